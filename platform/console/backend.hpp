@@ -1,0 +1,83 @@
+#pragma once
+// What a console shows its screen on and reads its keys from. Time is the back
+// end's too: key waits, tones and pauses go through it, so the in-memory back
+// end of the tests can let a 15-second wait pass at once.
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/console/screen.hpp"
+
+namespace vorel::platform::console {
+
+enum class Present {
+  Output,  // something was drawn outside a batch
+  Settle,  // the program waits for a key, sounds a tone or ended a batch
+  Final,   // the console is closing
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Shows the model; the back end decides how much of it, and when.
+  virtual void present(Screen& screen, Present why) = 0;
+  // Called before rows top..bottom are blanked, so that a back end that
+  // records lines can keep what is about to go.
+  virtual void aboutToErase(const Screen&, int /*top*/, int /*bottom*/) {}
+  // The next key, waiting at most timeoutMs (-1: for ever); 0 on time-out.
+  virtual int readKey(int timeoutMs) = 0;
+  // A key already waiting, without waiting; 0 when none.
+  virtual int pollKey() { return readKey(0); }
+  // A tone of the given frequency that lasts ms milliseconds.
+  virtual void tone(double frequency, int ms) = 0;
+  virtual void sleepMs(int ms) = 0;
+  // The console bell (character 7).
+  virtual void bell() {}
+};
+
+// Back end of the tests: keys come from a script, nothing is shown, and time
+// passes only on paper (elapsedMs), so waits cost nothing.
+class MemoryBackend : public Backend {
+ public:
+  std::deque<int> keys;
+  long long elapsedMs = 0;
+  struct Tone {
+    double frequency;
+    int ms;
+  };
+  std::vector<Tone> tones;
+  int bells = 0;
+  // Called each time the program waits for a key, with the screen as it
+  // stands then (a message that is up only during a wait can be read here).
+  std::function<void(const Screen&)> onWait;
+
+  void present(Screen& screen, Present) override {
+    screen.clearDirty();
+    shown_ = &screen;
+  }
+  int readKey(int timeoutMs) override;
+  int pollKey() override;
+  void tone(double frequency, int ms) override {
+    tones.push_back({frequency, ms});
+    elapsedMs += ms;
+  }
+  void sleepMs(int ms) override { elapsedMs += ms; }
+  void bell() override { ++bells; }
+  void type(const std::string& text) {
+    for (unsigned char c : text) keys.push_back(c);
+  }
+
+ private:
+  const Screen* shown_ = nullptr;
+};
+
+// Standard output is not a terminal (a scheduled run): keys come from
+// standard input and the screen is recorded as text lines on standard output.
+std::unique_ptr<Backend> makePlainBackend();
+// A real terminal through ncursesw.
+std::unique_ptr<Backend> makeTerminalBackend();
+
+}  // namespace vorel::platform::console
