@@ -1,0 +1,222 @@
+#include "source/sql/mysql/mys_session.hpp"
+
+#include <algorithm>
+
+namespace vorel::sql {
+
+using platform::Value;
+
+namespace {
+
+// Sessions open in this process; the library is shut down when it drops to 0.
+// Only MYSCONNECT and the session record touch it, on the program's one thread.
+int gOpenSessions = 0;
+
+constexpr unsigned long kClientMultiStatements = 65536;
+constexpr unsigned long kClientMultiResults = 131072;
+constexpr unsigned long kClientCompress = 32;
+
+std::string zeroTerminated(std::string_view v) { return std::string(v); }
+
+// Escaping of literals in this layer doubles quotes and escapes backslashes;
+// a server whose sql_mode carries NO_BACKSLASH_ESCAPES would read those
+// backslashes as data, so the session drops the mode.
+void keepBackslashEscapes(MYSQL* h) {
+  unsigned int status = 0;
+  if (mariadb_get_infov(h, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return;
+  if (!(status & SERVER_STATUS_NO_BACKSLASH_ESCAPES)) return;
+  static constexpr std::string_view fix =
+      "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '')";
+  mysql_real_query(h, fix.data(), fix.size());
+}
+
+}  // namespace
+
+MysqlLibraryUse::MysqlLibraryUse() { ++gOpenSessions; }
+
+MysqlLibraryUse::~MysqlLibraryUse() {
+  if (gOpenSessions > 0) --gOpenSessions;
+  if (gOpenSessions == 0) mysql_server_end();
+}
+
+int MysqlLibraryUse::openSessions() { return gOpenSessions; }
+
+MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::string_view password,
+                         std::string_view database, const Value& port, const Value& /*unused*/, const Value& timeout,
+                         const Value& compress) {
+  const unsigned int portNumber = port.isNumber() ? static_cast<unsigned int>(port.asInt()) : 3306;
+  const unsigned int seconds = timeout.isNumber() ? static_cast<unsigned int>(timeout.asInt()) : 3600;
+  const bool compressed = compress.isLogical() && compress.asLogical();
+
+  mysql_server_init(0, nullptr, nullptr);
+  MysqlHandle handle(mysql_init(nullptr));
+  if (!handle) {
+    if (gOpenSessions == 0) mysql_server_end();
+    return nullptr;
+  }
+  auto s = std::make_unique<MysSession>();
+  s->client = std::move(handle);
+  MYSQL* h = s->client.get();
+  mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+  mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
+  unsigned long flags = kClientMultiStatements | kClientMultiResults;
+  if (compressed) flags |= kClientCompress;
+  const std::string hostZ = zeroTerminated(host), userZ = zeroTerminated(user), passZ = zeroTerminated(password),
+                    dbZ = zeroTerminated(database);
+  if (mysql_real_connect(h, hostZ.c_str(), userZ.c_str(), passZ.c_str(), dbZ.empty() ? nullptr : dbZ.c_str(),
+                         portNumber, nullptr, flags))
+    keepBackslashEscapes(h);
+  s->lastErrorNumber = mysql_errno(h);
+  return s;
+}
+
+int MYSSTATUS(const MysSession* s) { return s && mysql_errno(s->client.get()) == 0 ? 0 : -1; }
+
+void MYSFINISH(MysSessionPtr& s) { s.reset(); }
+
+unsigned long MYSGETCONNID(const MysSession& s) { return mysql_thread_id(s.client.get()); }
+
+int MYSKILLCONNID(MysSession& s, unsigned long threadId) { return mysql_kill(s.client.get(), threadId); }
+
+bool MYSEXEC(MysSession& s, std::string_view command) {
+  MYSQL* h = s.client.get();
+  s.affectedRows = 0;
+  s.result.reset();
+  s.columnCount = 0;
+  s.rowPosition = -1;
+  if (mysql_real_query(h, command.data(), command.size()) != 0) return false;
+  s.result = MysqlResult(mysql_store_result(h));
+  if (mysql_errno(h) == 0) s.affectedRows = mysql_affected_rows(h);
+  if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
+  // The further results of a multi-statement text: left unread, they would
+  // make the next statement fail with "commands out of sync". An error in a
+  // later statement stays in the session's error number for the status.
+  while (mysql_more_results(h)) {
+    if (mysql_next_result(h) != 0) break;
+    MysqlResult extra(mysql_store_result(h));
+    if (!extra && mysql_errno(h) != 0) break;
+  }
+  return static_cast<bool>(s.result);
+}
+
+int MYSRESULTSTATUS(const MysSession& s) {
+  const unsigned err = mysql_errno(s.client.get());
+  switch (err) {
+    case 0: return 0;
+    case 1046:  // no database selected
+    case 2000:  // unknown client error
+    case 2006:  // server has gone away
+    case 2013:  // lost connection during query
+    case 2014:  // commands out of sync
+      return -1;
+    default: return static_cast<int>(err);
+  }
+}
+
+int MYSFETCH(MysSession& s) {
+  s.lastErrorNumber = mysql_errno(s.client.get());
+  if (s.lastErrorNumber != 0) return -2;
+  if (s.rowPosition < -1) return -2;
+  ++s.rowPosition;
+  const auto rows = s.result ? static_cast<std::int32_t>(mysql_num_rows(s.result.get())) : 0;
+  return rows - 1 < s.rowPosition ? 100 : 0;
+}
+
+int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const ColumnDescriptions& fields, bool /*queryOnly*/,
+                     int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
+  s.lastErrorNumber = mysql_errno(s.client.get());
+  if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
+  MYSQL_RES* res = s.result.get();
+  if (static_cast<std::uint64_t>(s.rowPosition) >= mysql_num_rows(res)) return -2;
+  mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
+  MYSQL_ROW row = mysql_fetch_row(res);
+  const unsigned long* lengths = mysql_fetch_lengths(res);
+  if (!row || !lengths) return -2;
+  if (line.size() < fields.size()) line.resize(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int p = fields[i].position;
+    Value v;
+    if (p > 0 && p <= s.columnCount) {
+      const char* text = row[p - 1];
+      const std::string_view t = text ? std::string_view(text, lengths[p - 1]) : std::string_view();
+      v = convertColumnText(fields[i], t, translate, RowDialect::MySql, memo);
+    }
+    line[i] = std::move(v);
+  }
+  return 0;
+}
+
+int MYSCOLS(const MysSession& s) { return s.columnCount; }
+
+ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
+  ColumnDescription d;
+  d.name.assign(f.name ? f.name : "", f.name_length);
+  upperAscii(d.name);
+  d.nullable = !(f.flags & NOT_NULL_FLAG);
+  const int len = static_cast<int>(std::min<unsigned long>(f.length, 0x7fffffff));
+  auto set = [&d](const char* type, int length, int decimals, int code) {
+    d.type = type;
+    d.length = length;
+    d.decimals = decimals;
+    d.sqlType = code;
+  };
+  switch (f.type) {
+    case MYSQL_TYPE_DECIMAL:
+    case MYSQL_TYPE_FLOAT:
+    case MYSQL_TYPE_DOUBLE:
+    case MYSQL_TYPE_NEWDECIMAL: set("N", len, static_cast<int>(f.decimals), sqltype::Numeric); break;
+    case MYSQL_TYPE_TINY: set("L", 1, 0, sqltype::Bit); break;
+    case MYSQL_TYPE_SHORT: set("N", 6, 0, sqltype::Numeric); break;
+    case MYSQL_TYPE_LONG: set("N", std::min(len, 11), 0, sqltype::Numeric); break;
+    case MYSQL_TYPE_LONGLONG: set("N", 20, 0, sqltype::Numeric); break;
+    case MYSQL_TYPE_INT24: set("N", std::min(len, 8), 0, sqltype::Numeric); break;
+    case MYSQL_TYPE_DATE: set("D", 8, 0, sqltype::Date); break;
+    case MYSQL_TYPE_TIME: set("T", 4, 0, sqltype::Time); break;
+    case MYSQL_TYPE_TIMESTAMP:
+    case MYSQL_TYPE_DATETIME: set("T", 8, 0, sqltype::Timestamp); break;
+    case MYSQL_TYPE_TINY_BLOB:
+    case MYSQL_TYPE_MEDIUM_BLOB:
+    case MYSQL_TYPE_LONG_BLOB:
+    case MYSQL_TYPE_BLOB: set("M", 10, 0, sqltype::LongText); break;
+    case MYSQL_TYPE_VAR_STRING:
+    case MYSQL_TYPE_STRING: set("C", len, 0, sqltype::Character); break;
+    default:
+      if (logUnknown)
+        appendDriverLog(RowDialect::MySql, "Invalid data type in query : " + std::to_string(static_cast<int>(f.type)));
+      break;
+  }
+  return d;
+}
+
+ColumnDescriptions MYSQUERYATTR(const MysSession& s) {
+  ColumnDescriptions rows;
+  if (!s.result) return rows;
+  const unsigned n = mysql_num_fields(s.result.get());
+  rows.reserve(n);
+  for (unsigned i = 0; i < n; ++i) {
+    rows.push_back(mysColumnDescription(*mysql_fetch_field_direct(s.result.get(), i), true));
+    rows.back().position = static_cast<int>(i) + 1;
+  }
+  return rows;
+}
+
+void MYSCLEAR(MysSession& s) {
+  if (s.result) {
+    s.result.reset();
+    s.rowPosition = -2;
+  }
+}
+
+unsigned long MYSVERS(const MysSession& s) { return mysql_get_server_version(s.client.get()); }
+
+std::string MYSERRMSG(const MysSession& s) { return mysql_error(s.client.get()); }
+
+std::string MYSRESSTATUS(const MysSession& s) { return mysql_error(s.client.get()); }
+
+int MYSCOMMIT(MysSession& s) { return mysql_commit(s.client.get()) == 0 ? 0 : -1; }
+
+int MYSROLLBACK(MysSession& s) { return mysql_rollback(s.client.get()) == 0 ? 0 : -1; }
+
+std::uint64_t MYSAFFECTEDROWS(const MysSession* s) { return s ? s->affectedRows : 0; }
+
+}  // namespace vorel::sql

@@ -1,0 +1,75 @@
+#pragma once
+// The thin layer over the MySQL client library: one session record per
+// connection object and the MYS* functions over it. None of them raises; the
+// connection class decides what a failure means.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.hpp"
+#include "source/sql/mysql/column_description.hpp"
+#include "source/sql/mysql/mysql_handle.hpp"
+#include "source/sql/mysql/row_converter.hpp"
+
+namespace vorel::sql {
+
+// Keeps the client library initialised while any session is open, and shuts
+// it down when the last one closes.
+class MysqlLibraryUse {
+ public:
+  MysqlLibraryUse();
+  ~MysqlLibraryUse();
+  MysqlLibraryUse(const MysqlLibraryUse&) = delete;
+  MysqlLibraryUse& operator=(const MysqlLibraryUse&) = delete;
+  static int openSessions();
+};
+
+struct MysSession {
+  unsigned lastErrorNumber = 0;
+  int columnCount = 0;
+  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
+  MysqlLibraryUse libraryUse;
+  MysqlHandle client;
+  MysqlResult result;  // declared after the client: freed before it closes
+  std::uint64_t affectedRows = 0;
+};
+
+using MysSessionPtr = std::unique_ptr<MysSession>;
+
+// Connects; port, time-out and compression are taken only when they are a
+// number, a number and a logical. Every session talks latin1, the single-byte
+// text of the tables. Yields no record only when the library cannot make a
+// session handle at all; a refused connection yields a record whose status
+// is -1.
+MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::string_view password,
+                         std::string_view database, const platform::Value& port, const platform::Value& unused,
+                         const platform::Value& timeout, const platform::Value& compress);
+int MYSSTATUS(const MysSession* s);
+void MYSFINISH(MysSessionPtr& s);
+unsigned long MYSGETCONNID(const MysSession& s);
+int MYSKILLCONNID(MysSession& s, unsigned long threadId);
+// Sends a statement and stores its whole result; every further result of a
+// multi-statement text is read and freed so that the session stays usable.
+// True when the statement produced a result set.
+bool MYSEXEC(MysSession& s, std::string_view command);
+int MYSRESULTSTATUS(const MysSession& s);
+int MYSFETCH(MysSession& s);
+int MYSLINEPROCESSED(MysSession& s, int bufferSize, const ColumnDescriptions& fields, bool queryOnly, int systemId,
+                     bool translate, platform::ArrayData& line, const MemoDecoder* memo = nullptr);
+int MYSCOLS(const MysSession& s);
+ColumnDescriptions MYSQUERYATTR(const MysSession& s);
+void MYSCLEAR(MysSession& s);
+unsigned long MYSVERS(const MysSession& s);
+std::string MYSERRMSG(const MysSession& s);
+std::string MYSRESSTATUS(const MysSession& s);
+int MYSCOMMIT(MysSession& s);
+int MYSROLLBACK(MysSession& s);
+std::uint64_t MYSAFFECTEDROWS(const MysSession* s);
+
+// The description of one column from the client library's field data; used
+// by MYSQUERYATTR and testable on its own.
+ColumnDescription mysColumnDescription(const MYSQL_FIELD& field, bool logUnknown);
+
+}  // namespace vorel::sql

@@ -1,0 +1,156 @@
+#include "source/sql/mysql/row_converter.hpp"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace vorel::sql {
+
+using platform::Date;
+using platform::Timestamp;
+using platform::Value;
+
+namespace {
+
+bool digitsAt(std::string_view t, std::size_t pos, std::size_t n, int& out) {
+  if (t.size() < pos + n) return false;
+  int v = 0;
+  for (std::size_t i = pos; i < pos + n; ++i) {
+    if (t[i] < '0' || t[i] > '9') return false;
+    v = v * 10 + (t[i] - '0');
+  }
+  out = v;
+  return true;
+}
+
+int daysInMonth(int y, int m) {
+  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  return m == 2 && leap ? 29 : days[m - 1];
+}
+
+// A civil date as a Julian day number; the empty date when it is no real date
+// (MySQL's zero date "0000-00-00" among them).
+Date civilDate(int y, int m, int d) {
+  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return Date{};
+  const int a = (14 - m) / 12;
+  const int yy = y + 4800 - a;
+  const int mm = m + 12 * a - 3;
+  return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
+}
+
+// "HH:MM:SS[.fff]" from pos with one or more hour digits; milliseconds or -1.
+long long clockMillis(std::string_view t, std::size_t pos) {
+  long long hours = 0;
+  std::size_t i = pos;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') hours = hours * 10 + (t[i++] - '0');
+  int minutes = 0, seconds = 0;
+  if (i == pos || i >= t.size() || t[i] != ':' || !digitsAt(t, i + 1, 2, minutes) || t.size() <= i + 3 ||
+      t[i + 3] != ':' || !digitsAt(t, i + 4, 2, seconds))
+    return -1;
+  i += 6;
+  long long millis = ((hours * 60 + minutes) * 60 + seconds) * 1000;
+  if (i < t.size() && t[i] == '.') {
+    int scale = 100;
+    for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i, scale /= 10) millis += (t[i] - '0') * scale;
+  }
+  return millis;
+}
+
+constexpr long long kDayMillis = 24LL * 60 * 60 * 1000;
+
+std::string padTo(std::string_view text, int length) {
+  std::string s(text.substr(0, static_cast<std::size_t>(length < 0 ? 0 : length)));
+  if (static_cast<int>(s.size()) < length) s.append(static_cast<std::size_t>(length) - s.size(), ' ');
+  return s;
+}
+
+void noteInvalidType(RowDialect dialect, int code) {
+  appendDriverLog(dialect, "Invalid data type detected: " + std::to_string(code));
+}
+
+}  // namespace
+
+Date dateFromIsoText(std::string_view t) {
+  int y, m, d;
+  if (!digitsAt(t, 0, 4, y) || !digitsAt(t, 5, 2, m) || !digitsAt(t, 8, 2, d)) return Date{};
+  return civilDate(y, m, d);
+}
+
+Date dateFromCompactText(std::string_view t) {
+  int y, m, d;
+  if (!digitsAt(t, 0, 4, y) || !digitsAt(t, 4, 2, m) || !digitsAt(t, 6, 2, d)) return Date{};
+  return civilDate(y, m, d);
+}
+
+Timestamp timestampFromText(std::string_view t) {
+  const Date day = dateFromIsoText(t);
+  if (day.empty()) return Timestamp{};
+  long long millis = 0;
+  if (t.size() > 11) {
+    millis = clockMillis(t, 11);
+    if (millis < 0 || millis >= kDayMillis) millis = 0;
+  }
+  return Timestamp{day.julian, static_cast<std::int32_t>(millis)};
+}
+
+// A TIME column may hold a duration beyond a day or below zero (MySQL allows
+// -838:59:59 to 838:59:59); as a time of day it wraps into the 24 hours.
+Timestamp timeOfDayFromText(std::string_view t) {
+  const bool negative = !t.empty() && t[0] == '-';
+  long long millis = clockMillis(t, negative ? 1 : 0);
+  if (millis < 0) return Timestamp{};
+  millis %= kDayMillis;
+  if (negative && millis) millis = kDayMillis - millis;
+  return Timestamp{0, static_cast<std::int32_t>(millis)};
+}
+
+Value numberFromText(std::string_view text, int length, int decimals) {
+  std::string s(text);
+  for (char& c : s)
+    if (c == ',') c = '.';
+  const double v = std::strtod(s.c_str(), nullptr);
+  return Value::number(v, length, decimals);
+}
+
+const char* driverLogFile(RowDialect dialect) { return dialect == RowDialect::MySql ? "mysql.log" : "pgs.log"; }
+
+void appendDriverLog(RowDialect dialect, std::string_view line) {
+  std::ofstream out(driverLogFile(dialect), std::ios::binary | std::ios::app);
+  out << line << '\n';
+}
+
+Value convertColumnText(const ColumnDescription& col, std::string_view text, bool translate, RowDialect dialect,
+                        const MemoDecoder* memo) {
+  if (text.empty()) {
+    switch (col.sqlType) {
+      case sqltype::Character: return padTo("", col.length);
+      case sqltype::Numeric:
+      case sqltype::NumberAsText: return numberFromText(" ", col.length, col.decimals);
+      case sqltype::Date:
+      case sqltype::DateAsText: return Date{};
+      case sqltype::Time:
+      case sqltype::Timestamp: return Timestamp{};
+      case sqltype::Bit: return false;
+      case sqltype::LongText: return std::string();
+      default: noteInvalidType(dialect, col.sqlType); return Value();
+    }
+  }
+  switch (col.sqlType) {
+    case sqltype::Character: return padTo(text, col.length);
+    case sqltype::Numeric:
+    case sqltype::NumberAsText: return numberFromText(text, col.length, col.decimals);
+    case sqltype::Date: return dateFromIsoText(text);
+    case sqltype::DateAsText: return dateFromCompactText(text);
+    case sqltype::Time: return timeOfDayFromText(text);
+    case sqltype::Timestamp: return timestampFromText(text);
+    case sqltype::Bit: return text[0] == (dialect == RowDialect::MySql ? '1' : 't');
+    case sqltype::LongText: return memo ? memo->decode(text, translate) : Value(std::string(text));
+    case sqltype::Xml:
+      if (dialect == RowDialect::PostgreSql) return memo ? memo->decodeXml(text) : Value(std::string(text));
+      [[fallthrough]];
+    default: noteInvalidType(dialect, col.sqlType); return Value();
+  }
+}
+
+}  // namespace vorel::sql

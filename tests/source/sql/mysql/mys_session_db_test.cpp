@@ -1,0 +1,294 @@
+// The MySQL wrapper layer against the real MariaDB test server.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "source/sql/mysql/mys_session.hpp"
+#include "tests/source/sql/mysql/server_settings.hpp"
+
+namespace vorel::sql {
+namespace {
+
+using platform::Value;
+
+MysSessionPtr connect(const test::ServerSettings& s, std::string_view password, std::string_view db,
+                      int port, int timeout = 5) {
+  return MYSCONNECT(s.host, s.user, password, db, Value(port), Value(), Value(timeout), Value());
+}
+
+MysSessionPtr connect(const test::ServerSettings& s) { return connect(s, s.password, s.database, s.port); }
+
+// Runs a statement that must succeed and frees its result.
+void run(MysSession& s, std::string_view sql) {
+  MYSEXEC(s, sql);
+  ASSERT_EQ(MYSRESULTSTATUS(s), 0) << sql << ": " << MYSERRMSG(s);
+  MYSCLEAR(s);
+}
+
+// The first column of the first row as text ("" for NULL or no row).
+std::string scalar(MysSession& s, std::string_view sql) {
+  MYSEXEC(s, sql);
+  EXPECT_EQ(MYSRESULTSTATUS(s), 0) << sql << ": " << MYSERRMSG(s);
+  if (MYSFETCH(s) != 0) return "";
+  ColumnDescriptions cols = MYSQUERYATTR(s);
+  cols.resize(1);
+  cols[0].type = "C";
+  cols[0].sqlType = sqltype::LongText;
+  platform::ArrayData line;
+  MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line);
+  MYSCLEAR(s);
+  return line.at(0).textOr("");
+}
+
+std::vector<Value> fetchRow(MysSession& s, const ColumnDescriptions& cols) {
+  platform::ArrayData line;
+  EXPECT_EQ(MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line), 0);
+  return line;
+}
+
+TEST(MysSession, RefusedConnectionsLeaveAFailedRecord) {
+  VOREL_REQUIRE_SERVER(my, "MY");
+  struct Case {
+    const char* what;
+    std::string password, database;
+    int port;
+    unsigned error;
+  } cases[] = {
+      {"wrong password", my.password + "x", my.database, my.port, 1045},
+      {"unknown database", my.password, "no_such_db_vorel", my.port, 1049},
+      {"closed port", my.password, my.database, 1, 2002},
+  };
+  for (const auto& c : cases) {
+    auto s = connect(my, c.password, c.database, c.port);
+    ASSERT_TRUE(s) << c.what;
+    EXPECT_EQ(MYSSTATUS(s.get()), -1) << c.what;
+    // A closed port on a host name gives 2002 or 2003 depending on the route.
+    if (c.error == 2002)
+      EXPECT_TRUE(s->lastErrorNumber == 2002 || s->lastErrorNumber == 2003) << s->lastErrorNumber;
+    else if (c.error == 1049)  // 1044 when the user may not see databases it has no grant on
+      EXPECT_TRUE(s->lastErrorNumber == 1049 || s->lastErrorNumber == 1044) << s->lastErrorNumber;
+    else
+      EXPECT_EQ(s->lastErrorNumber, c.error) << c.what;
+    EXPECT_EQ(MYSERRMSG(*s).find(c.password), std::string::npos) << "the error text must not show the password";
+    MYSFINISH(s);
+    EXPECT_FALSE(s);
+  }
+  EXPECT_EQ(MYSSTATUS(nullptr), -1);
+  EXPECT_EQ(MYSAFFECTEDROWS(nullptr), 0u);
+}
+
+TEST(MysSession, SessionIsLatin1WithBackslashEscapesAndCountsLibraryUse) {
+  VOREL_REQUIRE_SERVER(my, "MY");
+  const int before = MysqlLibraryUse::openSessions();
+  auto a = connect(my);
+  auto b = connect(my);
+  ASSERT_EQ(MYSSTATUS(a.get()), 0) << MYSERRMSG(*a);
+  EXPECT_EQ(MysqlLibraryUse::openSessions(), before + 2);
+  EXPECT_GE(MYSVERS(*a), 40105u);
+  EXPECT_GT(MYSGETCONNID(*a), 0u);
+  EXPECT_NE(MYSGETCONNID(*a), MYSGETCONNID(*b));
+  EXPECT_EQ(scalar(*a, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(scalar(*a, "SELECT @@character_set_results"), "latin1");
+  EXPECT_EQ(scalar(*a, "SELECT @@SESSION.sql_mode").find("NO_BACKSLASH_ESCAPES"), std::string::npos);
+  EXPECT_EQ(scalar(*a, "SELECT 'a\\'b'"), "a'b");
+  MYSFINISH(a);
+  MYSFINISH(b);
+  EXPECT_EQ(MysqlLibraryUse::openSessions(), before);
+}
+
+class MysTable : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    settings_ = test::serverSettings("MY");
+    if (!settings_) {
+      if (test::inCi()) FAIL() << "no MY server in VOREL_DB_SETTINGS";
+      GTEST_SKIP() << "no MY server in VOREL_DB_SETTINGS";
+    }
+    s_ = connect(*settings_);
+    ASSERT_EQ(MYSSTATUS(s_.get()), 0) << MYSERRMSG(*s_);
+    table_ = "drv_t" + std::to_string(MYSGETCONNID(*s_));
+    run(*s_, "DROP TABLE IF EXISTS " + table_);
+  }
+  void TearDown() override {
+    if (s_ && MYSSTATUS(s_.get()) == 0) {
+      MYSEXEC(*s_, "DROP TABLE IF EXISTS " + table_);
+      MYSCLEAR(*s_);
+    }
+  }
+  std::optional<test::ServerSettings> settings_;
+  MysSessionPtr s_;
+  std::string table_;
+};
+
+TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
+  run(*s_, "CREATE TABLE " + table_ +
+               " (c_dec DECIMAL(10,2) NOT NULL, c_flt FLOAT, c_dbl DOUBLE, c_tiny TINYINT, c_short SMALLINT,"
+               " c_long INT(20), c_big BIGINT, c_med MEDIUMINT, c_date DATE, c_time TIME, c_ts TIMESTAMP NULL,"
+               " c_dt DATETIME, c_text TEXT, c_blob LONGBLOB, c_vc VARCHAR(30) NOT NULL, c_ch CHAR(4),"
+               " c_year YEAR) CHARACTER SET latin1");
+  run(*s_, "INSERT INTO " + table_ +
+               " VALUES (-1234.56, 1.5, 2.25, 1, -300, 123456, 9007199254740993, 70000, '2024-02-29',"
+               " '08:30:05', '2000-01-01 13:14:15', '1999-12-31 23:59:59', 'memo text', 'bin', 'varchar',"
+               " 'ab', 2024)");
+  run(*s_, "INSERT INTO " + table_ + " (c_dec, c_vc) VALUES (0, '')");
+
+  test::TempCwd cwd;
+  ASSERT_TRUE(MYSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_dec DESC"));
+  ASSERT_EQ(MYSRESULTSTATUS(*s_), 0);
+  EXPECT_EQ(MYSCOLS(*s_), 17);
+  EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 2u);  // a SELECT reports the rows stored
+  const ColumnDescriptions cols = MYSQUERYATTR(*s_);
+  ASSERT_EQ(cols.size(), 17u);
+  struct Expect {
+    const char* name;
+    const char* type;
+    int length, decimals, code;
+    bool nullable;
+  } expected[] = {
+      {"C_DEC", "N", 12, 2, sqltype::Numeric, false},     {"C_FLT", "N", 12, 31, sqltype::Numeric, true},
+      {"C_DBL", "N", 22, 31, sqltype::Numeric, true},     {"C_TINY", "L", 1, 0, sqltype::Bit, true},
+      {"C_SHORT", "N", 6, 0, sqltype::Numeric, true},     {"C_LONG", "N", 11, 0, sqltype::Numeric, true},
+      {"C_BIG", "N", 20, 0, sqltype::Numeric, true},      {"C_MED", "N", 8, 0, sqltype::Numeric, true},
+      {"C_DATE", "D", 8, 0, sqltype::Date, true},         {"C_TIME", "T", 4, 0, sqltype::Time, true},
+      {"C_TS", "T", 8, 0, sqltype::Timestamp, true},      {"C_DT", "T", 8, 0, sqltype::Timestamp, true},
+      {"C_TEXT", "M", 10, 0, sqltype::LongText, true},    {"C_BLOB", "M", 10, 0, sqltype::LongText, true},
+      {"C_VC", "C", 30, 0, sqltype::Character, false},    {"C_CH", "C", 4, 0, sqltype::Character, true},
+  };
+  for (std::size_t i = 0; i < std::size(expected); ++i) {
+    const auto& e = expected[i];
+    SCOPED_TRACE(e.name);
+    EXPECT_EQ(cols[i].name, e.name);
+    EXPECT_EQ(cols[i].type, e.type);
+    EXPECT_EQ(cols[i].length, e.length);
+    if (cols[i].type == "N" && i > 2) {
+      EXPECT_EQ(cols[i].decimals, e.decimals);
+    }
+    EXPECT_EQ(cols[i].sqlType, e.code);
+    EXPECT_EQ(cols[i].nullable, e.nullable);
+    EXPECT_EQ(cols[i].position, static_cast<int>(i) + 1);
+  }
+  // YEAR has no mapping: name, nullable flag and position only, and a note.
+  EXPECT_EQ(cols[16].name, "C_YEAR");
+  EXPECT_FALSE(cols[16].known());
+  EXPECT_EQ(cols[16].position, 17);
+  EXPECT_NE(cwd.read("mysql.log").find("Invalid data type in query : 13\n"), std::string::npos);
+  EXPECT_EQ(cols[16].toArray().at(2), Value());
+
+  // The row of NULLs first (ORDER BY c_dec DESC puts 0 first): blank values.
+  ASSERT_EQ(MYSFETCH(*s_), 0);
+  auto nulls = fetchRow(*s_, cols);
+  EXPECT_EQ(nulls[0].asNumber(), 0);
+  EXPECT_TRUE(nulls[1].isNumber() && nulls[1].asNumber() == 0);
+  EXPECT_EQ(nulls[3], Value(false));
+  EXPECT_TRUE(nulls[8].asDate().empty());
+  EXPECT_TRUE(nulls[10].asTimestamp().empty());
+  EXPECT_EQ(nulls[12], Value(""));
+  EXPECT_EQ(nulls[14], Value(std::string(30, ' ')));
+  EXPECT_EQ(nulls[15], Value("    "));
+  EXPECT_TRUE(nulls[16].isNil());
+
+  ASSERT_EQ(MYSFETCH(*s_), 0);
+  auto row = fetchRow(*s_, cols);
+  EXPECT_DOUBLE_EQ(row[0].asNumber(), -1234.56);
+  EXPECT_DOUBLE_EQ(row[1].asNumber(), 1.5);
+  EXPECT_DOUBLE_EQ(row[2].asNumber(), 2.25);
+  EXPECT_EQ(row[3], Value(true));
+  EXPECT_EQ(row[4].asNumber(), -300);
+  EXPECT_EQ(row[5].asNumber(), 123456);
+  EXPECT_EQ(row[6].asNumber(), 9007199254740992.0);
+  EXPECT_EQ(row[7].asNumber(), 70000);
+  EXPECT_EQ(row[8].asDate(), dateFromIsoText("2024-02-29"));
+  EXPECT_EQ(row[9].asTimestamp(), (platform::Timestamp{0, (8 * 3600 + 30 * 60 + 5) * 1000}));
+  EXPECT_EQ(row[10].asTimestamp(), timestampFromText("2000-01-01 13:14:15"));
+  EXPECT_EQ(row[11].asTimestamp(), timestampFromText("1999-12-31 23:59:59"));
+  EXPECT_EQ(row[12], Value("memo text"));
+  EXPECT_EQ(row[13], Value("bin"));
+  EXPECT_EQ(row[14], Value("varchar" + std::string(23, ' ')));
+  EXPECT_EQ(row[15], Value("ab  "));
+  EXPECT_EQ(MYSFETCH(*s_), 100);
+  MYSCLEAR(*s_);
+  EXPECT_EQ(s_->rowPosition, -2);
+  EXPECT_EQ(MYSFETCH(*s_), -2);
+}
+
+TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
+  run(*s_, "CREATE TABLE " + table_ +
+               " (a CHAR(12) CHARACTER SET latin1, u VARCHAR(12) CHARACTER SET utf8mb4, m TEXT CHARACTER SET utf8mb4)");
+  const std::string accents = "a\xe7\xe3o \xe9\xfc\xd1\xba";  // "ação éüÑº" in Latin-1
+  run(*s_, "INSERT INTO " + table_ + " VALUES ('" + accents + "', '" + accents + "', '" + accents + "')");
+  MYSEXEC(*s_, "SELECT a, u, m, LENGTH(u), CHAR_LENGTH(u) FROM " + table_);
+  ColumnDescriptions cols = MYSQUERYATTR(*s_);
+  EXPECT_EQ(cols[0].length, 12);
+  EXPECT_EQ(cols[1].length, 12) << "a character column is described in one-byte characters";
+  ASSERT_EQ(MYSFETCH(*s_), 0);
+  auto row = fetchRow(*s_, cols);
+  EXPECT_EQ(row[0], Value(accents + "   "));
+  EXPECT_EQ(row[1], Value(accents + "   "));
+  EXPECT_EQ(row[2], Value(accents));
+  EXPECT_EQ(row[3].asNumber(), 15) << "stored as UTF-8 on the server";
+  EXPECT_EQ(row[4].asNumber(), 9);
+  MYSCLEAR(*s_);
+}
+
+TEST_F(MysTable, MultiStatementTextLeavesTheSessionUsable) {
+  run(*s_, "CREATE TABLE " + table_ + " (n INT)");
+  // Several statements, two of them with result sets: all results are drained.
+  ASSERT_TRUE(MYSEXEC(*s_, "SELECT 1; INSERT INTO " + table_ + " VALUES (1), (2); SELECT n FROM " + table_ +
+                               "; UPDATE " + table_ + " SET n = n + 10"));
+  EXPECT_EQ(MYSRESULTSTATUS(*s_), 0) << MYSERRMSG(*s_);
+  EXPECT_EQ(MYSCOLS(*s_), 1);
+  MYSCLEAR(*s_);
+  EXPECT_EQ(scalar(*s_, "SELECT SUM(n) FROM " + table_), "23");
+
+  // A failing statement in the middle is reported, and the next one still runs.
+  MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (5); SELECT * FROM no_such_table_vorel; INSERT INTO " + table_ +
+                   " VALUES (6)");
+  EXPECT_EQ(MYSRESULTSTATUS(*s_), 1146);
+  MYSCLEAR(*s_);
+  EXPECT_EQ(scalar(*s_, "SELECT COUNT(*) FROM " + table_), "3");
+}
+
+TEST_F(MysTable, AffectedRowsCommitAndRollback) {
+  run(*s_, "CREATE TABLE " + table_ + " (n INT) ENGINE=InnoDB");
+  run(*s_, "SET autocommit = 0");
+  EXPECT_FALSE(MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (1), (2), (3)"));
+  EXPECT_EQ(MYSRESULTSTATUS(*s_), 0);
+  EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 3u);
+  EXPECT_EQ(MYSROLLBACK(*s_), 0);
+  EXPECT_EQ(scalar(*s_, "SELECT COUNT(*) FROM " + table_), "0");
+
+  run(*s_, "INSERT INTO " + table_ + " VALUES (7)");
+  EXPECT_EQ(MYSCOMMIT(*s_), 0);
+  auto other = connect(*settings_);
+  EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM " + table_), "1");
+
+  MYSEXEC(*s_, "UPDATE " + table_ + " SET n = 8 WHERE n = 99");
+  EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 0u);
+  MYSEXEC(*s_, "SELEC nonsense");
+  EXPECT_EQ(MYSRESULTSTATUS(*s_), 1064);
+  EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 0u);
+  EXPECT_EQ(MYSFETCH(*s_), -2);
+  EXPECT_FALSE(MYSERRMSG(*s_).empty());
+  EXPECT_EQ(MYSRESSTATUS(*s_), MYSERRMSG(*s_));
+}
+
+TEST(MysSession, KilledSessionReportsAnErrorNotACrash) {
+  VOREL_REQUIRE_SERVER(my, "MY");
+  auto victim = connect(my);
+  auto killer = connect(my);
+  ASSERT_EQ(MYSSTATUS(victim.get()), 0);
+  EXPECT_EQ(MYSKILLCONNID(*killer, MYSGETCONNID(*victim)), 0) << MYSERRMSG(*killer);
+  EXPECT_FALSE(MYSEXEC(*victim, "SELECT 1"));
+  const int status = MYSRESULTSTATUS(*victim);
+  EXPECT_EQ(status, -1) << mysql_errno(nullptr) << MYSERRMSG(*victim);
+  EXPECT_EQ(MYSFETCH(*victim), -2);
+  platform::ArrayData line;
+  EXPECT_EQ(MYSLINEPROCESSED(*victim, 4096, {}, false, 12, true, line), -2);
+  EXPECT_EQ(MYSCOMMIT(*victim), -1);
+  EXPECT_EQ(MYSROLLBACK(*victim), -1);
+  MYSFINISH(victim);
+  EXPECT_EQ(scalar(*killer, "SELECT 1"), "1");
+}
+
+}  // namespace
+}  // namespace vorel::sql
