@@ -1,0 +1,137 @@
+// Proves that both throwaway servers are up and set up as the db tests expect:
+// the test user logs in with its password (and not without it) and may create
+// and drop databases.
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+#include <mysql.h>
+
+#include <memory>
+#include <string>
+
+#include "tests/support/db_settings.hpp"
+
+using vorel::test::DbServer;
+
+namespace {
+
+struct PgFinish {
+  void operator()(PGconn* c) const { PQfinish(c); }
+};
+struct PgClear {
+  void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgConn = std::unique_ptr<PGconn, PgFinish>;
+using PgResult = std::unique_ptr<PGresult, PgClear>;
+
+PgConn pgConnect(const DbServer& s, const std::string& password) {
+  std::string port = std::to_string(s.port);
+  const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
+  const char* values[] = {s.host.c_str(), port.c_str(),     s.user.c_str(), password.c_str(),
+                          s.database.c_str(), "10", nullptr};
+  return PgConn(PQconnectdbParams(keys, values, 0));
+}
+
+// Runs sql; returns the first field of the first row, or the error text.
+std::string pgQuery(PGconn* c, const char* sql) {
+  PgResult r(PQexec(c, sql));
+  auto status = PQresultStatus(r.get());
+  if (status == PGRES_TUPLES_OK) return PQntuples(r.get()) ? PQgetvalue(r.get(), 0, 0) : "";
+  if (status == PGRES_COMMAND_OK) return "ok";
+  return std::string("error: ") + PQerrorMessage(c);
+}
+
+struct MyClose {
+  void operator()(MYSQL* m) const { mysql_close(m); }
+};
+using MyConn = std::unique_ptr<MYSQL, MyClose>;
+
+// Returns the connection, or nothing with the client's error text in `why`.
+MyConn myConnect(const DbServer& s, const std::string& password, std::string& why) {
+  MyConn m(mysql_init(nullptr));
+  if (!m) {
+    why = "mysql_init failed";
+    return nullptr;
+  }
+  unsigned timeout = 10;
+  unsigned protocol = MYSQL_PROTOCOL_TCP;
+  mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &protocol);
+  if (!mysql_real_connect(m.get(), s.host.c_str(), s.user.c_str(), password.c_str(),
+                          s.database.c_str(), static_cast<unsigned>(s.port), nullptr, 0)) {
+    why = mysql_error(m.get());
+    return nullptr;
+  }
+  return m;
+}
+
+std::string myQuery(MYSQL* m, const std::string& sql) {
+  if (mysql_query(m, sql.c_str()) != 0) return std::string("error: ") + mysql_error(m);
+  MYSQL_RES* res = mysql_store_result(m);
+  if (!res) return mysql_field_count(m) == 0 ? "ok" : std::string("error: ") + mysql_error(m);
+  std::string value;
+  if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0]) value = row[0];
+  mysql_free_result(res);
+  return value;
+}
+
+}  // namespace
+
+TEST(PgSmoke, SelectOne) {
+  VOREL_REQUIRE_PG(server);
+  PgConn c = pgConnect(server, server.password);
+  ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
+  EXPECT_EQ(pgQuery(c.get(), "SELECT 1"), "1");
+}
+
+TEST(PgSmoke, WrongPasswordIsRefused) {
+  VOREL_REQUIRE_PG(server);
+  PgConn c = pgConnect(server, server.password + "x");
+  EXPECT_EQ(PQstatus(c.get()), CONNECTION_BAD);
+  EXPECT_NE(std::string(PQerrorMessage(c.get())).find("password authentication failed"),
+            std::string::npos)
+      << PQerrorMessage(c.get());
+}
+
+TEST(PgSmoke, TestUserCreatesAndDropsDatabases) {
+  VOREL_REQUIRE_PG(server);
+  PgConn c = pgConnect(server, server.password);
+  ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
+  std::string name = vorel::test::uniqueDbName("smoke");
+  ASSERT_EQ(pgQuery(c.get(), ("CREATE DATABASE " + name).c_str()), "ok");
+  DbServer other = server;
+  other.database = name;
+  {
+    PgConn d = pgConnect(other, other.password);
+    ASSERT_EQ(PQstatus(d.get()), CONNECTION_OK) << PQerrorMessage(d.get());
+    EXPECT_EQ(pgQuery(d.get(), "SELECT current_database()"), name);
+  }
+  EXPECT_EQ(pgQuery(c.get(), ("DROP DATABASE " + name).c_str()), "ok");
+}
+
+TEST(MySmoke, SelectOne) {
+  VOREL_REQUIRE_MY(server);
+  std::string why;
+  MyConn m = myConnect(server, server.password, why);
+  ASSERT_TRUE(m) << why;
+  EXPECT_EQ(myQuery(m.get(), "SELECT 1"), "1");
+}
+
+TEST(MySmoke, WrongPasswordIsRefused) {
+  VOREL_REQUIRE_MY(server);
+  std::string why;
+  MyConn m = myConnect(server, server.password + "x", why);
+  EXPECT_FALSE(m);
+  EXPECT_NE(why.find("Access denied"), std::string::npos) << why;
+}
+
+TEST(MySmoke, TestUserCreatesAndDropsDatabases) {
+  VOREL_REQUIRE_MY(server);
+  std::string why;
+  MyConn m = myConnect(server, server.password, why);
+  ASSERT_TRUE(m) << why;
+  std::string name = vorel::test::uniqueDbName("smoke");
+  ASSERT_EQ(myQuery(m.get(), "CREATE DATABASE " + name), "ok");
+  ASSERT_EQ(myQuery(m.get(), "USE " + name), "ok");
+  EXPECT_EQ(myQuery(m.get(), "SELECT DATABASE()"), name);
+  EXPECT_EQ(myQuery(m.get(), "DROP DATABASE " + name), "ok");
+}
