@@ -1,0 +1,275 @@
+#include "source/sql/pgsql/pgs_session.hpp"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstdlib>
+#include <optional>
+
+namespace vorel::sql {
+
+using platform::Value;
+
+namespace {
+
+// Type oids of the server's catalogue.
+enum Oid : unsigned {
+  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
+  kXml = 142, kCidr = 650, kAbstime = 702, kReltime = 703, kTinterval = 704, kUnknown = 705, kFloat4 = 700,
+  kFloat8 = 701, kMoney = 790, kMacaddr = 829, kInet = 869, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
+  kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+};
+
+void discardNotice(void*, const char*) {}
+
+int leadingInt(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '-' || t[i] == '+')) negative = t[i++] == '-';
+  long v = 0;
+  for (; i < t.size() && t[i] >= '0' && t[i] <= '9' && v < 100000000; ++i) v = v * 10 + (t[i] - '0');
+  return static_cast<int>(negative ? -v : v);
+}
+
+// The capture groups of the first match of a pattern, or nothing.
+std::optional<std::vector<std::string>> firstMatch(const char* pattern, std::string_view subject) {
+  int code = 0;
+  PCRE2_SIZE offset = 0;
+  std::unique_ptr<pcre2_code, decltype(&pcre2_code_free)> re(
+      pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern), PCRE2_ZERO_TERMINATED, 0, &code, &offset, nullptr),
+      &pcre2_code_free);
+  if (!re) return std::nullopt;
+  std::unique_ptr<pcre2_match_data, decltype(&pcre2_match_data_free)> md(
+      pcre2_match_data_create_from_pattern(re.get(), nullptr), &pcre2_match_data_free);
+  const int rc =
+      pcre2_match(re.get(), reinterpret_cast<PCRE2_SPTR>(subject.data()), subject.size(), 0, 0, md.get(), nullptr);
+  if (rc <= 0) return std::nullopt;
+  const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
+  std::vector<std::string> groups;
+  for (int i = 1; i < rc; ++i)
+    groups.emplace_back(ov[2 * i] == PCRE2_UNSET ? std::string_view() : subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
+  return groups;
+}
+
+std::vector<std::string> splitAtPoint(std::string_view t) {
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (std::size_t dot; (dot = t.find('.', start)) != std::string_view::npos; start = dot + 1)
+    parts.emplace_back(t.substr(start, dot - start));
+  parts.emplace_back(t.substr(start));
+  return parts;
+}
+
+}  // namespace
+
+PgServerVersion parsePgServerVersion(std::string_view text) {
+  // The server's own number comes right after its name; a generic three-part
+  // number may belong to the compiler named later in the text.
+  if (auto g = firstMatch("PostgreSQL (\\d+)(?:\\.(\\d+))?", text))
+    return PgServerVersion{leadingInt((*g)[0]), g->size() > 1 ? leadingInt((*g)[1]) : 0};
+  std::vector<std::string> parts;
+  if (auto g = firstMatch("(\\d+\\.\\d+\\.\\d+)", text)) {
+    parts = splitAtPoint((*g)[0]);
+  } else {
+    std::string upper(text);
+    upperAscii(upper);
+    for (std::size_t at; (at = upper.find("POSTGRESQL ")) != std::string::npos;) upper.erase(at, 11);
+    parts = splitAtPoint(upper);
+  }
+  return PgServerVersion{leadingInt(parts[0]), parts.size() > 1 ? leadingInt(parts[1]) : 0};
+}
+
+PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) {
+  std::vector<const char*> keys, values;
+  for (const auto& [k, v] : params) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  auto s = std::make_unique<PgsSession>();
+  // expand_dbname 0: a database name is only ever a name.
+  s->connection = PgConnection(PQconnectdbParams(keys.data(), values.data(), 0));
+  if (s->connection) PQsetNoticeProcessor(s->connection.get(), &discardNotice, nullptr);
+  return s;
+}
+
+int PGSSTATUS(const PgsSession* s) {
+  return s && PQstatus(s->connection.get()) == CONNECTION_OK ? 0 : -1;
+}
+
+int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->connection.get())) : CONNECTION_BAD; }
+
+void PGSFINISH(PgsSessionPtr& s) { s.reset(); }
+
+bool PGSEXEC(PgsSession& s, std::string_view command) {
+  const std::string text(command);
+  s.result = PgResult(PQexec(s.connection.get(), text.c_str()));
+  s.rowPosition = -1;
+  s.columnCount = s.result ? PQnfields(s.result.get()) : 0;
+  s.affectedRows = s.result.status() == PGRES_COMMAND_OK ? std::atoi(PQcmdTuples(s.result.get())) : 0;
+  return static_cast<bool>(s.result);
+}
+
+int PGSRESULTSTATUS(const PgsSession& s) {
+  const ExecStatusType st = s.result.status();
+  switch (st) {
+    case PGRES_EMPTY_QUERY: return -1;
+    case PGRES_COMMAND_OK:
+    case PGRES_TUPLES_OK: return 0;
+    case PGRES_BAD_RESPONSE: return -1;
+    case PGRES_NONFATAL_ERROR: return 1;
+    case PGRES_FATAL_ERROR: return -1;
+    default: return static_cast<int>(st);  // copy states and later ones
+  }
+}
+
+int PGSFETCH(PgsSession& s) {
+  s.affectedRows = 0;
+  if (s.result.status() != PGRES_TUPLES_OK) return -2;
+  if (s.rowPosition < -1) return -2;
+  ++s.rowPosition;
+  const int rows = PQntuples(s.result.get());
+  if (rows - 1 < s.rowPosition) return 100;
+  s.affectedRows = rows - 1;
+  return 0;
+}
+
+void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const ColumnDescriptions& fields, bool /*queryOnly*/,
+                      int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
+  if (line.size() < fields.size()) line.resize(fields.size());
+  PGresult* res = s.result.get();
+  const bool onRow = res && s.rowPosition >= 0 && s.rowPosition < PQntuples(res);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int p = fields[i].position;
+    Value v;
+    if (onRow && p > 0 && p <= PQnfields(res))
+      v = convertColumnText(fields[i], PQgetvalue(res, s.rowPosition, p - 1), translate, RowDialect::PostgreSql,
+                            memo);
+    line[i] = std::move(v);
+  }
+}
+
+int PGSCOLS(const PgsSession& s) { return s.result ? PQnfields(s.result.get()) : 0; }
+
+ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bool fromCatalogue, int unknownLength) {
+  ColumnDescription d;
+  d.name = std::move(name);
+  upperAscii(d.name);
+  auto set = [&d](const char* type, int length, int decimals, int code) {
+    d.type = type;
+    d.length = length;
+    d.decimals = decimals;
+    d.sqlType = code;
+  };
+  switch (oid) {
+    case kBool: set("L", 1, 0, sqltype::Bit); break;
+    case kBytea: case kChar: case kName: case kCidr: case kAbstime: case kReltime: case kTinterval: case kMoney:
+    case kMacaddr: case kInet: case kBpchar: case kVarchar: case kTimetz:
+      // Types without a length of their own (varchar without a limit, bytea,
+      // inet...) have no usable modifier: they are read whole, as long text.
+      if (m - 4 > 0)
+        set("C", m - 4, 0, sqltype::Character);
+      else
+        set("M", 10, 0, sqltype::LongText);
+      break;
+    case kUnknown:
+      if (!fromCatalogue) set("C", unknownLength, 0, sqltype::Character);
+      break;
+    case kInt8: case kOid: set("N", 20, 0, sqltype::Numeric); break;
+    case kInt2: set("N", 6, 0, sqltype::Numeric); break;
+    case kInt4: set("N", 11, 0, sqltype::Numeric); break;
+    case kFloat4: set("N", 18, 2, sqltype::Numeric); break;
+    case kFloat8: set("N", 18, 6, sqltype::Numeric); break;
+    case kNumeric:
+      if (m <= 0)
+        set("N", 18, 6, sqltype::Numeric);
+      else
+        set("N", (m - 4) >> 16, (m - 4) & 65535, sqltype::Numeric);
+      break;
+    case kText: set("M", 10, 0, sqltype::LongText); break;
+    case kXml: set("M", 4, 0, sqltype::Xml); break;
+    case kDate: set("D", 8, 0, sqltype::Date); break;
+    case kTime:
+      if (fromCatalogue) set("T", 4, 0, sqltype::Time);
+      break;
+    case kTimestamp: case kTimestamptz: set("T", 8, 0, sqltype::Timestamp); break;
+    default: break;
+  }
+  if (!d.known())
+    appendDriverLog(RowDialect::PostgreSql, (fromCatalogue ? "Strange data type returned: "
+                                                           : "Strange data type returned in query: ") +
+                                                std::to_string(oid));
+  return d;
+}
+
+ColumnDescriptions PGSQUERYATTR(const PgsSession& s) {
+  ColumnDescriptions rows;
+  PGresult* res = s.result.get();
+  if (!res) return rows;
+  const int n = PQnfields(res);
+  rows.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    int m = PQfmod(res, i);
+    if (m < 0) m = PQfsize(res, i);
+    const int unknownLength = PQntuples(res) > 0 ? PQgetlength(res, 0, i) : 0;
+    rows.push_back(pgsColumnDescription(PQfname(res, i), PQftype(res, i), m, false, unknownLength));
+    rows.back().nullable = false;
+    rows.back().position = i + 1;
+  }
+  return rows;
+}
+
+ColumnDescriptions PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior) {
+  // The names travel as bound parameters: no quoting, no length limit.
+  static constexpr const char* sql =
+      "select a.attname, a.atttypid, a.atttypmod, a.attnotnull from pg_attribute a left join pg_class b on "
+      "a.attrelid = b.oid left join pg_namespace c on b.relnamespace = c.oid where a.attisdropped IS FALSE and "
+      "a.attnum > 0 and b.relname = $1 and c.nspname = $2 order by attnum";
+  const std::string t(table), sc(schema);
+  const char* params[] = {t.c_str(), sc.c_str()};
+  PgResult res(PQexecParams(s.connection.get(), sql, 2, nullptr, params, nullptr, nullptr, 0));
+  ColumnDescriptions rows;
+  if (res.status() != PGRES_TUPLES_OK) {
+    appendDriverLog(RowDialect::PostgreSql, "Query error : " + std::to_string(static_cast<int>(res.status())) +
+                                                " - " + PQresStatus(res.status()));
+    return rows;
+  }
+  const int n = PQntuples(res.get());
+  rows.reserve(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r) {
+    const auto oid = static_cast<unsigned>(std::strtoul(PQgetvalue(res.get(), r, 1), nullptr, 10));
+    const int m = std::atoi(PQgetvalue(res.get(), r, 2));
+    rows.push_back(pgsColumnDescription(PQgetvalue(res.get(), r, 0), oid, m, true));
+    rows.back().nullable = PQgetvalue(res.get(), r, 3)[0] == 'f' && !oldBehavior;
+    rows.back().position = r + 1;
+  }
+  return rows;
+}
+
+void PGSCLEAR(PgsSession& s) {
+  if (s.result) {
+    s.result.reset();
+    s.rowPosition = -2;
+  }
+}
+
+std::string PGSRESSTATUS(const PgsSession& s) { return PQresStatus(s.result.status()); }
+
+std::string PGSERRMSG(const PgsSession& s) { return PQerrorMessage(s.connection.get()); }
+
+namespace {
+int runCompletion(PgsSession& s, const char* command) {
+  PgResult r(PQexec(s.connection.get(), command));
+  return r.status() == PGRES_COMMAND_OK ? 0 : -1;
+}
+}  // namespace
+
+int PGSCOMMIT(PgsSession& s) { return runCompletion(s, "COMMIT"); }
+
+int PGSROLLBACK(PgsSession& s) { return runCompletion(s, "ROLLBACK"); }
+
+int PGSAFFECTEDROWS(const PgsSession* s) { return s ? s->affectedRows : 0; }
+
+}  // namespace vorel::sql

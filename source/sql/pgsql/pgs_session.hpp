@@ -1,0 +1,75 @@
+#pragma once
+// The thin layer over libpq: one session record per connection object and the
+// PGS* functions over it. None of them raises.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/value/value.hpp"
+#include "source/sql/mysql/column_description.hpp"
+#include "source/sql/mysql/row_converter.hpp"
+#include "source/sql/pgsql/pg_handle.hpp"
+
+namespace vorel::sql {
+
+struct PgsSession {
+  int columnCount = 0;
+  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
+  PgConnection connection;
+  PgResult result;  // the current result (the connection class's hStmt)
+  int affectedRows = 0;
+};
+
+using PgsSessionPtr = std::unique_ptr<PgsSession>;
+
+// Connection keywords and values, kept apart: a blank, a quote or a
+// "key=value" inside a value stays part of that value.
+using PgsConnectParams = std::vector<std::pair<std::string, std::string>>;
+
+// Connects and installs a notice processor that discards server notices.
+// Always yields a record; its status tells whether the connection is up.
+PgsSessionPtr PGSCONNECT(const PgsConnectParams& params);
+int PGSSTATUS(const PgsSession* s);
+int PGSSTATUS2(const PgsSession* s);
+void PGSFINISH(PgsSessionPtr& s);
+// Sends a statement (several separated by ";" go as one text) and keeps its
+// result as the current one. True when libpq returned a result.
+bool PGSEXEC(PgsSession& s, std::string_view command);
+int PGSRESULTSTATUS(const PgsSession& s);
+int PGSFETCH(PgsSession& s);
+void PGSLINEPROCESSED(PgsSession& s, int bufferSize, const ColumnDescriptions& fields, bool queryOnly, int systemId,
+                      bool translate, platform::ArrayData& line, const MemoDecoder* memo = nullptr);
+int PGSCOLS(const PgsSession& s);
+ColumnDescriptions PGSQUERYATTR(const PgsSession& s);
+// Describes a table from the server's catalogue. With oldBehavior (the
+// layer's PostgreSQL compatibility switch) no column is nullable.
+ColumnDescriptions PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema,
+                                bool oldBehavior = false);
+void PGSCLEAR(PgsSession& s);
+std::string PGSRESSTATUS(const PgsSession& s);
+std::string PGSERRMSG(const PgsSession& s);
+int PGSCOMMIT(PgsSession& s);
+int PGSROLLBACK(PgsSession& s);
+int PGSAFFECTEDROWS(const PgsSession* s);
+
+// A column description from a type oid and its modifier (the rules shared
+// by the result and the catalogue descriptions); fromCatalogue selects the
+// catalogue's differences. Length of an "unknown" column comes from the
+// caller; an oid without mapping is noted in "pgs.log".
+ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int modifier, bool fromCatalogue,
+                                       int unknownLength = 0);
+
+// The server's major and minor version from the text of "select version()".
+struct PgServerVersion {
+  int major = 0;
+  int minor = 0;
+  bool supported() const { return (major == 7 && minor >= 3) || major >= 8; }
+  bool atLeast83() const { return (major == 8 && minor >= 3) || major >= 9; }
+  bool exactly83() const { return major == 8 && minor == 3; }
+};
+PgServerVersion parsePgServerVersion(std::string_view versionText);
+
+}  // namespace vorel::sql
