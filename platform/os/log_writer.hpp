@@ -1,0 +1,22 @@
+#pragma once
+// The text log line of the layers' logs ("sqlerror.log" and friends): the date
+// in the current date format, a blank, the time hh:mm:ss, ": ", then each item
+// followed by a tab, then CR LF. Each call opens, appends and closes the file.
+
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vorel::platform {
+
+// The line itself (for tests and for callers that collect lines).
+std::string logLine(std::span<const std::string> items);
+std::string logLine(std::initializer_list<std::string_view> items);
+
+// Appends the line to the file (created when missing). A log that cannot be
+// written must not end the operation being logged: returns false instead.
+bool appendLogLine(std::string_view fileName, std::span<const std::string> items);
+bool appendLogLine(std::string_view fileName, std::initializer_list<std::string_view> items);
+
+}  // namespace vorel::platform

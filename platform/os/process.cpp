@@ -1,0 +1,72 @@
+#include "platform/os/process.hpp"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/os/file.hpp"
+
+extern char** environ;
+
+namespace vorel::platform {
+namespace {
+int gErrorLevel = 0;  // process state: the exit code the program will end with
+}
+
+std::string getEnv(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  return v ? std::string(v) : std::string();
+}
+
+bool hasEnv(std::string_view name) { return std::getenv(std::string(name).c_str()) != nullptr; }
+
+long processId() { return static_cast<long>(::getpid()); }
+
+void sleepSeconds(double seconds) {
+  if (!(seconds > 0)) return;
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+std::string currentDir() {
+  std::string buf(4096, '\0');
+  while (::getcwd(buf.data(), buf.size()) == nullptr) {
+    if (errno != ERANGE) return {};
+    buf.resize(buf.size() * 2);
+  }
+  buf.resize(std::char_traits<char>::length(buf.c_str()));
+  return buf;
+}
+
+bool changeDir(std::string_view path) {
+  auto found = findFile(path);
+  return found && ::chdir(found->c_str()) == 0;
+}
+
+int errorLevel() { return gErrorLevel; }
+
+int setErrorLevel(int level) {
+  int previous = gErrorLevel;
+  gErrorLevel = level;
+  return previous;
+}
+
+int runProgram(const std::vector<std::string>& argv) {
+  if (argv.empty()) return -1;
+  std::vector<char*> args;
+  args.reserve(argv.size() + 1);
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  pid_t pid;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace vorel::platform
