@@ -4,19 +4,20 @@
 #include <string>
 
 #include "source/sql/mysql/mys_session.hpp"
-#include "tests/source/sql/mysql/server_settings.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/db_settings.hpp"
 
 namespace vorel::sql {
 namespace {
 
 using platform::Value;
 
-MysSessionPtr connect(const test::ServerSettings& s, std::string_view password, std::string_view db,
+MysSessionPtr connect(const test::DbServer& s, std::string_view password, std::string_view db,
                       int port, int timeout = 5) {
   return MYSCONNECT(s.host, s.user, password, db, Value(port), Value(), Value(timeout), Value());
 }
 
-MysSessionPtr connect(const test::ServerSettings& s) { return connect(s, s.password, s.database, s.port); }
+MysSessionPtr connect(const test::DbServer& s) { return connect(s, s.password, s.database, s.port); }
 
 // Runs a statement that must succeed and frees its result.
 void run(MysSession& s, std::string_view sql) {
@@ -47,7 +48,7 @@ std::vector<Value> fetchRow(MysSession& s, const ColumnDescriptions& cols) {
 }
 
 TEST(MysSession, RefusedConnectionsLeaveAFailedRecord) {
-  VOREL_REQUIRE_SERVER(my, "MY");
+  VOREL_REQUIRE_MY(my);
   struct Case {
     const char* what;
     std::string password, database;
@@ -78,7 +79,7 @@ TEST(MysSession, RefusedConnectionsLeaveAFailedRecord) {
 }
 
 TEST(MysSession, SessionIsLatin1WithBackslashEscapesAndCountsLibraryUse) {
-  VOREL_REQUIRE_SERVER(my, "MY");
+  VOREL_REQUIRE_MY(my);
   const int before = MysqlLibraryUse::openSessions();
   auto a = connect(my);
   auto b = connect(my);
@@ -99,14 +100,10 @@ TEST(MysSession, SessionIsLatin1WithBackslashEscapesAndCountsLibraryUse) {
 class MysTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = test::serverSettings("MY");
-    if (!settings_) {
-      if (test::inCi()) FAIL() << "no MY server in VOREL_DB_SETTINGS";
-      GTEST_SKIP() << "no MY server in VOREL_DB_SETTINGS";
-    }
-    s_ = connect(*settings_);
+    VOREL_REQUIRE_DB(settings_, test::DbKind::MariaDB);
+    s_ = connect(settings_);
     ASSERT_EQ(MYSSTATUS(s_.get()), 0) << MYSERRMSG(*s_);
-    table_ = "drv_t" + std::to_string(MYSGETCONNID(*s_));
+    table_ = test::uniqueDbName("drv_t");
     run(*s_, "DROP TABLE IF EXISTS " + table_);
   }
   void TearDown() override {
@@ -115,7 +112,7 @@ class MysTable : public ::testing::Test {
       MYSCLEAR(*s_);
     }
   }
-  std::optional<test::ServerSettings> settings_;
+  test::DbServer settings_;
   MysSessionPtr s_;
   std::string table_;
 };
@@ -259,7 +256,7 @@ TEST_F(MysTable, AffectedRowsCommitAndRollback) {
 
   run(*s_, "INSERT INTO " + table_ + " VALUES (7)");
   EXPECT_EQ(MYSCOMMIT(*s_), 0);
-  auto other = connect(*settings_);
+  auto other = connect(settings_);
   EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM " + table_), "1");
 
   MYSEXEC(*s_, "UPDATE " + table_ + " SET n = 8 WHERE n = 99");
@@ -273,7 +270,7 @@ TEST_F(MysTable, AffectedRowsCommitAndRollback) {
 }
 
 TEST(MysSession, KilledSessionReportsAnErrorNotACrash) {
-  VOREL_REQUIRE_SERVER(my, "MY");
+  VOREL_REQUIRE_MY(my);
   auto victim = connect(my);
   auto killer = connect(my);
   ASSERT_EQ(MYSSTATUS(victim.get()), 0);

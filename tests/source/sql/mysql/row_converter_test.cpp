@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/source/sql/mysql/server_settings.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 
 namespace vorel::sql {
 namespace {

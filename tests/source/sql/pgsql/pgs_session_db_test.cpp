@@ -4,20 +4,21 @@
 #include <string>
 
 #include "source/sql/pgsql/pgs_session.hpp"
-#include "tests/source/sql/mysql/server_settings.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/db_settings.hpp"
 
 namespace vorel::sql {
 namespace {
 
 using platform::Value;
 
-PgsConnectParams params(const test::ServerSettings& s, const std::string& password, const std::string& db,
+PgsConnectParams params(const test::DbServer& s, const std::string& password, const std::string& db,
                         int port) {
   return {{"host", s.host},         {"user", s.user},          {"password", password},
           {"dbname", db},           {"port", std::to_string(port)}, {"connect_timeout", "5"}};
 }
 
-PgsSessionPtr connect(const test::ServerSettings& s) {
+PgsSessionPtr connect(const test::DbServer& s) {
   return PGSCONNECT(params(s, s.password, s.database, s.port));
 }
 
@@ -42,7 +43,7 @@ std::string scalar(PgsSession& s, const std::string& sql) {
 }
 
 TEST(PgsSession, RefusedConnectionsAndValuesThatCannotChangeTheConnection) {
-  VOREL_REQUIRE_SERVER(pg, "PG");
+  VOREL_REQUIRE_PG(pg);
   struct Case {
     const char* what;
     std::string password, database;
@@ -71,7 +72,7 @@ TEST(PgsSession, RefusedConnectionsAndValuesThatCannotChangeTheConnection) {
 }
 
 TEST(PgsSession, ConnectsReadsTheVersionAndDiscardsNotices) {
-  VOREL_REQUIRE_SERVER(pg, "PG");
+  VOREL_REQUIRE_PG(pg);
   auto s = connect(pg);
   ASSERT_EQ(PGSSTATUS(s.get()), 0) << PGSERRMSG(*s);
   const std::string version = scalar(*s, "select version()");
@@ -86,14 +87,10 @@ TEST(PgsSession, ConnectsReadsTheVersionAndDiscardsNotices) {
 class PgsTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    settings_ = test::serverSettings("PG");
-    if (!settings_) {
-      if (test::inCi()) FAIL() << "no PG server in VOREL_DB_SETTINGS";
-      GTEST_SKIP() << "no PG server in VOREL_DB_SETTINGS";
-    }
-    s_ = connect(*settings_);
+    VOREL_REQUIRE_DB(settings_, test::DbKind::PostgreSQL);
+    s_ = connect(settings_);
     ASSERT_EQ(PGSSTATUS(s_.get()), 0) << PGSERRMSG(*s_);
-    table_ = "drv_t" + scalar(*s_, "select pg_backend_pid()");
+    table_ = test::uniqueDbName("drv_t");
     schema_ = table_ + "_s";
     run(*s_, "DROP TABLE IF EXISTS " + table_);
   }
@@ -104,7 +101,7 @@ class PgsTable : public ::testing::Test {
       PGSCLEAR(*s_);
     }
   }
-  std::optional<test::ServerSettings> settings_;
+  test::DbServer settings_;
   PgsSessionPtr s_;
   std::string table_, schema_;
 };
@@ -249,7 +246,7 @@ TEST_F(PgsTable, AffectedRowsCommitRollbackAndMultiStatement) {
   run(*s_, "BEGIN");
   run(*s_, "INSERT INTO " + table_ + " VALUES (7)");
   EXPECT_EQ(PGSCOMMIT(*s_), 0);
-  auto other = connect(*settings_);
+  auto other = connect(settings_);
   EXPECT_EQ(scalar(*other, "SELECT count(*) FROM " + table_), "1");
 
   // One text, several statements: the last result is the one kept.
@@ -274,7 +271,7 @@ TEST_F(PgsTable, AffectedRowsCommitRollbackAndMultiStatement) {
 }
 
 TEST(PgsSession, TerminatedBackendReportsAnErrorNotACrash) {
-  VOREL_REQUIRE_SERVER(pg, "PG");
+  VOREL_REQUIRE_PG(pg);
   auto victim = connect(pg);
   auto killer = connect(pg);
   ASSERT_EQ(PGSSTATUS(victim.get()), 0);
