@@ -8,6 +8,33 @@
 
 namespace vorel::platform::console {
 
+std::vector<std::string> messageLines(std::string_view text, std::size_t width) {
+  std::vector<std::string> lines;
+  if (width == 0) width = 1;
+  std::size_t start = 0;
+  for (;;) {
+    auto semi = text.find(';', start);
+    std::string_view part = text.substr(start, semi == std::string_view::npos ? std::string_view::npos : semi - start);
+    while (part.size() > width) {
+      std::size_t cut = width;
+      for (std::size_t i = width + 1; i-- > 0;)
+        if (i < part.size() && (part[i] == ' ' || part[i] == '\t')) {
+          cut = i;
+          break;
+        }
+      if (cut == 0) cut = width;
+      std::string first(part.substr(0, cut));
+      while (!first.empty() && (first.back() == ' ' || first.back() == '\t')) first.pop_back();
+      lines.push_back(first);
+      part.remove_prefix(cut);
+    }
+    lines.emplace_back(part);
+    if (semi == std::string_view::npos) break;
+    start = semi + 1;
+  }
+  return lines;
+}
+
 int messageBox(const std::vector<std::string>& lines, const std::vector<std::string>& givenOptions,
                const Colour& normal, const Colour& highlight, double delaySeconds) {
   Console& con = console();

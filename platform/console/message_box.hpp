@@ -7,11 +7,17 @@
 // held output are given back as they were.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/console/colour.hpp"
 
 namespace vorel::platform::console {
+
+// A message cut into box lines: at every ";", and each line longer than
+// `width` after its last blank or tab at or before `width` (at `width` when it
+// has none), the first part right-trimmed.
+std::vector<std::string> messageLines(std::string_view text, std::size_t width = 58);
 
 // Lines are shown as given (callers wrap them); an empty option list shows
 // "Ok". `delaySeconds` 0 waits for ever. Returns the 1-based option, 0 on Escape.

@@ -168,3 +168,10 @@ TEST_F(MessageBox, LayoutChoiceAndTheScreenGivenBack) {
   EXPECT_EQ(messageBox({"a"}, {"Ok", "Cancel"}, normal, lit, 3), 1);
   EXPECT_EQ(scope.backend().elapsedMs, 3000);
 }
+
+TEST_F(MessageBox, LinesAreCutAtSemicolonsAndWrappedAtBlanks) {
+  EXPECT_EQ(messageLines(std::string(70, 'x')), (std::vector<std::string>{std::string(58, 'x'), std::string(12, 'x')}));
+  EXPECT_EQ(messageLines("one;two;"), (std::vector<std::string>{"one", "two", ""}));
+  std::string words = std::string(50, 'a') + " " + std::string(20, 'b');
+  EXPECT_EQ(messageLines(words), (std::vector<std::string>{std::string(50, 'a'), " " + std::string(20, 'b')}));
+}
