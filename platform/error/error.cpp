@@ -12,25 +12,6 @@ std::string Error::summary() const {
   return s;
 }
 
-namespace {
-ErrorHook g_errorHook = nullptr;
-}
-
-ErrorHook installErrorHook(ErrorHook hook) {
-  ErrorHook prev = g_errorHook;
-  g_errorHook = hook;
-  return prev;
-}
-
-ErrorAction raiseRecoverable(const Error& e) {
-  if (g_errorHook) {
-    ErrorAction a = g_errorHook(e);
-    if (a == ErrorAction::Retry && e.canRetry) return a;
-    if (a == ErrorAction::Default && e.canDefault) return a;
-  }
-  throw e;
-}
-
 void raiseArgError(std::string operation, std::string desc) {
   throw Error(gen::Arg, 0, "BASE", std::move(desc), std::move(operation));
 }

@@ -29,6 +29,7 @@ inline constexpr int ZeroDiv = 5;     // division by zero
 inline constexpr int Lock = 41;       // lock required / failed
 inline constexpr int Unsupported = 30;
 inline constexpr int NoAlias = 17;    // alias does not exist
+inline constexpr int StrOverflow = 3; // text result too long
 }  // namespace gen
 
 struct Error : std::exception {
@@ -55,17 +56,6 @@ struct Error : std::exception {
   // One line for logs and reports: "SUBSYS/gen  description: operation (file)".
   std::string summary() const;
 };
-
-// The program's error handler may let an operation that raised a recoverable
-// error be tried again (Retry) or go on with a default result (Default). The
-// raising code calls raiseRecoverable() in a loop; without a hook, or when the
-// hook picks what the error does not allow, the error is thrown.
-enum class ErrorAction { Throw, Retry, Default };
-using ErrorHook = ErrorAction (*)(const Error&);
-// Installs the hook (nullptr removes it) and returns the previous one.
-ErrorHook installErrorHook(ErrorHook hook);
-// Returns Retry or Default when the hook chose it and the error allows it.
-ErrorAction raiseRecoverable(const Error& e);
 
 // Shorthands for the platform's own raises (subsystem "BASE").
 [[noreturn]] void raiseArgError(std::string operation, std::string desc = "Argument error");

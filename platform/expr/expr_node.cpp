@@ -50,16 +50,8 @@ Value NameRef::eval(Env*) const {
     const int current = r->currentArea();
     if (resolveField(cache_, r, {}, name_, current)) return r->fieldGet(cache_.area, cache_.pos);
   }
-  // Retry (from the error hook) looks again, fields first: the variable or
-  // the table may have appeared meanwhile.
-  for (;;) {
-    if (const Value* v = memvarFind(sym_)) return *v;
-    raiseRecoverable(noVariableError(name_));
-    if (const FieldResolver* r = fieldResolver()) {
-      const int current = r->currentArea();
-      if (resolveField(cache_, r, {}, name_, current)) return r->fieldGet(cache_.area, cache_.pos);
-    }
-  }
+  if (const Value* v = memvarFind(sym_)) return *v;
+  raiseNoVariable(name_);
 }
 
 void NameRef::assign(Env*, Value v) const { memvarSet(sym_, std::move(v)); }
@@ -133,9 +125,10 @@ Value Chain::eval(Env* env) const {
   Value acc = first_->eval(env);
   for (const Step& s : steps_) {
     Value r = s.rhs->eval(env);
-    if (s.op == Op::Add && acc.isText() && r.isText())
+    if (s.op == Op::Add && acc.isText() && r.isText()) {
+      checkTextLength(acc.len() + r.len(), "+");
       acc.textRef() += r.asText();  // key concatenation: append in place
-    else
+    } else
       acc = arith(s.op, acc, r, s.pos);
   }
   return acc;

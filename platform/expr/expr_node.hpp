@@ -253,5 +253,7 @@ Value arith(Op op, const Value& a, const Value& b, int pos);
 Value negate(const Value& a, int pos);
 bool compare(Op op, const Value& a, const Value& b, int pos);
 [[noreturn]] void raiseOperandError(Op op, const Value& a);
+// Raises gen::StrOverflow when a text result would exceed kMaxTextLength.
+void checkTextLength(std::size_t size, const char* operation);
 
 }  // namespace vorel::platform::expr_detail

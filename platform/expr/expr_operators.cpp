@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/error/error.hpp"
+#include "platform/expr/expr.hpp"
 #include "platform/expr/expr_node.hpp"
 #include "platform/expr/value_shim.hpp"
 
@@ -64,6 +65,10 @@ Date addDays(Date d, double n) {
 
 void raiseOperandError(Op op, const Value& a) { typeError(op, {a}); }
 
+void checkTextLength(std::size_t size, const char* operation) {
+  if (size > kMaxTextLength) throw Error(gen::StrOverflow, 1209, "BASE", "String overflow", operation);
+}
+
 Value arith(Op op, const Value& a, const Value& b, int) {
   const ValueType ta = a.type(), tb = b.type();
   if (ta == ValueType::Number && tb == ValueType::Number) {
@@ -88,6 +93,7 @@ Value arith(Op op, const Value& a, const Value& b, int) {
       default: break;
     }
   } else if (ta == ValueType::Text && tb == ValueType::Text) {
+    checkTextLength(a.len() + b.len(), info(op).name);
     if (op == Op::Add) return Value(a.asText() + b.asText());
     if (op == Op::Sub) {
       // The left side's trailing blanks move to the end of the result.

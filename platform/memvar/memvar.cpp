@@ -112,10 +112,8 @@ Error noVariableError(std::string_view name) {
 void raiseNoVariable(std::string_view name) { throw noVariableError(name); }
 
 Value memvarGet(MemvarSymbol sym) {
-  for (;;) {
-    if (Value* v = memvarFind(sym)) return *v;
-    raiseRecoverable(noVariableError(memvarName(sym)));  // returns only to retry
-  }
+  if (Value* v = memvarFind(sym)) return *v;
+  raiseNoVariable(memvarName(sym));
 }
 
 Value memvarGet(std::string_view name) { return memvarGet(memvarSymbol(name)); }

@@ -45,8 +45,8 @@ Value* memvarFind(std::string_view name);
 bool memvarExists(std::string_view name);
 
 // Reads a visible memvar; a name that is no memvar raises the platform's
-// "variable does not exist" error (gen::NoVar, retry allowed: the error hook
-// may retry the read, e.g. after the variable was made).
+// "variable does not exist" error (gen::NoVar, retry allowed: a caller that
+// offers the error to the default handler repeats the read on Retry).
 Value memvarGet(std::string_view name);
 Value memvarGet(MemvarSymbol sym);
 

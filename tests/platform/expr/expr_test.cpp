@@ -206,6 +206,12 @@ TEST_F(ExprTest, LengthAndNestingAreBounded) {
   EXPECT_EQ(ev(sum), Value(5001));
   std::string nested = std::string(50, '(') + "2" + std::string(50, ')');
   EXPECT_EQ(ev(nested), Value(2));
+
+  // Doubling a text through a variable stops at the text limit.
+  std::string grow = "(a := '0123456789abcdef'";
+  for (int i = 0; i < 21; ++i) grow += ", a := a + a";
+  EXPECT_EQ(errorOf(grow + ")").genCode, gen::StrOverflow);
+  EXPECT_EQ(errorOf(grow + " - a)").genCode, gen::StrOverflow);
 }
 
 class FieldExprTest : public ExprTest {

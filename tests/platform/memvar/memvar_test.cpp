@@ -10,10 +10,7 @@ namespace {
 class MemvarTest : public ::testing::Test {
  protected:
   void SetUp() override { resetMemvars(); }
-  void TearDown() override {
-    installErrorHook(nullptr);
-    resetMemvars();
-  }
+  void TearDown() override { resetMemvars(); }
 };
 
 // A routine that declares nothing and writes a private its caller made, the
@@ -104,27 +101,6 @@ TEST_F(MemvarTest, UnknownVariableRaisesRetryableError) {
     EXPECT_FALSE(e.canDefault);
     EXPECT_EQ(e.operation, "WIIIAB1934");
   }
-}
-
-int g_hookCalls = 0;
-ErrorAction createThenRetry(const Error& e) {
-  ++g_hookCalls;
-  declarePublic(e.operation) = Value("made by the handler");
-  return ErrorAction::Retry;
-}
-
-TEST_F(MemvarTest, RetryFromTheErrorHookRepeatsTheRead) {
-  g_hookCalls = 0;
-  installErrorHook(&createThenRetry);
-  EXPECT_EQ(memvarGet("WAAS9877").asText(), "made by the handler");
-  EXPECT_EQ(g_hookCalls, 1);
-}
-
-ErrorAction askDefault(const Error&) { return ErrorAction::Default; }
-
-TEST_F(MemvarTest, DefaultIsNotOfferedForAMissingVariable) {
-  installErrorHook(&askDefault);
-  EXPECT_THROW(memvarGet("NOPE"), Error);
 }
 
 }  // namespace
