@@ -33,7 +33,7 @@
 namespace vorel::platform {
 
 inline constexpr std::size_t kMaxExprLength = 65536;  // bytes of expression text
-inline constexpr int kMaxExprDepth = 128;               // nesting of the tree
+inline constexpr int kMaxExprDepth = 128;             // nesting of the tree
 // Longest text an expression may build (gen::StrOverflow beyond): keeps a
 // hostile text such as "(a := a + a, a := a + a, ...)" from exhausting memory.
 inline constexpr std::size_t kMaxTextLength = 16u << 20;

@@ -26,7 +26,11 @@ int currentArea() {
 
 }  // namespace
 
+void registerValueFunctions();  // expr_library_values.cpp
+
 void registerLibraryFunctions() {
+  registerValueFunctions();
+
   // Work-area state of the current area; with no resolver or no table, the
   // answers of an unused area.
   registerFunction("RECNO", 0, 0, [](Args) {

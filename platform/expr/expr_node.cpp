@@ -113,8 +113,10 @@ Value IfNode::eval(Env* env) const {
 Value Unary::eval(Env* env) const {
   Value v = e_->eval(env);
   switch (op_) {
-    case Op::Not: return Value(!truth(Op::Not, v));
-    case Op::Neg: return negate(v, pos());
+    case Op::Not:
+      return Value(!truth(Op::Not, v));
+    case Op::Neg:
+      return negate(v, pos());
     default:
       if (!v.isNumber()) raiseOperandError(Op::Plus, v);
       return v;

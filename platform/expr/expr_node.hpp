@@ -127,8 +127,7 @@ class ParamRef final : public Node {
 
 class Call final : public Node {
  public:
-  Call(int pos, const FunctionDef* def, std::vector<NodePtr> args)
-      : Node(pos), def_(def), args_(std::move(args)) {}
+  Call(int pos, const FunctionDef* def, std::vector<NodePtr> args) : Node(pos), def_(def), args_(std::move(args)) {}
   Value eval(Env* env) const override;
 
  private:
@@ -146,9 +145,24 @@ class IfNode final : public Node {
 };
 
 enum class Op : std::uint8_t {
-  Add, Sub, Mul, Div, Mod,
-  Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Contains,
-  And, Or, Not, Neg, Plus,
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  Eq,
+  ExactEq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Contains,
+  And,
+  Or,
+  Not,
+  Neg,
+  Plus,
 };
 
 class Unary final : public Node {

@@ -6,11 +6,11 @@
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/expr/expr_node.hpp"
-#include "platform/expr/value_shim.hpp"
+#include "platform/value/compare.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform::expr_detail {
-
-using namespace shim;
 
 namespace {
 
@@ -21,24 +21,42 @@ struct OpInfo {
 
 OpInfo info(Op op) {
   switch (op) {
-    case Op::Add: return {"+", 1081};
-    case Op::Sub: return {"-", 1082};
-    case Op::Mul: return {"*", 1083};
-    case Op::Div: return {"/", 1084};
-    case Op::Mod: return {"%", 1085};
-    case Op::Eq: return {"=", 1071};
-    case Op::ExactEq: return {"==", 1070};
-    case Op::Ne: return {"<>", 1072};
-    case Op::Lt: return {"<", 1073};
-    case Op::Le: return {"<=", 1074};
-    case Op::Gt: return {">", 1075};
-    case Op::Ge: return {">=", 1076};
-    case Op::Contains: return {"$", 1109};
-    case Op::Not: return {".NOT.", 1077};
-    case Op::And: return {".AND.", 1078};
-    case Op::Or: return {".OR.", 1079};
-    case Op::Neg: return {"-", 1080};
-    case Op::Plus: return {"+", 1080};
+    case Op::Add:
+      return {"+", 1081};
+    case Op::Sub:
+      return {"-", 1082};
+    case Op::Mul:
+      return {"*", 1083};
+    case Op::Div:
+      return {"/", 1084};
+    case Op::Mod:
+      return {"%", 1085};
+    case Op::Eq:
+      return {"=", 1071};
+    case Op::ExactEq:
+      return {"==", 1070};
+    case Op::Ne:
+      return {"<>", 1072};
+    case Op::Lt:
+      return {"<", 1073};
+    case Op::Le:
+      return {"<=", 1074};
+    case Op::Gt:
+      return {">", 1075};
+    case Op::Ge:
+      return {">=", 1076};
+    case Op::Contains:
+      return {"$", 1109};
+    case Op::Not:
+      return {".NOT.", 1077};
+    case Op::And:
+      return {".AND.", 1078};
+    case Op::Or:
+      return {".OR.", 1079};
+    case Op::Neg:
+      return {"-", 1080};
+    case Op::Plus:
+      return {"+", 1080};
   }
   return {"?", 0};
 }
@@ -57,8 +75,9 @@ std::int16_t sumDecimals(const Number& a, const Number& b) {
 
 Value num(double v, int decimals) { return Value(Number{v, -1, static_cast<std::int16_t>(decimals)}); }
 
-Date addDays(Date d, double n) {
-  return Date{static_cast<std::int32_t>(d.julian + static_cast<long long>(std::trunc(n)))};
+Date plusDays(Date d, double n) {
+  if (!(n > -1e9 && n < 1e9)) raiseArgError("date arithmetic", "Argument error: day count out of range");
+  return addDays(d, static_cast<long long>(std::trunc(n)));
 }
 
 }  // namespace
@@ -74,8 +93,10 @@ Value arith(Op op, const Value& a, const Value& b, int) {
   if (ta == ValueType::Number && tb == ValueType::Number) {
     const Number &x = a.asNumberFull(), &y = b.asNumberFull();
     switch (op) {
-      case Op::Add: return num(x.value + y.value, sumDecimals(x, y));
-      case Op::Sub: return num(x.value - y.value, sumDecimals(x, y));
+      case Op::Add:
+        return num(x.value + y.value, sumDecimals(x, y));
+      case Op::Sub:
+        return num(x.value - y.value, sumDecimals(x, y));
       case Op::Mul: {
         int d = (x.decimals < 0 || y.decimals < 0) ? -1 : std::min(x.decimals + y.decimals, 30);
         return num(x.value * y.value, d);
@@ -90,7 +111,8 @@ Value arith(Op op, const Value& a, const Value& b, int) {
         if (op == Op::Div) return num(x.value / y.value, -1);
         return num(std::fmod(x.value, y.value), sumDecimals(x, y));
       }
-      default: break;
+      default:
+        break;
     }
   } else if (ta == ValueType::Text && tb == ValueType::Text) {
     checkTextLength(a.len() + b.len(), info(op).name);
@@ -105,12 +127,12 @@ Value arith(Op op, const Value& a, const Value& b, int) {
       return Value(std::move(r));
     }
   } else if (ta == ValueType::Date && tb == ValueType::Number) {
-    if (op == Op::Add) return Value(addDays(a.asDate(), b.asNumber()));
-    if (op == Op::Sub) return Value(addDays(a.asDate(), -b.asNumber()));
+    if (op == Op::Add) return Value(plusDays(a.asDate(), b.asNumber()));
+    if (op == Op::Sub) return Value(plusDays(a.asDate(), -b.asNumber()));
   } else if (ta == ValueType::Number && tb == ValueType::Date) {
-    if (op == Op::Add) return Value(addDays(b.asDate(), a.asNumber()));
+    if (op == Op::Add) return Value(plusDays(b.asDate(), a.asNumber()));
   } else if (ta == ValueType::Date && tb == ValueType::Date) {
-    if (op == Op::Sub) return num(static_cast<double>(a.asDate().julian) - b.asDate().julian, 0);
+    if (op == Op::Sub) return num(static_cast<double>(daysBetween(a.asDate(), b.asDate())), 0);
   }
   typeError(op, {a, b});
 }
@@ -129,10 +151,14 @@ bool compare(Op op, const Value& a, const Value& b, int) {
   }
   if (op == Op::Eq || op == Op::Ne) {
     bool eq;
-    if (a.isText() && b.isText()) eq = textEquals(a.asText(), b.asText());
-    else if (a.isNil() || b.isNil()) eq = a.isNil() && b.isNil();
-    else if (a.type() != b.type()) typeError(op, {a, b});
-    else eq = compareValues(a, b) == 0;
+    if (a.isText() && b.isText())
+      eq = textEquals(a.asText(), b.asText());
+    else if (a.isNil() || b.isNil())
+      eq = a.isNil() && b.isNil();
+    else if (a.type() != b.type())
+      typeError(op, {a, b});
+    else
+      eq = compareValues(a, b) == 0;
     return op == Op::Eq ? eq : !eq;
   }
   if (a.type() != b.type() || a.isNil()) typeError(op, {a, b});
@@ -143,11 +169,16 @@ bool compare(Op op, const Value& a, const Value& b, int) {
     typeError(op, {a, b});
   }
   switch (op) {
-    case Op::Lt: return c < 0;
-    case Op::Le: return c <= 0;
-    case Op::Gt: return c > 0;
-    case Op::Ge: return c >= 0;
-    default: break;
+    case Op::Lt:
+      return c < 0;
+    case Op::Le:
+      return c <= 0;
+    case Op::Gt:
+      return c > 0;
+    case Op::Ge:
+      return c >= 0;
+    default:
+      break;
   }
   typeError(op, {a, b});
 }

@@ -7,6 +7,8 @@
 // nesting counts against kMaxExprDepth, which bounds the parser's and the
 // evaluator's recursion alike.
 
+#include "platform/expr/expr_parser.hpp"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -14,17 +16,44 @@
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/expr/expr_node.hpp"
-#include "platform/expr/expr_parser.hpp"
 
 namespace vorel::platform::expr_detail {
 
 namespace {
 
 enum class Tok : std::uint8_t {
-  End, Number, String, Ident, True, False,
-  LParen, RParen, LBracket, RBracket, LBrace, RBrace, Pipe, Comma,
-  Arrow, Assign, Plus, Minus, Star, Slash, Percent,
-  Eq, ExactEq, Ne, Lt, Gt, Le, Ge, Dollar, And, Or, Not,
+  End,
+  Number,
+  String,
+  Ident,
+  True,
+  False,
+  LParen,
+  RParen,
+  LBracket,
+  RBracket,
+  LBrace,
+  RBrace,
+  Pipe,
+  Comma,
+  Arrow,
+  Assign,
+  Plus,
+  Minus,
+  Star,
+  Slash,
+  Percent,
+  Eq,
+  ExactEq,
+  Ne,
+  Lt,
+  Gt,
+  Le,
+  Ge,
+  Dollar,
+  And,
+  Or,
+  Not,
 };
 
 struct Token {
@@ -118,41 +147,65 @@ class Parser {
       if (j < text_.size() && text_[j] == '.' && j > i + 1) {
         std::string_view w = text_.substr(i + 1, j - i - 1);
         Tok k = Tok::End;
-        if (sameNoCase(w, "T") || sameNoCase(w, "Y")) k = Tok::True;
-        else if (sameNoCase(w, "F") || sameNoCase(w, "N")) k = Tok::False;
-        else if (sameNoCase(w, "AND")) k = Tok::And;
-        else if (sameNoCase(w, "OR")) k = Tok::Or;
-        else if (sameNoCase(w, "NOT")) k = Tok::Not;
+        if (sameNoCase(w, "T") || sameNoCase(w, "Y"))
+          k = Tok::True;
+        else if (sameNoCase(w, "F") || sameNoCase(w, "N"))
+          k = Tok::False;
+        else if (sameNoCase(w, "AND"))
+          k = Tok::And;
+        else if (sameNoCase(w, "OR"))
+          k = Tok::Or;
+        else if (sameNoCase(w, "NOT"))
+          k = Tok::Not;
         if (k != Tok::End) return one(k, j - i + 1);
       }
       fail(static_cast<int>(i) + 1, "unexpected '.'");
     }
     switch (c) {
-      case '(': return one(Tok::LParen, 1);
-      case ')': return one(Tok::RParen, 1);
-      case '[': return one(Tok::LBracket, 1);
-      case ']': return one(Tok::RBracket, 1);
-      case '{': return one(Tok::LBrace, 1);
-      case '}': return one(Tok::RBrace, 1);
-      case '|': return one(Tok::Pipe, 1);
-      case ',': return one(Tok::Comma, 1);
-      case '+': return one(Tok::Plus, 1);
-      case '*': return one(Tok::Star, 1);
-      case '/': return one(Tok::Slash, 1);
-      case '%': return one(Tok::Percent, 1);
-      case '$': return one(Tok::Dollar, 1);
-      case '#': return one(Tok::Ne, 1);
-      case '-': return d == '>' ? one(Tok::Arrow, 2) : one(Tok::Minus, 1);
+      case '(':
+        return one(Tok::LParen, 1);
+      case ')':
+        return one(Tok::RParen, 1);
+      case '[':
+        return one(Tok::LBracket, 1);
+      case ']':
+        return one(Tok::RBracket, 1);
+      case '{':
+        return one(Tok::LBrace, 1);
+      case '}':
+        return one(Tok::RBrace, 1);
+      case '|':
+        return one(Tok::Pipe, 1);
+      case ',':
+        return one(Tok::Comma, 1);
+      case '+':
+        return one(Tok::Plus, 1);
+      case '*':
+        return one(Tok::Star, 1);
+      case '/':
+        return one(Tok::Slash, 1);
+      case '%':
+        return one(Tok::Percent, 1);
+      case '$':
+        return one(Tok::Dollar, 1);
+      case '#':
+        return one(Tok::Ne, 1);
+      case '-':
+        return d == '>' ? one(Tok::Arrow, 2) : one(Tok::Minus, 1);
       case ':':
         if (d == '=') return one(Tok::Assign, 2);
         break;
-      case '=': return d == '=' ? one(Tok::ExactEq, 2) : one(Tok::Eq, 1);
-      case '!': return d == '=' ? one(Tok::Ne, 2) : one(Tok::Not, 1);
+      case '=':
+        return d == '=' ? one(Tok::ExactEq, 2) : one(Tok::Eq, 1);
+      case '!':
+        return d == '=' ? one(Tok::Ne, 2) : one(Tok::Not, 1);
       case '<':
         if (d == '>') return one(Tok::Ne, 2);
         return d == '=' ? one(Tok::Le, 2) : one(Tok::Lt, 1);
-      case '>': return d == '=' ? one(Tok::Ge, 2) : one(Tok::Gt, 1);
-      default: break;
+      case '>':
+        return d == '=' ? one(Tok::Ge, 2) : one(Tok::Gt, 1);
+      default:
+        break;
     }
     fail(static_cast<int>(i) + 1, "unexpected character");
   }
@@ -235,15 +288,32 @@ class Parser {
 
   static bool relOp(Tok k, Op& op) {
     switch (k) {
-      case Tok::Eq: op = Op::Eq; return true;
-      case Tok::ExactEq: op = Op::ExactEq; return true;
-      case Tok::Ne: op = Op::Ne; return true;
-      case Tok::Lt: op = Op::Lt; return true;
-      case Tok::Gt: op = Op::Gt; return true;
-      case Tok::Le: op = Op::Le; return true;
-      case Tok::Ge: op = Op::Ge; return true;
-      case Tok::Dollar: op = Op::Contains; return true;
-      default: return false;
+      case Tok::Eq:
+        op = Op::Eq;
+        return true;
+      case Tok::ExactEq:
+        op = Op::ExactEq;
+        return true;
+      case Tok::Ne:
+        op = Op::Ne;
+        return true;
+      case Tok::Lt:
+        op = Op::Lt;
+        return true;
+      case Tok::Gt:
+        op = Op::Gt;
+        return true;
+      case Tok::Le:
+        op = Op::Le;
+        return true;
+      case Tok::Ge:
+        op = Op::Ge;
+        return true;
+      case Tok::Dollar:
+        op = Op::Contains;
+        return true;
+      default:
+        return false;
     }
   }
 
@@ -291,10 +361,14 @@ class Parser {
 
   NodePtr parseUnary() {
     Op op;
-    if (tok_.kind == Tok::Minus) op = Op::Neg;
-    else if (tok_.kind == Tok::Plus) op = Op::Plus;
-    else if (tok_.kind == Tok::Not) op = Op::Not;
-    else return parsePostfix();
+    if (tok_.kind == Tok::Minus)
+      op = Op::Neg;
+    else if (tok_.kind == Tok::Plus)
+      op = Op::Plus;
+    else if (tok_.kind == Tok::Not)
+      op = Op::Not;
+    else
+      return parsePostfix();
     Nest nest(*this);
     int pos = tok_.pos;
     next();
@@ -342,9 +416,15 @@ class Parser {
         next();
         return std::make_unique<Literal>(t.pos, numberLiteral(t.text));
       }
-      case Tok::String: next(); return std::make_unique<Literal>(t.pos, Value(std::string(t.text)));
-      case Tok::True: next(); return std::make_unique<Literal>(t.pos, Value(true));
-      case Tok::False: next(); return std::make_unique<Literal>(t.pos, Value(false));
+      case Tok::String:
+        next();
+        return std::make_unique<Literal>(t.pos, Value(std::string(t.text)));
+      case Tok::True:
+        next();
+        return std::make_unique<Literal>(t.pos, Value(true));
+      case Tok::False:
+        next();
+        return std::make_unique<Literal>(t.pos, Value(false));
       case Tok::LParen: {
         Nest nest(*this);
         next();
@@ -353,9 +433,12 @@ class Parser {
       case Tok::LBrace:
         if (peekIsPipe()) return parseBlock();
         fail(t.pos, "array literals are not supported");
-      case Tok::Ident: return parseName();
-      case Tok::End: fail(t.pos, "unexpected end of expression");
-      default: fail(t.pos, "unexpected '" + std::string(t.text) + "'");
+      case Tok::Ident:
+        return parseName();
+      case Tok::End:
+        fail(t.pos, "unexpected end of expression");
+      default:
+        fail(t.pos, "unexpected '" + std::string(t.text) + "'");
     }
   }
 
@@ -482,9 +565,12 @@ class Parser {
     int h = 0;
     for (const auto& k : items) h = std::max(h, k->height());
     NodePtr body;
-    if (items.empty()) body = std::make_unique<Literal>(pos, Value());
-    else if (items.size() == 1) body = std::move(items.front());
-    else body = setHeight(std::make_unique<List>(pos, std::move(items)), h);
+    if (items.empty())
+      body = std::make_unique<Literal>(pos, Value());
+    else if (items.size() == 1)
+      body = std::move(items.front());
+    else
+      body = setHeight(std::make_unique<List>(pos, std::move(items)), h);
     std::shared_ptr<const Node> shared(std::move(body));
     auto n = std::make_unique<BlockLiteral>(pos, static_cast<int>(done.params.size()),
                                             done.usesEnv || !done.params.empty(), std::move(shared));

@@ -155,7 +155,8 @@ PrivateFrame::~PrivateFrame() {
 Value& PrivateFrame::declare(std::string_view name, Value init) {
   auto& t = table();
   if (t.frames.empty() || t.frames.back() != this)
-    throw Error(gen::Unsupported, 0, "BASE", "Private declared in a frame that is not the innermost", std::string(name));
+    throw Error(gen::Unsupported, 0, "BASE", "Private declared in a frame that is not the innermost",
+                std::string(name));
   return declareAt(depth_, declared_, name, std::move(init));
 }
 

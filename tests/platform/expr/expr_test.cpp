@@ -7,6 +7,7 @@
 #include "platform/memvar/memvar.hpp"
 #include "platform/settings/settings.hpp"
 #include "tests/platform/expr/memory_fields.hpp"
+#include "tests/platform/expr/print_value.hpp"
 
 namespace vorel::platform {
 namespace {
@@ -98,11 +99,11 @@ TEST_F(ExprTest, TypingErrorsNameTheOperator) {
     int gen;
     int sub;
   } cases[] = {
-      {"1 + 'a'", gen::Arg, 1081},  {"'a' - 1", gen::Arg, 1082},   {"'a' * 2", gen::Arg, 1083},
-      {"'a' / 2", gen::Arg, 1084},  {"'a' % 2", gen::Arg, 1085},   {"-'a'", gen::Arg, 1080},
-      {"!1", gen::Arg, 1077},       {".T. .AND. 1", gen::Arg, 1078}, {"1 .OR. .T.", gen::Arg, 1079},
-      {"1 < 'a'", gen::Arg, 1073},  {"1 = 'a'", gen::Arg, 1071},   {"1 $ 'a'", gen::Arg, 1109},
-      {"1 / 0", gen::ZeroDiv, 1340}, {"1 % 0", gen::ZeroDiv, 1341}, {"IIF(1, 2, 3)", gen::Arg, 1066},
+      {"1 + 'a'", gen::Arg, 1081},   {"'a' - 1", gen::Arg, 1082},     {"'a' * 2", gen::Arg, 1083},
+      {"'a' / 2", gen::Arg, 1084},   {"'a' % 2", gen::Arg, 1085},     {"-'a'", gen::Arg, 1080},
+      {"!1", gen::Arg, 1077},        {".T. .AND. 1", gen::Arg, 1078}, {"1 .OR. .T.", gen::Arg, 1079},
+      {"1 < 'a'", gen::Arg, 1073},   {"1 = 'a'", gen::Arg, 1071},     {"1 $ 'a'", gen::Arg, 1109},
+      {"1 / 0", gen::ZeroDiv, 1340}, {"1 % 0", gen::ZeroDiv, 1341},   {"IIF(1, 2, 3)", gen::Arg, 1066},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -118,10 +119,10 @@ TEST_F(ExprTest, NonExactComparisonFollowsTheExactSetting) {
     bool offWant;  // exact off
     bool onWant;   // exact on
   } cases[] = {
-      {"'abc' = 'ab'", true, false},   {"'ab' = 'abc'", false, false}, {"'abc' = ''", true, false},
-      {"'ab ' = 'ab'", true, true},    {"'abc' != 'ab'", false, true}, {"'abc' <> 'ab'", false, true},
-      {"'abc' # 'ab'", false, true},   {"'abc' == 'ab'", false, false}, {"'ab' == 'ab '", false, false},
-      {"'abc' >= 'ab'", true, true},   {"'b' > 'abc'", true, true},    {"'abc' < 'abd'", true, true},
+      {"'abc' = 'ab'", true, false}, {"'ab' = 'abc'", false, false},  {"'abc' = ''", true, false},
+      {"'ab ' = 'ab'", true, true},  {"'abc' != 'ab'", false, true},  {"'abc' <> 'ab'", false, true},
+      {"'abc' # 'ab'", false, true}, {"'abc' == 'ab'", false, false}, {"'ab' == 'ab '", false, false},
+      {"'abc' >= 'ab'", true, true}, {"'b' > 'abc'", true, true},     {"'abc' < 'abd'", true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -168,12 +169,12 @@ TEST_F(ExprTest, CompileErrorsCarryTextAndPosition) {
     int gen;
     int pos;
   } cases[] = {
-      {"1 +", gen::Syntax, 4},          {"(1", gen::Syntax, 3},          {"'abc", gen::Syntax, 1},
-      {"a b", gen::Syntax, 3},          {"f(1", gen::Syntax, 4},         {"NOSUCHFUNC(1)", gen::NoFunc, 1},
-      {"1 + nosuch()", gen::NoFunc, 5}, {"LEN()", gen::Syntax, 1},       {"1 := 2", gen::Syntax, 3},
-      {"@x", gen::Syntax, 1},           {"{1, 2}", gen::Syntax, 1},      {"", gen::Syntax, 1},
-      {"x->", gen::Syntax, 4},          {"a[1", gen::Syntax, 4},         {"IIF(.T., 1)", gen::Syntax, 1},
-      {"1 .XOR. 2", gen::Syntax, 3},    {"{|x y| x}", gen::Syntax, 5},   {"a := ", gen::Syntax, 6},
+      {"1 +", gen::Syntax, 4},          {"(1", gen::Syntax, 3},        {"'abc", gen::Syntax, 1},
+      {"a b", gen::Syntax, 3},          {"f(1", gen::Syntax, 4},       {"NOSUCHFUNC(1)", gen::NoFunc, 1},
+      {"1 + nosuch()", gen::NoFunc, 5}, {"LEN()", gen::Syntax, 1},     {"1 := 2", gen::Syntax, 3},
+      {"@x", gen::Syntax, 1},           {"{1, 2}", gen::Syntax, 1},    {"", gen::Syntax, 1},
+      {"x->", gen::Syntax, 4},          {"a[1", gen::Syntax, 4},       {"IIF(.T., 1)", gen::Syntax, 1},
+      {"1 .XOR. 2", gen::Syntax, 3},    {"{|x y| x}", gen::Syntax, 5}, {"a := ", gen::Syntax, 6},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -218,9 +219,9 @@ class FieldExprTest : public ExprTest {
  protected:
   void SetUp() override {
     ExprTest::SetUp();
-    vd = fields.open("VD", {"C037", "C001", "C112"},
-                     {{Value("001"), Value("field one"), Value(Date{2460000})},
-                      {Value("002"), Value("field two"), Value(Date{})}});
+    vd = fields.open(
+        "VD", {"C037", "C001", "C112"},
+        {{Value("001"), Value("field one"), Value(Date{2460000})}, {Value("002"), Value("field two"), Value(Date{})}});
     cl = fields.open("CL", {"C036", "C001"}, {{Value("cli"), Value("client")}});
   }
   MemoryFields fields;

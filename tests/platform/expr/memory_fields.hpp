@@ -16,10 +16,10 @@ class MemoryFields final : public FieldResolver {
  public:
   struct Area {
     std::string alias;
-    std::vector<std::string> fields;     // upper case
+    std::vector<std::string> fields;  // upper case
     std::vector<std::vector<Value>> rows;
     std::vector<bool> deletedRows;
-    std::size_t recno = 1;              // 1-based; rows.size() + 1 is the phantom
+    std::size_t recno = 1;  // 1-based; rows.size() + 1 is the phantom
   };
 
   // Opens an area (numbered from 1) and returns its number.
@@ -63,7 +63,9 @@ class MemoryFields final : public FieldResolver {
     if (a.recno < 1 || a.recno > a.rows.size()) return Value();
     return a.rows[a.recno - 1][static_cast<std::size_t>(pos - 1)];
   }
-  double recNo(int area) const override { return static_cast<double>(areas_[static_cast<std::size_t>(area - 1)].recno); }
+  double recNo(int area) const override {
+    return static_cast<double>(areas_[static_cast<std::size_t>(area - 1)].recno);
+  }
   bool deleted(int area) const override {
     const Area& a = areas_[static_cast<std::size_t>(area - 1)];
     return a.recno >= 1 && a.recno <= a.rows.size() && a.deletedRows[a.recno - 1];
