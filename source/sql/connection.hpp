@@ -1,0 +1,337 @@
+#pragma once
+// SR_CONNECTION: one client session to a database server.
+//
+// WHAT A DRIVER FILLS (SR_MYSQL, SR_PGS derive from this class):
+//
+//   ConnectRaw(args)     open the session from the members that Connect filled
+//                        from the connection string (cHost, cUser, cPassword,
+//                        cDTB, cPort, lCompress, sslcert/sslkey/sslrootcert/
+//                        sslcrl; args carries the sixteen Connect arguments,
+//                        nTimeout among them). On success set nSystemID (12 or
+//                        13), cSystemName, cSystemVers, cTargetDB, uSid and
+//                        cConnect; on failure leave nSystemID 0, set nRetCode
+//                        and log the reason with SR_MSGLOGFILE (never the
+//                        password).
+//   ExecuteRaw(command)  send one statement, set lResultSet, keep the result
+//                        open as the current statement; return a ResultCode.
+//   FetchRaw(translate, fields)  move to the next row: 0 a row, 100 no more
+//                        rows, -2 nothing to read; raise RuntimeErr when no
+//                        statement is open.
+//   FieldGet(pos, fields, translate)  value of column pos (1-based) of the
+//                        current row, converted once per row.
+//   Getline(fields, translate, line)  the whole current row into line.
+//   IniFields(args)      describe the current result (or reselect a table);
+//                        set nFields and aFields; nullopt on failure.
+//   FreeStatement()      release the current result (no-op without one).
+//   LastError()          the session's error text for the last statement.
+//   GetAffectedRows()    rows changed by the last statement.
+//   Commit(lNoLog) / RollBack()  call SR_CONNECTION::Commit / RollBack first
+//                        (traces, change-log clean-up), then end the session's
+//                        transaction; set and return nRetCode.
+//   End()                commit with lNoLog true, free the statement, close the
+//                        session, then call SR_CONNECTION::End().
+//   Optional: AllocStatement(), MoreResults(), KillConnectionID(id).
+//
+// The session and result handles are the driver's own RAII members; nothing
+// here looks into them. Every statement of the layers goes through Exec or
+// Execute below, which add traces, timing, raise/rollback/log on failure, the
+// change log and the automatic commit around ExecuteRaw.
+//
+// The registry creates a driver object by class name: add the class to
+// driver_classes.cpp (registerConnectionClass does the same at run time).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/value.hpp"
+#include "source/sql/column_description.hpp"
+#include "source/sql/fast_hash.hpp"
+
+namespace vorel::sql {
+
+// ResultCode values. Any other positive value is a server error number and
+// counts as an error.
+namespace rc {
+inline constexpr int Ok = 0;
+inline constexpr int OkWithInfo = 1;
+inline constexpr int EmptyCommand = 2;
+inline constexpr int NoMoreRows = 100;
+inline constexpr int Error = -1;
+inline constexpr int NoResult = -2;
+}  // namespace rc
+
+// nSystemID values the layer has SQL texts for.
+namespace sysid {
+inline constexpr int Unknown = 0;
+inline constexpr int Oracle = 1;
+inline constexpr int MySql = 12;
+inline constexpr int PostgreSql = 13;
+inline constexpr int Firebird = 14;
+inline constexpr int MariaDb = 19;
+}  // namespace sysid
+
+// MySQL and MariaDB share every SQL text.
+inline bool isMySqlFamily(int systemId) { return systemId == sysid::MySql || systemId == sysid::MariaDb; }
+
+class SR_CONNECTION;
+
+// What the connection needs of a work area open on it: the registry keeps a
+// non-owning list per file name (an area unregisters itself when it closes),
+// and a rollback asks each area to re-read its rows.
+class ConnectionWorkArea {
+ public:
+  virtual ~ConnectionWorkArea() = default;
+  virtual const std::string& cFileName() const = 0;
+  virtual int nThisArea() const = 0;
+  virtual SR_CONNECTION* oSql() const = 0;
+  virtual void Refresh(bool writePending) = 0;
+};
+
+using WorkAreaList = std::vector<ConnectionWorkArea*>;
+
+// The sixteen arguments of Connect, handed on unchanged to ConnectRaw.
+struct ConnectArgs {
+  std::string cDSN;
+  std::string cUser;
+  std::string cPassword;
+  int nVersion = 1;
+  std::string cOwner;
+  int nSizeMaxBuff = 0;
+  bool lTrace = false;
+  std::string cConnect;
+  int nPrefetch = 0;
+  std::string cTargetDB;
+  int nSelMeth = 0;
+  int nEmptyMode = 0;
+  int nDateMode = 0;
+  bool lCounter = false;
+  bool lAutoCommit = false;
+  std::optional<int> nTimeout;
+};
+
+// Arguments of IniFields. Empty recnoName / deletedName mean SR_RECNONAME() /
+// SR_DELETEDNAME(); use the resolved...() helpers.
+struct IniFieldsArgs {
+  bool reselect = true;
+  std::string table;
+  std::string command;
+  bool loadCache = false;
+  std::string where;
+  std::string recnoName;
+  std::string deletedName;
+  std::string resolvedRecnoName() const;
+  std::string resolvedDeletedName() const;
+};
+
+// Optional arguments of Exec (defaults as the callers expect them).
+struct ExecOptions {
+  bool lMsg = true;                 // raise on failure
+  bool lFetch = false;              // read the rows
+  platform::Value* aArray = nullptr;  // array mode when given (replaced by an array when it is not one)
+  std::string cFile;                // file mode when not empty
+  std::optional<std::string> cAlias;
+  double nMaxRecords = 99999999999999.0;
+  bool lNoRecno = false;
+  std::optional<std::string> cRecnoName;    // default SR_RECNONAME()
+  std::optional<std::string> cDeletedName;  // default SR_DELETEDNAME()
+  bool lTranslate = true;
+  std::optional<int> nLogMode;  // default: the member nLogMode
+  std::string cType = "01";
+};
+
+class SR_CONNECTION : public platform::Object {
+ public:
+  SR_CONNECTION();
+  ~SR_CONNECTION() override;
+  SR_CONNECTION(const SR_CONNECTION&) = delete;
+  SR_CONNECTION& operator=(const SR_CONNECTION&) = delete;
+
+  std::string className() const override { return "SR_CONNECTION"; }
+
+  // --- base operations ---------------------------------------------------
+  // Fills the members from the connection string and calls ConnectRaw.
+  SR_CONNECTION& Connect(const ConnectArgs& args);
+  void DetectTargetDb();
+  std::string RPCTalk(const platform::Value&) { return {}; }
+  std::string GetInfo(const platform::Value&) { return {}; }
+  int SetOptions(const platform::Value&, const platform::Value&) { return 0; }
+  std::string GetOptions(const platform::Value&) { return {}; }
+  int SetStmtOptions(const platform::Value&, const platform::Value&) { return 0; }
+  void SetNextOpt(int option, platform::Value value);
+
+  // Returns the ResultCode of the statement (see Exec rules in connection.cpp).
+  int Exec(const std::string& cCommand, const ExecOptions& options);
+  int Exec(const std::string& cCommand, bool lMsg = true, bool lFetch = false, platform::Value* aArray = nullptr);
+  // Sends one statement and leaves its result open for Fetch / Getline.
+  int Execute(const std::string& cCommand, bool lErrMsg = true, std::optional<int> nLogMode = std::nullopt,
+              const std::string& cType = "01", bool lNoLog = false);
+  // Next row; with a line, the row's values are stored in it (resized to nFields).
+  int Fetch(platform::ArrayRef* line = nullptr, bool translate = true);
+  // The table's column descriptions.
+  std::optional<Fields> GetStruct(const std::string& table);
+  std::vector<std::string> ListCatTables(std::optional<std::string> owner = std::nullopt);
+  void LogQuery(const std::string& command, const std::string& type = "01", std::optional<int> logMode = std::nullopt,
+                double cost = 0);
+  // Type letter and length for an ODBC-style SQL type code.
+  std::string SQLType(int typeCode, const platform::Value& ignored = {}, int length = 0);
+  int SQLLen(int typeCode, int length, int decimals = -1);
+  long long GetConnectionID() const { return uSid; }
+
+  // Rolls back, logs to "sqlerror.log" and raises error 99; never returns.
+  [[noreturn]] void RuntimeErr(std::optional<std::string> operation = std::nullopt,
+                               std::optional<std::string> description = std::nullopt);
+
+  // --- operations a driver fills (see the top of this file) ----------------
+  virtual void ConnectRaw(const ConnectArgs& args) = 0;
+  virtual void End();
+  virtual std::string LastError() { return {}; }
+  virtual int Commit(bool lNoLog = false);
+  virtual int RollBack();
+  virtual std::optional<Fields> IniFields(const IniFieldsArgs& args) = 0;
+  virtual int ExecuteRaw(const std::string& command) = 0;
+  virtual int AllocStatement() { return 0; }
+  virtual void FreeStatement() = 0;
+  virtual int FetchRaw(bool translate, const Fields& fields) = 0;
+  virtual platform::Value FieldGet(int position, const Fields& fields, bool translate) = 0;
+  virtual int MoreResults() { return -1; }
+  virtual platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line);
+  virtual int KillConnectionID(long long) { return -1; }
+  virtual long long GetAffectedRows() { return 0; }
+
+  // --- members ---------------------------------------------------------
+  // While true, Exec and Execute send nothing and answer 0 (process-wide).
+  static inline bool lFreezed = false;
+
+  std::string cLowLevLogFile = "sqltrace.log";
+  int nConnectionType = 0;
+  int nSizeMaxBuff = 0;
+  int nPreFetch = 0;
+  std::string cOwner;
+  std::optional<std::string> cQueryOwner;  // worked out on the first change-log write
+  bool lTrace = false;
+  std::shared_ptr<SR_CONNECTION> oSqlTransact;  // owned by the main connection
+  platform::Value oCache;
+  int nSelMeth = 0;
+  int nEmptyMode = 0;
+  int nDateMode = 0;
+  SR_CONNECTION* oSql = this;
+  std::string cNextQuery;
+  platform::Value sSiteName;
+  std::string cSQLError;
+  std::string cResult;
+  long long uSid = 0;
+  std::string cLockWait;
+  std::string cTargetDB;
+  std::string cSystemName;
+  int nSystemID = sysid::Unknown;
+  std::string cSystemVers;
+  int nFields = 0;
+  Fields aFields;
+  int nRetCode = 0;
+  int nVersion = 1;
+  bool lClustered = false;
+  bool lSqlServer2008 = false;
+  bool lPostgresql8 = false;
+  bool lPostgresql83 = false;
+  bool lMariaDb = false;
+  SqlFastHash<WorkAreaList> oHashActiveWAs;
+  platform::HashRef aTableInfo;      // upper-case file name -> TableInfoCacheRow
+  platform::HashRef aFieldModifier;  // column overrides from TOP_FIELD
+  std::string cDsnTblData;
+  std::string cDsnTblIndx;
+  std::string cDsnTblLob;
+  bool lNative = true;
+  bool lComments = true;
+  bool lQueryOnly = false;
+  bool lLowLevSqlDbg = false;
+  bool lAutoCommit = false;
+  bool lUseRepl = false;
+  bool lCounter = false;  // true on a transaction connection
+  bool lLogDateTime = false;
+  bool lCluster = false;
+  bool lCompress = false;
+  bool lSetNext = false;
+  bool lResultSet = true;
+  bool lAllInCache = false;
+  std::string cLastComm;
+  std::string cMgmntVers;
+  std::string cLoginTime;
+  std::string cAppUser;
+  std::string cSite;
+  bool lHistEnable = true;
+  bool lTraceToDBF = false;
+  bool lTraceToScreen = false;
+  int nTimeTraceMin = 1000;  // hundredths of a second
+  int nLogMode = 0;
+  int nConnID = 0;
+  int nID = 0;
+  int nTransacCount = 0;
+  int nMaxTextLines = 100;
+  platform::Value nLockWaitTime = 1;
+  bool lShowTxtMemo = false;
+  int nIteractions = 0;
+  int nAutoCommit = 0;
+  bool lUseSequences = true;
+  int nTCCompat = 0;
+  int nSetOpt = 0;
+  platform::Value nSetValue;
+  double nMiliseconds = 0;  // hundredths of a second
+  std::optional<int> cPort;
+  std::string cHost;
+  std::string cDBS;
+  std::string cDrv;
+  std::string cDTB;
+  std::optional<std::string> cCharSet;
+  std::string cNetLibrary;
+  std::string cApp;
+  std::string sslcert;
+  std::string sslkey;
+  std::string sslrootcert;
+  std::string sslcrl;
+
+ protected:
+  std::string cConnect;  // the connect text the driver built (may hold the password: never log it)
+  std::string cDSN;
+  std::string cUser;
+  std::string cPassword;
+
+ private:
+  friend struct ConnectionTestAccess;
+  void trace(const std::string& text);
+  void autoCommitAfter(const std::string& command);
+  void fetchRows(const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
+  void fetchText(const Fields& fields, bool translate);
+  void fetchArray(platform::Value& target, const Fields& fields, bool translate, double maxRecords);
+  void fetchFile(const ExecOptions& o, const Fields& fields, const std::string& recnoName);
+  void cleanChangeLog(bool viaTransact);
+  const std::string& queryOwner();
+  SR_CONNECTION& changeLogWriter(int logMode);
+};
+
+// Module functions of the connection's unit; each works on the active
+// connection (raising message 7 when there is none).
+platform::Value SR_AUTOCOMMIT(const platform::Value& n = {});
+platform::Value SR_ALLINCACHE(const platform::Value& l = {});
+platform::Value SR_SETTRACELOG(const platform::Value& file = {});
+platform::Value SR_SETNWGCOMPAT(const platform::Value& l = {});
+bool nwgCompat();
+
+// A structure row as the table engine takes it: {name, type, length, decimals}.
+struct StructRow {
+  std::string name;
+  std::string type;
+  int length = 0;
+  int decimals = 0;
+};
+std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
+
+// Statement classification used by Exec, Execute and the change log.
+bool isNotQuery(std::string_view command);
+bool isChangeStatement(std::string_view command);
+bool isFailure(int resultCode, std::string_view command);
+
+}  // namespace vorel::sql

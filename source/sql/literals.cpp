@@ -1,0 +1,305 @@
+#include "source/sql/literals.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/error/error.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/serial_bridge.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/text_form.hpp"
+
+namespace vorel::sql {
+
+using platform::Value;
+namespace tf = textform;
+
+namespace {
+
+std::string escapeMySql(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\0': out += "\\0"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\x1a': out += "\\Z"; break;
+      case '"': out += "\\\""; break;
+      case '\'': out += "\\'"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+// NUL cannot travel inside a statement text (the client libraries end the
+// text there), so it is dropped rather than allowed to cut the literal.
+std::string escapePostgres(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    if (c == '\0') continue;
+    if (c == '\'') out += "''";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
+
+std::string textLiteral(std::string_view text, int systemId) {
+  std::string body = tf::rtrim(text);
+  if (isMySqlFamily(systemId)) return "'" + escapeMySql(body) + "'";
+  // E'...' reads the doubled backslashes back as one whatever
+  // standard_conforming_strings says.
+  std::string escaped = escapePostgres(body);
+  if (systemId == sysid::PostgreSql && escaped.find('\\') != std::string::npos) return "E'" + escaped + "'";
+  return "'" + escaped + "'";
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+int activeSystemId() {
+  SR_CONNECTION* c = SR_GETCONNECTION();
+  return c ? c->nSystemID : sysid::Unknown;
+}
+
+}  // namespace
+
+std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
+  if (text.empty()) return {};
+  return isMySqlFamily(systemId) ? escapeMySql(text) : escapePostgres(text);
+}
+
+std::string SR_DBQUALIFY(std::string_view name, int systemId) {
+  char quote = isMySqlFamily(systemId) ? '`' : '"';
+  bool lowerCase = isMySqlFamily(systemId) || systemId == sysid::PostgreSql;
+  std::string body = lowerCase ? tf::lower(name) : std::string(name);
+  std::string out(1, quote);
+  for (char c : body) {
+    if (c == '\0') continue;
+    out += c;
+    if (c == quote) out += quote;  // a quote inside the name cannot end it
+  }
+  out += quote;
+  return out;
+}
+
+std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
+  const bool mysql = isMySqlFamily(systemId);
+  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), systemId);
+  if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
+  if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
+  if (type == "L" && value.isLogical()) {
+    bool b = value.asLogical();
+    return mysql ? (b ? "1" : "0") : (b ? "true" : "false");
+  }
+  if (type == "T" && value.isTimestamp()) {
+    platform::Timestamp t = value.asTimestamp();
+    if (t.empty()) return "NULL";
+    tf::Ymd d = tf::ymdOf(platform::Date{t.julian});
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", d.year, d.month, d.day, t.millis / 3600000,
+                  t.millis / 60000 % 60, t.millis / 1000 % 60);
+    return buf;
+  }
+  return textLiteral(serialForm(value), systemId);
+}
+
+std::string SR_CDBVALUE(const Value& value, std::optional<int> systemId) {
+  int sys = systemId ? *systemId : activeSystemId();
+  char letter = value.typeLetter();
+  return SR_SUBQUOTED(std::string_view(&letter, 1), value, sys);
+}
+
+std::string SR_STRTOHEX(std::string_view bytes) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(bytes.size() * 2);
+  for (unsigned char c : bytes) {
+    out += digits[c >> 4];
+    out += digits[c & 15];
+  }
+  return out;
+}
+
+std::string SR_HEXTOSTR(std::string_view hex) {
+  std::string out;
+  out.reserve(hex.size() / 2);
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(hexValue(hex[i]) * 16 + hexValue(hex[i + 1]));
+  return out;
+}
+
+std::string serialForm(const Value& value) {
+  std::string hex = SR_STRTOHEX(serializeValue(value));
+  char len[16];
+  std::snprintf(len, sizeof len, "%10zu", hex.size());
+  return std::string(kSerialMarker) + len + hex;
+}
+
+Value SR_DESERIALIZE(std::string_view serial) {
+  std::string lenText = serial.size() > 10 ? std::string(serial.substr(10, 10)) : std::string();
+  long long n = std::strtoll(tf::ltrim(lenText).c_str(), nullptr, 10);
+  if (n < 0) n = 0;
+  std::string_view hex = serial.size() > 20 ? serial.substr(20) : std::string_view();
+  if (static_cast<std::size_t>(n) < hex.size()) hex = hex.substr(0, static_cast<std::size_t>(n));
+  return deserializeValue(SR_HEXTOSTR(hex));
+}
+
+platform::Number numericText(std::string_view text, int length, int decimals) {
+  auto number = [&](double v) { return platform::Number{v, static_cast<std::int16_t>(length), static_cast<std::int16_t>(decimals)}; };
+  std::string t(text);
+  for (char& c : t)
+    if (c == ',') c = '.';
+  // Take the longest prefix that reads as a decimal number, as servers print
+  // them: sign, digits, fraction, and an exponent with its own sign.
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  std::size_t start = i;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  bool fraction = false;
+  if (i < t.size() && t[i] == '.') {
+    fraction = true;
+    ++i;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return number(0);
+  if (i < t.size() && (t[i] == 'E' || t[i] == 'e')) {
+    std::size_t j = i + 1;
+    if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
+    std::size_t k = j;
+    while (k < t.size() && t[k] >= '0' && t[k] <= '9') ++k;
+    if (k > j) {
+      fraction = true;
+      i = k;
+    }
+  }
+  std::string num = t.substr(start, i - start);
+  if (!fraction) {
+    errno = 0;
+    long long v = std::strtoll(num.c_str(), nullptr, 10);
+    if (errno != ERANGE) return number(static_cast<double>(v));
+  }
+  return number(std::strtod(num.c_str(), nullptr));
+}
+
+Value SR_ESCAPENUM(std::string_view text, int length, int decimals) { return Value(numericText(text, length, decimals)); }
+
+std::string SR_VAL2CHAR(const Value& value, std::optional<int> width, std::optional<int> decimals) {
+  switch (value.type()) {
+    case platform::ValueType::Text: return value.asText();
+    case platform::ValueType::Number:
+      if (width && decimals) return tf::numberText(value.asNumber(), *width, *decimals);
+      return tf::numberText(value.asNumberFull());
+    case platform::ValueType::Date: return tf::dateText(value.asDate());
+    case platform::ValueType::Logical: return value.asLogical() ? ".T." : ".F.";
+    default: return {};
+  }
+}
+
+std::string SR_VAL2CHARQ(const Value& value) {
+  switch (value.type()) {
+    case platform::ValueType::Text: return tf::trim(value.asText());
+    case platform::ValueType::Number: return tf::numberTrimmed(value.asNumberFull());
+    case platform::ValueType::Date: return tf::dateText(value.asDate());
+    case platform::ValueType::Timestamp: return tf::timestampText(value.asTimestamp());
+    case platform::ValueType::Logical: return value.asLogical() ? ".T." : ".F.";
+    case platform::ValueType::Array: return "{Array}";
+    case platform::ValueType::Object: return "{Object}";
+    case platform::ValueType::Block: return "{||Block}";
+    default: return "NIL";
+  }
+}
+
+Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length) {
+  if (type == "C") {
+    std::string s(text);
+    if (length) s.resize(static_cast<std::size_t>(std::max(0, *length)), ' ');
+    return Value(s);
+  }
+  if (type == "M") return Value(std::string(text));
+  if (type == "D") return Value(tf::dateFromText(text));
+  if (type == "N") return Value(numericText(text, -1, -1).value);
+  if (type == "L") return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
+  return Value("");
+}
+
+Value SR_BLANKVAR(std::string_view type, int length, int decimals) {
+  if (type == "C" || type == "M") return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
+  if (type == "L") return Value(false);
+  if (type == "D") return Value(platform::Date{});
+  if (type == "N") {
+    int d = decimals <= 0 ? 0 : decimals <= 6 ? decimals : 2;
+    return Value::number(0, length, d);
+  }
+  if (type == "T") return Value(platform::Timestamp{});
+  return Value("");
+}
+
+namespace {
+int& histCounter() {
+  static int counter = 1;
+  return counter;
+}
+
+std::string nextHistAlias() {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "W%03d", ++histCounter());
+  return buf;
+}
+
+void settleHistCounter() {
+  if (histCounter() >= 995) histCounter() = 1;
+}
+
+std::string histCondition(int kind, const std::string& table, const std::string& key, platform::Date date, int sys,
+                          const std::string& a, const std::string& b) {
+  std::string s = "(" + a + ".DT__HIST = (SELECT" + (kind == 3 ? " MIN(" : " MAX(") + b + ".DT__HIST) FROM " + table +
+                  " " + b + " WHERE " + a + "." + key + "=" + b + "." + key;
+  if (kind == 0) s += " AND " + b + ".DT__HIST <= " + SR_CDBVALUE(Value(date), sys);
+  return s + "))";
+}
+}  // namespace
+
+void resetHistAliasCounter() { histCounter() = 1; }
+
+std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
+                              std::optional<platform::Date> date, std::optional<int> systemId) {
+  platform::Date d = date ? *date : SR_GETACTIVEDT().asDate();
+  int sys = systemId ? *systemId : activeSystemId();
+  std::string a = nextHistAlias();
+  std::string b = nextHistAlias();
+  nextHistAlias();
+  settleHistCounter();
+  return "SELECT " + a + ".* FROM " + table + " " + a + " WHERE \r\n" + histCondition(kind, table, key, d, sys, a, b);
+}
+
+std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
+                                   std::optional<platform::Date> date, std::optional<int> systemId,
+                                   const std::string& alias) {
+  platform::Date d = date ? *date : SR_GETACTIVEDT().asDate();
+  int sys = systemId ? *systemId : activeSystemId();
+  std::string b = nextHistAlias();
+  nextHistAlias();
+  settleHistCounter();
+  return histCondition(kind, table, key, d, sys, alias, b);
+}
+
+bool SR_PHFILE(const Value& name) {
+  if (!name.isText() || name.asText().size() >= 263 || name.asText().empty()) return false;
+  std::error_code ec;
+  return std::filesystem::is_regular_file(name.asText(), ec);
+}
+
+}  // namespace vorel::sql

@@ -1,0 +1,59 @@
+#pragma once
+// Values into SQL texts and database texts back into values: literals per
+// database system, escaping, identifier quoting, the serial form of values
+// without an SQL type, and the text forms of values for logs and messages.
+//
+// Every value that reaches a statement goes through SR_SUBQUOTED /
+// SR_CDBVALUE / SR_ESCAPESTRING, and every identifier from outside through
+// SR_DBQUALIFY: both escape everything that could end the literal or name.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/value/value.hpp"
+
+namespace vorel::sql {
+
+// Literal of a value of the given type letter ("C" "M" "D" "N" "L" "T"; any
+// other letter: the serial form as a text literal).
+std::string SR_SUBQUOTED(std::string_view type, const platform::Value& value, int systemId);
+// SR_SUBQUOTED with the value's own type letter; system default: the active connection's.
+std::string SR_CDBVALUE(const platform::Value& value, std::optional<int> systemId = std::nullopt);
+// The content of a text literal without its quotes.
+std::string SR_ESCAPESTRING(std::string_view text, int systemId);
+// A quoted identifier: lower-cased, with the quote character doubled inside.
+std::string SR_DBQUALIFY(std::string_view name, int systemId);
+
+std::string SR_STRTOHEX(std::string_view bytes);
+std::string SR_HEXTOSTR(std::string_view hex);
+
+// "!#SERIAL#!", the hex length right-aligned in 10, the upper-case hex of the
+// platform's serialisation.
+inline constexpr std::string_view kSerialMarker = "!#SERIAL#!";
+std::string serialForm(const platform::Value& value);
+platform::Value SR_DESERIALIZE(std::string_view serial);
+
+// The numeric-text converter: a number of width length and the given decimals.
+// Reads "1,5" as 1.5 and exponents as servers print them ("1.5e-05", "1.5E+02").
+platform::Value SR_ESCAPENUM(std::string_view text, int length, int decimals);
+platform::Number numericText(std::string_view text, int length, int decimals);
+
+std::string SR_VAL2CHAR(const platform::Value& value, std::optional<int> width = std::nullopt,
+                        std::optional<int> decimals = std::nullopt);
+std::string SR_VAL2CHARQ(const platform::Value& value);
+platform::Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length = std::nullopt);
+platform::Value SR_BLANKVAR(std::string_view type, int length, int decimals);
+
+// Historic (date-versioned) tables.
+std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
+                              std::optional<platform::Date> date = std::nullopt,
+                              std::optional<int> systemId = std::nullopt);
+std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
+                                   std::optional<platform::Date> date, std::optional<int> systemId,
+                                   const std::string& alias);
+void resetHistAliasCounter();
+
+bool SR_PHFILE(const platform::Value& name);
+
+}  // namespace vorel::sql

@@ -1,0 +1,96 @@
+#include "source/sql/logs.hpp"
+
+#include <cstdio>
+
+#include "source/sql/connection.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/text_form.hpp"
+
+namespace vorel::sql {
+
+using platform::Value;
+namespace tf = textform;
+
+void SR_LOGFILE(const std::string& file, const std::vector<Value>& items, bool timeStamp) {
+  std::string line;
+  if (timeStamp) line = tf::dateText(tf::today()) + " " + tf::timeOfDay() + ": ";
+  for (const Value& item : items) {
+    if (item.isNil()) break;
+    line += SR_VAL2CHARQ(item);
+    line += '\t';
+  }
+  std::size_t i = 0;
+  while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
+  line.erase(0, i);
+  line += "\r\n";
+  // Opened and closed per line so that several processes can share the file.
+  if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
+    std::fwrite(line.data(), 1, line.size(), f);
+    std::fclose(f);
+  }
+}
+
+void SR_MSGLOGFILE(std::initializer_list<Value> values) {
+  std::vector<Value> items;
+  for (const Value& v : values) {
+    if (items.size() == 9) break;
+    items.push_back(v);
+  }
+  SR_LOGFILE("sqlerror.log", items);
+}
+
+namespace {
+template <typename F>
+void bothSessions(const Value& connection, F&& f) {
+  SR_CONNECTION* c = SR_CHECKCONNECTION(connection);
+  if (!c) return;
+  f(*c);
+  if (c->oSqlTransact) f(*c->oSqlTransact);
+}
+}  // namespace
+
+bool SR_STARTLOG(const Value& connection) {
+  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToDBF = true; });
+  return true;
+}
+
+void SR_STOPLOG(const Value& connection) {
+  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToDBF = false; });
+}
+
+bool SR_STARTTRACE(const Value& connection) {
+  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToScreen = true; });
+  return true;
+}
+
+void SR_STOPTRACE(const Value& connection) {
+  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToScreen = false; });
+}
+
+Value SR_SETTIMETRACE(const Value& connection, const Value& minimum) {
+  SR_CONNECTION* c = SR_CHECKCONNECTION(connection);
+  if (!c) return {};
+  Value previous = c->nTimeTraceMin;
+  if (minimum.isNumber()) c->nTimeTraceMin = static_cast<int>(minimum.asInt());
+  return previous;
+}
+
+platform::Error makeRuntimeError(const std::string& text, const std::string& subSystem, const std::string& operation) {
+  platform::Error e(99, 0, subSystem, text + " - RollBack executed.", operation);
+  e.severity = 2;
+  e.canRetry = true;
+  e.canDefault = false;
+  e.canSubstitute = false;
+  e.osCode = 0;
+  return e;
+}
+
+void SR_RUNTIMEERR(const std::string& operation, const std::string& description) {
+  std::string text = tf::trim(description);
+  platform::Error e = makeRuntimeError(text, "SQLAREA", operation);
+  SR_LOGFILE("sqlerror.log", {Value(text)});
+  throw e;
+}
+
+}  // namespace vorel::sql

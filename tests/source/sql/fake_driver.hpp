@@ -1,0 +1,173 @@
+#pragma once
+// An in-process driver for the connection layer's unit tests: it records
+// every statement and transaction call in a journal shared by the main and
+// the transaction connection, and answers statements from a script.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/settings/settings.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
+
+namespace vorel::sql::test {
+
+using platform::Value;
+
+// A scripted answer to a statement.
+struct Answer {
+  int code = 0;
+  Answer() = default;
+  Answer(int c) : code(c) {}
+  Answer(int c, Fields f, std::vector<std::vector<Value>> r) : code(c), fields(std::move(f)), rows(std::move(r)) {}
+  Fields fields;
+  std::vector<std::vector<Value>> rows;
+};
+
+struct Journal {
+  std::vector<std::string> events;  // "<tag>: <statement>" / "<tag>: COMMIT" ...
+  std::function<Answer(const std::string&)> script;
+  bool refuseMain = false;
+  bool refuseTransact = false;
+  int systemId = sysid::MySql;
+};
+
+inline Journal& journal() {
+  static Journal j;
+  return j;
+}
+
+class FakeConnection : public SR_CONNECTION {
+ public:
+  std::string className() const override { return "SR_FAKE"; }
+
+  std::string tag() const { return lCounter ? "T" : "M"; }
+  const std::string& user() const { return cUser; }
+  const std::string& password() const { return cPassword; }
+
+  void ConnectRaw(const ConnectArgs& args) override {
+    connectText = args.cConnect;
+    bool refuse = lCounter ? journal().refuseTransact : journal().refuseMain;
+    if (refuse) {
+      nRetCode = -1;
+      nSystemID = 0;
+      SR_MSGLOGFILE({Value("Connection Error")});
+      return;
+    }
+    nSystemID = journal().systemId;
+    cSystemName = nSystemID == sysid::PostgreSql ? "PostgreSQL Native" : "MySql Native";
+    cSystemVers = "fake 1.0";
+    cTargetDB = "FAKE";
+    uSid = lCounter ? 202 : 101;
+  }
+  void End() override {
+    journal().events.push_back(tag() + ": END");
+    SR_CONNECTION::End();
+  }
+  std::string LastError() override { return "(" + std::to_string(nRetCode) + ") fake error"; }
+  int Commit(bool lNoLog) override {
+    SR_CONNECTION::Commit(lNoLog);
+    journal().events.push_back(tag() + ": COMMIT");
+    return nRetCode = 0;
+  }
+  int RollBack() override {
+    SR_CONNECTION::RollBack();
+    journal().events.push_back(tag() + ": ROLLBACK");
+    return nRetCode = 0;
+  }
+  std::optional<Fields> IniFields(const IniFieldsArgs&) override {
+    aFields = current.fields;
+    nFields = static_cast<int>(aFields.size());
+    return aFields;
+  }
+  int ExecuteRaw(const std::string& command) override {
+    journal().events.push_back(tag() + ": " + command);
+    lResultSet = command.rfind("SELECT", 0) == 0 || command.rfind("select", 0) == 0 || command.rfind("show", 0) == 0;
+    current = journal().script ? journal().script(command) : Answer{};
+    row = -1;
+    open = true;
+    return current.code;
+  }
+  void FreeStatement() override {
+    open = false;
+    ++frees;
+  }
+  int FetchRaw(bool, const Fields&) override {
+    if (!open) return -2;
+    ++row;
+    return row < static_cast<int>(current.rows.size()) ? 0 : 100;
+  }
+  Value FieldGet(int position, const Fields&, bool) override {
+    const auto& r = current.rows.at(static_cast<std::size_t>(row));
+    return position >= 1 && position <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(position - 1)] : Value();
+  }
+
+  std::string connectText;
+  Answer current;
+  int row = -1;
+  bool open = false;
+  int frees = 0;
+};
+
+inline std::shared_ptr<FakeConnection> makeFake() { return std::make_shared<FakeConnection>(); }
+
+// Every test runs in its own empty folder (the layer writes its logs to the
+// current folder) with the layer's state at its start-up values.
+class SqlTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("vorel_sql_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    resetRegistry();
+    resetSqlSettings();
+    platform::resetSettings();
+    platform::setSetting(platform::Set::DateFormat, Value("dd/mm/yyyy"));
+    SR_INIT2();
+    SR_CONNECTION::lFreezed = false;
+    journal() = Journal{};
+    registerConnectionClass("SR_MYSQL", [] { return makeFake(); });
+    registerConnectionClass("SR_PGS", [] { return makeFake(); });
+  }
+  void TearDown() override {
+    resetRegistry();
+    std::filesystem::current_path(old_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  // A connected main connection (with its transaction connection) of system sys.
+  FakeConnection& connect(int sys = sysid::MySql, const std::string& cs = "HST=h;DTB=d;UID=u;PWD=secret") {
+    journal().systemId = sys;
+    int n = SR_ADDCONNECTION(sys == sysid::PostgreSql ? 4 : 3, cs);
+    EXPECT_GT(n, 0);
+    journal().events.clear();
+    return static_cast<FakeConnection&>(*SR_GETCONNECTION(n));
+  }
+
+  static std::string readFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  }
+  static std::vector<std::string>& events() { return journal().events; }
+
+ private:
+  std::filesystem::path dir_, old_;
+  static inline int counter_ = 0;
+};
+
+}  // namespace vorel::sql::test
