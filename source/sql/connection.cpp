@@ -483,7 +483,7 @@ void SR_CONNECTION::LogQuery(const std::string& command, const std::string& type
                     std::to_string(uSid) + ", " + std::to_string(SR_GETCURRINSTANCEID()) + ", " + text(type, 2) +
                     ", " + text(cAppUser, 50) + ", " + text(stamp, 25) + ", " + SR_SUBQUOTED("M", Value(command), sys) +
                     ", " + (logDigit(logMode, 1) == 1 ? text(SR_GETSTACK(), 1000) : std::string("NULL")) + ", " +
-                    text(cSite, 20) + ", NULL, " + tf::numberText(cost, 0, 0) + " )";
+                    text(cSite, 20) + ", NULL, " + tf::integerText(cost) + " )";
   writer.Execute(sql, false, std::nullopt, "01", true);
   writer.FreeStatement();
   if (logDigit(logMode, 4) != 1) writer.Commit();

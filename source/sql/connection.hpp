@@ -48,10 +48,12 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
-#include "source/sql/column_description.hpp"
+#include "source/sql/mysql/column_description.hpp"
 #include "source/sql/fast_hash.hpp"
 
 namespace vorel::sql {
+
+using Fields = ColumnDescriptions;
 
 // ResultCode values. Any other positive value is a server error number and
 // counts as an error.

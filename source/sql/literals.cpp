@@ -2,12 +2,13 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 #include "platform/error/error.hpp"
+#include "platform/os/file.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sql/serial_bridge.hpp"
+#include "platform/serial/serial_text.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -60,13 +61,6 @@ std::string textLiteral(std::string_view text, int systemId) {
   return "'" + escaped + "'";
 }
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return 0;
-}
-
 int activeSystemId() {
   SR_CONNECTION* c = SR_GETCONNECTION();
   return c ? c->nSystemID : sysid::Unknown;
@@ -105,11 +99,11 @@ std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId
   if (type == "T" && value.isTimestamp()) {
     platform::Timestamp t = value.asTimestamp();
     if (t.empty()) return "NULL";
-    tf::Ymd d = tf::ymdOf(platform::Date{t.julian});
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "'%04d-%02d-%02d %02d:%02d:%02d'", d.year, d.month, d.day, t.millis / 3600000,
-                  t.millis / 60000 % 60, t.millis / 1000 % 60);
-    return buf;
+    if (mysql) {
+      // The platform's own timestamp text under the ISO date order.
+      return "'" + platform::timestampText(t, "yyyy-mm-dd") + "'";
+    }
+    return "'" + platform::timestampIsoText(t) + "'";
   }
   return textLiteral(serialForm(value), systemId);
 }
@@ -120,40 +114,13 @@ std::string SR_CDBVALUE(const Value& value, std::optional<int> systemId) {
   return SR_SUBQUOTED(std::string_view(&letter, 1), value, sys);
 }
 
-std::string SR_STRTOHEX(std::string_view bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(bytes.size() * 2);
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+std::string SR_STRTOHEX(std::string_view bytes) { return platform::strToHex(bytes); }
 
-std::string SR_HEXTOSTR(std::string_view hex) {
-  std::string out;
-  out.reserve(hex.size() / 2);
-  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
-    out += static_cast<char>(hexValue(hex[i]) * 16 + hexValue(hex[i + 1]));
-  return out;
-}
+std::string SR_HEXTOSTR(std::string_view hex) { return platform::hexToStr(hex); }
 
-std::string serialForm(const Value& value) {
-  std::string hex = SR_STRTOHEX(serializeValue(value));
-  char len[16];
-  std::snprintf(len, sizeof len, "%10zu", hex.size());
-  return std::string(kSerialMarker) + len + hex;
-}
+std::string serialForm(const Value& value) { return platform::toSerialText(value); }
 
-Value SR_DESERIALIZE(std::string_view serial) {
-  std::string lenText = serial.size() > 10 ? std::string(serial.substr(10, 10)) : std::string();
-  long long n = std::strtoll(tf::ltrim(lenText).c_str(), nullptr, 10);
-  if (n < 0) n = 0;
-  std::string_view hex = serial.size() > 20 ? serial.substr(20) : std::string_view();
-  if (static_cast<std::size_t>(n) < hex.size()) hex = hex.substr(0, static_cast<std::size_t>(n));
-  return deserializeValue(SR_HEXTOSTR(hex));
-}
+Value SR_DESERIALIZE(std::string_view serial) { return platform::fromSerialText(serial); }
 
 platform::Number numericText(std::string_view text, int length, int decimals) {
   auto number = [&](double v) { return platform::Number{v, static_cast<std::int16_t>(length), static_cast<std::int16_t>(decimals)}; };
@@ -298,8 +265,7 @@ std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std
 
 bool SR_PHFILE(const Value& name) {
   if (!name.isText() || name.asText().size() >= 263 || name.asText().empty()) return false;
-  std::error_code ec;
-  return std::filesystem::is_regular_file(name.asText(), ec);
+  return platform::fileExists(name.asText());
 }
 
 }  // namespace vorel::sql

@@ -30,7 +30,6 @@ std::string SR_HEXTOSTR(std::string_view hex);
 
 // "!#SERIAL#!", the hex length right-aligned in 10, the upper-case hex of the
 // platform's serialisation.
-inline constexpr std::string_view kSerialMarker = "!#SERIAL#!";
 std::string serialForm(const platform::Value& value);
 platform::Value SR_DESERIALIZE(std::string_view serial);
 

@@ -1,6 +1,7 @@
 #include "source/sql/logs.hpp"
 
-#include <cstdio>
+#include "platform/os/file.hpp"
+#include "platform/os/log_writer.hpp"
 
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
@@ -13,21 +14,25 @@ using platform::Value;
 namespace tf = textform;
 
 void SR_LOGFILE(const std::string& file, const std::vector<Value>& items, bool timeStamp) {
-  std::string line;
-  if (timeStamp) line = tf::dateText(tf::today()) + " " + tf::timeOfDay() + ": ";
+  std::vector<std::string> texts;
   for (const Value& item : items) {
     if (item.isNil()) break;
-    line += SR_VAL2CHARQ(item);
-    line += '\t';
+    texts.push_back(SR_VAL2CHARQ(item));
   }
+  if (timeStamp) {
+    platform::appendLogLine(file, texts);
+    return;
+  }
+  std::string line;
+  for (const std::string& t : texts) line += t + '\t';
   std::size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
   line.erase(0, i);
   line += "\r\n";
-  // Opened and closed per line so that several processes can share the file.
-  if (std::FILE* f = std::fopen(file.c_str(), "ab")) {
-    std::fwrite(line.data(), 1, line.size(), f);
-    std::fclose(f);
+  try {
+    platform::appendFile(file, line);
+  } catch (const platform::Error&) {
+    // A log that cannot be written must not end the statement being logged.
   }
 }
 

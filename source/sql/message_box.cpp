@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/console/colour.hpp"
+#include "platform/console/message_box.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -15,11 +17,10 @@ namespace tf = textform;
 namespace {
 
 struct BoxState {
-  SqlScreen* screen = nullptr;
   bool noAlert = false;
 };
 
-// The console the layer draws on: platform state installed at start-up.
+// The start switch NOALERT, read once at start-up.
 BoxState& state() {
   static BoxState s;
   return s;
@@ -89,12 +90,6 @@ void wrapInto(std::string line, std::vector<std::string>& out) {
 
 }  // namespace
 
-SqlScreen* setSqlScreen(SqlScreen* screen) {
-  SqlScreen* previous = state().screen;
-  state().screen = screen;
-  return previous;
-}
-
 void setNoAlert(bool on) { state().noAlert = on; }
 
 std::string COLORLETTER(const Value& text) {
@@ -131,127 +126,48 @@ std::vector<std::string> messageLines(const Value& message) {
   return out;
 }
 
+std::pair<std::string, std::string> boxColours(const Value& colours) {
+  std::string normal = "W+/R", highlight = "W+/B";
+  if (!colours.isText() || colours.asText().empty()) return {normal, highlight};
+  std::string c = removeChars(colours.asText(), " ");
+  std::size_t comma = c.find(',');
+  Pair first = splitPair(c.substr(0, comma), "R");
+  if (COLORVALID(Value(first.fore)) && (first.back.empty() || COLORVALID(Value(first.back)))) {
+    first.fore = colourSide(first.fore);
+    if (!first.back.empty()) first.back = colourSide(first.back);
+    normal = first.back.empty() ? first.fore : first.fore + "/" + first.back;
+  } else {
+    first = {"W+", "R"};
+  }
+  if (comma != std::string::npos) {
+    Pair second = splitPair(c.substr(comma + 1), "B");
+    if (COLORVALID(Value(second.fore)) && (second.back.empty() || COLORVALID(Value(second.back)))) {
+      second.fore = colourSide(second.fore);
+      second.back = second.back.empty() ? second.back : removeChars(colourSide(second.back), "+*");
+      highlight = second.back.empty() ? second.fore : second.fore + "/" + second.back;
+    }
+  } else if (!first.fore.empty() && !first.back.empty()) {
+    highlight = first.back + "/" + removeChars(first.fore, "+*");
+  }
+  return {normal, highlight};
+}
+
 Value SQLBINDBYVAL(const Value& message, const Value& options, const Value& colours, const Value& delay) {
   if (state().noAlert) return {};
   if (message.isNil() && options.isNil() && colours.isNil() && delay.isNil()) return {};
-  SqlScreen* screen = state().screen;
-  if (!screen) return {};
 
-  std::vector<std::string> lines = messageLines(message);
   std::vector<std::string> opts;
   if (options.isArray())
     for (const Value& o : *options.asArray())
       if (o.isText() && !o.asText().empty()) opts.push_back(o.asText());
   if (opts.empty()) opts.push_back("Ok");
 
-  std::string normal = "W+/R", highlight = "W+/B";
-  if (colours.isText() && !colours.asText().empty()) {
-    std::string c = removeChars(colours.asText(), " ");
-    std::size_t comma = c.find(',');
-    Pair first = splitPair(c.substr(0, comma), "R");
-    if (COLORVALID(Value(first.fore)) && (first.back.empty() || COLORVALID(Value(first.back)))) {
-      first.fore = colourSide(first.fore);
-      if (!first.back.empty()) first.back = colourSide(first.back);
-      normal = first.back.empty() ? first.fore : first.fore + "/" + first.back;
-    } else {
-      first = {"W+", "R"};
-      normal = "W+/R";
-    }
-    if (comma != std::string::npos) {
-      Pair second = splitPair(c.substr(comma + 1), "B");
-      if (COLORVALID(Value(second.fore)) && (second.back.empty() || COLORVALID(Value(second.back)))) {
-        second.fore = colourSide(second.fore);
-        second.back = removeChars(second.back.empty() ? second.back : colourSide(second.back), "+*");
-        highlight = second.back.empty() ? second.fore : second.fore + "/" + second.back;
-      }
-    } else if (!first.fore.empty() && !first.back.empty()) {
-      highlight = first.back + "/" + removeChars(first.fore, "+*");
-    }
-  }
+  auto [normalText, highlightText] = boxColours(colours);
+  platform::console::Colour normal{15, 4}, highlight{15, 1};
+  platform::console::parsePair(normalText, normal);
+  platform::console::parsePair(highlightText, highlight);
   double seconds = delay.isNumber() ? delay.asNumber() : 0;
-
-  std::size_t longest = 0;
-  for (const auto& l : lines) longest = std::max(longest, l.size());
-  int width = static_cast<int>(longest) + 2 + (lines.size() == 1 ? 4 : 0);
-  int optionsWidth = 2;
-  for (const auto& o : opts) optionsWidth += static_cast<int>(o.size()) + 4;
-  width = std::max(width, optionsWidth);
-  const int n = static_cast<int>(lines.size());
-  const int top = static_cast<int>(std::floor((screen->maxRow() - (n + 4)) / 2.0 + 0.5));
-  const int left = static_cast<int>(std::floor((screen->maxCol() - (width + 2)) / 2.0 + 0.5));
-  const int bottom = top + n + 3;
-  const int right = left + width + 1;
-  const int optionRow = top + n + 2;
-
-  std::vector<int> optionCols;
-  int col = left + (width - optionsWidth) / 2 + 2;
-  for (const auto& o : opts) {
-    optionCols.push_back(col);
-    col += static_cast<int>(o.size()) + 2 + 4;
-  }
-
-  int token = screen->saveArea(top, left, bottom, right);
-  screen->box(top, left, bottom, right, normal);
-  for (int i = 0; i < n; ++i) {
-    int lc = left + 1 + static_cast<int>(std::floor((width - static_cast<int>(lines[i].size())) / 2.0 + 0.5));
-    screen->text(top + 1 + i, lc, lines[i], normal);
-  }
-
-  int chosen = 1;
-  int result = 0;
-  for (;;) {
-    for (std::size_t i = 0; i < opts.size(); ++i)
-      screen->text(optionRow, optionCols[i], " " + opts[i] + " ",
-                   static_cast<int>(i) + 1 == chosen ? highlight : normal);
-    SqlScreen::Key key = screen->waitKey(seconds);
-    const int count = static_cast<int>(opts.size());
-    if (key.kind == SqlScreen::Key::None || key.kind == SqlScreen::Key::Enter ||
-        key.kind == SqlScreen::Key::Space) {
-      result = chosen;
-      break;
-    }
-    if (key.kind == SqlScreen::Key::Escape) {
-      result = 0;
-      break;
-    }
-    if (key.kind == SqlScreen::Key::MouseLeft && key.row == optionRow) {
-      int hit = 0;
-      for (std::size_t i = 0; i < opts.size(); ++i)
-        if (key.col >= optionCols[i] && key.col < optionCols[i] + static_cast<int>(opts[i].size()) + 2)
-          hit = static_cast<int>(i) + 1;
-      if (hit) {
-        result = hit;
-        break;
-      }
-      continue;
-    }
-    if (key.kind == SqlScreen::Key::Left || key.kind == SqlScreen::Key::ShiftTab) {
-      if (count > 1) {
-        chosen = chosen == 1 ? count : chosen - 1;
-        seconds = 0;
-      }
-      continue;
-    }
-    if (key.kind == SqlScreen::Key::Right || key.kind == SqlScreen::Key::Tab) {
-      if (count > 1) {
-        chosen = chosen == count ? 1 : chosen + 1;
-        seconds = 0;
-      }
-      continue;
-    }
-    if (key.kind == SqlScreen::Key::Char) {
-      char up = tf::upper(std::string(1, key.ch))[0];
-      int hit = 0;
-      for (std::size_t i = 0; i < opts.size() && !hit; ++i)
-        if (tf::upper(opts[i].substr(0, 1))[0] == up) hit = static_cast<int>(i) + 1;
-      if (hit) {
-        result = hit;
-        break;
-      }
-    }
-  }
-  screen->restoreArea(token);
-  return result;
+  return platform::console::messageBox(messageLines(message), opts, normal, highlight, seconds);
 }
 
 void showTracedCommand(const std::string& command) { SQLBINDBYVAL(Value(command)); }

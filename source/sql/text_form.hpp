@@ -1,53 +1,42 @@
 #pragma once
-// Date, time and number texts the layer writes into logs and literals, under
-// the platform's settings (date format, decimals).
+// The platform's date, time, number and text functions under the short names
+// the layer uses, plus the clock readings statement timing needs.
 
+#include <cmath>
 #include <string>
 #include <string_view>
 
+#include "platform/value/date.hpp"
+#include "platform/value/number_text.hpp"
+#include "platform/value/text.hpp"
 #include "platform/value/value.hpp"
 
 namespace vorel::sql::textform {
 
-struct Ymd {
-  int year = 0;
-  int month = 0;
-  int day = 0;
-};
+using platform::dtos;
+using platform::lower;
+using platform::ltrim;
+using platform::rtrim;
+using platform::today;
+using platform::upper;
 
-platform::Date dateFromYmd(int year, int month, int day);  // empty date when invalid
-Ymd ymdOf(platform::Date d);
+// Both ends (the platform's trim() is TRIM(), the right end only).
+inline std::string trim(std::string_view s) { return platform::alltrim(s); }
 
-platform::Date today();
-// Local time of day: hh:mm:ss.
-std::string timeOfDay();
-// Milliseconds since local midnight.
-long long millisSinceMidnight();
-// Seconds since local midnight times 100, the unit of statement durations.
-long long hundredthsSinceMidnight();
+inline std::string dateText(platform::Date d) { return platform::dtoc(d); }
+inline platform::Date dateFromText(std::string_view s) { return platform::ctod(s); }
+inline std::string timeOfDay() { return platform::timeText(); }
+inline std::string timestampText(platform::Timestamp t) { return platform::timestampText(t); }
 
-// The date in the current date format (blank positions for the empty date).
-std::string dateText(platform::Date d);
-// A date read in the current date format; empty when it is not one.
-platform::Date dateFromText(std::string_view text);
-// YYYYMMDD, eight blanks for the empty date.
-std::string dtos(platform::Date d);
-// The date under the current date format, a blank and hh:mm:ss (with
-// ".mmm" when the milliseconds are not 0).
-std::string timestampText(platform::Timestamp t);
+// STR() of the number / with a width and decimals.
+inline std::string numberText(const platform::Number& n) { return platform::str(n); }
+inline std::string numberText(double v, int width, int decimals) { return platform::str(v, width, decimals); }
+// The number's text without the leading blanks of STR().
+inline std::string numberTrimmed(const platform::Number& n) { return platform::numberText(n); }
+inline std::string integerText(double v) { return platform::numberText(platform::Number{v, -1, 0}); }
 
-// The number's own text: its width and decimals when it carries them, else
-// width 10 and the decimals setting for non-integers; right-aligned. A number
-// too wide for its width is written in full rather than as asterisks.
-std::string numberText(const platform::Number& n);
-std::string numberText(double value, int width, int decimals);
-// numberText trimmed of the leading blanks.
-std::string numberTrimmed(const platform::Number& n);
-
-std::string trim(std::string_view s);
-std::string rtrim(std::string_view s);
-std::string ltrim(std::string_view s);
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
+inline long long millisSinceMidnight() { return std::llround(platform::secondsSinceMidnight() * 1000.0); }
+// Seconds since midnight times 100: the unit of statement durations.
+inline long long hundredthsSinceMidnight() { return std::llround(platform::secondsSinceMidnight() * 100.0); }
 
 }  // namespace vorel::sql::textform

@@ -1,7 +1,7 @@
 #include "source/sql/utilities.hpp"
 
 #include <random>
-#include <unistd.h>
+#include "platform/os/process.hpp"
 
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
@@ -64,7 +64,7 @@ std::string SR_SHOWVECTOR(const Value& value) {
   return out + "}";
 }
 
-long long SR_GETCURRINSTANCEID() { return static_cast<long long>(::getpid()); }
+long long SR_GETCURRINSTANCEID() { return platform::processId(); }
 
 std::string SR_GETUNIQUESYSTEMID() {
   static std::mt19937 gen{std::random_device{}()};
