@@ -142,9 +142,21 @@ class Reader {
   Reader(std::string_view in, const DeserializeOptions& opt) : in_(in), opt_(opt) {}
 
   Value readTop() {
-    Value v = read(0);
-    if (pos_ != in_.size()) corrupt("trailing bytes");
-    return v;
+    try {
+      Value v = read(0);
+      if (pos_ != in_.size()) corrupt("trailing bytes");
+      return v;
+    } catch (...) {
+      // Forged references may have tied the half-built containers into
+      // cycles; nobody else holds them, so empty them to free the memory.
+      for (auto& c : containers_) {
+        if (c.isArray())
+          c.asArray()->clear();
+        else
+          c.asHash()->clear();
+      }
+      throw;
+    }
   }
 
  private:

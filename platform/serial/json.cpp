@@ -10,7 +10,7 @@
 namespace vorel::platform {
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 constexpr int kMaxDepth = 200;
 
