@@ -1,0 +1,160 @@
+#include "platform/dbf/dbf_header.hpp"
+
+#include <cctype>
+#include <cstring>
+
+namespace vorel::platform::dbf {
+
+namespace {
+
+std::uint16_t le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint32_t le32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Checks one field's type and size; the same rules for files read and made.
+void checkField(const FieldInfo& f) {
+  auto bad = [&](const std::string& why) { throw FormatError("field " + f.name + ": " + why); };
+  switch (f.type) {
+    case 'C':
+      if (f.length < 1 || f.length > 0xFFFF) bad("character length out of range");
+      break;
+    case 'N':
+    case 'F':
+      if (f.length < 1 || f.length > 255) bad("numeric length out of range");
+      if (f.decimals > 0 && f.decimals + 2u > f.length) bad("decimals do not fit the length");
+      break;
+    case 'D':
+      if (f.length != 8) bad("date length is not 8");
+      break;
+    case 'L':
+      if (f.length != 1) bad("logical length is not 1");
+      break;
+    case 'M':
+      if (f.length != 10) bad("memo length is not 10");
+      break;
+    case 'T':
+      if (f.length != 8 && f.length != 4) bad("timestamp length is not 8 or 4");
+      break;
+    default: bad(std::string("unknown field type '") + (std::isprint(static_cast<unsigned char>(f.type)) ? f.type : '?') + "'");
+  }
+}
+
+}  // namespace
+
+bool DbfHeader::hasMemo() const {
+  for (const auto& f : fields)
+    if (f.type == 'M') return true;
+  return false;
+}
+
+DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize) {
+  if (b.size() < kHeaderSize || fileSize < kHeaderSize) throw FormatError("file shorter than the DBF header");
+  DbfHeader h;
+  h.version = b[0];
+  switch (h.version) {
+    case 0x03: case 0x83: case 0x04: case 0x05: case 0x8B: case 0xF5: case 0x30: case 0x31: break;
+    default: throw FormatError("not a DBF file (version byte " + std::to_string(h.version) + ")");
+  }
+  h.year = 1900 + b[1];
+  h.month = b[2];
+  h.day = b[3];
+  h.recordCount = le32(&b[4]);
+  h.headerLength = le16(&b[8]);
+  h.recordLength = le16(&b[10]);
+  if (h.headerLength < kHeaderSize + 1) throw FormatError("header length too small");
+  if (h.headerLength > fileSize) throw FormatError("header length beyond the end of the file");
+  if (b.size() < h.headerLength) throw FormatError("header truncated");
+
+  std::uint32_t offset = 1;
+  std::size_t pos = kHeaderSize;
+  for (;;) {
+    if (pos >= h.headerLength) break;  // no terminator: the header length decides
+    if (b[pos] == 0x0D) break;
+    if (pos + kDescriptorSize > h.headerLength) throw FormatError("field descriptors do not fit the header");
+    if (h.fields.size() >= kMaxFields) throw FormatError("too many fields");
+    const std::uint8_t* d = &b[pos];
+    FieldInfo f;
+    std::size_t n = 0;
+    while (n < 11 && d[n] != 0) ++n;
+    f.name.assign(reinterpret_cast<const char*>(d), n);
+    while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
+    for (auto& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (f.name.empty()) throw FormatError("field " + std::to_string(h.fields.size() + 1) + " has no name");
+    f.type = static_cast<char>(std::toupper(d[11]));
+    if (f.type == 'C') {
+      f.length = d[16] + 256u * d[17];
+      f.decimals = 0;
+    } else {
+      f.length = d[16];
+      f.decimals = d[17];
+    }
+    checkField(f);
+    f.offset = offset;
+    offset += f.length;
+    h.fields.push_back(std::move(f));
+    pos += kDescriptorSize;
+  }
+  if (h.fields.empty()) throw FormatError("no fields");
+  if (offset != h.recordLength) throw FormatError("record length does not match the fields");
+  const std::uint64_t need = h.headerLength + static_cast<std::uint64_t>(h.recordCount) * h.recordLength;
+  if (need > fileSize) throw FormatError("record count beyond the end of the file");
+  return h;
+}
+
+DbfHeader layoutDbfHeader(std::vector<FieldInfo> fields) {
+  if (fields.empty()) throw FormatError("no fields");
+  if (fields.size() > kMaxFields) throw FormatError("too many fields");
+  DbfHeader h;
+  std::uint32_t offset = 1;
+  for (auto& f : fields) {
+    if (f.name.empty() || f.name.size() > 10) throw FormatError("field name '" + f.name + "' is empty or longer than 10");
+    if (f.type == 'C' || f.type == 'D' || f.type == 'L' || f.type == 'M' || f.type == 'T') f.decimals = 0;
+    checkField(f);
+    f.offset = offset;
+    offset += f.length;
+    if (offset > 0xFFFF) throw FormatError("record longer than 65535 bytes");
+  }
+  h.fields = std::move(fields);
+  h.recordLength = static_cast<std::uint16_t>(offset);
+  h.headerLength = static_cast<std::uint16_t>(kHeaderSize + kDescriptorSize * h.fields.size() + 1);
+  h.version = h.hasMemo() ? kVersionMemo : kVersionPlain;
+  return h;
+}
+
+void encodeFileHeader(const DbfHeader& h, std::uint8_t out[kHeaderSize]) {
+  std::memset(out, 0, kHeaderSize);
+  out[0] = h.version;
+  out[1] = static_cast<std::uint8_t>(h.year >= 1900 ? h.year - 1900 : h.year);
+  out[2] = static_cast<std::uint8_t>(h.month);
+  out[3] = static_cast<std::uint8_t>(h.day);
+  for (int i = 0; i < 4; ++i) out[4 + i] = static_cast<std::uint8_t>(h.recordCount >> (8 * i));
+  out[8] = static_cast<std::uint8_t>(h.headerLength);
+  out[9] = static_cast<std::uint8_t>(h.headerLength >> 8);
+  out[10] = static_cast<std::uint8_t>(h.recordLength);
+  out[11] = static_cast<std::uint8_t>(h.recordLength >> 8);
+}
+
+std::vector<std::uint8_t> buildDbfHeader(const DbfHeader& h) {
+  std::vector<std::uint8_t> out(h.headerLength, 0);
+  encodeFileHeader(h, out.data());
+  std::size_t pos = kHeaderSize;
+  for (const auto& f : h.fields) {
+    std::uint8_t* d = &out[pos];
+    std::memcpy(d, f.name.data(), std::min<std::size_t>(f.name.size(), 10));
+    d[11] = static_cast<std::uint8_t>(f.type);
+    if (f.type == 'C') {
+      d[16] = static_cast<std::uint8_t>(f.length & 0xFF);
+      d[17] = static_cast<std::uint8_t>(f.length >> 8);
+    } else {
+      d[16] = static_cast<std::uint8_t>(f.length);
+      d[17] = static_cast<std::uint8_t>(f.decimals);
+    }
+    pos += kDescriptorSize;
+  }
+  out[pos] = 0x0D;
+  return out;
+}
+
+}  // namespace vorel::platform::dbf

@@ -1,0 +1,40 @@
+#pragma once
+// The DBT memo file (dBase III / Clipper): 512-byte blocks, block 0 the
+// header with the next free block number; a memo starts at its block and
+// ends at the first 0x1A. Memos are only ever appended: a rewritten memo gets
+// new blocks and the old ones stay unused until the table is packed.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dbf/table_file.hpp"
+
+namespace vorel::platform::dbf {
+
+inline constexpr std::uint32_t kMemoBlock = 512;
+
+class DbtMemo {
+ public:
+  // Opens an existing memo file; raises the open error naming it.
+  void open(const std::string& path, bool readOnly);
+  void create(const std::string& path);
+  void close() { file_.close(); }
+  bool isOpen() const { return file_.isOpen(); }
+  const std::string& path() const { return file_.path(); }
+  TableFile& file() { return file_; }
+
+  // The memo at block; raises the corruption error naming the file when the
+  // block lies past the end of the file.
+  std::string read(std::uint32_t block) const;
+  // Appends text and answers its first block (0 for an empty text, which
+  // takes no block).
+  std::uint32_t write(std::string_view text);
+  // Empties the file (zap).
+  void reset();
+
+ private:
+  std::uint32_t nextFree();
+  TableFile file_;
+};
+
+}  // namespace vorel::platform::dbf

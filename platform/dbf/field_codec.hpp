@@ -1,0 +1,39 @@
+#pragma once
+// Field bytes <-> values for the DBF record layout. Decoding never reads
+// outside the field's bytes; encoding raises the data type or width error
+// when a value does not fit.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/table/table_types.hpp"
+#include "platform/value/value.hpp"
+
+namespace vorel::platform::dbf {
+
+// Julian day <-> calendar date (proleptic Gregorian); 0 for an invalid date.
+std::int32_t julianFromYmd(int year, int month, int day);
+void ymdFromJulian(std::int32_t julian, int& year, int& month, int& day);
+
+// YYYYMMDD (blanks or zeros: empty) -> Date; garbage gives the empty date.
+Date decodeDate(const char* p);
+void encodeDate(Date d, char* out8);
+
+// Numeric text -> Number carrying the field's width and decimals; blanks: 0.
+Number decodeNumber(const char* p, std::size_t len, int width, int decimals);
+// Right-aligned text of exactly len bytes; false when the value does not fit.
+bool encodeNumber(double v, std::size_t len, int decimals, char* out);
+
+Value decodeField(const FieldInfo& f, const char* record);  // not for M
+// Stores v into the field's bytes (not for M). Raises the data type error
+// (33) for a value of the wrong kind and the width error (34) for a number
+// too wide for the field.
+void encodeField(const FieldInfo& f, const Value& v, char* record, const std::string& fileName);
+
+// Memo pointer text (10 bytes) -> block number; 0 for blanks. Returns false
+// for text that is not a block number.
+bool decodeMemoBlock(const char* p, std::uint32_t& block);
+void encodeMemoBlock(std::uint32_t block, char* out10);
+
+}  // namespace vorel::platform::dbf

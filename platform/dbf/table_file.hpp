@@ -1,0 +1,68 @@
+#pragma once
+// One open table file (DBF, DBT or NTX): an owned descriptor with whole
+// reads and writes at an offset, and the byte-range locks that other
+// processes honour.
+//
+// Locks are open-file-description locks (F_OFD_SETLK): they conflict between
+// two opens of the same file even inside one process, and closing one
+// descriptor never drops the locks of another, as plain POSIX locks would.
+// Offsets follow the convention of the DBF tools of this family: record n is
+// locked at kLockBase + n, the file lock covers kLockBase .. kLockBase +
+// kLockSpan - 1, and the open mode (shared: read lock, exclusive: write lock)
+// is held at kOpenLockOffset for as long as the table is open.
+
+#include <cstdint>
+#include <string>
+
+namespace vorel::platform::dbf {
+
+inline constexpr std::uint64_t kLockBase = 1000000000ULL;
+inline constexpr std::uint64_t kLockSpan = 1000000000ULL;
+inline constexpr std::uint64_t kOpenLockOffset = kLockBase - 1;
+
+class TableFile {
+ public:
+  TableFile() = default;
+  ~TableFile();
+  TableFile(TableFile&& other) noexcept;
+  TableFile& operator=(TableFile&& other) noexcept;
+  TableFile(const TableFile&) = delete;
+  TableFile& operator=(const TableFile&) = delete;
+
+  // Opens an existing file; false with errno set when it cannot.
+  bool open(const std::string& path, bool readOnly);
+  // Creates (truncating) a file.
+  bool create(const std::string& path);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  std::uint64_t size() const;
+  // Reads up to n bytes; answers the count read (short at the end of file).
+  std::size_t readAt(std::uint64_t offset, void* buf, std::size_t n) const;
+  // Writes all n bytes or raises the engine's write error naming the file.
+  void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
+  void truncate(std::uint64_t size);
+  void sync();
+
+  // Non-blocking lock attempts: true when granted.
+  bool lockRange(std::uint64_t offset, std::uint64_t length, bool exclusive);
+  void unlockRange(std::uint64_t offset, std::uint64_t length);
+  // Waits for the lock (used for the short header lock of an append).
+  void lockRangeWait(std::uint64_t offset, std::uint64_t length);
+
+ private:
+  int fd_ = -1;
+  bool readOnly_ = false;
+  std::string path_;
+};
+
+// The name of the file that exists under path when letter case is ignored in
+// every component ("\" counts as "/"); path itself when nothing matches.
+std::string findFileIgnoringCase(const std::string& path);
+// path with ext appended when its last component has no extension.
+std::string withDefaultExtension(const std::string& path, const std::string& ext);
+// path with its extension replaced by ext.
+std::string replaceExtension(const std::string& path, const std::string& ext);
+
+}  // namespace vorel::platform::dbf
