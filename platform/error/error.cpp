@@ -3,12 +3,30 @@
 namespace vorel::platform {
 
 std::string Error::summary() const {
-  std::string s = (subSystem.empty() ? std::string("BASE") : subSystem) + "/" + std::to_string(genCode);
-  if (subCode != 0) s += "/" + std::to_string(subCode);
-  s += "  " + description;
-  if (!operation.empty()) s += ": " + operation;
-  if (!fileName.empty()) s += " (" + fileName + ")";
-  if (osCode != 0) s += " [OS " + std::to_string(osCode) + "]";
+  // Built by appending: GCC 12 warns falsely (-Wrestrict) on "literal" + string.
+  std::string s = subSystem.empty() ? std::string("BASE") : subSystem;
+  s += '/';
+  s += std::to_string(genCode);
+  if (subCode != 0) {
+    s += '/';
+    s += std::to_string(subCode);
+  }
+  s += "  ";
+  s += description;
+  if (!operation.empty()) {
+    s += ": ";
+    s += operation;
+  }
+  if (!fileName.empty()) {
+    s += " (";
+    s += fileName;
+    s += ')';
+  }
+  if (osCode != 0) {
+    s += " [OS ";
+    s += std::to_string(osCode);
+    s += ']';
+  }
   return s;
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/error/error.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/value/text.hpp"
 
 namespace vorel::platform {
@@ -94,6 +95,29 @@ std::optional<std::string> findFile(std::string_view path) {
 }
 
 bool fileExists(std::string_view path) { return findFile(path).has_value(); }
+
+std::optional<std::string> findFileOnPath(std::string_view name) {
+  std::string n = erpPath(name);
+  if (n.find('/') != std::string::npos) return findFile(n);
+  auto in = [&n](std::string_view folder) -> std::optional<std::string> {
+    std::string f = erpPath(alltrimView(folder));
+    if (f.empty()) return findFile(n);
+    if (f.back() != '/') f += '/';
+    return findFile(f + n);
+  };
+  if (auto found = in(setting(Set::Default).textOr(""))) return found;
+  std::string path = setting(Set::Path).textOr("");
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(";,", start);
+    if (end == std::string::npos) end = path.size();
+    std::string_view folder = std::string_view(path).substr(start, end - start);
+    if (!alltrimView(folder).empty())
+      if (auto found = in(folder)) return found;
+    start = end + 1;
+  }
+  return std::nullopt;
+}
 
 std::optional<std::string> tryReadFile(std::string_view path) {
   auto found = findFile(path);

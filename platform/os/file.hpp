@@ -22,6 +22,10 @@ std::string erpPath(std::string_view path);
 std::optional<std::string> findFile(std::string_view path);
 // A regular file (or directory) exists under that name, ignoring case.
 bool fileExists(std::string_view path);
+// A name that holds a folder is looked up as given; a bare name in the
+// default folder (setting Default; the current folder when empty), then in
+// each folder of the search path (setting Path, separated by ";" or ",").
+std::optional<std::string> findFileOnPath(std::string_view name);
 
 // The whole file; raises the platform's open or read error (gen::Open /
 // gen::Read, osCode errno, fileName set) when it cannot be read.

@@ -3,6 +3,7 @@
 #include "fixture.hpp"
 #include "platform/error/error.hpp"
 #include "platform/os/directory.hpp"
+#include "platform/settings/settings.hpp"
 
 using namespace vorel::platform;
 
@@ -22,6 +23,23 @@ TEST_F(Files, LookupIgnoresCaseAndBackslashes) {
   touch("m001.dbf", "exact");
   EXPECT_EQ(findFile("m001.dbf").value(), "m001.dbf");  // an exact match wins
   EXPECT_EQ(erpPath("ecf\\m001.dbf"), "ecf/m001.dbf");
+}
+
+TEST_F(Files, LookupAlongTheDefaultFolderAndPath) {
+  touch("data/M001.DBF");
+  touch("lib/CONF.DBF");
+  touch("here.txt");
+  resetSettings();
+  EXPECT_EQ(findFileOnPath("here.txt").value(), "here.txt");
+  EXPECT_FALSE(findFileOnPath("m001.dbf"));
+  setSetting(Set::Default, "data");
+  EXPECT_EQ(findFileOnPath("m001.dbf").value(), "data/M001.DBF");
+  EXPECT_FALSE(findFileOnPath("here.txt"));  // the default folder replaces the current one
+  setSetting(Set::Path, "nowhere; lib");
+  EXPECT_EQ(findFileOnPath("conf.dbf").value(), "lib/CONF.DBF");
+  EXPECT_EQ(findFileOnPath("lib\\conf.dbf").value(), "lib/CONF.DBF");  // a folder given: as is
+  EXPECT_FALSE(findFileOnPath("data2\\m001.dbf"));
+  resetSettings();
 }
 
 TEST_F(Files, WholeFileReadWriteAppend) {
