@@ -1,0 +1,222 @@
+#include "source/sql/mgmt/catalogue_ddl.hpp"
+
+namespace vorel::sql {
+
+namespace {
+
+constexpr int kMySql = 12;
+constexpr int kPostgreSql = 13;
+constexpr int kMariaDb = 19;
+
+bool mySqlFamily(int systemId) { return systemId == kMySql || systemId == kMariaDb; }
+
+class Builder {
+ public:
+  explicit Builder(std::string_view owner) : owner_(owner) {}
+  Builder& commit() { return add(SetupAction::Commit, {}); }
+  Builder& send(std::string sql) { return add(SetupAction::Send, std::move(sql)); }
+  Builder& sendRaising(std::string sql) { return add(SetupAction::SendRaising, std::move(sql)); }
+  Builder& createChangeLog() { return add(SetupAction::CreateChangeLog, {}); }
+  // The blank between "CREATE" and "INDEX" is where a UNIQUE would stand:
+  // the first index of each catalogue table is written so.
+  std::string firstIndex(std::string_view index, std::string_view table, std::string_view columns) const {
+    return "CREATE " + std::string(" ") + " INDEX " + std::string(index) + " ON " + owner_ + std::string(table) +
+           " ( " + std::string(columns) + " )";
+  }
+  std::string index(std::string_view index, std::string_view table, std::string_view columns) const {
+    return "CREATE INDEX " + std::string(index) + " ON " + owner_ + std::string(table) + " ( " +
+           std::string(columns) + " )";
+  }
+  std::string table(std::string_view name) const { return owner_ + std::string(name); }
+  SetupSteps take() { return std::move(steps_); }
+
+ private:
+  Builder& add(SetupAction a, std::string sql) {
+    steps_.push_back({a, std::move(sql)});
+    return *this;
+  }
+  std::string owner_;
+  SetupSteps steps_;
+};
+
+std::string createIndexes(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTINDEXES") +
+         " (TABLE_ CHAR(50), SIGNATURE_ CHAR(20), IDXNAME_ CHAR(64), PHIS_NAME_ CHAR(64), IDXKEY_ VARCHAR(254), "
+         "IDXFOR_ VARCHAR(254), IDXCOL_ CHAR(3), TAG_ CHAR(30), TAGNUM_ CHAR(6) )";
+}
+
+std::string createTables(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTTABLES") +
+         " (TABLE_ CHAR(50), SIGNATURE_ CHAR(20), CREATED_ CHAR(20), TYPE_ CHAR(30), REGINFO_ CHAR(15))";
+}
+
+std::string createConstraints(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTCONSTRAINTS") +
+         " ( SOURCETABLE_ CHAR(50), TARGETTABLE_ CHAR(50), CONSTRNAME_ CHAR(50), CONSTRTYPE_ CHAR(2) )";
+}
+
+std::string createSrcCols(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTCONSTRSRCCOLS") +
+         " ( SOURCETABLE_ CHAR(50), CONSTRNAME_ CHAR(50), ORDER_ CHAR(02), SOURCECOLUMN_ CHAR(50) )";
+}
+
+std::string createTgtCols(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTCONSTRTGTCOLS") +
+         " ( SOURCETABLE_ CHAR(50), CONSTRNAME_ CHAR(50), ORDER_ CHAR(02), TARGETCOLUMN_ CHAR(50) )";
+}
+
+std::string updateVersion(const Builder& b) {
+  return "UPDATE " + b.table("SR_MGMNTVERSION") + " SET VERSION_ = '" + std::string(kMgmntVersion) + "'";
+}
+
+constexpr std::string_view kConstraintsIndexCols = "SOURCETABLE_, CONSTRNAME_";
+constexpr std::string_view kColsIndexCols = "SOURCETABLE_, CONSTRNAME_, ORDER_";
+
+}  // namespace
+
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
+  Builder b(toolsOwner);
+  if (mySqlFamily(systemId)) {
+    b.sendRaising("set session autocommit=0;")
+        .sendRaising("set session sql_mode = 'PIPES_AS_CONCAT'")
+        .sendRaising("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+  } else if (systemId == kPostgreSql) {
+    // Lock rows of this backend (a reused process id) and of ended backends
+    // are stale: remove them before this session takes locks.
+    b.send("SET CLIENT_ENCODING to 'LATIN1'")
+        .send("SET xmloption to 'DOCUMENT'")
+        .send("DELETE FROM " + b.table("SR_MGMNTLOCKS") +
+              " WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
+              "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))")
+        .commit();
+  }
+  return b.take();
+}
+
+SetupSteps minimalSessionSteps(int systemId) {
+  Builder b("");
+  if (mySqlFamily(systemId)) {
+    b.send("set session autocommit=0;").send("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
+  } else if (systemId == kPostgreSql) {
+    b.send("SET CLIENT_ENCODING to 'SQL_ASCII'").commit();
+  }
+  return b.take();
+}
+
+std::string versionQuery(std::string_view toolsOwner) {
+  return "SELECT VERSION_, SIGNATURE_ FROM " + std::string(toolsOwner) + "SR_MGMNTVERSION";
+}
+
+std::string createLocksTable(int systemId, std::string_view toolsOwner) {
+  // A PostgreSQL backend id is a 32-bit process id: ten digits.
+  const char* spid = mySqlFamily(systemId) ? "DECIMAL(8)" : "NUMERIC(10)";
+  return "CREATE TABLE " + std::string(toolsOwner) +
+         "SR_MGMNTLOCKS (LOCK_ CHAR(250) NOT NULL UNIQUE, WSID_ CHAR(250) NOT NULL, SPID_ " + spid +
+         ", LOGIN_TIME_ TIMESTAMP )";
+}
+
+bool needsUpgrade(std::string_view found) { return found < kMgmntVersion; }
+
+SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner,
+                        std::string_view signature) {
+  Builder b(toolsOwner);
+  // Each step tests the version as read, and every step leaves the current
+  // version behind: an old layout reaches the current one in one pass.
+  if (found < "MGMNT 1.02") {
+    b.commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTVERSION"))
+        .commit()
+        .send("CREATE TABLE " + b.table("SR_MGMNTVERSION") + " (VERSION_ CHAR(20), SIGNATURE_ CHAR(20))")
+        .commit()
+        .sendRaising("INSERT INTO " + b.table("SR_MGMNTVERSION") + " (VERSION_, SIGNATURE_) VALUES ('" +
+                     std::string(kMgmntVersion) + "', '" + std::string(signature) + "')")
+        .commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTINDEXES"))
+        .commit()
+        .send(createIndexes(b))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTINDEX01", "SR_MGMNTINDEXES", "TABLE_"))
+        .commit()
+        .send(b.index("SR_MGMNTINDEX02", "SR_MGMNTINDEXES", "IDXNAME_"))
+        .commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTTABLES"))
+        .commit()
+        .send(createTables(b))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_"))
+        .commit()
+        .send(createConstraints(b))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols))
+        .commit()
+        .send(createSrcCols(b))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols))
+        .commit()
+        .send(createTgtCols(b))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols));
+  } else if (found < "MGMNT 1.03") {
+    b.commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTTABLES"))
+        .commit()
+        .send(createTables(b))
+        .commit()
+        .send(b.index("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_"))
+        .commit()
+        .sendRaising(updateVersion(b))
+        .commit();
+  }
+  if (found < "MGMNT 1.65") {
+    b.commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTLOCKS"))
+        .commit()
+        .send("DROP TABLE " + b.table("SR_MGMNTLTABLES"))
+        .commit()
+        .send(createLocksTable(systemId, toolsOwner))
+        .commit()
+        .send(b.firstIndex("SR_MGMNTLOCKS01", "SR_MGMNTLOCKS", "LOCK_, WSID_"))
+        .commit()
+        .send(b.index("SR_MGMNTLOCKS02", "SR_MGMNTLOCKS", "WSID_, LOCK_"))
+        .commit()
+        .send(b.index("SR_MGMNTLOCKS03", "SR_MGMNTLOCKS", "SPID_"))
+        .commit()
+        .sendRaising(updateVersion(b))
+        .commit();
+  }
+  if (found < "MGMNT 1.50") {
+    b.commit()
+        .send("CREATE TABLE " + b.table("SR_MGMNTLANG") +
+              " ( TABLE_ CHAR(50), COLUMN_ CHAR(50), TYPE_ CHAR(1), LEN_ CHAR(8), DEC_ CHAR(8) )")
+        .commit()
+        .send(b.firstIndex("SR_MGMNTLANG01", "SR_MGMNTLANG", "TABLE_, COLUMN_"))
+        .commit()
+        .sendRaising(updateVersion(b))
+        .commit();
+  }
+  if (found < "MGMNT 1.60") {
+    // On a new database these tables came with the first step: the creates
+    // are refused and skipped.
+    b.commit()
+        .send(createConstraints(b))
+        .commit()
+        .send(b.index("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols))
+        .commit()
+        .send(createSrcCols(b))
+        .commit()
+        .send(b.index("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols))
+        .commit()
+        .send(createTgtCols(b))
+        .commit()
+        .send(b.index("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols))
+        .commit()
+        .sendRaising(updateVersion(b))
+        .commit();
+  }
+  if (found < "MGMNT 1.72") {
+    b.createChangeLog().sendRaising(updateVersion(b)).commit();
+  }
+  return b.take();
+}
+
+}  // namespace vorel::sql
