@@ -8,11 +8,14 @@ namespace vorel::platform {
 namespace {
 
 template <typename Range>
-std::string buildLine(const Range& items) {
-  std::string line = dtoc(today());
-  line += ' ';
-  line += timeText();
-  line += ": ";
+std::string buildLine(const Range& items, bool withTimestamp) {
+  std::string line;
+  if (withTimestamp) {
+    line = dtoc(today());
+    line += ' ';
+    line += timeText();
+    line += ": ";
+  }
   for (const auto& item : items) {
     line.append(item);
     line += '\t';
@@ -32,15 +35,17 @@ bool appendLine(std::string_view fileName, const std::string& line) {
 
 }  // namespace
 
-std::string logLine(std::span<const std::string> items) { return buildLine(items); }
-std::string logLine(std::initializer_list<std::string_view> items) { return buildLine(items); }
-
-bool appendLogLine(std::string_view fileName, std::span<const std::string> items) {
-  return appendLine(fileName, buildLine(items));
+std::string logLine(std::span<const std::string> items, bool withTimestamp) { return buildLine(items, withTimestamp); }
+std::string logLine(std::initializer_list<std::string_view> items, bool withTimestamp) {
+  return buildLine(items, withTimestamp);
 }
 
-bool appendLogLine(std::string_view fileName, std::initializer_list<std::string_view> items) {
-  return appendLine(fileName, buildLine(items));
+bool appendLogLine(std::string_view fileName, std::span<const std::string> items, bool withTimestamp) {
+  return appendLine(fileName, buildLine(items, withTimestamp));
+}
+
+bool appendLogLine(std::string_view fileName, std::initializer_list<std::string_view> items, bool withTimestamp) {
+  return appendLine(fileName, buildLine(items, withTimestamp));
 }
 
 }  // namespace vorel::platform

@@ -24,6 +24,7 @@ TEST_F(Logs, LineLayoutAndAppend) {
   EXPECT_TRUE(std::regex_match(text, std::regex(R"([^\r]*: one\t\r\n[^\r]*: two\tthree\t\r\n)"))) << text;
   EXPECT_FALSE(appendLogLine("no/such/dir/x.log", {"lost"}));
   EXPECT_EQ(logLine(std::initializer_list<std::string_view>{}).substr(19), ": \r\n");
+  EXPECT_EQ(logLine({"COMMIT"}, false), "COMMIT\t\r\n");
   resetSettings();
 }
 
