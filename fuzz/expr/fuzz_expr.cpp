@@ -4,7 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string_view>
+#include <vector>
 
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
@@ -29,13 +31,30 @@ testing::MemoryFields& fields() {
   return f;
 }
 
+// Arrays are references, so "warray[1] := warray" makes a cycle that no
+// count ever frees; empty every array reachable from the fixture's one so
+// the leak checker sees only real leaks.
+void breakCycles(const ArrayRef& root) {
+  std::vector<ArrayRef> todo{root};
+  std::set<const ArrayData*> seen;
+  while (!todo.empty()) {
+    ArrayRef a = std::move(todo.back());
+    todo.pop_back();
+    if (!a || !seen.insert(a.get()).second) continue;
+    for (const Value& v : *a)
+      if (v.isArray()) todo.push_back(v.asArray());
+    a->clear();
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fields().selectArea(1);
   std::string_view text(reinterpret_cast<const char*>(data), size);
   resetMemvars();
-  declarePublic("WARRAY") = Value::array({Value::array({Value(1), Value("a")}), Value(2)});
+  Value warray = Value::array({Value::array({Value(1), Value("a")}), Value(2)});
+  declarePublic("WARRAY") = warray;
   declarePublic("W_FI_") = Value(1);
   declarePublic("D") = Value(Date{2460000});
   try {
@@ -44,5 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (v.isBlock()) v.call();
   } catch (const Error&) {
   }
+  resetMemvars();
+  breakCycles(warray.asArray());
   return 0;
 }

@@ -12,7 +12,8 @@
 // ('...' or "..."), logical (.T. .F. .Y. .N.) and NIL literals; + - * / %
 // with xBase typing; = == != <> # < > <= >= $; .AND. .OR. .NOT. !; (lists);
 // function calls; alias->field, alias->(expr), FIELD->name, M->name;
-// subscripts a[i, j] / a[i][j]; := to a variable or an element; blocks
+// subscripts a[i, j] / a[i][j]; := to a variable, an element or an aliased
+// field (a plain name always assigns a memvar); blocks
 // {|params| list}. Names ignore letter case. A plain name is a field of the
 // current work area first, then a memvar (see field_resolver.hpp).
 //

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/error/error.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform::expr_detail {
 
@@ -30,10 +31,7 @@ bool resolveField(FieldCache& cache, const FieldResolver* r, std::string_view al
 }
 
 [[noreturn]] void raiseNoAlias(std::string_view alias) {
-  std::string a(alias);
-  for (char& c : a)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  Error e(gen::NoAlias, 1002, "BASE", "Alias does not exist", a);
+  Error e(gen::NoAlias, 1002, "BASE", "Alias does not exist", upper(alias));
   e.canRetry = true;
   throw e;
 }
@@ -60,15 +58,25 @@ Value MemvarRef::eval(Env*) const { return memvarGet(sym_); }
 
 void MemvarRef::assign(Env*, Value v) const { memvarSet(sym_, std::move(v)); }
 
-Value FieldRef::eval(Env*) const {
-  const FieldResolver* r = fieldResolver();
+FieldResolver& FieldRef::locate() const {
+  FieldResolver* r = fieldResolver();
   if (!r) {
     if (!alias_.empty()) raiseNoAlias(alias_);
     raiseNoVariable(field_);
   }
-  if (resolveField(cache_, r, alias_, field_, r->currentArea())) return r->fieldGet(cache_.area, cache_.pos);
+  if (resolveField(cache_, r, alias_, field_, r->currentArea())) return *r;
   if (!alias_.empty() && cache_.area == 0) raiseNoAlias(alias_);
   raiseNoVariable(field_);
+}
+
+Value FieldRef::eval(Env*) const {
+  const FieldResolver& r = locate();
+  return r.fieldGet(cache_.area, cache_.pos);
+}
+
+void FieldRef::assign(Env*, Value v) const {
+  FieldResolver& r = locate();
+  r.fieldPut(cache_.area, cache_.pos, v);
 }
 
 Value AliasedExpr::eval(Env* env) const {
@@ -79,7 +87,7 @@ Value AliasedExpr::eval(Env* env) const {
   return e_->eval(env);
 }
 
-Value& ParamRef::slot(Env* env) const {
+const Value& ParamRef::slot(Env* env) const {
   for (int i = 0; i < up_ && env; ++i) env = env->parent.get();
   // The parser only makes references that resolve, so a missing frame is a fault.
   if (!env || index_ >= static_cast<int>(env->vars.size()))

@@ -93,8 +93,12 @@ class FieldRef final : public Node {
   FieldRef(int pos, std::string alias, std::string field)
       : Node(pos), alias_(std::move(alias)), field_(std::move(field)) {}
   Value eval(Env*) const override;
+  bool assignable() const override { return true; }
+  void assign(Env*, Value v) const override;
 
  private:
+  // The resolver and the field's cached place; raises when there is none.
+  FieldResolver& locate() const;
   std::string alias_;
   std::string field_;
   mutable FieldCache cache_;
@@ -115,12 +119,12 @@ class AliasedExpr final : public Node {
 class ParamRef final : public Node {
  public:
   ParamRef(int pos, int up, int index) : Node(pos), up_(up), index_(index) {}
+  // Parameters are read-only: a block stored into a frame that it captures
+  // would keep itself alive for ever.
   Value eval(Env* env) const override { return slot(env); }
-  bool assignable() const override { return true; }
-  void assign(Env* env, Value v) const override { slot(env) = std::move(v); }
 
  private:
-  Value& slot(Env* env) const;
+  const Value& slot(Env* env) const;
   int up_;
   int index_;
 };

@@ -8,6 +8,7 @@
 // evaluator's recursion alike.
 
 #include "platform/expr/expr_parser.hpp"
+#include "platform/value/text.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -66,28 +67,13 @@ bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
 
-bool sameNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
 
 class Parser {
  public:
   explicit Parser(std::string_view text) : text_(text) { next(); }
 
   NodePtr parseTop() {
-    NodePtr n;
-    if (tok_.kind == Tok::LBrace && peekIsPipe()) {
-      n = parseBlock();
-    } else {
-      n = parseExpr();
-    }
+    NodePtr n = parseExpr();
     if (tok_.kind != Tok::End) fail(tok_.pos, "unexpected text after the expression");
     return n;
   }
@@ -147,15 +133,15 @@ class Parser {
       if (j < text_.size() && text_[j] == '.' && j > i + 1) {
         std::string_view w = text_.substr(i + 1, j - i - 1);
         Tok k = Tok::End;
-        if (sameNoCase(w, "T") || sameNoCase(w, "Y"))
+        if (equalsNoCase(w, "T") || equalsNoCase(w, "Y"))
           k = Tok::True;
-        else if (sameNoCase(w, "F") || sameNoCase(w, "N"))
+        else if (equalsNoCase(w, "F") || equalsNoCase(w, "N"))
           k = Tok::False;
-        else if (sameNoCase(w, "AND"))
+        else if (equalsNoCase(w, "AND"))
           k = Tok::And;
-        else if (sameNoCase(w, "OR"))
+        else if (equalsNoCase(w, "OR"))
           k = Tok::Or;
-        else if (sameNoCase(w, "NOT"))
+        else if (equalsNoCase(w, "NOT"))
           k = Tok::Not;
         if (k != Tok::End) return one(k, j - i + 1);
       }
@@ -457,7 +443,7 @@ class Parser {
     if (tok_.kind == Tok::LParen) return parseCall(t);
     if (tok_.kind == Tok::Arrow) {
       next();
-      if (sameNoCase(t.text, "M") || sameNoCase(t.text, "MEMVAR")) {
+      if (equalsNoCase(t.text, "M") || equalsNoCase(t.text, "MEMVAR")) {
         Token n = expectIdent();
         return std::make_unique<MemvarRef>(n.pos, n.text);
       }
@@ -470,15 +456,15 @@ class Parser {
         return setHeight(std::make_unique<AliasedExpr>(t.pos, std::string(t.text), std::move(e)), h);
       }
       Token n = expectIdent();
-      bool current = sameNoCase(t.text, "FIELD") || sameNoCase(t.text, "_FIELD");
+      bool current = equalsNoCase(t.text, "FIELD") || equalsNoCase(t.text, "_FIELD");
       return std::make_unique<FieldRef>(t.pos, current ? std::string() : std::string(t.text), std::string(n.text));
     }
-    if (sameNoCase(t.text, "NIL")) return std::make_unique<Literal>(t.pos, Value());
+    if (equalsNoCase(t.text, "NIL")) return std::make_unique<Literal>(t.pos, Value());
     // Block parameters hide fields and memvars of the same name.
     for (std::size_t up = 0; up < scopes_.size(); ++up) {
       auto& scope = scopes_[scopes_.size() - 1 - up];
       for (std::size_t i = 0; i < scope.params.size(); ++i) {
-        if (sameNoCase(scope.params[i], t.text)) {
+        if (equalsNoCase(scope.params[i], t.text)) {
           for (std::size_t k = 0; k <= up; ++k) scopes_[scopes_.size() - 1 - k].usesEnv = true;
           return std::make_unique<ParamRef>(t.pos, static_cast<int>(up), static_cast<int>(i));
         }
@@ -512,25 +498,19 @@ class Parser {
     expect(Tok::RParen, "')'");
     int h = 0;
     for (const auto& a : args) h = std::max(h, a->height());
-    if (sameNoCase(name.text, "IF") || sameNoCase(name.text, "IIF")) {
+    if (equalsNoCase(name.text, "IF") || equalsNoCase(name.text, "IIF")) {
       if (args.size() != 3) fail(name.pos, "IIF() takes three arguments");
       NodePtr n = std::make_unique<IfNode>(name.pos, std::move(args[0]), std::move(args[1]), std::move(args[2]));
       return setHeight(std::move(n), h);
     }
     const FunctionDef* def = findFunction(name.text);
-    if (!def) fail(name.pos, "Undefined function " + upperName(name.text), gen::NoFunc);
+    if (!def) fail(name.pos, "Undefined function " + upper(name.text), gen::NoFunc);
     int n = static_cast<int>(args.size());
     if (n < def->minArgs || (def->maxArgs >= 0 && n > def->maxArgs))
       fail(name.pos, "wrong number of arguments for " + def->name + "()");
     return setHeight(std::make_unique<Call>(name.pos, def, std::move(args)), h);
   }
 
-  static std::string upperName(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-  }
 
   // {|a, b| e1, e2}
   NodePtr parseBlock() {

@@ -1,9 +1,15 @@
 #include "platform/expr/field_resolver.hpp"
 
+#include "platform/error/error.hpp"
+
 namespace vorel::platform {
 
 namespace {
 FieldResolver* g_resolver = nullptr;
+}
+
+void FieldResolver::fieldPut(int, int, const Value&) {
+  throw Error(gen::Unsupported, 0, "BASE", "Fields cannot be assigned here", "field assignment");
 }
 
 FieldResolver* installFieldResolver(FieldResolver* resolver) {

@@ -50,6 +50,10 @@ class FieldResolver {
   // phantom record). Only called with positions fieldPosition() returned
   // under the current generation().
   virtual Value fieldGet(int area, int pos) const = 0;
+  // Assigns field `pos` of the area's current record: "alias->field := value"
+  // and "FIELD->name := value". An engine without writable fields keeps the
+  // default, which raises.
+  virtual void fieldPut(int area, int pos, const Value& value);
 
   virtual double recNo(int area) const = 0;
   virtual bool deleted(int area) const = 0;

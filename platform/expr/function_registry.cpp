@@ -3,18 +3,14 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/value/text.hpp"
+
 namespace vorel::platform {
 
 void registerLibraryFunctions();  // expr_library.cpp
 
 namespace {
 
-std::string upperName(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
 
 struct Registry {
   std::deque<FunctionDef> defs;  // compiled calls point into it: never erased
@@ -36,7 +32,7 @@ Registry& registry() {
 
 void registerFunction(std::string_view name, int minArgs, int maxArgs, NativeFunction fn) {
   Registry& r = registry();
-  std::string key = upperName(name);
+  std::string key = upper(name);
   auto it = r.byName.find(key);
   if (it != r.byName.end()) {
     it->second->minArgs = minArgs;
@@ -50,7 +46,7 @@ void registerFunction(std::string_view name, int minArgs, int maxArgs, NativeFun
 
 const FunctionDef* findFunction(std::string_view name) {
   Registry& r = registry();
-  auto it = r.byName.find(upperName(name));
+  auto it = r.byName.find(upper(name));
   return it == r.byName.end() ? nullptr : it->second;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "platform/error/error.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform {
 
@@ -34,12 +35,6 @@ MemvarTable& table() {
   return t;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
 
 Symbol* symbolOf(MemvarSymbol sym) {
   auto& t = table();

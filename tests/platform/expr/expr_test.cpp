@@ -276,6 +276,19 @@ TEST_F(FieldExprTest, AliasedFieldsAndExpressions) {
   EXPECT_EQ(fields.currentArea(), vd);
 }
 
+TEST_F(FieldExprTest, FieldsAreAssignedOnlyThroughAnAlias) {
+  EXPECT_EQ(ev("CL->C001 := VD->C001"), Value("field one"));
+  EXPECT_EQ(fields.area(cl).rows[0][1], Value("field one"));
+  EXPECT_EQ(ev("FIELD->C037 := 'x'"), Value("x"));
+  EXPECT_EQ(fields.area(vd).rows[0][0], Value("x"));
+  EXPECT_EQ(errorOf("ZZ->C001 := 1").genCode, gen::NoAlias);
+  EXPECT_EQ(errorOf("CL->NOPE := 1").genCode, gen::NoVar);
+  // A plain name assigns a memvar even where a field has that name.
+  EXPECT_EQ(ev("C001 := 'mem'"), Value("mem"));
+  EXPECT_EQ(fields.area(vd).rows[0][1], Value("field one"));
+  EXPECT_EQ(ev("M->C001"), Value("mem"));
+}
+
 TEST_F(FieldExprTest, WorkAreaStateFunctions) {
   EXPECT_EQ(ev("RECNO()"), Value(1));
   EXPECT_EQ(ev("EOF()"), Value(false));
@@ -303,7 +316,7 @@ TEST_F(FieldExprTest, BlocksFromTextAndFromCode) {
   Value adder = compileBlock("{|x| {|y| x + y}}")(10);
   EXPECT_EQ(adder(5), Value(15));
   EXPECT_EQ(adder(7), Value(17));
-  EXPECT_EQ(compileBlock("{|x| x := x * 2, x}")(4), Value(8));
+  EXPECT_THROW(compileBlock("{|x| x := 2}"), Error);  // parameters are read-only
 
   // Key and FOR blocks from plain expressions, evaluated in a chosen area.
   Value key = compileBlock("C001");

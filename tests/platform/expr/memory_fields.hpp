@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/expr/field_resolver.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform::testing {
 
@@ -63,6 +64,10 @@ class MemoryFields final : public FieldResolver {
     if (a.recno < 1 || a.recno > a.rows.size()) return Value();
     return a.rows[a.recno - 1][static_cast<std::size_t>(pos - 1)];
   }
+  void fieldPut(int area, int pos, const Value& v) override {
+    Area& a = areas_[static_cast<std::size_t>(area - 1)];
+    if (a.recno >= 1 && a.recno <= a.rows.size()) a.rows[a.recno - 1][static_cast<std::size_t>(pos - 1)] = v;
+  }
   double recNo(int area) const override {
     return static_cast<double>(areas_[static_cast<std::size_t>(area - 1)].recno);
   }
@@ -82,12 +87,6 @@ class MemoryFields final : public FieldResolver {
   }
 
  private:
-  static std::string upper(std::string_view s) {
-    std::string u(s);
-    for (char& c : u)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return u;
-  }
   std::vector<Area> areas_;
   std::uint64_t generation_ = 1;
   int current_ = 0;
