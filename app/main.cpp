@@ -1,2 +1,22 @@
-// The program entry: hands the command line to the application shell.
-int main(int, char**) { return 0; }
+// The program entry: hands the command line to the application shell. The
+// exit code is the error level that the run leaves.
+
+#include "app/shell/main_loop.hpp"
+#include "app/shell/screen_helpers.hpp"
+#include "platform/console/console.hpp"
+#include "platform/console/error_presenter.hpp"
+#include "platform/error/error_handler.hpp"
+#include "platform/os/process.hpp"
+
+int main(int argc, char** argv) {
+  using namespace vorel;
+  platform::console::presentErrorsOnConsole();
+  app::registerShellFunctions();
+  try {
+    app::MAIN(app::programArguments(argc, argv));
+  } catch (const platform::Error& e) {
+    platform::handleError(e);
+  }
+  platform::console::closeConsole();
+  return platform::errorLevel();
+}

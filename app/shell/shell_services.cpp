@@ -1,0 +1,32 @@
+#include "app/shell/shell_services.hpp"
+
+namespace vorel::app {
+namespace {
+
+ShellServices defaults() {
+  ShellServices s;
+  s.connectAtStart = [](const Value&, const Value&, const Value&, const Value&, const Value&, const Value&) {};
+  s.exportRun = [](const Value&) {};
+  s.importRun = [](const Value&) {};
+  s.connectDialog = [] {};
+  s.backupMenu = [] {};
+  s.listTables = [] { return std::vector<std::string>{}; };
+  s.listIndexes = [](const std::string&) { return Value::array(); };
+  s.dropTable = [](const std::string&) {};
+  s.dropIndex = [](const std::string&, const std::string&) { return false; };
+  s.browseTable = [](const std::string&) {};
+  s.closeAll = [] {};
+  return s;
+}
+
+}  // namespace
+
+ShellServices& shellServices() {
+  // The one table of hooks of the run, filled once at start-up.
+  static ShellServices services = defaults();
+  return services;
+}
+
+void resetShellServices() { shellServices() = defaults(); }
+
+}  // namespace vorel::app
