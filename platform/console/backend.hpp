@@ -42,6 +42,8 @@ class Backend {
 // passes only on paper (elapsedMs), so waits cost nothing.
 class MemoryBackend : public Backend {
  public:
+  // In `keys`: nobody presses a key during the next timed wait (it runs out).
+  static constexpr int kTimeOut = -100000;
   std::deque<int> keys;
   long long elapsedMs = 0;
   struct Tone {

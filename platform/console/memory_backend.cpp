@@ -6,10 +6,14 @@ namespace vorel::platform::console {
 
 int MemoryBackend::readKey(int timeoutMs) {
   if (onWait && shown_ && timeoutMs != 0) onWait(*shown_);
-  if (!keys.empty()) {
+  while (!keys.empty()) {
     int k = keys.front();
     keys.pop_front();
-    return k;
+    if (k != kTimeOut) return k;
+    if (timeoutMs > 0) {
+      elapsedMs += timeoutMs;
+      return 0;
+    }
   }
   // A wait for ever with nothing scripted would hang the test: fail instead.
   if (timeoutMs < 0) throw std::logic_error("MemoryBackend: waiting for a key that no test scripted");
@@ -18,7 +22,7 @@ int MemoryBackend::readKey(int timeoutMs) {
 }
 
 int MemoryBackend::pollKey() {
-  if (keys.empty()) return 0;
+  if (keys.empty() || keys.front() == kTimeOut) return 0;
   int k = keys.front();
   keys.pop_front();
   return k;
