@@ -99,7 +99,14 @@ std::string errorReport(const Error& e) {
 }
 
 ErrorChoice handleError(const Error& e) {
-  ErrorChoice c = presenter().choose(e);
+  ErrorChoice c = ErrorChoice::Quit;
+  try {
+    c = presenter().choose(e);
+  } catch (...) {
+    // A screen that fails while showing an error cannot ask again: the
+    // report still goes to error.log and the program still ends.
+    c = ErrorChoice::Quit;
+  }
   if (!offered(e, c)) c = ErrorChoice::Quit;
   if (c != ErrorChoice::Quit) return c;
   try {

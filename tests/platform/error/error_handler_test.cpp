@@ -91,6 +91,15 @@ TEST_F(Handler, ChoicesTheErrorDoesNotAllowCountAsQuit) {
   EXPECT_TRUE(fileExists("error.log"));
 }
 
+TEST_F(Handler, APresenterThatFailsCountsAsQuit) {
+  struct Broken : ErrorPresenter {
+    ErrorChoice choose(const Error&) override { throw Error(gen::Write, 0, "BASE", "screen gone"); }
+  } broken;
+  setErrorPresenter(&broken);
+  EXPECT_THROW(handleError(retryable()), ExitCalled);
+  EXPECT_NE(readFile("error.log").find("boom"), std::string::npos);
+}
+
 TEST_F(Handler, RetryLoopRepeatsThenDefaults) {
   ScriptedPresenter p({ErrorChoice::Retry, ErrorChoice::Retry});
   setErrorPresenter(&p);
