@@ -1,5 +1,6 @@
 #include "platform/os/process.hpp"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,14 +56,36 @@ int setErrorLevel(int level) {
   return previous;
 }
 
-int runProgram(const std::vector<std::string>& argv) {
+namespace {
+// Owns the spawn file actions for the duration of one start.
+struct FileActions {
+  posix_spawn_file_actions_t actions;
+  FileActions() { posix_spawn_file_actions_init(&actions); }
+  ~FileActions() { posix_spawn_file_actions_destroy(&actions); }
+  FileActions(const FileActions&) = delete;
+  FileActions& operator=(const FileActions&) = delete;
+};
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect) {
   if (argv.empty()) return -1;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+  std::string input = redirect.input.empty() ? std::string() : erpPath(redirect.input);
+  std::string output = redirect.output.empty() ? std::string() : erpPath(redirect.output);
+  if (!input.empty()) {
+    auto found = findFile(input);
+    if (!found) return -1;
+    input = *found;
+  }
+  FileActions fa;
+  if (!input.empty()) posix_spawn_file_actions_addopen(&fa.actions, 0, input.c_str(), O_RDONLY, 0);
+  if (!output.empty())
+    posix_spawn_file_actions_addopen(&fa.actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return -1;
+  if (posix_spawnp(&pid, args[0], &fa.actions, nullptr, args.data(), environ) != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;

@@ -26,9 +26,16 @@ int errorLevel();
 int setErrorLevel(int level);
 
 // Runs a program with its arguments (argv[0] looked up along PATH) and waits
-// for it; no command interpreter is involved, so arguments are passed as
-// given. Returns its exit status, or -1 when it could not be started or
-// ended by a signal.
-int runProgram(const std::vector<std::string>& argv);
+// for it. No command interpreter is involved: host, user and database names
+// typed into a form reach the tool as single arguments and can never become
+// commands of their own. Redirections are named files instead of "<" / ">"
+// (empty: inherited; the output file is created or truncated). Returns the
+// exit status, or -1 when the program could not be started (a missing input
+// file included) or ended by a signal.
+struct RunRedirect {
+  std::string input;
+  std::string output;
+};
+int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect = {});
 
 }  // namespace vorel::platform

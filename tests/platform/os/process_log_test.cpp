@@ -45,6 +45,10 @@ TEST_F(Logs, ProcessServices) {
   EXPECT_EQ(runProgram({"true", "; exit 5"}), 0);  // arguments reach no shell
   EXPECT_EQ(runProgram({"/no/such/program"}), -1);
   EXPECT_EQ(runProgram({}), -1);
+  writeFile("in.txt", "line\n");
+  EXPECT_EQ(runProgram({"cat"}, {"IN.TXT", "out file; rm -rf x"}), 0);
+  EXPECT_EQ(readFile("out file; rm -rf x"), "line\n");
+  EXPECT_EQ(runProgram({"cat"}, {"missing.txt", ""}), -1);
   int before = setErrorLevel(7);
   EXPECT_EQ(errorLevel(), 7);
   EXPECT_EQ(setErrorLevel(before), 7);
