@@ -348,6 +348,10 @@ void SR_CONNECTION::fetchText(const Fields& fields, bool translate) {
         wrapped[i] = wrapMemo(v.isText() ? v.asText() : SR_VAL2CHAR(v), widths[i]);
         extra = std::max(extra, wrapped[i].size());
         line += padTo(wrapped[i].empty() ? std::string() : wrapped[i][0], widths[i]) + " ";
+      } else if (v.isNumber()) {
+        // In the column's own width: STR()'s default width, cut to the
+        // column, would drop the digits.
+        line += padTo(SR_VAL2CHAR(v, std::max(1, fields[i].length), fields[i].decimals), widths[i]) + " ";
       } else {
         line += padTo(SR_VAL2CHAR(v), widths[i]) + " ";
       }

@@ -75,7 +75,7 @@ class FakeConnection : public SR_CONNECTION {
     SR_CONNECTION::End();
   }
   std::string LastError() override { return "(" + std::to_string(nRetCode) + ") fake error"; }
-  int Commit(bool lNoLog) override {
+  int Commit(bool lNoLog = false) override {
     SR_CONNECTION::Commit(lNoLog);
     journal().events.push_back(tag() + ": COMMIT");
     return nRetCode = 0;
