@@ -21,8 +21,9 @@ bool resolveField(FieldCache& cache, const FieldResolver* r, std::string_view al
                   int current) {
   const std::uint64_t gen = r->generation();
   const int key = alias.empty() ? current : 0;
-  if (cache.resolver == r && cache.generation == gen && cache.keyArea == key) return cache.pos != 0;
-  cache.resolver = r;
+  const std::uint64_t installation = fieldResolverInstallation();
+  if (cache.installation == installation && cache.generation == gen && cache.keyArea == key) return cache.pos != 0;
+  cache.installation = installation;
   cache.generation = gen;
   cache.keyArea = key;
   cache.area = alias.empty() ? current : r->areaOfAlias(alias);

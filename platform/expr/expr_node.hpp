@@ -42,10 +42,11 @@ class Node {
 
 using NodePtr = std::unique_ptr<Node>;
 
-// Where a field name was last found: valid while the resolver, its
+// Where a field name was last found: valid while the installed resolver
+// (counted by installation, as a new one may reuse an old one's address), its
 // generation and (for a name without alias) the current area are unchanged.
 struct FieldCache {
-  const FieldResolver* resolver = nullptr;
+  std::uint64_t installation = 0;
   std::uint64_t generation = 0;
   int keyArea = -1;  // current area the lookup was made in
   int area = 0;

@@ -6,6 +6,7 @@ namespace vorel::platform {
 
 namespace {
 FieldResolver* g_resolver = nullptr;
+std::uint64_t g_installation = 1;
 }
 
 void FieldResolver::fieldPut(int, int, const Value&) {
@@ -15,10 +16,13 @@ void FieldResolver::fieldPut(int, int, const Value&) {
 FieldResolver* installFieldResolver(FieldResolver* resolver) {
   FieldResolver* prev = g_resolver;
   g_resolver = resolver;
+  ++g_installation;
   return prev;
 }
 
 FieldResolver* fieldResolver() { return g_resolver; }
+
+std::uint64_t fieldResolverInstallation() { return g_installation; }
 
 AreaScope::AreaScope(int area) {
   if (area != 0 && g_resolver) {

@@ -67,6 +67,8 @@ class FieldResolver {
 // Installs the resolver (nullptr removes it) and returns the previous one.
 FieldResolver* installFieldResolver(FieldResolver* resolver);
 FieldResolver* fieldResolver();
+// Counts installations (from 1), so that cached lookups notice a new resolver.
+std::uint64_t fieldResolverInstallation();
 
 // Selects an area for a scope and restores the previous one on exit, also
 // when an error leaves the scope. Area 0 (or no resolver) changes nothing.

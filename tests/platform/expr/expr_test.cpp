@@ -263,6 +263,17 @@ TEST_F(FieldExprTest, CachedPositionsFollowTheCurrentAreaAndReopens) {
   EXPECT_EQ(e.eval(), Value("reopened"));
 }
 
+TEST_F(FieldExprTest, ANewResolverIsLookedUpAgain) {
+  CompiledExpr e = compileExpr("C001");
+  EXPECT_EQ(e.eval(), Value("field one"));
+  // Same generation and current area, but another engine behind them.
+  MemoryFields other;
+  other.open("X", {"A", "B", "C001"}, {{Value(1), Value(2), Value("other")}});
+  other.open("Y", {"Z"}, {});
+  InstalledFields swap(&other);
+  EXPECT_EQ(e.eval(), Value("other"));
+}
+
 TEST_F(FieldExprTest, AliasedFieldsAndExpressions) {
   EXPECT_EQ(ev("CL->C036"), Value("cli"));
   EXPECT_EQ(ev("cl->c001 + '/' + vd->c001"), Value("client/field one"));
