@@ -190,6 +190,14 @@ TEST_F(ExprTest, CompileErrorsCarryTextAndPosition) {
   }
 }
 
+TEST_F(ExprTest, TextsFromADatabaseReachNothingButTheLibrary) {
+  for (const char* text : {"FILE('x')", "MEMOREAD('/etc/passwd')", "RUN('ls')", "__RUN('ls')", "FERASE('x')",
+                           "EVAL({|| 1})", "GETENV('HOME')", "&x"}) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(compileExpr(text), Error);
+  }
+}
+
 TEST_F(ExprTest, LengthAndNestingAreBounded) {
   std::string deep(2000, '(');
   deep += "1" + std::string(2000, ')');
