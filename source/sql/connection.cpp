@@ -394,11 +394,6 @@ void SR_CONNECTION::fetchArray(Value& target, const Fields& fields, bool transla
   rows.resize(count);
 }
 
-void SR_CONNECTION::fetchFile(const ExecOptions&, const Fields&, const std::string&) {
-  // Rows into a table need the table engine's drivers, which this build does not link yet.
-  throw platform::Error(platform::gen::Unsupported, 0, className(), "Exec file mode needs the table engine", "Exec");
-}
-
 int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,
                            const std::string& cType, bool lNoLog) {
   const int logMode = nLogModeArg.value_or(nLogMode);

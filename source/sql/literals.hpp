@@ -55,4 +55,9 @@ void resetHistAliasCounter();
 
 bool SR_PHFILE(const platform::Value& name);
 
+// Sets a column default on the active connection (PostgreSQL only) and commits.
+void SR_SETFIELDDEFAULT(const std::string& table, const std::string& column, const platform::Value& value);
+// The table driver of a work area (default: the current one), or four blanks.
+std::string SR_GETRDDNAME(std::optional<int> area = std::nullopt);
+
 }  // namespace vorel::sql

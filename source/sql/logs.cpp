@@ -19,16 +19,10 @@ void SR_LOGFILE(const std::string& file, const std::vector<Value>& items, bool t
     if (item.isNil()) break;
     texts.push_back(SR_VAL2CHARQ(item));
   }
-  if (timeStamp) {
-    platform::appendLogLine(file, texts);
-    return;
-  }
-  std::string line;
-  for (const std::string& t : texts) line += t + '\t';
+  std::string line = platform::logLine(texts, timeStamp);
   std::size_t i = 0;
   while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r' || line[i] == '\n')) ++i;
   line.erase(0, i);
-  line += "\r\n";
   try {
     platform::appendFile(file, line);
   } catch (const platform::Error&) {

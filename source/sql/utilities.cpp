@@ -1,7 +1,7 @@
 #include "source/sql/utilities.hpp"
 
-#include <random>
 #include "platform/os/process.hpp"
+#include "platform/value/random.hpp"
 
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
@@ -67,10 +67,9 @@ std::string SR_SHOWVECTOR(const Value& value) {
 long long SR_GETCURRINSTANCEID() { return platform::processId(); }
 
 std::string SR_GETUNIQUESYSTEMID() {
-  static std::mt19937 gen{std::random_device{}()};
-  std::uniform_int_distribution<int> dist(1, 99999999);
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%lld__%08d__%08d", SR_GETCURRINSTANCEID(), dist(gen), dist(gen));
+  std::snprintf(buf, sizeof buf, "%lld__%08lld__%08lld", SR_GETCURRINSTANCEID(), platform::randomInt(1, 99999999),
+                platform::randomInt(1, 99999999));
   return buf;
 }
 
