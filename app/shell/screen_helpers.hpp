@@ -51,6 +51,10 @@ std::string G_DARRAY(int top, int left, int bottom, int right, std::string_view 
                      std::string_view rowFormat, int& first, int& current,
                      std::optional<std::string> allowedOnEmpty = std::nullopt);
 
+// The key handler that the table browser of the pickers calls with its mode
+// (0 idle, 1 top, 2 bottom, 3 empty, 4 a key): 1 go on, 0 leave.
+int G_F2DBTA(int mode);
+
 // The date as "MMDD" (month and day of its text in the date format); four
 // blanks for the empty date. Also callable from expressions.
 std::string M2921DD(const Value& date);

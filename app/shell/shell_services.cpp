@@ -1,5 +1,8 @@
 #include "app/shell/shell_services.hpp"
 
+#include "platform/console/browse.hpp"
+#include "platform/table/db_functions.hpp"
+
 namespace vorel::app {
 namespace {
 
@@ -14,8 +17,13 @@ ShellServices defaults() {
   s.listIndexes = [](const std::string&) { return Value::array(); };
   s.dropTable = [](const std::string&) {};
   s.dropIndex = [](const std::string&, const std::string&) { return false; };
-  s.browseTable = [](const std::string&) {};
-  s.closeAll = [] {};
+  s.browseTable = [](const std::string& table) {
+    if (!platform::dbUseArea(true, "SQLAREA", table, "AA")) return;
+    platform::dbGoTop();
+    platform::console::browse(7, 0, 23, 79);
+    platform::dbCloseArea();
+  };
+  s.closeAll = [] { platform::dbCloseAll(); };
   return s;
 }
 
