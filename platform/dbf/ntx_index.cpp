@@ -623,6 +623,7 @@ void NtxIndex::rebuild() {
     if (hdr_.unique && prevKey && *prevKey == key) continue;
     prevKey = &key;
     // Sorted input always lands at the end of the rightmost leaf.
+    stack_.clear();
     descendRightmost(hdr_.root);
     stack_.back().index = static_cast<int>(page(stack_.back().page).items.size());
     NtxPage& leaf = pageForWrite(stack_.back().page);
