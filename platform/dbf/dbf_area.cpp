@@ -21,7 +21,11 @@ namespace vorel::platform::dbf {
 
 namespace {
 
-constexpr std::size_t kWindowBytes = 64 * 1024;
+// The read-ahead window starts small after a jump and doubles while the area
+// keeps reading on, up to kWindowMax: random access reads little, a scan
+// reads the file in large pieces.
+constexpr std::size_t kWindowMin = 4 * 1024;
+constexpr std::size_t kWindowMax = 1024 * 1024;
 const char* const kDriver = "DBFNTX";
 
 void today(int& y, int& m, int& d) {
@@ -78,7 +82,7 @@ bool DbfArea::open(const OpenInfo& info) {
   if (hdr_.hasMemo()) {
     std::string memoPath = findFileIgnoringCase(replaceExtension(path_, ".dbt"));
     try {
-      memo_.open(memoPath, readOnly_);
+      memo_.open(memoPath, readOnly_, shared_);
     } catch (...) {
       dbf_.close();
       throw;
@@ -144,6 +148,7 @@ bool DbfArea::close() {
 bool DbfArea::flush() {
   if (!dbf_.isOpen()) return true;
   goCold();
+  flushAppends();
   for (auto& o : orders_) o->flush();
   return true;
 }
@@ -164,10 +169,13 @@ void DbfArea::refreshCount() {
 }
 
 void DbfArea::loadRecord(RecordNo n, long long direction) {
+  if (!pending_.empty()) flushAppends();
   const std::size_t len = hdr_.recordLength;
   if (n < windowFirst_ || n >= windowFirst_ + windowCount_) {
     // Fill the window around n in the direction of travel.
-    RecordNo per = std::max<RecordNo>(1, static_cast<RecordNo>(kWindowBytes / len));
+    const bool onward = windowCount_ > 0 && (n == windowFirst_ + windowCount_ || n + 1 == windowFirst_);
+    windowBytes_ = onward ? std::min(kWindowMax, windowBytes_ * 2) : kWindowMin;
+    RecordNo per = std::max<RecordNo>(1, static_cast<RecordNo>(windowBytes_ / len));
     RecordNo first = direction < 0 ? std::max<RecordNo>(1, n - per + 1) : n;
     RecordNo count = std::min<RecordNo>(per, recCount_ - first + 1);
     if (count < 1) count = 1;
@@ -514,9 +522,26 @@ void DbfArea::updateHeaderCount() {
   dbf_.writeAt(0, h, 12);
 }
 
+void DbfArea::flushAppends() {
+  if (pending_.empty()) return;
+  const std::uint64_t at = hdr_.headerLength + static_cast<std::uint64_t>(pendingFirst_ - 1) * hdr_.recordLength;
+  pending_.push_back(0x1A);
+  dbf_.writeAt(at, pending_.data(), pending_.size());
+  pending_.clear();
+  updateHeaderCount();
+}
+
 void DbfArea::writeRecord() {
   const std::size_t len = hdr_.recordLength;
   const std::uint64_t at = hdr_.headerLength + static_cast<std::uint64_t>(recNo_ - 1) * len;
+  if (!shared_ && appending_ && recNo_ == recCount_ + 1) {
+    if (pending_.empty()) pendingFirst_ = recNo_;
+    pending_.insert(pending_.end(), record_.begin(), record_.end());
+    recCount_ = recNo_;
+    if (pending_.size() >= kWindowMax) flushAppends();
+    return;
+  }
+  if (!pending_.empty()) flushAppends();
   if (appending_ && recNo_ > recCount_) {
     // Record and end-of-file mark in one write, then the count.
     std::vector<char> buf(record_.begin(), record_.end());
@@ -544,7 +569,6 @@ bool DbfArea::goCold() {
     if (wasIn && inNow && oldKeys_[i] == newKey) continue;
     if (wasIn) o.remove(oldKeys_[i], static_cast<std::uint32_t>(recNo_));
     if (inNow) o.insert(newKey, static_cast<std::uint32_t>(recNo_));
-    o.flush();
     orderSynced_ = false;
   }
   hot_ = false;
@@ -602,6 +626,7 @@ bool DbfArea::append(bool unlockAll) {
 
 bool DbfArea::zap() {
   goCold();
+  flushAppends();
   if (shared_ && !fileLocked_)
     raiseTableError(gen::Lock, tableErr::SubLockRequired, kDriver, "Exclusive use required", "__DBZAP", path_);
   requireWritable("__DBZAP");
@@ -618,6 +643,7 @@ bool DbfArea::zap() {
 
 bool DbfArea::pack() {
   goCold();
+  flushAppends();
   if (shared_)
     raiseTableError(gen::Lock, tableErr::SubLockRequired, kDriver, "Exclusive use required", "__DBPACK", path_);
   requireWritable("__DBPACK");

@@ -94,7 +94,11 @@ class DbfArea : public WorkArea {
   void refreshCount();
   void writeRecord();
   void updateHeaderCount();
-  void dropWindow() { windowCount_ = 0; }
+  void flushAppends();
+  void dropWindow() {
+    windowCount_ = 0;
+    windowFirst_ = 0;
+  }
   bool isLocked(RecordNo n) const;
   void releaseRecordLocks();
   NtxIndex* currentOrder() const;
@@ -121,6 +125,12 @@ class DbfArea : public WorkArea {
   std::vector<char> window_;   // read-ahead: windowCount_ records from windowFirst_
   RecordNo windowFirst_ = 0;
   RecordNo windowCount_ = 0;
+  std::size_t windowBytes_ = 0;
+
+  // Exclusive opens gather appended records and write them in one piece,
+  // then the record count: records pendingFirst_ .. recCount_.
+  std::vector<char> pending_;
+  RecordNo pendingFirst_ = 0;
 
   std::vector<RecordNo> locks_;  // record locks held (shared opens)
   bool fileLocked_ = false;

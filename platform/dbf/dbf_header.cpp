@@ -1,6 +1,7 @@
 #include "platform/dbf/dbf_header.hpp"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
 
 namespace vorel::platform::dbf {
@@ -137,7 +138,7 @@ void encodeFileHeader(const DbfHeader& h, std::uint8_t out[kHeaderSize]) {
 }
 
 std::vector<std::uint8_t> buildDbfHeader(const DbfHeader& h) {
-  std::vector<std::uint8_t> out(h.headerLength, 0);
+  std::vector<std::uint8_t> out(std::max<std::size_t>(h.headerLength, kHeaderSize + kDescriptorSize * h.fields.size() + 1), 0);
   encodeFileHeader(h, out.data());
   std::size_t pos = kHeaderSize;
   for (const auto& f : h.fields) {

@@ -1,5 +1,6 @@
 #include "platform/dbf/dbt_memo.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -17,13 +18,22 @@ void writeHeader(TableFile& f, std::uint32_t next) {
   f.writeAt(0, h, sizeof h);
 }
 
+// Only the next-free number changes after the file was made.
+void writeNextFree(TableFile& f, std::uint32_t next) {
+  std::uint8_t h[4];
+  for (int i = 0; i < 4; ++i) h[i] = static_cast<std::uint8_t>(next >> (8 * i));
+  f.writeAt(0, h, sizeof h);
+}
+
 }  // namespace
 
-void DbtMemo::open(const std::string& path, bool readOnly) {
+void DbtMemo::open(const std::string& path, bool readOnly, bool shared) {
+  shared_ = shared;
   if (!file_.open(path, readOnly))
     raiseTableError(gen::Open, tableErr::SubOpen, "DBFNTX", std::string("Open error: ") + std::strerror(errno),
                     "DBUSEAREA", path, errno);
-  if (file_.size() < 4) {
+  size_ = file_.size();
+  if (size_ < 4) {
     file_.close();
     raiseTableError(gen::Open, tableErr::SubCorrupt, "DBFNTX", "Corrupt memo file: header truncated", "DBUSEAREA",
                     path);
@@ -31,37 +41,47 @@ void DbtMemo::open(const std::string& path, bool readOnly) {
 }
 
 void DbtMemo::create(const std::string& path) {
+  shared_ = false;
   if (!file_.create(path))
     raiseTableError(gen::Create, tableErr::SubCreate, "DBFNTX", std::string("Create error: ") + std::strerror(errno),
                     "DBCREATE", path, errno);
   writeHeader(file_, 1);
+  size_ = kMemoBlock;
 }
 
 std::string DbtMemo::read(std::uint32_t block) const {
   if (block == 0) return {};
-  const std::uint64_t size = file_.size();
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
+  if (start >= size_) size_ = file_.size();  // another station may have appended
+  const std::uint64_t size = size_;
   if (start >= size)
     raiseTableError(gen::Corruption, tableErr::SubCorrupt, "DBFNTX",
                     "Corrupt memo file: block " + std::to_string(block) + " beyond the end", "GETVALUE", file_.path());
+  constexpr std::size_t kAhead = 64 * 1024;
   std::string out;
-  char buf[kMemoBlock * 8];
   std::uint64_t pos = start;
   while (pos < size) {
-    std::size_t n = file_.readAt(pos, buf, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buf, size - pos)));
-    if (n == 0) break;
-    const char* end = static_cast<const char*>(std::memchr(buf, 0x1A, n));
+    if (pos < cacheStart_ || pos >= cacheStart_ + cache_.size()) {
+      cache_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kAhead, size - pos)));
+      cache_.resize(file_.readAt(pos, cache_.data(), cache_.size()));
+      cacheStart_ = pos;
+      if (cache_.empty()) break;
+    }
+    const char* from = cache_.data() + (pos - cacheStart_);
+    const std::size_t n = cache_.size() - static_cast<std::size_t>(pos - cacheStart_);
+    const char* end = static_cast<const char*>(std::memchr(from, 0x1A, n));
     if (end) {
-      out.append(buf, static_cast<std::size_t>(end - buf));
+      out.append(from, static_cast<std::size_t>(end - from));
       return out;
     }
-    out.append(buf, n);
+    out.append(from, n);
     pos += n;
   }
   return out;  // no end mark: the memo runs to the end of the file
 }
 
 std::uint32_t DbtMemo::nextFree() {
+  if (!shared_ && next_) return next_;
   std::uint8_t h[4] = {};
   file_.readAt(0, h, 4);
   std::uint32_t next = h[0] | (h[1] << 8) | (h[2] << 16) | (static_cast<std::uint32_t>(h[3]) << 24);
@@ -77,12 +97,16 @@ std::uint32_t DbtMemo::write(std::string_view text) {
   if (text.empty()) return 0;
   // Another station may append at the same time: the header is read and
   // advanced under a lock of the memo file.
-  file_.lockRangeWait(kLockBase, 1);
+  if (shared_) file_.lockRangeWait(kLockBase, 1);
   struct Unlock {
     TableFile& f;
-    ~Unlock() { f.unlockRange(kLockBase, 1); }
-  } unlock{file_};
+    bool on;
+    ~Unlock() {
+      if (on) f.unlockRange(kLockBase, 1);
+    }
+  } unlock{file_, shared_};
   const std::uint32_t block = nextFree();
+  if (static_cast<std::uint64_t>(block) * kMemoBlock < cacheStart_ + cache_.size()) cache_.clear();
   const std::size_t total = text.size() + 2;
   const std::size_t blocks = (total + kMemoBlock - 1) / kMemoBlock;
   std::vector<char> buf(blocks * kMemoBlock, 0);
@@ -90,13 +114,18 @@ std::uint32_t DbtMemo::write(std::string_view text) {
   buf[text.size()] = 0x1A;
   buf[text.size() + 1] = 0x1A;
   file_.writeAt(static_cast<std::uint64_t>(block) * kMemoBlock, buf.data(), buf.size());
-  writeHeader(file_, block + static_cast<std::uint32_t>(blocks));
+  writeNextFree(file_, block + static_cast<std::uint32_t>(blocks));
+  next_ = shared_ ? 0 : block + static_cast<std::uint32_t>(blocks);
+  size_ = std::max<std::uint64_t>(size_, static_cast<std::uint64_t>(block + blocks) * kMemoBlock);
   return block;
 }
 
 void DbtMemo::reset() {
   file_.truncate(0);
+  cache_.clear();
+  next_ = 0;
   writeHeader(file_, 1);
+  size_ = kMemoBlock;
 }
 
 }  // namespace vorel::platform::dbf

@@ -15,8 +15,9 @@ inline constexpr std::uint32_t kMemoBlock = 512;
 
 class DbtMemo {
  public:
-  // Opens an existing memo file; raises the open error naming it.
-  void open(const std::string& path, bool readOnly);
+  // Opens an existing memo file; raises the open error naming it. An
+  // exclusive open takes no lock around its appends.
+  void open(const std::string& path, bool readOnly, bool shared = true);
   void create(const std::string& path);
   void close() { file_.close(); }
   bool isOpen() const { return file_.isOpen(); }
@@ -35,6 +36,13 @@ class DbtMemo {
  private:
   std::uint32_t nextFree();
   TableFile file_;
+  bool shared_ = true;
+  std::uint32_t next_ = 0;  // next free block while no one else can append (0: read it)
+  mutable std::uint64_t size_ = 0;
+  // Read-ahead of the memo blocks: memos are written in record order and
+  // never rewritten in place, so bytes once read stay valid until a zap.
+  mutable std::string cache_;
+  mutable std::uint64_t cacheStart_ = 0;  // known file size; looked up again before a block counts as missing
 };
 
 }  // namespace vorel::platform::dbf

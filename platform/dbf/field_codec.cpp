@@ -60,46 +60,51 @@ void encodeDate(Date dt, char* out) {
     std::memset(out, ' ', 8);
     return;
   }
-  char buf[16];
+  char buf[40];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
   std::memcpy(out, buf, 8);
 }
 
 Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
-  std::size_t i = 0, end = len;
-  while (i < end && (p[i] == ' ' || p[i] == '\0')) ++i;
-  while (end > i && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
-  double v = 0;
-  if (i < end) {
-    // Fast path for the usual [-]digits[.digits] text.
-    bool neg = false;
-    std::size_t k = i;
-    if (p[k] == '-') {
-      neg = true;
-      ++k;
-    } else if (p[k] == '+') {
-      ++k;
-    }
-    // Digits are gathered as one integer and scaled once, so "0.30" gives
-    // the same double as the literal 0.30.
-    static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-    long long mant = 0;
-    std::size_t digits = 0, fracDigits = 0;
-    bool ok = k < end;
-    for (; k < end && p[k] >= '0' && p[k] <= '9'; ++k, ++digits) mant = mant * 10 + (p[k] - '0');
-    if (k < end && p[k] == '.') {
-      ++k;
-      for (; k < end && p[k] >= '0' && p[k] <= '9'; ++k, ++digits, ++fracDigits) mant = mant * 10 + (p[k] - '0');
-    }
-    if (ok && k == end && digits > 0 && digits <= 18) {
-      v = static_cast<double>(mant) / pow10[fracDigits];
-      if (neg) v = -v;
+  // One pass over the usual right-aligned [-]digits[.digits] text: digits are
+  // gathered as one integer and scaled once, so "0.30" gives the same double
+  // as the literal 0.30. Anything else goes to the general parser.
+  static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                                 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  std::size_t i = 0;
+  while (i < len && p[i] == ' ') ++i;
+  bool neg = false;
+  if (i < len && p[i] == '-') {
+    neg = true;
+    ++i;
+  }
+  long long mant = 0;
+  int digits = 0, frac = -1;
+  std::size_t k = i;
+  for (; k < len; ++k) {
+    const char c = p[k];
+    if (c >= '0' && c <= '9') {
+      mant = mant * 10 + (c - '0');
+      ++digits;
+      if (frac >= 0) ++frac;
+    } else if (c == '.' && frac < 0) {
+      frac = 0;
     } else {
-      double parsed = 0;
-      auto r = std::from_chars(p + i, p + end, parsed);
-      v = r.ec == std::errc() ? parsed : 0;
+      break;
     }
+  }
+  double v = 0;
+  std::size_t rest = k;
+  while (rest < len && (p[rest] == ' ' || p[rest] == '\0')) ++rest;
+  if (rest == len && digits <= 18) {
+    v = digits ? static_cast<double>(mant) / pow10[frac > 0 ? frac : 0] : 0;
+    if (neg) v = -v;
+  } else {
+    std::size_t end = len;
+    while (end > i && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+    double parsed = 0;
+    auto r = std::from_chars(p + (neg ? i - 1 : i), p + end, parsed);
+    v = r.ec == std::errc() ? parsed : 0;
   }
   return Number{v, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
 }

@@ -167,7 +167,8 @@ std::size_t FieldPos(std::string_view name) {
 
 Value FieldGet(std::size_t field) {
   WorkArea* wa = currentArea();
-  if (!wa || field == 0 || field > wa->fieldCount()) return Value();
+  // The engine's own field list: every driver's fieldCount answers it.
+  if (!wa || field == 0 || field > wa->fields().size()) return Value();
   return wa->getValue(field);
 }
 

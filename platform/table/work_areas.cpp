@@ -14,6 +14,10 @@ namespace {
 struct Areas {
   std::map<int, std::unique_ptr<WorkArea>> open;  // area number -> table
   int current = 1;
+  // The current area's table, or null; kept in step by select, install and
+  // close because FieldGet and the like ask for it on every call.
+  WorkArea* currentPtr = nullptr;
+  int currentPtrArea = 0;
 };
 
 Areas& areas() {
@@ -80,11 +84,21 @@ EngineFields gFields;
 
 }  // namespace
 
-void bumpAreaGeneration() { ++gGeneration; }
+void bumpAreaGeneration() {
+  ++gGeneration;
+  areas().currentPtrArea = 0;  // area numbers start at 1: forces a new lookup
+}
 
 int currentAreaNumber() { return areas().current; }
 
-WorkArea* currentArea() { return areaAt(areas().current); }
+WorkArea* currentArea() {
+  Areas& a = areas();
+  if (a.currentPtrArea != a.current) {
+    a.currentPtr = areaAt(a.current);
+    a.currentPtrArea = a.current;
+  }
+  return a.currentPtr;
+}
 
 WorkArea& requireArea(const char* operation) {
   WorkArea* wa = currentArea();
