@@ -58,9 +58,11 @@ void DbfArea::openFiles(const OpenInfo& info) {
   shared_ = info.shared;
   readOnly_ = info.readOnly;
   if (!dbf_.open(path_, readOnly_)) openError(std::string("Open error: ") + std::strerror(errno), path_, errno);
+  // The header first, then the size: another station appends the record
+  // before it counts it, so a size taken after the header covers the count.
+  std::vector<std::uint8_t> head(65536);
+  head.resize(dbf_.readAt(0, head.data(), head.size()));
   const std::uint64_t size = dbf_.size();
-  std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min<std::uint64_t>(size, 65536)));
-  dbf_.readAt(0, head.data(), head.size());
   try {
     hdr_ = parseDbfHeader(head, size);
   } catch (const FormatError& e) {

@@ -21,6 +21,9 @@ class Station {
       int code = 0;
       try {
         body(*this);
+      } catch (const vorel::platform::Error& e) {
+        std::fprintf(stderr, "station: %s (%s)\n", e.description.c_str(), e.fileName.c_str());
+        code = 3;
       } catch (...) {
         code = 3;
       }
