@@ -53,29 +53,36 @@ std::string DbtMemo::read(std::uint32_t block) const {
   if (block == 0) return {};
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
   if (start >= size_) size_ = file_.size();  // another station may have appended
-  const std::uint64_t size = size_;
-  if (start >= size)
+  if (start >= size_)
     raiseTableError(gen::Corruption, tableErr::SubCorrupt, "DBFNTX",
                     "Corrupt memo file: block " + std::to_string(block) + " beyond the end", "GETVALUE", file_.path());
   constexpr std::size_t kAhead = 64 * 1024;
   std::string out;
   std::uint64_t pos = start;
-  while (pos < size) {
-    if (pos < cacheStart_ || pos >= cacheStart_ + cache_.size()) {
-      cache_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kAhead, size - pos)));
-      cache_.resize(file_.readAt(pos, cache_.data(), cache_.size()));
-      cacheStart_ = pos;
-      if (cache_.empty()) break;
+  std::uint64_t size = size_;
+  for (;;) {
+    while (pos < size) {
+      if (pos < cacheStart_ || pos >= cacheStart_ + cache_.size()) {
+        cache_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(kAhead, size - pos)));
+        cache_.resize(file_.readAt(pos, cache_.data(), cache_.size()));
+        cacheStart_ = pos;
+        if (cache_.empty()) break;
+      }
+      const char* from = cache_.data() + (pos - cacheStart_);
+      const std::size_t n = cache_.size() - static_cast<std::size_t>(pos - cacheStart_);
+      const char* end = static_cast<const char*>(std::memchr(from, 0x1A, n));
+      if (end) {
+        out.append(from, static_cast<std::size_t>(end - from));
+        return out;
+      }
+      out.append(from, n);
+      pos += n;
     }
-    const char* from = cache_.data() + (pos - cacheStart_);
-    const std::size_t n = cache_.size() - static_cast<std::size_t>(pos - cacheStart_);
-    const char* end = static_cast<const char*>(std::memchr(from, 0x1A, n));
-    if (end) {
-      out.append(from, static_cast<std::size_t>(end - from));
-      return out;
-    }
-    out.append(from, n);
-    pos += n;
+    // No end mark within what was known of the file: another station may
+    // have appended the rest meanwhile.
+    const std::uint64_t now = file_.size();
+    if (pos < size || now <= size) break;
+    size_ = size = now;
   }
   return out;  // no end mark: the memo runs to the end of the file
 }

@@ -3,6 +3,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "dbf_fixture.hpp"
@@ -152,4 +153,41 @@ rows = list(dbfread.DBF(')" + path("s.dbf") + R"('))
 print(len(rows), sum(1 for r in rows if r['WHO'] == 'A'), sum(1 for r in rows if r['WHO'] == 'B'))
 )");
   EXPECT_EQ(out, "403 200 200\n");
+}
+
+TEST_F(LockTest, TwoStationsKeepASharedIndexInStep) {
+  ASSERT_TRUE(dbUseArea(true, "", path("s.dbf")));
+  OrdCreate(path("s.ntx"), "", "N");
+  dbCloseAll();
+  const int perStation = 150;
+  auto appendAll = [&](int base, const char* who) {
+    if (!OrdListAdd(path("s.ntx"))) return false;
+    for (int i = 0; i < perStation; ++i) {
+      if (!dbAppend()) return false;
+      FieldPut(1, Value(base + (i * 37) % perStation));
+      FieldPut(2, Value(who));
+      dbCommit();
+      dbUnlock();
+    }
+    return true;
+  };
+  Station other([&](Station& s) {
+    if (!dbUseArea(true, "", path("s.dbf"), "", true)) ::_exit(1);
+    s.await();
+    if (!appendAll(1000, "B")) ::_exit(2);
+    dbCloseAll();
+  });
+  ASSERT_TRUE(dbUseArea(true, "", path("s.dbf"), "", true));
+  other.send('g');
+  ASSERT_TRUE(appendAll(2000, "A"));
+  ASSERT_EQ(other.wait(), 0);
+  // Every record once, in key order, as this station now sees the index.
+  std::vector<double> keys;
+  for (dbGoTop(); !Eof(); dbSkip()) keys.push_back(FieldGet(1).asNumber());
+  ASSERT_EQ(keys.size(), 3u + 2 * perStation);
+  EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+  EXPECT_EQ(keys.front(), 1);
+  EXPECT_EQ(keys.back(), 2000 + perStation - 1);
+  EXPECT_TRUE(dbSeek(Value(1000 + 17)));
+  EXPECT_EQ(FieldGet(2).asText(), "B");
 }
