@@ -1,7 +1,6 @@
 #pragma once
-// The description of one column of a result or a table, as both drivers make
-// it and the work area reads and extends it, and the type codes that decide
-// how a column's text becomes a value.
+// The row that describes one column of a result or of a table. Both drivers
+// make it; the work area reads it and fills the slots the drivers leave empty.
 
 #include <string>
 #include <vector>
@@ -10,43 +9,43 @@
 
 namespace vorel::sql {
 
-// SqlTypeCode: how the row converter reads a column's text.
+// How the row converter turns a column text into a value (element 6).
 namespace sqltype {
-inline constexpr int Unknown = 0;  // a server type the drivers do not map
-inline constexpr int Character = 1;
+inline constexpr int Char = 1;
 inline constexpr int Numeric = 2;
 inline constexpr int Date = 9;
 inline constexpr int Time = 10;
-inline constexpr int LongText = -1;
+inline constexpr int Memo = -1;
 inline constexpr int Bit = -7;
-inline constexpr int Xml = -30;
+inline constexpr int Xml = -30;        // PostgreSQL only
 inline constexpr int Timestamp = -40;
-inline constexpr int DateAsText = -101;    // YYYYMMDD in a text column
-inline constexpr int NumberAsText = -102;  // a number kept in a text column
+inline constexpr int DateText = -101;  // YYYYMMDD kept in a text column (column modifier)
+inline constexpr int NumText = -102;   // number kept in a text column (column modifier)
+inline constexpr int Unknown = 0;      // the driver does not know the server type
 }  // namespace sqltype
 
 struct ColumnDescription {
-  std::string name;                       // 1: upper case
-  std::string type;                       // 2: "C", "N", "D", "L", "M", "T"; empty when unknown
-  int length = 0;                         // 3
-  int decimals = 0;                       // 4
-  bool nullable = false;                  // 5
-  int sqlType = sqltype::Unknown;         // 6: SqlTypeCode
-  platform::Value multiLang;              // 7: set by the work area
-  int position = 0;                       // 8: position in the result, from 1
-  platform::Value visiblePosition;        // 9: set by the work area
-  platform::Value extra10, extra11;       // 10, 11: kept empty
+  std::string name;      // 1 upper case (ASCII letters raised)
+  std::string type;      // 2 "C" "N" "D" "L" "M" "T"; empty when the server type is unknown
+  int length = 0;        // 3
+  int decimals = 0;      // 4
+  bool nullable = true;  // 5
+  int sqlType = sqltype::Unknown;  // 6 SqlTypeCode
+  bool multiLang = false;          // 7 set by the work area
+  int position = 0;                // 8 position in the result, from 1
+  int visiblePosition = 0;         // 9 set by the work area
+  platform::Value slot10;          // 10 unused
+  platform::Value slot11;          // 11 unused
 
+  // A column whose server type is unknown carries only name, nullable and position.
   bool known() const { return !type.empty(); }
-
-  // The 11-element array form handed to callers that read descriptions as
-  // rows; an unknown column leaves elements 2, 3, 4 and 6 NIL.
-  platform::Value toArray() const;
 };
 
-using ColumnDescriptions = std::vector<ColumnDescription>;
+using Fields = std::vector<ColumnDescription>;
 
+}  // namespace vorel::sql
+
+namespace vorel::sql {
 // Raises ASCII a-z in place (column names; bytes above 127 are left alone).
 void upperAscii(std::string& s);
-
 }  // namespace vorel::sql

@@ -122,7 +122,7 @@ int MYSFETCH(MysSession& s) {
   return rows - 1 < s.rowPosition ? 100 : 0;
 }
 
-int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const ColumnDescriptions& fields, bool /*queryOnly*/,
+int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/,
                      int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   s.lastErrorNumber = mysql_errno(s.client.get());
   if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
@@ -177,9 +177,9 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: set("M", 10, 0, sqltype::LongText); break;
+    case MYSQL_TYPE_BLOB: set("M", 10, 0, sqltype::Memo); break;
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING: set("C", len, 0, sqltype::Character); break;
+    case MYSQL_TYPE_STRING: set("C", len, 0, sqltype::Char); break;
     default:
       if (logUnknown)
         appendDriverLog(RowDialect::MySql, "Invalid data type in query : " + std::to_string(static_cast<int>(f.type)));
@@ -188,8 +188,8 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   return d;
 }
 
-ColumnDescriptions MYSQUERYATTR(const MysSession& s) {
-  ColumnDescriptions rows;
+Fields MYSQUERYATTR(const MysSession& s) {
+  Fields rows;
   if (!s.result) return rows;
   const unsigned n = mysql_num_fields(s.result.get());
   rows.reserve(n);

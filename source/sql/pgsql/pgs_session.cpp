@@ -136,7 +136,7 @@ int PGSFETCH(PgsSession& s) {
   return 0;
 }
 
-void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const ColumnDescriptions& fields, bool /*queryOnly*/,
+void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/,
                       int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());
   PGresult* res = s.result.get();
@@ -170,12 +170,12 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
       // Types without a length of their own (varchar without a limit, bytea,
       // inet...) have no usable modifier: they are read whole, as long text.
       if (m - 4 > 0)
-        set("C", m - 4, 0, sqltype::Character);
+        set("C", m - 4, 0, sqltype::Char);
       else
-        set("M", 10, 0, sqltype::LongText);
+        set("M", 10, 0, sqltype::Memo);
       break;
     case kUnknown:
-      if (!fromCatalogue) set("C", unknownLength, 0, sqltype::Character);
+      if (!fromCatalogue) set("C", unknownLength, 0, sqltype::Char);
       break;
     case kInt8: case kOid: set("N", 20, 0, sqltype::Numeric); break;
     case kInt2: set("N", 6, 0, sqltype::Numeric); break;
@@ -188,7 +188,7 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
       else
         set("N", (m - 4) >> 16, (m - 4) & 65535, sqltype::Numeric);
       break;
-    case kText: set("M", 10, 0, sqltype::LongText); break;
+    case kText: set("M", 10, 0, sqltype::Memo); break;
     case kXml: set("M", 4, 0, sqltype::Xml); break;
     case kDate: set("D", 8, 0, sqltype::Date); break;
     case kTime:
@@ -204,8 +204,8 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
   return d;
 }
 
-ColumnDescriptions PGSQUERYATTR(const PgsSession& s) {
-  ColumnDescriptions rows;
+Fields PGSQUERYATTR(const PgsSession& s) {
+  Fields rows;
   PGresult* res = s.result.get();
   if (!res) return rows;
   const int n = PQnfields(res);
@@ -221,7 +221,7 @@ ColumnDescriptions PGSQUERYATTR(const PgsSession& s) {
   return rows;
 }
 
-ColumnDescriptions PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior) {
+Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior) {
   // The names travel as bound parameters: no quoting, no length limit.
   static constexpr const char* sql =
       "select a.attname, a.atttypid, a.atttypmod, a.attnotnull from pg_attribute a left join pg_class b on "
@@ -230,7 +230,7 @@ ColumnDescriptions PGSTABLEATTR(PgsSession& s, std::string_view table, std::stri
   const std::string t(table), sc(schema);
   const char* params[] = {t.c_str(), sc.c_str()};
   PgResult res(PQexecParams(s.connection.get(), sql, 2, nullptr, params, nullptr, nullptr, 0));
-  ColumnDescriptions rows;
+  Fields rows;
   if (res.status() != PGRES_TUPLES_OK) {
     appendDriverLog(RowDialect::PostgreSql, "Query error : " + std::to_string(static_cast<int>(res.status())) +
                                                 " - " + PQresStatus(res.status()));

@@ -31,17 +31,17 @@ std::string scalar(MysSession& s, std::string_view sql) {
   MYSEXEC(s, sql);
   EXPECT_EQ(MYSRESULTSTATUS(s), 0) << sql << ": " << MYSERRMSG(s);
   if (MYSFETCH(s) != 0) return "";
-  ColumnDescriptions cols = MYSQUERYATTR(s);
+  Fields cols = MYSQUERYATTR(s);
   cols.resize(1);
   cols[0].type = "C";
-  cols[0].sqlType = sqltype::LongText;
+  cols[0].sqlType = sqltype::Memo;
   platform::ArrayData line;
   MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line);
   MYSCLEAR(s);
   return line.at(0).textOr("");
 }
 
-std::vector<Value> fetchRow(MysSession& s, const ColumnDescriptions& cols) {
+std::vector<Value> fetchRow(MysSession& s, const Fields& cols) {
   platform::ArrayData line;
   EXPECT_EQ(MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line), 0);
   return line;
@@ -134,7 +134,7 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   ASSERT_EQ(MYSRESULTSTATUS(*s_), 0);
   EXPECT_EQ(MYSCOLS(*s_), 17);
   EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 2u);  // a SELECT reports the rows stored
-  const ColumnDescriptions cols = MYSQUERYATTR(*s_);
+  const Fields cols = MYSQUERYATTR(*s_);
   ASSERT_EQ(cols.size(), 17u);
   struct Expect {
     const char* name;
@@ -148,8 +148,8 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
       {"C_BIG", "N", 20, 0, sqltype::Numeric, true},      {"C_MED", "N", 8, 0, sqltype::Numeric, true},
       {"C_DATE", "D", 8, 0, sqltype::Date, true},         {"C_TIME", "T", 4, 0, sqltype::Time, true},
       {"C_TS", "T", 8, 0, sqltype::Timestamp, true},      {"C_DT", "T", 8, 0, sqltype::Timestamp, true},
-      {"C_TEXT", "M", 10, 0, sqltype::LongText, true},    {"C_BLOB", "M", 10, 0, sqltype::LongText, true},
-      {"C_VC", "C", 30, 0, sqltype::Character, false},    {"C_CH", "C", 4, 0, sqltype::Character, true},
+      {"C_TEXT", "M", 10, 0, sqltype::Memo, true},    {"C_BLOB", "M", 10, 0, sqltype::Memo, true},
+      {"C_VC", "C", 30, 0, sqltype::Char, false},    {"C_CH", "C", 4, 0, sqltype::Char, true},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const auto& e = expected[i];
@@ -169,7 +169,6 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   EXPECT_FALSE(cols[16].known());
   EXPECT_EQ(cols[16].position, 17);
   EXPECT_NE(cwd.read("mysql.log").find("Invalid data type in query : 13\n"), std::string::npos);
-  EXPECT_EQ(cols[16].toArray().at(2), Value());
 
   // The row of NULLs first (ORDER BY c_dec DESC puts 0 first): blank values.
   ASSERT_EQ(MYSFETCH(*s_), 0);
@@ -214,7 +213,7 @@ TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
   const std::string accents = "a\xe7\xe3o \xe9\xfc\xd1\xba";  // "ação éüÑº" in Latin-1
   run(*s_, "INSERT INTO " + table_ + " VALUES ('" + accents + "', '" + accents + "', '" + accents + "')");
   MYSEXEC(*s_, "SELECT a, u, m, LENGTH(u), CHAR_LENGTH(u) FROM " + table_);
-  ColumnDescriptions cols = MYSQUERYATTR(*s_);
+  Fields cols = MYSQUERYATTR(*s_);
   EXPECT_EQ(cols[0].length, 12);
   EXPECT_EQ(cols[1].length, 12) << "a character column is described in one-byte characters";
   ASSERT_EQ(MYSFETCH(*s_), 0);

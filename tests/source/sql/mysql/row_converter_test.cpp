@@ -26,26 +26,26 @@ constexpr int kJan1st2000 = 2451545;  // Julian day number of 2000-01-01
 
 TEST(RowConverter, EmptyTextGivesTheBlankValueOfEachType) {
   // A NULL column arrives as empty text: each type has its blank value.
-  EXPECT_EQ(convertColumnText(col(sqltype::Character, 5), "", true, RowDialect::MySql), Value("     "));
+  EXPECT_EQ(convertColumnText(col(sqltype::Char, 5), "", true, RowDialect::MySql), Value("     "));
   const Value n = convertColumnText(col(sqltype::Numeric, 10, 2), "", true, RowDialect::MySql);
   ASSERT_TRUE(n.isNumber());
   EXPECT_EQ(n.asNumber(), 0);
   EXPECT_EQ(n.asNumberFull().width, 10);
   EXPECT_EQ(n.asNumberFull().decimals, 2);
-  EXPECT_EQ(convertColumnText(col(sqltype::NumberAsText, 4), "", true, RowDialect::MySql).asNumber(), 0);
+  EXPECT_EQ(convertColumnText(col(sqltype::NumText, 4), "", true, RowDialect::MySql).asNumber(), 0);
   EXPECT_TRUE(convertColumnText(col(sqltype::Date), "", true, RowDialect::MySql).asDate().empty());
-  EXPECT_TRUE(convertColumnText(col(sqltype::DateAsText), "", true, RowDialect::MySql).asDate().empty());
+  EXPECT_TRUE(convertColumnText(col(sqltype::DateText), "", true, RowDialect::MySql).asDate().empty());
   EXPECT_TRUE(convertColumnText(col(sqltype::Timestamp), "", true, RowDialect::MySql).asTimestamp().empty());
   EXPECT_TRUE(convertColumnText(col(sqltype::Time), "", true, RowDialect::PostgreSql).asTimestamp().empty());
   EXPECT_EQ(convertColumnText(col(sqltype::Bit), "", true, RowDialect::MySql), Value(false));
-  EXPECT_EQ(convertColumnText(col(sqltype::LongText), "", true, RowDialect::MySql), Value(""));
+  EXPECT_EQ(convertColumnText(col(sqltype::Memo), "", true, RowDialect::MySql), Value(""));
 }
 
 TEST(RowConverter, CharacterIsCutOrPaddedToTheColumnLength) {
-  EXPECT_EQ(convertColumnText(col(sqltype::Character, 4), "ab", true, RowDialect::MySql), Value("ab  "));
-  EXPECT_EQ(convertColumnText(col(sqltype::Character, 4), "abcdef", true, RowDialect::MySql), Value("abcd"));
+  EXPECT_EQ(convertColumnText(col(sqltype::Char, 4), "ab", true, RowDialect::MySql), Value("ab  "));
+  EXPECT_EQ(convertColumnText(col(sqltype::Char, 4), "abcdef", true, RowDialect::MySql), Value("abcd"));
   // Latin-1 bytes pass unchanged.
-  EXPECT_EQ(convertColumnText(col(sqltype::Character, 3), "\xe7\xe3o", true, RowDialect::MySql),
+  EXPECT_EQ(convertColumnText(col(sqltype::Char, 3), "\xe7\xe3o", true, RowDialect::MySql),
             Value("\xe7\xe3o"));
 }
 
@@ -70,7 +70,7 @@ TEST(RowConverter, NumbersKeepTheColumnWidthAndDecimals) {
   EXPECT_EQ(v.asNumberFull().decimals, 2);
   EXPECT_DOUBLE_EQ(convertColumnText(col(sqltype::Numeric, 18, 6), "1e+20", true, RowDialect::PostgreSql).asNumber(),
                    1e20);
-  EXPECT_DOUBLE_EQ(convertColumnText(col(sqltype::NumberAsText, 8), "  42", true, RowDialect::MySql).asNumber(), 42);
+  EXPECT_DOUBLE_EQ(convertColumnText(col(sqltype::NumText, 8), "  42", true, RowDialect::MySql).asNumber(), 42);
 }
 
 TEST(RowConverter, DatesAndTimestamps) {
@@ -118,10 +118,10 @@ TEST(RowConverter, MemoGoesThroughTheDecoderWhenOneIsGiven) {
       return Value(std::string(text) + (translate ? "+t" : "-t"));
     }
   } decoder;
-  EXPECT_EQ(convertColumnText(col(sqltype::LongText), "memo", true, RowDialect::MySql), Value("memo"));
-  EXPECT_EQ(convertColumnText(col(sqltype::LongText), "memo", false, RowDialect::MySql, &decoder), Value("memo-t"));
+  EXPECT_EQ(convertColumnText(col(sqltype::Memo), "memo", true, RowDialect::MySql), Value("memo"));
+  EXPECT_EQ(convertColumnText(col(sqltype::Memo), "memo", false, RowDialect::MySql, &decoder), Value("memo-t"));
   // An empty memo is empty text without asking the decoder.
-  EXPECT_EQ(convertColumnText(col(sqltype::LongText), "", true, RowDialect::MySql, &decoder), Value(""));
+  EXPECT_EQ(convertColumnText(col(sqltype::Memo), "", true, RowDialect::MySql, &decoder), Value(""));
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ std::string scalar(PgsSession& s, const std::string& sql) {
   PGSEXEC(s, sql);
   EXPECT_EQ(PGSRESULTSTATUS(s), 0) << sql << ": " << PGSERRMSG(s);
   if (PGSFETCH(s) != 0) return "";
-  ColumnDescriptions cols = PGSQUERYATTR(s);
+  Fields cols = PGSQUERYATTR(s);
   cols.resize(1);
   cols[0].type = "M";
-  cols[0].sqlType = sqltype::LongText;
+  cols[0].sqlType = sqltype::Memo;
   platform::ArrayData line;
   PGSLINEPROCESSED(s, 4096, cols, false, 13, true, line);
   PGSCLEAR(s);
@@ -113,12 +113,12 @@ struct Expect {
 };
 
 const Expect kMapped[] = {
-    {"C_BOOL", "L", 1, 0, sqltype::Bit},        {"C_VC", "C", 30, 0, sqltype::Character},
-    {"C_CH", "C", 4, 0, sqltype::Character},     {"C_I8", "N", 20, 0, sqltype::Numeric},
+    {"C_BOOL", "L", 1, 0, sqltype::Bit},        {"C_VC", "C", 30, 0, sqltype::Char},
+    {"C_CH", "C", 4, 0, sqltype::Char},     {"C_I8", "N", 20, 0, sqltype::Numeric},
     {"C_I2", "N", 6, 0, sqltype::Numeric},       {"C_I4", "N", 11, 0, sqltype::Numeric},
     {"C_F4", "N", 18, 2, sqltype::Numeric},      {"C_F8", "N", 18, 6, sqltype::Numeric},
     {"C_NUM", "N", 12, 2, sqltype::Numeric},     {"C_NUMX", "N", 18, 6, sqltype::Numeric},
-    {"C_TEXT", "M", 10, 0, sqltype::LongText},   {"C_XML", "M", 4, 0, sqltype::Xml},
+    {"C_TEXT", "M", 10, 0, sqltype::Memo},   {"C_XML", "M", 4, 0, sqltype::Xml},
     {"C_DATE", "D", 8, 0, sqltype::Date},        {"C_TS", "T", 8, 0, sqltype::Timestamp},
     {"C_TSZ", "T", 8, 0, sqltype::Timestamp},
 };
@@ -137,16 +137,16 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
   run(*s_, "INSERT INTO " + table_ + " (c_vc) VALUES ('')");
 
   test::TempCwd cwd;
-  const ColumnDescriptions catalogue = PGSTABLEATTR(*s_, table_, "public");
+  const Fields catalogue = PGSTABLEATTR(*s_, table_, "public");
   ASSERT_EQ(catalogue.size(), 17u);
   ASSERT_TRUE(PGSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_vc DESC"));
   ASSERT_EQ(PGSRESULTSTATUS(*s_), 0);
   EXPECT_EQ(PGSCOLS(*s_), 17);
-  const ColumnDescriptions result = PGSQUERYATTR(*s_);
+  const Fields result = PGSQUERYATTR(*s_);
   ASSERT_EQ(result.size(), 17u);
   for (std::size_t i = 0; i < std::size(kMapped); ++i) {
     const Expect& e = kMapped[i];
-    for (const ColumnDescriptions* d : {&catalogue, &result}) {
+    for (const Fields* d : {&catalogue, &result}) {
       const ColumnDescription& c = (*d)[i];
       SCOPED_TRACE(std::string(e.name) + (d == &catalogue ? " catalogue" : " result"));
       EXPECT_EQ(c.name, e.name);

@@ -53,7 +53,7 @@ TEST(PgsColumnDescription, ModifiersGiveLengthsAndUnknownTypesAreNoted) {
   // A character type without a modifier has no length: it reads as long text.
   const auto inet = pgsColumnDescription("ip", 869, -1, true);
   EXPECT_EQ(inet.type, "M");
-  EXPECT_EQ(inet.sqlType, sqltype::LongText);
+  EXPECT_EQ(inet.sqlType, sqltype::Memo);
   // time is known to the catalogue description only; 705 to the result one only.
   EXPECT_EQ(pgsColumnDescription("t", 1083, -1, true).sqlType, sqltype::Time);
   EXPECT_FALSE(pgsColumnDescription("t", 1083, -1, false).known());
