@@ -1,0 +1,32 @@
+#pragma once
+// Writes vorel.ini fixtures the way the ERP does: the plain text enciphered
+// with the platform's cipher and the configuration key.
+
+#include <string>
+
+#include "app/shell/vorel_ini.hpp"
+#include "platform/cipher/cipher.hpp"
+#include "platform/os/file.hpp"
+
+namespace vorel::test {
+
+// The record of the file: type, then user, password and database in 20
+// columns each and the host in 120, each padded with blanks.
+inline std::string iniRecord(const std::string& type, const std::string& user, const std::string& password,
+                             const std::string& database, const std::string& host) {
+  auto pad = [](std::string s, std::size_t n) {
+    s.resize(n, ' ');
+    return s;
+  };
+  return type + pad(user, 20) + pad(password, 20) + pad(database, 20) + pad(host, 120);
+}
+
+// Writes `plain` enciphered into vorel.ini of the current folder, with the
+// end-of-file byte some editors add when asked for.
+inline void writeVorelIni(const std::string& plain, const std::string& key = app::iniKey(), bool eofByte = false) {
+  std::string bytes = platform::cipher(plain, key);
+  if (eofByte) bytes += '\x1a';
+  platform::writeFile(app::kVorelIniFile, bytes);
+}
+
+}  // namespace vorel::test
