@@ -41,7 +41,8 @@ struct ColumnDescription {
   bool known() const { return !type.empty(); }
 };
 
-using Fields = std::vector<ColumnDescription>;
+using ColumnDescriptions = std::vector<ColumnDescription>;
+using Fields = ColumnDescriptions;
 
 }  // namespace vorel::sql
 

@@ -1,8 +1,10 @@
 #include "source/sql/mysql/row_converter.hpp"
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "platform/value/date.hpp"
+#include "source/sql/literals.hpp"
 
 namespace vorel::sql {
 
@@ -21,22 +23,6 @@ bool digitsAt(std::string_view t, std::size_t pos, std::size_t n, int& out) {
   }
   out = v;
   return true;
-}
-
-int daysInMonth(int y, int m) {
-  static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : days[m - 1];
-}
-
-// A civil date as a Julian day number; the empty date when it is no real date
-// (MySQL's zero date "0000-00-00" among them).
-Date civilDate(int y, int m, int d) {
-  if (y < 1 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return Date{};
-  const int a = (14 - m) / 12;
-  const int yy = y + 4800 - a;
-  const int mm = m + 12 * a - 3;
-  return Date{d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045};
 }
 
 // "HH:MM:SS[.fff]" from pos with one or more hour digits; milliseconds or -1.
@@ -74,24 +60,23 @@ void noteInvalidType(RowDialect dialect, int code) {
 Date dateFromIsoText(std::string_view t) {
   int y, m, d;
   if (!digitsAt(t, 0, 4, y) || !digitsAt(t, 5, 2, m) || !digitsAt(t, 8, 2, d)) return Date{};
-  return civilDate(y, m, d);
+  return platform::makeDate(y, m, d);
 }
 
 Date dateFromCompactText(std::string_view t) {
   int y, m, d;
   if (!digitsAt(t, 0, 4, y) || !digitsAt(t, 4, 2, m) || !digitsAt(t, 6, 2, d)) return Date{};
-  return civilDate(y, m, d);
+  return platform::makeDate(y, m, d);
 }
 
 Timestamp timestampFromText(std::string_view t) {
-  const Date day = dateFromIsoText(t);
-  if (day.empty()) return Timestamp{};
-  long long millis = 0;
-  if (t.size() > 11) {
-    millis = clockMillis(t, 11);
-    if (millis < 0 || millis >= kDayMillis) millis = 0;
+  // PostgreSQL's timestamptz ends in its zone ("+00", "-03:30"): the platform
+  // reader takes date, time and fraction only.
+  if (t.size() > 19) {
+    const std::size_t zone = t.find_first_of("+-", 19);
+    if (zone != std::string_view::npos) t = t.substr(0, zone);
   }
-  return Timestamp{day.julian, static_cast<std::int32_t>(millis)};
+  return platform::parseIsoTimestamp(t);
 }
 
 // A TIME column may hold a duration beyond a day or below zero (MySQL allows
@@ -106,11 +91,7 @@ Timestamp timeOfDayFromText(std::string_view t) {
 }
 
 Value numberFromText(std::string_view text, int length, int decimals) {
-  std::string s(text);
-  for (char& c : s)
-    if (c == ',') c = '.';
-  const double v = std::strtod(s.c_str(), nullptr);
-  return Value::number(v, length, decimals);
+  return Value(numericText(text, length, decimals));
 }
 
 const char* driverLogFile(RowDialect dialect) { return dialect == RowDialect::MySql ? "mysql.log" : "pgs.log"; }

@@ -1,0 +1,222 @@
+#include "source/sql/pgsql/sr_pgs.hpp"
+
+#include <cstdio>
+
+#include "source/sql/logs.hpp"
+#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/sql_settings.hpp"
+
+namespace vorel::sql {
+
+using platform::Value;
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+bool beginsWithSelect(const std::string& command) {
+  std::size_t i = command.find_first_not_of(' ');
+  if (i == std::string::npos || command.size() - i < 6) return false;
+  static constexpr std::string_view word = "SELECT";
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char c = command[i + k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
+std::string lowerAscii(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+Value SR_PGS::firstValue(const std::string& query) {
+  Value rows = Value::array();
+  Exec(query, true, true, &rows);
+  if (rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0) return rows.at(1).at(1);
+  return Value();
+}
+
+void SR_PGS::ConnectRaw(const ConnectArgs&) {
+  const int port = cPort.value_or(5432);
+  PgsConnectParams params = {
+      {"host", cHost}, {"user", cUser}, {"password", cPassword}, {"dbname", cDTB}, {"port", std::to_string(port)}};
+  char portText[16];
+  std::snprintf(portText, sizeof portText, "%6d", port);
+  std::string text = "host=" + cHost + " user=" + cUser + " dbname=" + cDTB + " port=" + portText;
+  if (!sslcert.empty()) {
+    params.insert(params.end(), {{"sslmode", "prefer"}, {"sslcert", sslcert}, {"sslkey", sslkey},
+                                 {"sslrootcert", sslrootcert}, {"sslcrl", sslcrl}});
+    text += " sslmode=prefer sslcert=" + sslcert + " sslkey=" + sslkey + " sslrootcert=" + sslrootcert +
+            " sslcrl=" + sslcrl;
+  }
+
+  PgsSessionPtr s = PGSCONNECT(params);
+  const int status = PGSSTATUS(s.get());
+  if (status != 0) {
+    nRetCode = status;
+    // libpq's reason names host, port and user, never the password.
+    std::string reason = PGSERRMSG(*s);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    SR_MSGLOGFILE({Value("Connection Error: " + std::to_string(PGSSTATUS2(s.get())) + " (see pgs)"), Value(reason)});
+    return;
+  }
+  cConnect = text;
+  hStmt_ = false;
+  session_ = std::move(s);
+
+  std::string versionText = "??";
+  PgServerVersion version{6, 0};
+  const Value v = firstValue("select version()");
+  if (v.isText()) {
+    versionText = v.asText();
+    version = parsePgServerVersion(versionText);
+  }
+  cSystemName = "PostgreSQL Native";
+  cSystemVers = versionText;
+  nSystemID = sysid::PostgreSql;
+  cTargetDB = "POSTGRESQL NATIVE";
+  if (!version.supported()) {
+    End();
+    nRetCode = -1;
+    nSystemID = sysid::Unknown;  // the registry counts the connection as failed
+    SR_MSGLOGFILE({Value("Unsupported Postgres version: " + versionText)});
+    return;
+  }
+  lPostgresql8 = version.atLeast83();
+  lPostgresql83 = version.exactly83();
+  const Value pid = firstValue("select pg_backend_pid()");
+  if (pid.isNumber()) uSid = pid.asInt();
+}
+
+void SR_PGS::End() {
+  Commit(true);
+  FreeStatement();
+  if (session_) PGSFINISH(session_);
+  SR_CONNECTION::End();
+}
+
+std::string SR_PGS::LastError() {
+  if (!session_) return "(" + std::to_string(nRetCode) + ") ";
+  const std::string text = PGSERRMSG(*session_);
+  std::string out = "(" + std::to_string(nRetCode) + ") ";
+  if (hStmt_) out += PGSRESSTATUS(*session_) + " - ";
+  return out + text;
+}
+
+int SR_PGS::Commit(bool lNoLog) {
+  SR_CONNECTION::Commit(lNoLog);
+  nRetCode = Exec("COMMIT;BEGIN", false);
+  return nRetCode;
+}
+
+int SR_PGS::RollBack() {
+  SR_CONNECTION::RollBack();
+  const int rolledBack = session_ ? PGSROLLBACK(*session_) : -1;
+  const int begun = Exec("BEGIN", false);
+  // A rollback that failed stays a failure even when the BEGIN after it works.
+  nRetCode = rolledBack != 0 ? rolledBack : begun;
+  return nRetCode;
+}
+
+std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
+  std::string schema = "public";
+  if (a.reselect) {
+    std::string sql;
+    if (!a.command.empty()) {
+      sql = a.command + (lComments ? " /* Open Workarea with custom SQL command */" : "");
+    } else {
+      sql = "SELECT A.* FROM " + a.table + " A " +
+            (a.loadCache ? a.where + " ORDER BY A." + a.resolvedRecnoName() : std::string(" WHERE 1 = 0")) +
+            (lComments ? " /* Open Workarea */" : "");
+    }
+    const int result = Execute(sql, false);
+    if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
+  }
+  if (!session_ || PGSRESULTSTATUS(*session_) != 0)
+    RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf +
+                                 "Last command sent to database : " + kCrLf + cLastComm);
+  nFields = PGSCOLS(*session_);
+  Fields rows;
+  if (!a.table.empty() && a.command.empty()) {
+    std::string name = lowerAscii(a.table);
+    if (const auto dot = name.find('.'); dot != std::string::npos) {
+      schema = name.substr(0, dot);
+      name = name.substr(dot + 1);
+    }
+    if (!name.empty() && name.front() == '"') name = name.size() >= 2 ? name.substr(1, name.size() - 2) : "";
+    rows = PGSTABLEATTR(*session_, name, schema, GETPGSOLDBEHAVIOR());
+  } else {
+    rows = PGSQUERYATTR(*session_);
+  }
+  aFields = rows;
+  if (a.reselect && !a.loadCache) FreeStatement();
+  return rows;
+}
+
+int SR_PGS::ExecuteRaw(const std::string& command) {
+  lResultSet = beginsWithSelect(command);
+  if (!session_) {
+    hStmt_ = false;
+    return rc::Error;
+  }
+  hStmt_ = PGSEXEC(*session_, command);
+  return PGSRESULTSTATUS(*session_);
+}
+
+int SR_PGS::AllocStatement() {
+  // A statement option asked for with SetNextOpt has no meaning for libpq.
+  lSetNext = false;
+  return 0;
+}
+
+void SR_PGS::FreeStatement() {
+  if (hStmt_ && session_) PGSCLEAR(*session_);
+  hStmt_ = false;
+}
+
+int SR_PGS::FetchRaw(bool, const Fields&) {
+  nRetCode = rc::Error;
+  if (!session_)
+    RuntimeErr(std::nullopt, std::string("PGSFetch - Invalid cursor state") + kCrLf + kCrLf +
+                                 "Last command sent to database : " + kCrLf + cLastComm);
+  nRetCode = PGSFETCH(*session_);
+  aCurrLine.reset();
+  return nRetCode;
+}
+
+void SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
+  if (session_) PGSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
+}
+
+platform::ArrayRef SR_PGS::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
+  if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
+  if (line->size() != fields.size()) line->resize(fields.size());
+  if (!aCurrLine) {
+    readCurrentRow(fields, translate, *line);
+    aCurrLine = line;
+    return line;
+  }
+  if (aCurrLine != line) {
+    const std::size_t n = std::min(line->size(), aCurrLine->size());
+    for (std::size_t i = 0; i < n; ++i) (*line)[i] = (*aCurrLine)[i];
+  }
+  return line;
+}
+
+Value SR_PGS::FieldGet(int position, const Fields& fields, bool translate) {
+  if (!aCurrLine) {
+    aCurrLine = std::make_shared<platform::ArrayData>(fields.size());
+    readCurrentRow(fields, translate, *aCurrLine);
+  }
+  if (position < 1 || static_cast<std::size_t>(position) > aCurrLine->size()) return Value();
+  return (*aCurrLine)[static_cast<std::size_t>(position - 1)];
+}
+
+long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
+
+}  // namespace vorel::sql

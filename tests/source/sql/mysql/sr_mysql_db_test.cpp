@@ -1,0 +1,193 @@
+// SR_MYSQL through the connection object's entry points, on the real server.
+#include <gtest/gtest.h>
+
+#include "platform/error/error.hpp"
+#include "source/sql/mysql/sr_mysql.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/db_settings.hpp"
+
+namespace vorel::sql {
+namespace {
+
+using platform::Value;
+
+std::string connectString(const test::DbServer& s, const std::string& password) {
+  return "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user +
+         (password.empty() ? "" : ";PWD=" + password);
+}
+
+std::shared_ptr<SR_MYSQL> open(const test::DbServer& s, const std::string& password) {
+  auto c = std::make_shared<SR_MYSQL>();
+  ConnectArgs a;
+  a.cConnect = connectString(s, password);
+  a.nTimeout = 5;
+  c->Connect(a);
+  return c;
+}
+
+Value rows(SR_CONNECTION& c, const std::string& sql) {
+  Value out = Value::array();
+  EXPECT_EQ(c.Exec(sql, true, true, &out), 0) << sql;
+  return out;
+}
+
+class SrMysql : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VOREL_REQUIRE_DB(server_, test::DbKind::MariaDB);
+    c_ = open(server_, server_.password);
+    ASSERT_EQ(c_->nSystemID, 12);
+    table_ = test::uniqueDbName("drv_c");
+    c_->Exec("DROP TABLE IF EXISTS " + table_, false);
+  }
+  void TearDown() override {
+    if (c_ && c_->connected()) {
+      c_->Exec("DROP TABLE IF EXISTS " + table_, false);
+      c_->End();
+    }
+  }
+  test::TempCwd cwd_;
+  test::DbServer server_;
+  std::shared_ptr<SR_MYSQL> c_;
+  std::string table_;
+};
+
+TEST_F(SrMysql, ConnectSetsTheSystemAndTheSession) {
+  EXPECT_EQ(c_->cSystemName, "MySql Native");
+  EXPECT_EQ(c_->cTargetDB, "MYSQL NATIVE");
+  EXPECT_GE(std::stol(c_->cSystemVers), 40105);
+  EXPECT_GT(c_->uSid, 0);
+  EXPECT_EQ(rows(*c_, "SELECT CONNECTION_ID()").at(1).at(1).asInt(), c_->uSid);
+}
+
+TEST_F(SrMysql, RefusedConnectionLogsTheReasonWithoutThePassword) {
+  const std::string wrong = server_.password + "Zq9";
+  auto bad = open(server_, wrong);
+  EXPECT_EQ(bad->nSystemID, 0);
+  EXPECT_EQ(bad->nRetCode, -1);
+  EXPECT_FALSE(bad->connected());
+  const std::string log = cwd_.read("sqlerror.log");
+  EXPECT_NE(log.find("Connection Error\t1045\tAccess denied"), std::string::npos) << log;
+  EXPECT_EQ(log.find(wrong), std::string::npos);
+}
+
+TEST_F(SrMysql, ExecuteFetchAndReadRows) {
+  c_->Exec("CREATE TABLE " + table_ + " (id INT NOT NULL, name VARCHAR(10), memo TEXT, flag TINYINT)");
+  c_->Exec("INSERT INTO " + table_ + " VALUES (1, 'um', 'x', 1), (2, NULL, NULL, 0)");
+  EXPECT_EQ(c_->GetAffectedRows(), 2) << "the rows the INSERT added";
+
+  ASSERT_EQ(c_->Execute("SELECT * FROM " + table_ + " ORDER BY id"), 0);
+  EXPECT_TRUE(c_->lResultSet);
+  EXPECT_EQ(c_->GetAffectedRows(), 2);
+  IniFieldsArgs describe;
+  describe.reselect = false;
+  const auto fields = c_->IniFields(describe);
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 4u);
+  EXPECT_EQ(c_->nFields, 4);
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0);
+  EXPECT_EQ(c_->FieldGet(2, c_->aFields, true), Value("um        "));
+  auto line = c_->Getline(c_->aFields, true, nullptr);
+  ASSERT_EQ(line->size(), 4u);
+  EXPECT_EQ((*line)[0].asNumber(), 1);
+  EXPECT_EQ((*line)[3], Value(true));
+  // The same row again comes from the converted copy; a longer array keeps its tail.
+  auto longer = std::make_shared<platform::ArrayData>(6, Value("keep"));
+  c_->Getline(c_->aFields, true, longer);
+  EXPECT_EQ((*longer)[1], Value("um        "));
+  EXPECT_EQ((*longer)[5], Value("keep"));
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0);
+  EXPECT_EQ(c_->FieldGet(2, c_->aFields, true), Value(std::string(10, ' ')));
+  EXPECT_EQ(c_->FieldGet(3, c_->aFields, true), Value(""));
+  EXPECT_EQ(c_->FieldGet(9, c_->aFields, true), Value());
+  EXPECT_EQ(c_->FetchRaw(true, c_->aFields), 100);
+  c_->FreeStatement();
+
+  // A fetch with no statement open is the driver's error.
+  try {
+    c_->FetchRaw(true, c_->aFields);
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_MYSQL");
+    EXPECT_EQ(e.genCode, 99);
+    EXPECT_NE(e.description.find("MySQLFetch - Invalid cursor state"), std::string::npos);
+  }
+}
+
+TEST_F(SrMysql, TableDescriptionByReselect) {
+  c_->Exec("CREATE TABLE " + table_ + " (sr_recno DECIMAL(15,0), c CHAR(3))");
+  c_->Exec("INSERT INTO " + table_ + " VALUES (2, 'b'), (1, 'a')");
+  const auto fields = c_->GetStruct(table_);
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 2u);
+  EXPECT_EQ((*fields)[1].name, "C");
+  EXPECT_EQ((*fields)[1].length, 3);
+  EXPECT_EQ(c_->cLastComm, "SELECT A.* FROM " + table_ + " A  WHERE 1 = 0 /* Open Workarea */");
+
+  IniFieldsArgs cache;
+  cache.table = table_;
+  cache.loadCache = true;
+  cache.recnoName = "SR_RECNO";
+  ASSERT_TRUE(c_->IniFields(cache));
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0) << "the result stays open for the cache";
+  EXPECT_EQ(c_->FieldGet(2, c_->aFields, true), Value("a  "));
+  c_->FreeStatement();
+
+  IniFieldsArgs missing;
+  missing.table = "no_such_table_vorel";
+  EXPECT_FALSE(c_->IniFields(missing));
+}
+
+TEST_F(SrMysql, CommitRollbackAndTheRaisedError) {
+  c_->Exec("CREATE TABLE " + table_ + " (n INT) ENGINE=InnoDB");
+  c_->Exec("SET autocommit = 0");
+  c_->Exec("INSERT INTO " + table_ + " VALUES (1)");
+  EXPECT_EQ(c_->RollBack(), 0);
+  EXPECT_EQ(rows(*c_, "SELECT COUNT(*) FROM " + table_).at(1).at(1).asInt(), 0);
+  c_->Exec("INSERT INTO " + table_ + " VALUES (2)");
+  EXPECT_EQ(c_->Commit(), 0);
+
+  // A refused statement rolls back, logs and raises the driver's error.
+  c_->Exec("INSERT INTO " + table_ + " VALUES (3)");
+  try {
+    c_->Exec("INSERT INTO no_such_table_vorel VALUES (1)");
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_MYSQL");
+    EXPECT_NE(e.description.find("(1146) "), std::string::npos) << e.description;
+    EXPECT_NE(e.description.find(" - RollBack executed."), std::string::npos);
+  }
+  EXPECT_EQ(rows(*c_, "SELECT SUM(n) FROM " + table_).at(1).at(1).asInt(), 2) << "the 3 was rolled back";
+  EXPECT_NE(cwd_.read("sqlerror.log").find("SQLExecDirect Error"), std::string::npos);
+
+  EXPECT_EQ(c_->Exec("INSERT INTO no_such_table_vorel VALUES (1)", false), 1146);
+  EXPECT_NE(c_->cSQLError.find("(1146) "), std::string::npos);
+}
+
+TEST_F(SrMysql, MultiStatementTextThenANormalStatement) {
+  c_->Exec("CREATE TABLE " + table_ + " (n INT)");
+  EXPECT_EQ(c_->Exec("INSERT INTO " + table_ + " VALUES (1); SELECT * FROM " + table_ + "; INSERT INTO " + table_ +
+                     " VALUES (2)"),
+            0);
+  EXPECT_EQ(rows(*c_, "SELECT COUNT(*) FROM " + table_).at(1).at(1).asInt(), 2);
+}
+
+TEST_F(SrMysql, KilledSessionGivesTheLayersErrorNotACrash) {
+  auto killer = open(server_, server_.password);
+  ASSERT_EQ(killer->KillConnectionID(c_->uSid), 0);
+  try {
+    c_->Exec("SELECT 1");
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_MYSQL");
+    EXPECT_NE(e.description.find("(-1) "), std::string::npos) << e.description;
+  }
+  EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
+  EXPECT_EQ(c_->Commit(), -1);
+  c_->End();
+  EXPECT_FALSE(c_->connected());
+  killer->End();
+}
+
+}  // namespace
+}  // namespace vorel::sql

@@ -1,0 +1,164 @@
+// SR_PGS through the connection object's entry points, on the real server.
+#include <gtest/gtest.h>
+
+#include "platform/error/error.hpp"
+#include "source/sql/pgsql/sr_pgs.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/db_settings.hpp"
+
+namespace vorel::sql {
+namespace {
+
+using platform::Value;
+
+std::shared_ptr<SR_PGS> open(const test::DbServer& s, const std::string& password) {
+  auto c = std::make_shared<SR_PGS>();
+  ConnectArgs a;
+  a.cConnect = "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user +
+               ";PWD=" + password;
+  c->Connect(a);
+  return c;
+}
+
+Value first(SR_CONNECTION& c, const std::string& sql) {
+  Value out = Value::array();
+  EXPECT_EQ(c.Exec(sql, true, true, &out), 0) << sql;
+  return out.len() > 0 ? out.at(1).at(1) : Value();
+}
+
+class SrPgs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    VOREL_REQUIRE_DB(server_, test::DbKind::PostgreSQL);
+    c_ = open(server_, server_.password);
+    ASSERT_EQ(c_->nSystemID, 13);
+    table_ = test::uniqueDbName("drv_c");
+  }
+  void TearDown() override {
+    if (c_ && c_->nSystemID == 13) {
+      c_->Exec("DROP TABLE IF EXISTS " + table_ + "; DROP SCHEMA IF EXISTS " + table_ + "_s CASCADE", false);
+      c_->End();
+    }
+  }
+  test::TempCwd cwd_;
+  test::DbServer server_;
+  std::shared_ptr<SR_PGS> c_;
+  std::string table_;
+};
+
+TEST_F(SrPgs, ConnectReadsVersionAndBackend) {
+  EXPECT_EQ(c_->cSystemName, "PostgreSQL Native");
+  EXPECT_EQ(c_->cTargetDB, "POSTGRESQL NATIVE");
+  EXPECT_EQ(c_->cSystemVers.rfind("PostgreSQL ", 0), 0u);
+  EXPECT_TRUE(c_->lPostgresql8);
+  EXPECT_FALSE(c_->lPostgresql83);
+  EXPECT_EQ(first(*c_, "select pg_backend_pid()").asInt(), c_->uSid);
+  char port[8];
+  std::snprintf(port, sizeof port, "%6d", server_.port);
+  EXPECT_EQ(c_->connectText(), "host=" + server_.host + " user=" + server_.user + " dbname=" + server_.database +
+                                   " port=" + port)
+      << "the shown connect text carries no password";
+}
+
+TEST_F(SrPgs, RefusedConnectionIsLoggedWithoutThePassword) {
+  const std::string wrong = server_.password + "Zq9";
+  auto bad = open(server_, wrong);
+  EXPECT_EQ(bad->nSystemID, 0);
+  EXPECT_EQ(bad->nRetCode, -1);
+  const std::string log = cwd_.read("sqlerror.log");
+  EXPECT_NE(log.find("Connection Error: 1 (see pgs)\t"), std::string::npos) << log;
+  EXPECT_NE(log.find("password authentication failed"), std::string::npos) << log;
+  EXPECT_EQ(log.find(wrong), std::string::npos);
+}
+
+TEST_F(SrPgs, CommitAndRollbackLeaveATransactionBlockOpen) {
+  c_->Exec("CREATE TABLE " + table_ + " (n integer)");
+  EXPECT_EQ(c_->Commit(), 0);
+  // SAVEPOINT is refused outside a transaction block.
+  EXPECT_EQ(c_->Exec("SAVEPOINT probe", false), 0) << c_->cSQLError;
+  c_->Exec("INSERT INTO " + table_ + " VALUES (1)");
+  EXPECT_EQ(c_->RollBack(), 0);
+  EXPECT_EQ(c_->Exec("SAVEPOINT probe", false), 0);
+  EXPECT_EQ(first(*c_, "SELECT count(*) FROM " + table_).asInt(), 0);
+  c_->Exec("INSERT INTO " + table_ + " VALUES (2)");
+  c_->Commit();
+  auto other = open(server_, server_.password);
+  EXPECT_EQ(first(*other, "SELECT sum(n) FROM " + table_).asInt(), 2);
+  other->End();
+
+  // A refused statement rolls the block back and raises the driver's error;
+  // the next statement runs in a fresh block.
+  c_->Exec("INSERT INTO " + table_ + " VALUES (3)");
+  try {
+    c_->Exec("INSERT INTO no_such_table_vorel VALUES (1)");
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_PGS");
+    EXPECT_EQ(e.genCode, 99);
+    EXPECT_NE(e.description.find("PGRES_FATAL_ERROR - "), std::string::npos) << e.description;
+  }
+  EXPECT_EQ(first(*c_, "SELECT sum(n) FROM " + table_).asInt(), 2);
+}
+
+TEST_F(SrPgs, DescribesResultsAndTablesBySchema) {
+  const std::string schema = table_ + "_s";
+  c_->Exec("CREATE SCHEMA " + schema);
+  c_->Exec("CREATE TABLE " + schema + ".mixedcase (a varchar(30) NOT NULL, b numeric, c time)");
+  c_->Exec("CREATE TABLE " + table_ + " (x char(2))");
+  c_->Commit();
+
+  const auto bySchema = c_->GetStruct(schema + ".MixedCase");
+  ASSERT_TRUE(bySchema);
+  ASSERT_EQ(bySchema->size(), 3u);
+  EXPECT_EQ((*bySchema)[0].type, "C");
+  EXPECT_EQ((*bySchema)[0].length, 30);
+  EXPECT_FALSE((*bySchema)[0].nullable);
+  EXPECT_EQ((*bySchema)[1].length, 18);
+  EXPECT_EQ((*bySchema)[1].decimals, 6);
+  EXPECT_EQ((*bySchema)[2].sqlType, sqltype::Time);
+
+  const auto quoted = c_->GetStruct("\"" + table_ + "\"");
+  ASSERT_TRUE(quoted);
+  ASSERT_EQ(quoted->size(), 1u);
+  EXPECT_EQ((*quoted)[0].name, "X");
+
+  IniFieldsArgs query;
+  query.command = "SELECT 1 AS one, 'ab'::varchar(5) AS two";
+  const auto fromQuery = c_->IniFields(query);
+  ASSERT_TRUE(fromQuery);
+  EXPECT_EQ((*fromQuery)[1].length, 5);
+  EXPECT_EQ(c_->cLastComm, query.command + " /* Open Workarea with custom SQL command */");
+}
+
+TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
+  c_->Exec("SET CLIENT_ENCODING to 'LATIN1'");
+  c_->Exec("CREATE TABLE " + table_ + " (a char(10), m text)");
+  const std::string accents = "a\xe7\xe3o \xe9\xfc";
+  c_->Exec("INSERT INTO " + table_ + " VALUES ('" + accents + "', '" + accents + "')");
+  Value out = Value::array();
+  c_->Exec("SELECT a, m FROM " + table_, true, true, &out);
+  EXPECT_EQ(out.at(1).at(1), Value(accents + "   "));
+  EXPECT_EQ(out.at(1).at(2), Value(accents));
+  testing::internal::CaptureStderr();
+  c_->Exec("DO $$ BEGIN RAISE NOTICE 'n'; RAISE WARNING 'w'; END $$");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(SrPgs, TerminatedBackendGivesTheLayersErrorAndAFailedRollback) {
+  auto killer = open(server_, server_.password);
+  EXPECT_EQ(first(*killer, "select pg_terminate_backend(" + std::to_string(c_->uSid) + ")"), Value(true));
+  killer->End();
+  try {
+    c_->Exec("SELECT 1");
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_PGS");
+  }
+  EXPECT_EQ(c_->RollBack(), -1) << "a rollback that could not run is not a success";
+  EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
+  c_->End();
+  c_->nSystemID = 0;
+}
+
+}  // namespace
+}  // namespace vorel::sql
