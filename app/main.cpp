@@ -3,6 +3,7 @@
 
 #include "app/shell/main_loop.hpp"
 #include "app/shell/screen_helpers.hpp"
+#include "app/shell/startup_connection.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/error_presenter.hpp"
 #include "platform/error/error_handler.hpp"
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   using namespace vorel;
   platform::console::presentErrorsOnConsole();
   app::registerShellFunctions();
+  app::installStartupConnection();
   try {
     app::MAIN(app::programArguments(argc, argv));
   } catch (const platform::Error& e) {

@@ -17,7 +17,7 @@ std::optional<std::string> connectionText(const std::string& host, const std::st
                {";PWD=", "password", platform::alltrim(password)}};
   std::string text;
   for (const auto& p : parts) {
-    if (p.value.find_first_of(";=") != std::string::npos) {
+    if (p.key[1] == 'P' && p.value.find_first_of(";=") != std::string::npos) {
       if (whyNot) *whyNot = std::string("the ") + p.name + " holds a ';' or a '='";
       return std::nullopt;
     }

@@ -8,10 +8,12 @@
 namespace vorel::app {
 
 // Each value is taken without its surrounding blanks; ";PWD=" only follows
-// when the password is not blank. The text has no quoting: a value holding a
-// ";" or a "=" would be read as further keys (a password "x;HST=elsewhere"
-// would redirect the connection), so such values give no text; whyNot then
-// names the offending parameter (never its value).
+// when the password is not blank. The text has no quoting. Host, database and
+// user are names the installation chooses, and a host may carry further keys
+// on purpose ("db1;PRT=5433"); a password is arbitrary text, and one holding a
+// ";" or a "=" would be read as further keys ("x;HST=elsewhere" would
+// redirect the connection), so such a password gives no text; whyNot then
+// says why (never showing the password).
 std::optional<std::string> connectionText(const std::string& host, const std::string& database,
                                           const std::string& user, const std::string& password,
                                           std::string* whyNot = nullptr);

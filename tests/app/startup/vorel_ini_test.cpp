@@ -109,23 +109,14 @@ TEST(ConnectionText, TrimsValuesAndLeavesOutABlankPassword) {
             "HST=;DTB=;UID=");
 }
 
-TEST(ConnectionText, RefusesValuesThatWouldAddKeys) {
-  const struct {
-    std::string host, database, user, password;
-    const char* name;
-  } cases[] = {
-      {"h", "d", "u", "x;HST=elsewhere", "password"},
-      {"h", "d", "u", "a=b", "password"},
-      {"h;PRT=1", "d", "u", "p", "host"},
-      {"h", "d;", "u", "p", "database"},
-      {"h", "d", "u=x", "p", "user"},
-  };
-  for (const auto& c : cases) {
+TEST(ConnectionText, APasswordCannotAddKeysButTheHostMayCarryAPort) {
+  for (const char* password : {"x;HST=elsewhere", "a=b", ";"}) {
     std::string why;
-    EXPECT_FALSE(connectionText(c.host, c.database, c.user, c.password, &why)) << c.name;
-    EXPECT_NE(why.find(c.name), std::string::npos) << why;
-    EXPECT_EQ(why.find("elsewhere"), std::string::npos) << "the reason never shows the value";
+    EXPECT_FALSE(connectionText("h", "d", "u", password, &why)) << password;
+    EXPECT_NE(why.find("password"), std::string::npos) << why;
+    EXPECT_EQ(why.find("elsewhere"), std::string::npos) << "the reason never shows the password";
   }
+  EXPECT_EQ(connectionText("db1;PRT=5433", "d", "u", "p"), "HST=db1;PRT=5433;DTB=d;UID=u;PWD=p");
 }
 
 }  // namespace
