@@ -90,6 +90,8 @@ void ensureTable() {
   made = true;
 }
 
+std::size_t gPlainBytes = 0;
+
 double plainReadSeconds() {
   std::vector<char> buf(1 << 20);
   auto t0 = std::chrono::steady_clock::now();
@@ -97,6 +99,7 @@ double plainReadSeconds() {
   std::size_t total = 0;
   for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += static_cast<std::size_t>(n);
   ::close(fd);
+  gPlainBytes = total;
   benchmark::DoNotOptimize(total);
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -105,6 +108,7 @@ void BM_PlainRead(benchmark::State& state) {
   ensureTable();
   for (auto _ : state) benchmark::DoNotOptimize(plainReadSeconds());
   state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["MB"] = static_cast<double>(gPlainBytes) / 1e6;
 }
 
 // Reads every record and decodes state.range(0) of its fields (20: all of
@@ -118,10 +122,12 @@ void BM_SequentialReadDecoded(benchmark::State& state) {
   for (int i = 0; i < 5; ++i) plain = std::min(plain, plainReadSeconds());
   dbUseArea(true, "", data().table, "big", true, true);
   double total = 0;
+  long long records = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     double sum = 0;
     for (dbGoTop(); !Eof(); dbSkip()) {
+      ++records;
       for (std::size_t i = 0; i < fieldsRead; ++i) {
         Value v = FieldGet(wanted[i]);
         sum += static_cast<double>(v.len()) + v.numberOr(0);
@@ -133,6 +139,7 @@ void BM_SequentialReadDecoded(benchmark::State& state) {
   dbCloseAll();
   state.SetItemsProcessed(state.iterations() * kRecords);
   state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / plain;
+  state.counters["records"] = static_cast<double>(records) / static_cast<double>(state.iterations());
 }
 
 void BM_Append(benchmark::State& state) {
