@@ -211,12 +211,17 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
   if (isMySqlFamily(nSystemID)) {
     // The layer escapes text with backslashes in Latin-1: make sure the server
     // reads it that way, whatever the server's defaults are.
-    Exec("SET NAMES latin1", false);
-    Exec("SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-         "',NO_BACKSLASH_ESCAPES,', ','))",
-         false);
+    for (const std::string& statement : mySqlEscapingStatements()) Exec(statement, false);
   }
   return *this;
+}
+
+const std::vector<std::string>& mySqlEscapingStatements() {
+  static const std::vector<std::string> statements = {
+      "SET NAMES latin1",
+      "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+      "',NO_BACKSLASH_ESCAPES,', ','))"};
+  return statements;
 }
 
 void SR_CONNECTION::End() {}

@@ -331,6 +331,11 @@ struct StructRow {
 };
 std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
 
+// The statements every MySQL-family session runs after connecting, so that
+// the backslash escaping of the literals holds: latin1 text and a sql_mode
+// without NO_BACKSLASH_ESCAPES.
+const std::vector<std::string>& mySqlEscapingStatements();
+
 // Statement classification used by Exec, Execute and the change log.
 bool isNotQuery(std::string_view command);
 bool isChangeStatement(std::string_view command);
