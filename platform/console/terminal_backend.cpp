@@ -2,6 +2,8 @@
 // are shown as the Unicode forms of their code-page bytes, in the terminal's
 // colours; keys come back as the console's key codes.
 
+#include <signal.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -175,12 +177,22 @@ int TerminalBackend::readKey(int timeoutMs) {
   }
 }
 
+// A program stopped by a signal must not leave the terminal in its raw
+// screen mode: give it back, then die of the signal as usual.
+void restoreTerminalAndDie(int sig) {
+  endwin();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
 }  // namespace
 
 std::unique_ptr<Backend> makeTerminalBackend() {
   std::setlocale(LC_ALL, "");
   SCREEN* term = newterm(nullptr, stdout, stdin);
   if (!term) return makePlainBackend();
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    if (signal(sig, restoreTerminalAndDie) == SIG_IGN) signal(sig, SIG_IGN);  // an ignored signal stays ignored
   return std::make_unique<TerminalBackend>(term);
 }
 
