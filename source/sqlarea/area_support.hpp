@@ -1,0 +1,25 @@
+#pragma once
+// Small services the work-area files share.
+
+#include <string>
+
+#include "source/sql/connection.hpp"
+
+namespace vorel::sqlarea {
+
+// The driver name failures report as their subsystem.
+inline constexpr const char* kDriverName = "SQLAREA";
+
+// True while the connection object is still registered (a main connection or
+// the transaction connection of one). An area keeps a plain pointer to its
+// connection, and a connection can be ended before the areas open on it.
+bool connectionAlive(const sql::SR_CONNECTION* connection);
+
+// Raises the platform's "not supported" error for a method whose code has
+// not been written yet (its subsystem is still to come).
+[[noreturn]] void notYetBuilt(const char* method);
+
+// Name of the driver of the current work area ("SQLAREA" when there is none).
+std::string currentDriverName();
+
+}  // namespace vorel::sqlarea

@@ -1,0 +1,58 @@
+// Methods of subsystems still to come: orders and seek, scopes and filters,
+// locks, deletion, table creation, structure changes and constraints. Each
+// moves to its own file when it is written.
+
+#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+std::string SR_WORKAREA::ParseIndexColInfo(const std::string&) { notYetBuilt("ParseIndexColInfo"); }
+bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
+std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }
+int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const Value&) {
+  notYetBuilt("OrdSetForClause");
+}
+// Without the index registry reader an area simply knows no registered index.
+void SR_WORKAREA::LoadRegisteredTags() { aIndexMgmnt.clear(); }
+bool SR_WORKAREA::LockTable(bool, bool) { notYetBuilt("LockTable"); }
+bool SR_WORKAREA::UnlockTable(bool) { notYetBuilt("UnlockTable"); }
+bool SR_WORKAREA::AlterColumns(const Value&, bool, bool) { notYetBuilt("AlterColumns"); }
+bool SR_WORKAREA::AlterColumnsDirect(const Value&, bool, bool, const Value&) { notYetBuilt("AlterColumnsDirect"); }
+bool SR_WORKAREA::DropColumn(const std::string&, bool, bool) { notYetBuilt("DropColumn"); }
+void SR_WORKAREA::DropColRules(const std::string&, bool, const Value&) { notYetBuilt("DropColRules"); }
+bool SR_WORKAREA::AddRuleNotNull(const std::string&) { notYetBuilt("AddRuleNotNull"); }
+bool SR_WORKAREA::DropRuleNotNull(const std::string&) { notYetBuilt("DropRuleNotNull"); }
+bool SR_WORKAREA::DropConstraint(const std::string&, const std::string&, bool, const std::string&) {
+  notYetBuilt("DropConstraint");
+}
+bool SR_WORKAREA::CreateConstraint(const Value&) { notYetBuilt("CreateConstraint"); }
+void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
+int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
+Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
+int SR_WORKAREA::sqlDeleteRec() { notYetBuilt("sqlDeleteRec"); }
+int SR_WORKAREA::sqlRecall() { notYetBuilt("sqlRecall"); }
+void SR_WORKAREA::sqlCreate(const Value&, const std::string&, const std::string&, int) { notYetBuilt("sqlCreate"); }
+int SR_WORKAREA::sqlPack() { notYetBuilt("sqlPack"); }
+int SR_WORKAREA::sqlZap() { notYetBuilt("sqlZap"); }
+int SR_WORKAREA::sqlOrderListAdd(const std::string&, const Value&) { notYetBuilt("sqlOrderListAdd"); }
+int SR_WORKAREA::sqlOrderListClear() { notYetBuilt("sqlOrderListClear"); }
+int SR_WORKAREA::sqlOrderListFocus(const Value&, const Value&) { notYetBuilt("sqlOrderListFocus"); }
+int SR_WORKAREA::sqlOrderListNum(const Value&) { notYetBuilt("sqlOrderListNum"); }
+void SR_WORKAREA::sqlOrderCondition(std::vector<Value>) { notYetBuilt("sqlOrderCondition"); }
+int SR_WORKAREA::sqlOrderCreate(const std::string&, const std::string&, const std::string&, const Value&) {
+  notYetBuilt("sqlOrderCreate");
+}
+int SR_WORKAREA::sqlOrderDestroy(const Value&, const Value&) { notYetBuilt("sqlOrderDestroy"); }
+int SR_WORKAREA::sqlClearFilter() { notYetBuilt("sqlClearFilter"); }
+int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
+std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }
+int SR_WORKAREA::sqlSetFilter(const std::string&) { notYetBuilt("sqlSetFilter"); }
+int SR_WORKAREA::sqlSetScope(int, const Value&) { notYetBuilt("sqlSetScope"); }
+int SR_WORKAREA::sqlLock(int, const Value&) { notYetBuilt("sqlLock"); }
+int SR_WORKAREA::sqlUnLock(const Value&) { notYetBuilt("sqlUnLock"); }
+std::string SR_WORKAREA::GetSyntheticVirtualExpr(const Value&, const std::string&) {
+  notYetBuilt("GetSyntheticVirtualExpr");
+}
+
+}  // namespace vorel::sqlarea

@@ -1,0 +1,406 @@
+#pragma once
+// SR_WORKAREA: the object behind every table (or SELECT query) opened or
+// created with the driver "SQLAREA".
+//
+// The driver (sqlarea_driver.hpp) keeps only a thin record of its own and
+// forwards every operation to this object; the object holds the whole state
+// of the area. Everything is public on purpose: the driver and the methods
+// spread over several files read and write the members directly, the way the
+// area's state flags (aInfo), row buffers and cache are shared.
+//
+// Identity rule: aInfo, aLocalBuffer, aOldBuffer, aEmptyBuffer, aCache,
+// aIndex, aSelectList and aLocked live as long as the object and are changed
+// in place (resize, assign into), never swapped for a new container, so a
+// reference taken right after open stays valid. aIniFields is the exception:
+// IniFields rebuilds it, and the driver reads it only while it builds its
+// field list.
+//
+// Where the methods live (one file per concern):
+//   sr_workarea.cpp       construction, class data, RuntimeErr, small inline helpers
+//   value_quoting.cpp     QuotedNull, Quoted, ConvType
+//   table_open.cpp        sqlOpenArea, IniFields, LineCount
+//   area_close.cpp        sqlClose, sqlDrop, sqlExists
+//   record_cache.cpp      GetBuffer, FirstFetch, ReadPage, OrderBy, the keyset
+//                         predicates, query-area moves, CheckCache
+//   positioning.cpp       sqlGoTop, sqlGoBottom, sqlGoTo, sqlGoPhantom, SetBOF,
+//                         sqlGoCold, Refresh
+//   field_reads.cpp       GetSelectList, sqlGetValue, SolveRestrictors,
+//                         SolveSQLFilters, RecnoExpr, WhereEqual, sqlKeyCount,
+//                         sqlRecSize
+//   record_writing.cpp    writes, record numbers, Default, historic tables
+//   pending_methods.cpp   methods whose subsystems are still to come; each
+//                         moves to its own file when it is written
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/value/value.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sqlarea/order_entry.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::Value;
+using RecNo = std::int64_t;
+// One value per aFields column, in aFields order.
+using Row = std::vector<platform::Value>;
+
+inline constexpr int kCacheSize = 600;
+
+// The area's state flags and counters (aInfo). The driver reads the flags
+// back after every message; the methods read and write all of them.
+struct AreaInfo {
+  bool INFO_BOF = true;            // 1: before the first row
+  bool INFO_EOF = true;            // 2: on the phantom record
+  bool INFO_FOUND = false;         // 3: the last seek found a row
+  RecNo INFO_RECNO = 0;            // 4
+  int INFO_FIELD_COUNT = 0;        // 5: nFields
+  RecNo INFO_LAST_RECNO = 0;       // 6: highest record number as last counted
+  bool INFO_HOT = false;           // 7: the current row was changed, not yet written
+  bool INFO_DELETED = false;       // 8
+  int INFO_RECNO_COLUMN = 0;       // 9: hnRecno
+  int INFO_DELETED_COLUMN = 0;     // 10: hnDeleted
+  bool INFO_SHARED = false;        // 11
+  bool INFO_APPENDING = false;     // 12: the current row is a new record not yet inserted
+  RecNo INFO_TOP_RECNO = 0;        // 13: 0 = not known yet
+  RecNo INFO_BOTTOM_RECNO = 0;     // 14: 0 = not known yet
+  // slot 15 is not used
+  int INFO_ORDER = 0;              // 16: index into aIndex; 0 = record-number order
+  bool INFO_ORDER_DESCEND = false; // 17
+  long long INFO_SKIP_COUNT = 0;   // 18: signed rows skipped since the last go-top/bottom/to
+  // slot 19 is not used
+  int INFO_CACHE_POS = 0;          // 20: slot of the current row; 0 = none
+  int INFO_CACHE_BEGIN = 0;        // 21: first filled slot; 0 = empty ring
+  int INFO_CACHE_END = 0;          // 22: last filled slot; 0 = empty ring
+  RecNo INFO_LAZY_RECNO = 0;       // 23: row of the last single-column read
+  int INFO_LAZY_READS = 0;         // 24: rows that needed a single-column read
+};
+
+// A field that the table engine sees: {name, type, length, decimals,
+// position of its column in aFields}.
+struct IniField {
+  std::string name;
+  std::string type;
+  int length = 0;
+  int decimals = 0;
+  int position = 0;
+};
+
+class SR_WORKAREA;
+
+// What one open keeps in its connection's aTableInfo hash under cOriginalFN
+// so that later opens of the same file skip describing the table. Stored in
+// the hash as an object value; a later open takes a deep copy.
+struct TableInfoCacheRow : platform::Object {
+  std::string className() const override { return "TABLEINFOCACHEROW"; }
+
+  platform::Value aTableInfo;                  // 1: the TableInfo array (16 slots)
+  std::string cFileName;                       // 2
+  sql::SR_CONNECTION* oSql = nullptr;          // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;   // 4: as loaded at that open
+  sql::Fields aFields;                         // 5
+  std::vector<std::string> aNames;             // 6
+  Row aEmptyBuffer;                            // 7
+  int hnRecno = 0;                             // 8
+  int hnDeleted = 0;                           // 9
+  std::vector<IniField> aIniFields;            // 10
+  int nPosDtHist = 0;                          // 11
+  int nPosColPK = 0;                           // 12
+  std::vector<std::string> aNamesLower;        // 13: reserved
+  bool filled = false;                         // slots 5-12 were stored
+};
+
+class SR_WORKAREA : public platform::Object {
+ public:
+  SR_WORKAREA();
+  ~SR_WORKAREA() override;
+  SR_WORKAREA(const SR_WORKAREA&) = delete;
+  SR_WORKAREA& operator=(const SR_WORKAREA&) = delete;
+
+  std::string className() const override { return "SR_WORKAREA"; }
+
+  // --- class data (shared by every instance) ---------------------------
+  static inline int nCnt = 0;          // 0 until first use
+  static inline std::string cWSID;     // set by the first open or create
+  struct ExclusiveTable {
+    int area = 0;
+    std::string table;
+  };
+  static inline std::vector<ExclusiveTable> aExclusive;
+
+  // --- instance data, in declaration order -------------------------------
+  AreaInfo aInfo;                                  // 1
+  std::vector<RecNo> aLocked;                      // 2
+  std::vector<OrderEntry> aIndex;                  // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;       // 4
+  std::vector<platform::Value> aConstrMgmnt;       // 5: declared, never filled
+  std::vector<Row> aCache;                         // 6: kCacheSize slots (table areas)
+  Row aLocalBuffer;                                // 7: the current row
+  Row aOldBuffer;                                  // 8: the current row as last read
+  Row aEmptyBuffer;                                // 9: the blank row
+  std::vector<int> aSelectList;                    // 10: 1 = column wanted in row reads
+  int nThisArea = 0;                               // 11
+  int nFetchSize;                                  // 12: SR_FETCHSIZE() at creation
+  std::string cOwner;                              // 13: ends in "." when not empty
+  std::string cColPK;                              // 14
+  std::string cFor;                                // 15
+  std::string cScope;                              // 16: never set
+  std::string cOriginalFN;                         // 17
+  std::string cRights;                             // 18
+  std::string cRecnoName;                          // 19
+  std::string cDeletedName;                        // 20
+  std::string cQualifiedTableName;                 // 21
+  bool lTableIsSelect = false;                     // 22
+  std::string Optmizer_1s;                         // 23
+  std::string Optmizer_1e;                         // 24
+  std::function<std::string(int)> Optmizer_ns;     // 25
+  std::function<std::string(int)> Optmizer_ne;     // 26
+  int nCurrentFetch;                               // 27
+  int nSkipCount = 0;                              // 28: not used
+  RecNo nLastRecordAded = -1;                      // 29
+  double nLastRefresh = 0;                         // 30: seconds since midnight
+  int hnRecno = 0;                                 // 31: position in aFields, 1-based
+  int hnDeleted = 0;                               // 32: 0 = no deleted-flag column
+  std::string cLastMove;                           // 33
+  std::string cLastComm;                           // 34
+  bool lStable = true;                             // 35
+  bool lOrderValid = false;                        // 36
+  bool lTableLocked = false;                       // 37
+  bool lHistoric = false;                          // 38
+  bool lHistEnable = true;                         // 39
+  bool lNoData = false;                            // 40
+  bool lEmptyTable = false;                        // 41
+  bool lVers = true;                               // 42
+  bool lDisableFlts = false;                       // 43
+  bool lSharedLock = false;                        // 44
+  bool lOpened = true;                             // 45
+  bool lCreating = false;                          // 46
+  bool lQuickAppend = false;                       // 47
+  bool lUseSequences = true;                       // 48
+  bool lCollectingBehavior = true;                 // 49
+  bool lAllColumnsSelected = false;                // 50
+  int nTCCompat = 0;                               // 51
+  int nSequencePerTable = 0;                       // 52
+  platform::Value bScope;                          // 53: block(row) -> logical
+  platform::Value bFilter;                         // 54: block(row) -> logical
+  sql::SR_CONNECTION* oSql = nullptr;              // 55: owned by the registry
+  std::string cFileName;                           // 56
+  sql::Fields aFields;                             // 57
+  std::vector<IniField> aIniFields;                // 58
+  std::vector<std::string> aNames;                 // 59
+  std::vector<std::string> aNamesLower;            // 60: sized, never filled
+  int nPosColPK = 0;                               // 61
+  std::string cAlias;                              // 62
+  std::vector<std::string> aFilters;               // 63
+  int nFields = 0;                                 // 64
+  platform::Date CurrDate;                         // 65
+  std::string cFltUsr;                             // 66
+  std::string cFilter;                             // 67
+  int nLogMode = 0;                                // 68
+  bool lCanSel = false;                            // 69
+  bool lCanUpd = false;                            // 70
+  bool lCanIns = false;                            // 71
+  bool lCanDel = false;                            // 72
+  int nRelacType = 0;                              // 73
+  bool lISAM = true;                               // 74
+  std::string cCustomSQL;                          // 75
+  RecNo nLastRec = 0;                              // 76
+  bool lGoTopOnFirstInteract = true;               // 77
+  std::vector<platform::Value> aLastOrdCond;       // 78
+  bool lFetchAll = false;                          // 79
+  std::vector<RecNo> aFetch;                       // 80
+  std::string cDel;                                // 81
+  std::string cUpd;                                // 82
+  std::string cIns;                                // 83
+  int nPosDtHist = 0;                              // 84
+  platform::Date dNextDt;                          // 85
+  platform::Value aPosition;                       // 86
+  platform::Value aQuoted;                         // 87
+  platform::Value aDat;                            // 88
+  int nPartialDateSeek = 0;                        // 89
+  std::vector<RecNo> aRecnoFilter;                 // 90
+
+  // The connection system of the area (0 without a connection).
+  int systemId() const { return oSql ? oSql->nSystemID : 0; }
+  // The comment the statements carry when the connection asks for comments.
+  std::string comment(const char* text) const;
+  // The record-number column quoted for the area's system.
+  std::string quotedRecnoName() const;
+
+  // --- sr_workarea.cpp ---
+  void ResetStatistics();
+  int FCount() const { return nFields; }
+  void SetNextDt(platform::Date d) { dNextDt = d; }
+  bool SetQuickAppend(bool flag) { return std::exchange(lQuickAppend, flag); }
+  void SetCurrDate(platform::Date d) { CurrDate = d; }
+  // Rolls the connection back, logs one line to "sqlerror.log" and raises
+  // the error (never returns). Sub-code defaults to the operation's number.
+  [[noreturn]] void RuntimeErr(std::optional<std::string> cOperation = std::nullopt,
+                               std::optional<std::string> cErr = std::nullopt, int nOSCode = 0,
+                               int nGenCode = 99, std::optional<int> nSubCode = std::nullopt);
+  void IncludeAllMethods();
+
+  // --- value_quoting.cpp ---
+  std::string QuotedNull(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
+                         std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
+                         bool lNull = true, bool lMemo = false);
+  std::string Quoted(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
+                     std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
+                     bool lSynthetic = false);
+  platform::Value ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis,
+                           bool lLike = false);
+
+  // --- table_open.cpp ---
+  // Returns this object; lOpened tells success. connection 0 or NIL: active.
+  SR_WORKAREA& sqlOpenArea(const std::string& cFileName, int nArea, bool lShared, bool lReadOnly,
+                           const std::string& cAlias, const platform::Value& nDBConnection = {});
+  void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr);
+  RecNo LineCount(bool lMsg = true);
+
+  // --- area_close.cpp ---
+  void sqlClose();
+  bool sqlDrop(const std::string& name);
+  bool sqlExists(const std::string& name);
+
+  // --- record_cache.cpp ---
+  Row& GetBuffer(bool lClean = false, std::optional<int> nCache = std::nullopt);
+  void FirstFetch(int nDirection = 0);
+  void ReadPage(int nDirection, bool lWasDel);
+  std::string OrderBy(std::optional<int> nOrder = std::nullopt, bool lAscend = true, bool lRec = true);
+  std::string WhereMajor();
+  std::string WhereMinor();
+  std::string WhereVMajor();
+  std::string WhereVMinor();
+  std::vector<std::string> WherePgsMajor(const std::vector<platform::Value>* aQuotedCols = nullptr,
+                                         bool lPartialSeek = true);
+  std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr);
+  int SkipRawCache(long long nToSkip = 1);
+  int Normalize(int nDirection = 1);
+  void Stabilize();
+  void CheckCache(SR_WORKAREA& oWorkArea);
+
+  // --- positioning.cpp ---
+  void sqlGoBottom();
+  void sqlGoPhantom();
+  void sqlGoTo(const platform::Value& uRecord, bool lForce = false);
+  void sqlGoTop();
+  void SetBOF();
+  bool sqlGoCold();
+  void Refresh(bool lGoCold = true);
+
+  // --- field_reads.cpp ---
+  std::string GetSelectList();
+  platform::Value sqlGetValue(int nField);
+  std::string SolveSQLFilters(std::string cAliasSQL = {});
+  std::string SolveRestrictors();
+  std::string RecnoExpr();
+  std::string WhereEqual();
+  RecNo sqlKeyCount(bool lFilters = true);
+  long long sqlRecSize();
+
+  // --- record_writing.cpp ---
+  RecNo GetNextRecordNumber();
+  void Default();
+  void UpdateCache(SR_WORKAREA& oWorkArea);
+  bool lCanICommitNow();
+  void WriteBuffer(bool lInsert, Row& aBuffer);
+  void WriteBuffer();  // the pending change of the current row, as the driver sends it
+  std::string SetColPK(const std::string& cColName);
+  std::string HistExpression(std::optional<int> n = std::nullopt, std::optional<std::string> cAlias = std::nullopt);
+  void DisableHistoric();
+  void EnableHistoric();
+  void sqlFlush();
+
+  // --- pending_methods.cpp (subsystems still to come) ---
+  std::string ParseIndexColInfo(const std::string& cSQL);
+  bool HasFilters();
+  std::string ParseForClause(const std::string& cFor);
+  int OrdSetForClause(const std::string& cFor, const std::string& cForxBase, const platform::Value& nOrder);
+  void LoadRegisteredTags();
+  bool LockTable(bool lCheck4ExLock, bool lFlock = false);
+  bool UnlockTable(bool lClosing = false);
+  bool AlterColumns(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true);
+  bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true,
+                          bool lBakcup = true, const platform::Value& aRemove = {});
+  bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = true);
+  void DropColRules(const std::string& cColumn, bool lDisplayErrorMessage = true,
+                    const platform::Value& aDeletedIndexes = {});
+  bool AddRuleNotNull(const std::string& cColumn);
+  bool DropRuleNotNull(const std::string& cColumn);
+  bool DropConstraint(const std::string& cTable, const std::string& cConstraintName, bool lFKs = true,
+                      const std::string& cConstrType = {});
+  bool CreateConstraint(const platform::Value& arguments);
+  void CreateOrclFunctions(const std::string& cOwner, const std::string& cFileName);
+  int sqlOpenAllIndexes();
+  platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
+  int sqlDeleteRec();
+  int sqlRecall();
+  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias,
+                 int nArea);
+  int sqlPack();
+  int sqlZap();
+  int sqlOrderListAdd(const std::string& cBagName, const platform::Value& cTag = {});
+  int sqlOrderListClear();
+  int sqlOrderListFocus(const platform::Value& uOrder, const platform::Value& cBag = {});
+  int sqlOrderListNum(const platform::Value& uOrder);
+  void sqlOrderCondition(std::vector<platform::Value> values);
+  int sqlOrderCreate(const std::string& cIndexName, const std::string& cColumns, const std::string& cTag,
+                     const platform::Value& extra = {});
+  int sqlOrderDestroy(const platform::Value& uOrder, const platform::Value& cBag = {});
+  int sqlClearFilter();
+  int sqlClearScope();
+  std::string sqlFilterText();
+  int sqlSetFilter(const std::string& cFilter);
+  int sqlSetScope(int nType, const platform::Value& uValue);
+  int sqlLock(int nType, const platform::Value& uRecord);
+  int sqlUnLock(const platform::Value& uRecord = {});
+  std::string GetSyntheticVirtualExpr(const platform::Value& aExpr, const std::string& cAlias = {});
+
+  // The connection keeps a list of the areas open on each table; this is
+  // this area's entry there (the names it asks for clash with members).
+  sql::ConnectionWorkArea& registration() { return registration_; }
+
+ private:
+  class Registration : public sql::ConnectionWorkArea {
+   public:
+    explicit Registration(SR_WORKAREA& owner) : owner_(owner) {}
+    const std::string& cFileName() const override { return owner_.cFileName; }
+    int nThisArea() const override { return owner_.nThisArea; }
+    sql::SR_CONNECTION* oSql() const override { return owner_.oSql; }
+    void Refresh(bool writePending) override { owner_.Refresh(writePending); }
+
+   private:
+    SR_WORKAREA& owner_;
+  };
+  Registration registration_{*this};
+  bool registered_ = false;
+
+  friend void registerWithConnection(SR_WORKAREA& area);
+  friend void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
+};
+
+using WorkAreaRef = std::shared_ptr<SR_WORKAREA>;
+
+// Registration in the connection's list of open areas. The object also takes
+// itself out when it is destroyed, so the list never holds a dead area.
+void registerWithConnection(SR_WORKAREA& area);
+// byAreaNumber: every entry of that area number on the table goes (close);
+// otherwise only this object's own entry.
+void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
+
+// The cache-slot wrap: below 1 adds 600, above 600 takes 600 off (once).
+inline int SR_FIXCACHEPOINTER(int slot) {
+  if (slot < 1) return slot + kCacheSize;
+  if (slot > kCacheSize) return slot - kCacheSize;
+  return slot;
+}
+
+// True for the bare texts that stand for an empty value: "NULL", "0", " ".
+bool ISNULL(const std::string& literal);
+
+}  // namespace vorel::sqlarea
