@@ -31,14 +31,27 @@ con::SavedRect saveStatusRow() { return screen().save(kStatusRow, 0, kStatusRow,
 
 }  // namespace
 
+namespace {
+constexpr std::pair<std::string_view, std::string_view> kShellColours[] = {
+    {"VCOR_PADRAO", "w+/b,w+/3"}, {"VCOR_MENU", "w+/3,w+/n"}, {"VCOR_FMENU", "w+/n"}, {"VCOR_STATUS", "w+/3"}};
+}  // namespace
+
 void setShellColours() {
-  platform::declarePublic("VCOR_PADRAO") = Value("w+/b,w+/3");
-  platform::declarePublic("VCOR_MENU") = Value("w+/3,w+/n");
-  platform::declarePublic("VCOR_FMENU") = Value("w+/n");
-  platform::declarePublic("VCOR_STATUS") = Value("w+/3");
+  for (auto [name, colour] : kShellColours) platform::declarePublic(name) = Value(colour);
 }
 
-void useColour(std::string_view variable) { screen().setColour(memvarGet(variable).asText()); }
+void useColour(std::string_view variable) {
+  // Messages of the start-up connection come before the main loop has set
+  // the colour variables: they use the colours the loop will set.
+  if (!platform::memvarFind(variable)) {
+    for (auto [name, colour] : kShellColours)
+      if (name == variable) {
+        screen().setColour(colour);
+        return;
+      }
+  }
+  screen().setColour(memvarGet(variable).asText());
+}
 
 std::string countText(const Value& n) { return n.isNumber() ? platform::numberText(n.asNumberFull()) : std::string(); }
 std::string countText(long long n) { return countText(Value(n)); }

@@ -190,3 +190,12 @@ TEST_F(Helpers, CountsJoinTextsAsTheirTrimmedStrText) {
   EXPECT_EQ(countText(Value(1234567)), "1234567");
   EXPECT_EQ(countText(Value::number(2, 15, 0)), "2");
 }
+
+TEST_F(Helpers, MessagesBeforeTheMainLoopSetTheColoursUseTheApplicationsColours) {
+  platform::resetMemvars();  // as at start-up: no colour variable yet
+  recordWaits();
+  keys({'k'});
+  G_ERRO(" Erro de Conexao , olhe o sql1.log ");
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_EQ(waits[0].at(24, 30).colour, kStatus);
+}
