@@ -19,6 +19,10 @@ bool connectionAlive(const sql::SR_CONNECTION* connection);
 // not been written yet (its subsystem is still to come).
 [[noreturn]] void notYetBuilt(const char* method);
 
+// Installs the connection layer's default naming blocks (file name to table
+// name) when the driver is registered.
+void startSqlNaming();
+
 // Name of the driver of the current work area ("SQLAREA" when there is none).
 std::string currentDriverName();
 

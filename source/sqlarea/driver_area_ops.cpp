@@ -1,0 +1,178 @@
+// The driver's open, create, close and information answers, and the
+// driver-level drop, exists and rddInfo.
+
+#include <algorithm>
+
+#include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
+#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::Value;
+
+namespace {
+
+// Structure letters the engine can hold; anything else refuses the open.
+bool engineType(const std::string& letter, char& type) {
+  if (letter.size() != 1) return false;
+  type = platform::upperChar(letter[0]);
+  return std::string_view("CDLMNTV").find(type) != std::string_view::npos;
+}
+
+}  // namespace
+
+bool SqlWorkAreaRecord::buildFieldList() {
+  const auto& rows = object_->aIniFields;
+  setFieldExtent(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    platform::FieldInfo f;
+    if (!engineType(rows[i].type, f.type)) return false;
+    f.name = rows[i].name;
+    f.length = static_cast<std::uint32_t>(std::max(rows[i].length, 0));
+    f.decimals = f.type == 'N' ? static_cast<std::uint16_t>(std::max(rows[i].decimals, 0)) : 0;
+    if (!addField(f)) return false;
+    fieldMap_[i] = rows[i].position;
+  }
+  return true;
+}
+
+void SqlWorkAreaRecord::rebuildFieldMap() {
+  const auto& rows = object_->aIniFields;
+  fieldMap_.assign(rows.size(), 0);
+  selected_.assign(rows.size(), false);
+  for (std::size_t i = 0; i < rows.size(); ++i) fieldMap_[i] = rows[i].position;
+}
+
+bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
+  fileName_ = info.fileName;
+  platform::OpenInfo request = info;
+  if (request.alias.empty()) request.alias = platform::aliasFromFileName(info.fileName);
+  if (!platform::WorkArea::open(request)) {
+    close();
+    return false;
+  }
+  shared_ = info.shared;
+  readOnly_ = info.readOnly;
+  tableCodePage_ = info.codePage;
+
+  object_ = std::make_shared<SR_WORKAREA>();
+  object_->sqlOpenArea(info.fileName, info.area, info.shared, info.readOnly, request.alias, Value(info.connection));
+  goTopPending_ = object_->lGoTopOnFirstInteract;
+  opened_ = true;
+  afterDeletion_ = false;
+  if (!object_->lOpened) return false;
+
+  isam_ = object_->lISAM;
+  if (!buildFieldList()) return false;
+  recnoColumn_ = object_->hnRecno;
+  deletedColumn_ = object_->hnDeleted;
+  // Orders are opened here only when the engine opens indexes on its own,
+  // which this program never asks for.
+  return true;
+}
+
+bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
+  fileName_ = info.fileName;
+  creating_ = true;
+  object_ = std::make_shared<SR_WORKAREA>();
+  object_->sqlCreate(structure_, info.fileName, info.alias, info.area);
+  goTopPending_ = object_->lGoTopOnFirstInteract;
+  opened_ = true;
+  isam_ = object_->lISAM;
+  rebuildFieldMap();
+  recnoColumn_ = object_->hnRecno;
+  deletedColumn_ = object_->hnDeleted;
+  return true;
+}
+
+bool SqlWorkAreaRecord::close() {
+  if (object_) {
+    // The object goes even when its close raises (a failing write).
+    std::shared_ptr<SR_WORKAREA> closing = std::move(object_);
+    closing->sqlClose();
+  }
+  const bool ok = platform::WorkArea::close();
+  fileName_.clear();
+  fieldMap_.clear();
+  selected_.clear();
+  opened_ = false;
+  return ok;
+}
+
+bool SqlWorkAreaRecord::info(int request, Value& holder) {
+  switch (request) {
+    case 1:
+    case 2: holder = Value(false); return true;
+    case 3: holder = Value(0); return true;
+    case 4: holder = Value(platform::makeDate(2003, 12, 31)); return true;
+    case 7: holder = Value(object_->sqlRecSize()); return true;
+    case 8: {
+      Value locks = Value::array();
+      for (RecNo r : object_->aLocked) locks.push(Value(static_cast<long long>(r)));
+      holder = locks;
+      return true;
+    }
+    case 9:
+    case 37: holder = Value(""); return true;
+    case 10: holder = Value(fileName_); return true;
+    case 20:
+      if (!object_) driverError();
+      holder = Value(object_->lTableLocked);
+      return true;
+    case 23:
+    case 38:
+    case 39: holder = Value(0); return true;
+    case 26: holder = Value(bof()); return true;
+    case 27: holder = Value(eof()); return true;
+    case 36: holder = Value(shared_); return true;
+    case 101:
+      if (!object_ || !object_->oSql) driverError();
+      holder = Value(object_->oSql->nSystemID);
+      return true;
+    case 102:
+      if (!object_ || !object_->oSql) driverError();
+      holder = Value(object_->oSql->cMgmntVers);
+      return true;
+    case 129: holder = Value(readOnly_); return true;
+    case 1001: holder = Value(std::static_pointer_cast<platform::Object>(object_)); return true;
+    case 1002:
+      // Without a table of code pages every named page is taken as known.
+      if (holder.isText() && !holder.asText().empty()) areaCodePage_ = holder.asText();
+      holder = Value(areaCodePage_);
+      return true;
+    case 1030: holder = Value(15); return true;
+    default: return true;
+  }
+}
+
+// --- driver level -----------------------------------------------------------
+
+bool SqlAreaDriver::drop(const std::string& table, const std::string&, int) {
+  SR_WORKAREA area;
+  return area.sqlDrop(table);
+}
+
+bool SqlAreaDriver::exists(const std::string& table, const std::string& index, int) {
+  const std::string& name = !table.empty() ? table : index;
+  if (name.empty()) return false;
+  SR_WORKAREA area;
+  return area.sqlExists(name);
+}
+
+bool SqlAreaDriver::rddInfo(int request, Value& holder, int connection) {
+  switch (request) {
+    case 7:
+    case 8:
+    case 9: holder = Value(); return true;
+    case 21:
+    case 29:
+    case 30:
+    case 31: holder = Value(true); return true;
+    default: return platform::Driver::rddInfo(request, holder, connection);
+  }
+}
+
+}  // namespace vorel::sqlarea

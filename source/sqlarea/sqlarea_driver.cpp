@@ -1,0 +1,413 @@
+#include "source/sqlarea/sqlarea_driver.hpp"
+
+#include <cstdlib>
+#include <iostream>
+
+#include "platform/settings/settings.hpp"
+#include "platform/table/work_areas.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/area_support.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::RecordNo;
+using platform::Value;
+
+// --- registration ---------------------------------------------------------
+
+void SQLAREA() {}
+
+int registerSqlAreaDriver() {
+  const int result = platform::registerDriver(std::make_unique<SqlAreaDriver>());
+  if (result == 0) {
+    sql::SR_INIT();
+    startSqlNaming();
+  } else if (result != 1) {
+    std::cerr << "Internal error 9004: the driver SQLAREA could not be registered\n";
+    std::abort();
+  }
+  return result;
+}
+
+namespace {
+// Runs before main: the driver is there for the program's first open.
+const int gRegistered = registerSqlAreaDriver();
+}  // namespace
+
+std::unique_ptr<platform::WorkArea> SqlAreaDriver::newWorkArea() { return std::make_unique<SqlWorkAreaRecord>(*this); }
+
+void SqlAreaDriver::exit() { sql::SR_END(); }
+
+// --- forwarding steps -----------------------------------------------------
+
+void SqlWorkAreaRecord::forcePendingRelation() {
+  if (pendingRel_) forceRel();
+}
+
+void SqlWorkAreaRecord::runPendingGoTop() {
+  if (!goTopPending_) return;
+  goTopPending_ = false;
+  goTop();
+}
+
+void SqlWorkAreaRecord::relationOrGoTop() {
+  if (pendingRel_)
+    forceRel();
+  else
+    runPendingGoTop();
+}
+
+void SqlWorkAreaRecord::writePending() {
+  if (object_ && object_->aInfo.INFO_HOT) object_->WriteBuffer();
+}
+
+void SqlWorkAreaRecord::readBack() {
+  eof_ = object_->aInfo.INFO_EOF;
+  bof_ = object_->aInfo.INFO_BOF;
+}
+
+void SqlWorkAreaRecord::driverError(const std::string& fileName) {
+  platform::Error e(platform::gen::DataType, 1020, kDriverName, "Data type error");
+  e.severity = 2;
+  e.canRetry = false;
+  e.fileName = fileName;
+  error(e);
+  throw e;  // the engine's error operation raises; this keeps the promise if it ever returns
+}
+
+// --- flags ------------------------------------------------------------------
+
+bool SqlWorkAreaRecord::bof() {
+  runPendingGoTop();
+  forcePendingRelation();
+  bof_ = object_->aInfo.INFO_BOF;
+  return bof_;
+}
+
+bool SqlWorkAreaRecord::eof() {
+  runPendingGoTop();
+  forcePendingRelation();
+  const AreaInfo& info = object_->aInfo;
+  // A new record that was not written yet is a record, not the end.
+  if (info.INFO_APPENDING && info.INFO_HOT) return false;
+  eof_ = info.INFO_EOF;
+  return eof_;
+}
+
+bool SqlWorkAreaRecord::found() {
+  forcePendingRelation();
+  found_ = object_->aInfo.INFO_FOUND;
+  return found_;
+}
+
+bool SqlWorkAreaRecord::deleted() {
+  relationOrGoTop();
+  return object_->aInfo.INFO_DELETED;
+}
+
+RecordNo SqlWorkAreaRecord::reccount() {
+  forcePendingRelation();
+  const AreaInfo& info = object_->aInfo;
+  return info.INFO_LAST_RECNO + (info.INFO_APPENDING && info.INFO_HOT ? 1 : 0);
+}
+
+RecordNo SqlWorkAreaRecord::recno() {
+  relationOrGoTop();
+  return object_->aInfo.INFO_RECNO;
+}
+
+Value SqlWorkAreaRecord::recid() {
+  relationOrGoTop();
+  if (!opened_) return Value(0);
+  return Value(static_cast<long long>(object_->aInfo.INFO_RECNO));
+}
+
+// --- positioning ------------------------------------------------------------
+
+bool SqlWorkAreaRecord::goTop() {
+  pendingRel_ = nullptr;
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  writePending();
+  if (object_->aInfo.INFO_TOP_RECNO != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_TOP_RECNO)));
+  else
+    object_->sqlGoTop();
+  top_ = true;
+  bottom_ = false;
+  readBack();
+  const bool ok = skipFilter(1);
+  if (!relations_.empty()) syncChildren();
+  return ok;
+}
+
+bool SqlWorkAreaRecord::goBottom() {
+  pendingRel_ = nullptr;
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  writePending();
+  if (object_->aInfo.INFO_BOTTOM_RECNO != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_BOTTOM_RECNO)));
+  else
+    object_->sqlGoBottom();
+  top_ = false;
+  bottom_ = true;
+  readBack();
+  const bool ok = skipFilter(-1);
+  if (!relations_.empty()) syncChildren();
+  return ok;
+}
+
+bool SqlWorkAreaRecord::go(RecordNo recNo) {
+  pendingRel_ = nullptr;
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  writePending();
+  object_->sqlGoTo(Value(static_cast<long long>(recNo)));
+  readBack();
+  return true;
+}
+
+bool SqlWorkAreaRecord::goToId(const Value& id) {
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  if (id.isNumber()) return go(static_cast<RecordNo>(id.asInt()));
+  if (id.isDate()) return go(id.asDate().julian);
+  if (id.isText() && id.asText().size() == 1) return go(static_cast<unsigned char>(id.asText()[0]));
+  writePending();
+  object_->sqlGoTo(id);
+  readBack();
+  return true;
+}
+
+bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
+  object_->sqlSeek(key, Value(softSeek), findLast);
+  readBack();
+  found_ = object_->aInfo.INFO_FOUND;
+  return true;
+}
+
+bool SqlWorkAreaRecord::skip(long long count) {
+  relationOrGoTop();
+  if (!goCold()) return false;
+  top_ = bottom_ = false;
+  const bool ok = platform::WorkArea::skip(count);
+  object_->aInfo.INFO_BOF = bof_;
+  object_->aInfo.INFO_EOF = eof_;
+  afterDeletion_ = false;
+  return ok;
+}
+
+bool SqlWorkAreaRecord::skipFilter(long long direction) {
+  const bool hideDeleted = platform::setDeleted();
+  if (!hideDeleted && !hasFilter()) return true;
+  const long long step = direction <= 0 ? -1 : 1;
+  while (!bof_ && !eof_) {
+    bool reject = false;
+    if (hasFilter()) {
+      const Value r = evalBlock(filter_.block);
+      reject = r.isLogical() && !r.asLogical();
+    }
+    if (!reject && hideDeleted) reject = deleted();
+    if (!reject) return true;
+    if (!skipRaw(step)) return false;
+  }
+  if (step < 0) {
+    eof_ = false;
+    const bool ok = goTop();
+    object_->SetBOF();
+    bof_ = true;
+    return ok;
+  }
+  bof_ = false;
+  return true;
+}
+
+// --- records ------------------------------------------------------------------
+
+bool SqlWorkAreaRecord::append(bool) {
+  pendingRel_ = nullptr;
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  object_->aLocked.clear();
+  writePending();
+  readBack();
+  object_->aInfo.INFO_HOT = true;
+  object_->aInfo.INFO_APPENDING = true;
+  object_->sqlGoTo(Value(0));
+  return true;
+}
+
+bool SqlWorkAreaRecord::createFields(const Value& structure) {
+  structure_ = structure;
+  return platform::WorkArea::createFields(structure);
+}
+
+bool SqlWorkAreaRecord::deleteRec() {
+  runPendingGoTop();
+  forcePendingRelation();
+  writePending();
+  object_->sqlDeleteRec();
+  afterDeletion_ = true;
+  return true;
+}
+
+bool SqlWorkAreaRecord::flush() {
+  object_->sqlFlush();
+  return true;
+}
+
+// A changed row is written before the area leaves it, also when the row is
+// marked deleted in a table that keeps the mark in a column: the mark and
+// the other changes are written together.
+bool SqlWorkAreaRecord::goCold() {
+  const AreaInfo& info = object_->aInfo;
+  if (info.INFO_HOT && (object_->hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
+  return true;
+}
+
+bool SqlWorkAreaRecord::recall() {
+  relationOrGoTop();
+  object_->sqlRecall();
+  return true;
+}
+
+bool SqlWorkAreaRecord::setFieldExtent(std::size_t count) {
+  platform::WorkArea::setFieldExtent(count);
+  fieldMap_.assign(count, 0);
+  selected_.assign(count, false);
+  return true;
+}
+
+bool SqlWorkAreaRecord::newArea() {
+  if (!platform::WorkArea::newArea()) return false;
+  fieldMap_.clear();
+  selected_.clear();
+  return true;
+}
+
+bool SqlWorkAreaRecord::pack() {
+  object_->sqlPack();
+  return goTop();
+}
+
+bool SqlWorkAreaRecord::zap() {
+  object_->sqlZap();
+  readBack();
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  return true;
+}
+
+// --- relations ------------------------------------------------------------------
+
+bool SqlWorkAreaRecord::childEnd(platform::RelationInfo& rel) {
+  if (pendingRel_ == &rel) forceRel();
+  return platform::WorkArea::childEnd(rel);
+}
+
+bool SqlWorkAreaRecord::childStart(platform::RelationInfo& rel) {
+  runPendingGoTop();
+  childSync(rel);
+  return platform::WorkArea::childStart(rel);
+}
+
+bool SqlWorkAreaRecord::childSync(platform::RelationInfo& rel) { return platform::WorkArea::childSync(rel); }
+
+bool SqlWorkAreaRecord::forceRel() {
+  if (!pendingRel_) return true;
+  platform::RelationInfo* rel = pendingRel_;
+  pendingRel_ = nullptr;
+  const bool ok = relEval(*rel);
+  goTopPending_ = false;
+  afterDeletion_ = false;
+  return ok;
+}
+
+// --- orders, filters, scopes, locks ------------------------------------------------
+
+bool SqlWorkAreaRecord::orderListAdd(platform::OrderInfo& order) {
+  const std::string bag = order.bagName.isText() ? order.bagName.asText() : std::string();
+  currentOrder_ = object_->sqlOrderListAdd(bag, order.order);
+  order.result = Value(currentOrder_);
+  return true;
+}
+
+bool SqlWorkAreaRecord::orderListClear() {
+  object_->sqlOrderListClear();
+  currentOrder_ = 0;
+  return true;
+}
+
+bool SqlWorkAreaRecord::orderListFocus(platform::OrderInfo& order) {
+  currentOrder_ = object_->sqlOrderListFocus(order.order, order.bagName);
+  order.result = Value(currentOrder_);
+  return true;
+}
+
+bool SqlWorkAreaRecord::orderCondition(const platform::OrderCondition* cond) {
+  std::vector<Value> values;
+  if (cond)
+    values = {Value(cond->forText),        cond->forBlock, cond->whileBlock, cond->evalBlock,
+              Value(static_cast<long long>(cond->step)), Value(static_cast<long long>(cond->startRecord)),
+              Value(static_cast<long long>(cond->nextCount))};
+  object_->sqlOrderCondition(std::move(values));
+  return platform::WorkArea::orderCondition(cond);
+}
+
+bool SqlWorkAreaRecord::orderCreate(const platform::OrderCreateInfo& create) {
+  currentOrder_ = object_->sqlOrderCreate(create.bagName, create.keyText, create.tagName);
+  return true;
+}
+
+bool SqlWorkAreaRecord::orderDestroy(platform::OrderInfo& order) {
+  currentOrder_ = object_->sqlOrderDestroy(order.order, order.bagName);
+  return true;
+}
+
+bool SqlWorkAreaRecord::clearFilter() {
+  if (sqlFilterActive_) {
+    object_->sqlClearFilter();
+    sqlFilterActive_ = false;
+  }
+  return platform::WorkArea::clearFilter();
+}
+
+std::string SqlWorkAreaRecord::filterText() {
+  if (sqlFilterActive_) return object_->sqlFilterText();
+  return platform::WorkArea::filterText();
+}
+
+bool SqlWorkAreaRecord::setFilter(const platform::FilterInfo& filter) {
+  if (object_->sqlSetFilter(filter.text) == 0) {
+    sqlFilterActive_ = true;
+    return true;
+  }
+  return platform::WorkArea::setFilter(filter);
+}
+
+bool SqlWorkAreaRecord::setScope(const platform::ScopeValue& scope) {
+  object_->sqlSetScope(scope.type, scope.value);
+  if (sql::SR_GETGOTOPONSCOPE()) goTopPending_ = true;
+  return true;
+}
+
+bool SqlWorkAreaRecord::locate(bool continuing) {
+  const bool ok = platform::WorkArea::locate(continuing);
+  object_->aInfo.INFO_FOUND = found_;
+  return ok;
+}
+
+bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {
+  const int type = lock.method == platform::LockMethod::File ? 2 : lock.method == platform::LockMethod::Multiple ? 1 : 0;
+  lock.result = object_->sqlLock(type, lock.recId) == 0;
+  return lock.result;
+}
+
+bool SqlWorkAreaRecord::unlock(const Value& recId) {
+  object_->sqlUnLock(recId);
+  return true;
+}
+
+}  // namespace vorel::sqlarea
