@@ -199,29 +199,13 @@ bool SqlWorkAreaRecord::skip(long long count) {
   return ok;
 }
 
+// The engine's filter walk; a walk that ran off the top stands on the first
+// visible row, and the object learns that it is at BOF there.
 bool SqlWorkAreaRecord::skipFilter(long long direction) {
-  const bool hideDeleted = platform::setDeleted();
-  if (!hideDeleted && !hasFilter()) return true;
-  const long long step = direction <= 0 ? -1 : 1;
-  while (!bof_ && !eof_) {
-    bool reject = false;
-    if (hasFilter()) {
-      const Value r = evalBlock(filter_.block);
-      reject = r.isLogical() && !r.asLogical();
-    }
-    if (!reject && hideDeleted) reject = deleted();
-    if (!reject) return true;
-    if (!skipRaw(step)) return false;
-  }
-  if (step < 0) {
-    eof_ = false;
-    const bool ok = goTop();
-    object_->SetBOF();
-    bof_ = true;
-    return ok;
-  }
-  bof_ = false;
-  return true;
+  if (!platform::setDeleted() && !hasFilter()) return true;
+  const bool ok = platform::WorkArea::skipFilter(direction);
+  if (direction <= 0 && bof_) object_->SetBOF();
+  return ok;
 }
 
 // --- records ------------------------------------------------------------------
