@@ -1,19 +1,23 @@
 // The program entry: hands the command line to the application shell. The
 // exit code is the error level that the run leaves.
 
+#include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/screen_helpers.hpp"
 #include "app/shell/startup_connection.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/error_presenter.hpp"
+#include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/os/process.hpp"
 
 int main(int argc, char** argv) {
   using namespace vorel;
   platform::console::presentErrorsOnConsole();
+  platform::registerDbfntxDriver();
   app::registerShellFunctions();
   app::installStartupConnection();
+  app::installImportRun();
   try {
     app::MAIN(app::programArguments(argc, argv));
   } catch (const platform::Error& e) {
