@@ -18,6 +18,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
@@ -237,6 +238,9 @@ void IMPORTAR(const Value& WPAR, const ImportSource& source) {
 }
 
 void installImportRun() {
+  // The source tables are read through the SQL driver: make it part of the
+  // program.
+  sqlarea::SQLAREA();
   shellServices().importRun = [](const Value& argument) { IMPORTAR(argument); };
 }
 
