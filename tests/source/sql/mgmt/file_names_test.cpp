@@ -37,6 +37,7 @@ TEST(FileNameMapping, MapsFileNamesToTableAndIndexNames) {
       // A name with characters that SQL would misread passes through: the
       // callers quote it.
       {"o'brien; drop.dbf", "erp", "o'brien; drop_dbf"},
+      {"../evil.dbf", "erp", "___evil_dbf"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(mapFileName(c.name, c.currentDir), c.mapped) << c.name << " in " << c.currentDir;
