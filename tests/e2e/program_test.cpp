@@ -15,37 +15,18 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/shell_command.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kProgram = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-};
-
-Outcome shell(const std::string& command) {
-  Outcome r;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using vorel::test::Outcome;
+using vorel::test::quoted;
+using vorel::test::shell;
+using vorel::test::slurp;
 
 std::vector<std::string> lines(const std::string& s) {
   std::vector<std::string> v;

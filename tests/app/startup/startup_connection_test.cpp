@@ -52,6 +52,17 @@ TEST_F(StartupConnection, APasswordThatWouldAddKeysIsAFailedConnection) {
   EXPECT_EQ(log.find("elsewhere"), std::string::npos);
 }
 
+TEST_F(StartupConnection, AFailureBeforeTheMainLoopHasSetItsColoursIsStillShown) {
+  // The start-up connection runs before the main loop creates the colour
+  // variables that the status line uses.
+  platform::resetMemvars();
+  platform::declarePublic("NCNN") = Value(0);
+  ASSERT_FALSE(platform::memvarExists("VCOR_STATUS"));
+  CONECTAR_COM_VOREL_INI(Value("S"), Value("M"), Value("127.0.0.1"), Value("db"), Value("u"), Value("a=b"));
+  EXPECT_EQ(statusText(), "Erro de Conexao , olhe o sql1.log");
+  EXPECT_EQ(platform::memvarGet("NCNN"), Value(0));
+}
+
 TEST_F(StartupConnection, TheTwoSmallRoutines) {
   platform::declarePublic("VLINUX") = Value(true);
   CONECTAR_BANCO_DADOS_N_FILES4();
