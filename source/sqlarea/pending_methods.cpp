@@ -7,7 +7,6 @@
 
 namespace vorel::sqlarea {
 
-std::string SR_WORKAREA::ParseIndexColInfo(const std::string&) { notYetBuilt("ParseIndexColInfo"); }
 bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
 std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }
 int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const Value&) {

@@ -5,12 +5,6 @@
 
 namespace vorel::sqlarea {
 
-void SR_WORKAREA::sqlGoBottom() { notYetBuilt("sqlGoBottom"); }
-void SR_WORKAREA::sqlGoPhantom() { notYetBuilt("sqlGoPhantom"); }
-void SR_WORKAREA::sqlGoTo(const Value&, bool) { notYetBuilt("sqlGoTo"); }
-void SR_WORKAREA::sqlGoTop() { notYetBuilt("sqlGoTop"); }
 void SR_WORKAREA::SetBOF() { aInfo.INFO_BOF = true; }
-bool SR_WORKAREA::sqlGoCold() { notYetBuilt("sqlGoCold"); }
-void SR_WORKAREA::Refresh(bool) { notYetBuilt("Refresh"); }
 
 }  // namespace vorel::sqlarea

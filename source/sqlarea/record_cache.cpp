@@ -43,18 +43,7 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   return aLocalBuffer;
 }
 
-void SR_WORKAREA::FirstFetch(int) { notYetBuilt("FirstFetch"); }
-void SR_WORKAREA::ReadPage(int, bool) { notYetBuilt("ReadPage"); }
-std::string SR_WORKAREA::OrderBy(std::optional<int>, bool, bool) { notYetBuilt("OrderBy"); }
-std::string SR_WORKAREA::WhereMajor() { notYetBuilt("WhereMajor"); }
-std::string SR_WORKAREA::WhereMinor() { notYetBuilt("WhereMinor"); }
 std::string SR_WORKAREA::WhereVMajor() { notYetBuilt("WhereVMajor"); }
 std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }
-std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>*, bool) { notYetBuilt("WherePgsMajor"); }
-std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>*) { notYetBuilt("WherePgsMinor"); }
-int SR_WORKAREA::SkipRawCache(long long) { notYetBuilt("SkipRawCache"); }
-int SR_WORKAREA::Normalize(int) { notYetBuilt("Normalize"); }
-void SR_WORKAREA::Stabilize() { notYetBuilt("Stabilize"); }
-void SR_WORKAREA::CheckCache(SR_WORKAREA&) { notYetBuilt("CheckCache"); }
 
 }  // namespace vorel::sqlarea

@@ -1,0 +1,206 @@
+// Go-top, go-bottom and go-to of an area, the phantom record, the write of
+// a pending change before a move, and the refresh that re-reads an area.
+
+#include <algorithm>
+
+#include "platform/value/date.hpp"
+#include "platform/value/number_text.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+namespace {
+
+bool markedDeleted(const Value& v) {
+  if (!v.isText() || v.asText().empty()) return false;
+  return v.asText()[0] == 'T' || v.asText()[0] == '*';
+}
+
+bool holdsRow(const SR_WORKAREA& wa, int slot) {
+  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
+         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
+}
+
+// Once the program has used a field, row reads stop selecting every column.
+void commonStart(SR_WORKAREA& wa) {
+  if (wa.lCollectingBehavior &&
+      std::any_of(wa.aSelectList.begin(), wa.aSelectList.end(), [](int v) { return v == 1; }))
+    wa.lCollectingBehavior = false;
+  wa.aInfo.INFO_LAZY_READS = 0;
+}
+
+void readDeletedMark(SR_WORKAREA& wa) {
+  const std::size_t at = static_cast<std::size_t>(wa.hnDeleted - 1);
+  wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
+}
+
+void emptyRing(AreaInfo& in) { in.INFO_CACHE_BEGIN = in.INFO_CACHE_END = in.INFO_CACHE_POS = 0; }
+
+struct FreeOnExit {
+  sql::SR_CONNECTION* c;
+  ~FreeOnExit() { c->FreeStatement(); }
+};
+
+// The first (forward) or last (backward) page of the current order.
+void goToEnd(SR_WORKAREA& wa, bool top) {
+  commonStart(wa);
+  if (!wa.lISAM) {
+    if (wa.lNoData) return;
+    wa.Stabilize();
+    wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
+    const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
+    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.aCache.size()));
+    wa.Normalize(firstRow ? 1 : -1);
+    readDeletedMark(wa);
+    return;
+  }
+  const std::string source = " " + wa.cQualifiedTableName + " A ";
+  const std::string columns = wa.GetSelectList();
+  wa.aInfo.INFO_SKIP_COUNT = 0;
+  const std::string r = wa.SolveRestrictors();
+  const std::string where = r.empty() ? std::string() : " WHERE " + r;
+  wa.ResetStatistics();
+  const int n = wa.nCurrentFetch;
+  const std::string command = "SELECT" + (wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string()) + columns + "FROM" +
+                              source + where + wa.OrderBy(std::nullopt, top) +
+                              (wa.Optmizer_ne ? wa.Optmizer_ne(n) : std::string()) +
+                              wa.comment(top ? " /* GoTop */" : " /* GoBottom */");
+  wa.oSql->Execute(command);
+  {
+    FreeOnExit freeStatement{wa.oSql};
+    emptyRing(wa.aInfo);
+    wa.FirstFetch(top ? 1 : 2);
+  }
+  AreaInfo& in = wa.aInfo;
+  if (!wa.lNoData) (top ? in.INFO_TOP_RECNO : in.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
+  if (wa.lEmptyTable || wa.lNoData) {
+    in.INFO_BOF = in.INFO_EOF = true;
+  } else {
+    in.INFO_BOF = in.INFO_EOF = false;
+    in.INFO_CACHE_POS = top ? 1 : kCacheSize;
+  }
+  readDeletedMark(wa);
+}
+
+}  // namespace
+
+void SR_WORKAREA::sqlGoTop() { goToEnd(*this, true); }
+
+void SR_WORKAREA::sqlGoBottom() { goToEnd(*this, false); }
+
+void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
+  aInfo.INFO_FOUND = false;
+  commonStart(*this);
+  const double number = uRecord.isNumber() ? uRecord.asNumber() : 0;
+  const RecNo n = static_cast<RecNo>(number);
+  if (!lForce && n == aInfo.INFO_RECNO && !aInfo.INFO_APPENDING && !(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
+    aInfo.INFO_BOF = false;
+    return;
+  }
+  aInfo.INFO_SKIP_COUNT = 0;
+  aInfo.INFO_LAZY_READS = 0;
+
+  // 0 and 99999999 both stand for "no record": the blank row, numbered as
+  // the next record while a new one is being appended.
+  if (n == 0 || n == 99999999) {
+    GetBuffer(true);
+    if (aInfo.INFO_APPENDING) {
+      aInfo.INFO_RECNO = GetNextRecordNumber();
+      if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= aLocalBuffer.size())
+        aLocalBuffer[static_cast<std::size_t>(hnRecno - 1)] = Value(aInfo.INFO_RECNO);
+    }
+    aInfo.INFO_BOF = true;
+    return;
+  }
+
+  if (!lISAM) {
+    int found = 0;
+    for (std::size_t i = 0; i < aCache.size() && !found; ++i) {
+      const Row& row = aCache[i];
+      if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= row.size() &&
+          static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == n)
+        found = static_cast<int>(i) + 1;
+    }
+    if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
+      RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
+    if (found) GetBuffer(false, found);
+    else GetBuffer(true);
+    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    return;
+  }
+
+  // The go-top of the driver lands here once the top row is known: it is
+  // still the begin of the ring unless the ring has moved past it.
+  const int begin = aInfo.INFO_CACHE_BEGIN;
+  if (begin != 0 && aInfo.INFO_TOP_RECNO != 0 && holdsRow(*this, begin)) {
+    const Row& row = aCache[static_cast<std::size_t>(begin - 1)];
+    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= row.size() &&
+        static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == n) {
+      aInfo.INFO_CACHE_POS = begin;
+      GetBuffer();
+      aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+      return;
+    }
+  }
+
+  const std::string command = "SELECT" + Optmizer_1s + GetSelectList() + "FROM" + " " + cQualifiedTableName +
+                              " A " + " WHERE A." + quotedRecnoName() + " = " + Quoted(Value(number), false, 18, 0) +
+                              " " + comment(" /* GoTo */");
+  oSql->Execute(command);
+  {
+    FreeOnExit freeStatement{oSql};
+    emptyRing(aInfo);
+    FirstFetch(0);
+  }
+  if (lNoData) {
+    if (sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
+      RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
+    GetBuffer(true);
+    aInfo.INFO_BOF = true;
+  } else {
+    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+  }
+}
+
+void SR_WORKAREA::sqlGoPhantom() {
+  sqlGoCold();
+  GetBuffer(true);
+  aInfo.INFO_FOUND = false;
+}
+
+bool SR_WORKAREA::sqlGoCold() {
+  if (aInfo.INFO_HOT && (hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
+  return false;
+}
+
+void SR_WORKAREA::Refresh(bool lGoCold) {
+  if (lGoCold) {
+    sqlGoCold();
+  } else {
+    aInfo.INFO_HOT = false;
+    GetBuffer(true);
+  }
+  if (lISAM) {
+    aInfo.INFO_TOP_RECNO = aInfo.INFO_BOTTOM_RECNO = 0;
+    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
+      aCache[0] = aLocalBuffer;
+      aInfo.INFO_CACHE_BEGIN = aInfo.INFO_CACHE_END = aInfo.INFO_CACHE_POS = 1;
+    } else {
+      emptyRing(aInfo);
+    }
+    for (OrderEntry& e : aIndex) {
+      e.forwardTemplate.clear();
+      e.backwardTemplate.clear();
+    }
+  } else {
+    // A query area reads its SELECT again, as at open.
+    notYetBuilt("Refresh of a query area");
+  }
+  LineCount();
+  nLastRefresh = platform::secondsSinceMidnight();
+}
+
+}  // namespace vorel::sqlarea

@@ -1,0 +1,16 @@
+#pragma once
+// Pieces of the keyset predicates that page reads and seeks share.
+
+#include <string>
+
+namespace vorel::sqlarea {
+
+// One comparison of a PostgreSQL predicate term: separator + column +
+// operator + value. A NULL value has no order of its own, so it is written
+// as the test that NULL-first ordering implies: nothing for " >= " (every
+// row qualifies), "IS NOT NULL" for " > ", a false term for " < ", and
+// "IS NULL" for every other operator.
+std::string CATSEP(const std::string& separator, const std::string& column, const std::string& op,
+                   const std::string& value);
+
+}  // namespace vorel::sqlarea

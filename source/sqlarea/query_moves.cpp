@@ -1,0 +1,103 @@
+// Moves of a query area, which holds its whole result: by index, through the
+// client-side scope and filter blocks, and re-sorted into the current order.
+
+#include <algorithm>
+
+#include "platform/value/compare.hpp"
+#include "platform/value/date.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sqlarea/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+namespace {
+
+bool accepts(const SR_WORKAREA& wa) {
+  const Value row(std::make_shared<platform::ArrayData>(wa.aLocalBuffer));
+  for (const Value* block : {&wa.bScope, &wa.bFilter}) {
+    if (!block->isBlock()) continue;
+    const Value ok = (*block)(row);
+    if (ok.isLogical() && !ok.asLogical()) return false;
+  }
+  return true;
+}
+
+std::string keyText(const Row& row, const std::vector<KeyColumn>& cols) {
+  std::string out;
+  for (const KeyColumn& c : cols) {
+    if (c.position < 1 || static_cast<std::size_t>(c.position) > row.size()) continue;
+    const Value& v = row[static_cast<std::size_t>(c.position - 1)];
+    out += v.isDate() ? platform::dtos(v.asDate()) : sql::SR_VAL2CHAR(v);
+  }
+  return out;
+}
+
+}  // namespace
+
+int SR_WORKAREA::SkipRawCache(long long nToSkip) {
+  const long long count = static_cast<long long>(aCache.size());
+  const long long target = aInfo.INFO_CACHE_POS + nToSkip;
+  if (target > 0 && target <= count) {
+    if (nToSkip != 0) GetBuffer(false, static_cast<int>(target));
+    return 1;
+  }
+  if (target < 1) {
+    GetBuffer(false, 1);
+    return 0;
+  }
+  aInfo.INFO_BOF = false;
+  GetBuffer(true);
+  return 0;
+}
+
+int SR_WORKAREA::Normalize(int nDirection) {
+  int answer = 1;
+  while (!accepts(*this)) {
+    answer = SkipRawCache(nDirection);
+    if (answer != 1) break;
+  }
+  if (nDirection < 0 && answer == 0) {
+    answer = 1;
+    while (!accepts(*this)) {
+      answer = SkipRawCache(1);
+      if (answer != 1) break;
+    }
+    aInfo.INFO_BOF = true;
+  }
+  return answer;
+}
+
+void SR_WORKAREA::Stabilize() {
+  if (lStable || aInfo.INFO_ORDER == 0 || (aIndex.empty() && !aCache.empty())) return;
+  if (static_cast<std::size_t>(aInfo.INFO_ORDER) > aIndex.size()) return;
+  const std::vector<KeyColumn>& cols = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)].keyColumns;
+  if (cols.size() == 1) {
+    const std::size_t at = static_cast<std::size_t>(std::max(cols[0].position, 1) - 1);
+    std::stable_sort(aCache.begin(), aCache.end(), [at](const Row& a, const Row& b) {
+      if (at >= a.size() || at >= b.size()) return a.size() < b.size();
+      return platform::compareValues(a[at], b[at], true) < 0;
+    });
+  } else {
+    std::vector<std::pair<std::string, Row>> keyed;
+    keyed.reserve(aCache.size());
+    for (Row& r : aCache) keyed.emplace_back(keyText(r, cols), std::move(r));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (std::size_t i = 0; i < keyed.size(); ++i) aCache[i] = std::move(keyed[i].second);
+  }
+  int slot = static_cast<int>(aCache.size());
+  for (std::size_t i = 0; i < aCache.size(); ++i) {
+    const Row& r = aCache[i];
+    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= r.size() &&
+        static_cast<RecNo>(r[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == aInfo.INFO_RECNO) {
+      slot = static_cast<int>(i) + 1;
+      break;
+    }
+  }
+  GetBuffer(false, slot);
+  lStable = true;
+  aInfo.INFO_FOUND = false;
+  aInfo.INFO_BOF = aInfo.INFO_EOF = aCache.empty();
+  lNoData = false;
+}
+
+}  // namespace vorel::sqlarea
