@@ -217,7 +217,12 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
       else if (i == k - 1) op = forward ? " > " : " < ";
       else if (i + 2 == k) op = " = ";
       else op = forward ? " >= " : " <= ";
-      cmp.push_back(CATSEP("", ref(i), op, values[i]));
+      // NULL sorts first, so going backward from a value the NULL keys
+      // still lie ahead: a plain comparison would never return them.
+      if (!forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position))
+        cmp.push_back("( " + ref(i) + op + values[i] + " OR " + ref(i) + " IS NULL )");
+      else
+        cmp.push_back(CATSEP("", ref(i), op, values[i]));
     }
     if (std::string t = joinTerm(cmp); !t.empty()) terms.push_back(t + tail);
   }

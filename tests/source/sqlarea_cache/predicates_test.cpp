@@ -21,7 +21,7 @@ sql::ColumnDescription column(const char* name, const char* type, int len, int d
   c.length = len;
   c.decimals = dec;
   c.nullable = nullable;
-  c.sqlType = type[0] == 'N' ? sql::sqltype::Numeric : type[0] == 'D' ? sql::sqltype::Date : sql::sqltype::Character;
+  c.sqlType = type[0] == 'N' ? sql::sqltype::Numeric : type[0] == 'D' ? sql::sqltype::Date : sql::sqltype::Unknown;
   return c;
 }
 
@@ -107,8 +107,11 @@ TEST_F(Predicates, PostgresTermsWithValuesAndNulls) {
             (std::vector<std::string>{"A.\"codigo\" >= E'K01'  AND A.\"qtd\" >= 3  AND A.\"sr_recno\" >= 42 ",
                                       "A.\"codigo\" = E'K01'  AND A.\"qtd\" > 3 ", "A.\"codigo\" > E'K01' "}));
   EXPECT_EQ(wa.WherePgsMinor(),
-            (std::vector<std::string>{"A.\"codigo\" <= E'K01'  AND A.\"qtd\" <= 3  AND A.\"sr_recno\" <= 42 ",
-                                      "A.\"codigo\" = E'K01'  AND A.\"qtd\" < 3 ", "A.\"codigo\" < E'K01' "}));
+            (std::vector<std::string>{
+                "( A.\"codigo\" <= E'K01' OR A.\"codigo\" IS NULL )  AND ( A.\"qtd\" <= 3 OR A.\"qtd\" IS NULL )  "
+                "AND A.\"sr_recno\" <= 42 ",
+                "A.\"codigo\" = E'K01'  AND ( A.\"qtd\" < 3 OR A.\"qtd\" IS NULL ) ",
+                "( A.\"codigo\" < E'K01' OR A.\"codigo\" IS NULL ) "}));
   EXPECT_EQ(wa.WherePgsMajor(nullptr, false),
             (std::vector<std::string>{"A.\"codigo\" = E'K01'  AND A.\"qtd\" = 3  AND A.\"sr_recno\" = 42 "}));
 
@@ -119,8 +122,9 @@ TEST_F(Predicates, PostgresTermsWithValuesAndNulls) {
                                       "A.\"codigo\" IS NULL  AND A.\"qtd\" > 3  AND ( (A.qtd < 9) ) ",
                                       "A.\"codigo\" IS NOT NULL  AND ( (A.qtd < 9) ) "}));
   EXPECT_EQ(nul.WherePgsMinor(),
-            (std::vector<std::string>{"A.\"codigo\" IS NULL  AND A.\"qtd\" <= 3  AND A.\"sr_recno\" <= 42  AND ( (A.qtd < 9) ) ",
-                                      "A.\"codigo\" IS NULL  AND A.\"qtd\" < 3  AND ( (A.qtd < 9) ) ",
+            (std::vector<std::string>{"A.\"codigo\" IS NULL  AND ( A.\"qtd\" <= 3 OR A.\"qtd\" IS NULL )  "
+                                      "AND A.\"sr_recno\" <= 42  AND ( (A.qtd < 9) ) ",
+                                      "A.\"codigo\" IS NULL  AND ( A.\"qtd\" < 3 OR A.\"qtd\" IS NULL )  AND ( (A.qtd < 9) ) ",
                                       " 0 = 1  AND ( (A.qtd < 9) ) "}));
 }
 
