@@ -101,7 +101,7 @@ TEST_P(Positioning, AnotherAreaOnTheWrittenRowTakesItAndReadsAFreshPage) {
   skip(1);
   EXPECT_EQ(recno(), 6);
   EXPECT_EQ(takeSent().size(), 1u);
-  EXPECT_EQ(reader.aLocalBuffer[codigo].asText().substr(0, 7), "WRITTEN") << "row 6 came from the database";
+  EXPECT_EQ(getFieldValue(reader, column("CODIGO")).asText().substr(0, 7), "WRITTEN") << "row 6 came from the database";
 }
 
 TEST_P(Positioning, KeyCountWithRestrictions) {
