@@ -8,21 +8,12 @@
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 
 namespace {
-
-bool markedDeleted(const Value& v) {
-  if (!v.isText() || v.asText().empty()) return false;
-  return v.asText()[0] == 'T' || v.asText()[0] == '*';
-}
-
-bool holdsRow(const SR_WORKAREA& wa, int slot) {
-  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
-         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
-}
 
 // Once the program has used a field, row reads stop selecting every column.
 void commonStart(SR_WORKAREA& wa) {
@@ -120,9 +111,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     int found = 0;
     for (std::size_t i = 0; i < aCache.size() && !found; ++i) {
       const Row& row = aCache[i];
-      if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= row.size() &&
-          static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == n)
-        found = static_cast<int>(i) + 1;
+      if (hnRecno > 0 && rowRecno(*this, row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
@@ -135,10 +124,9 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   // The go-top of the driver lands here once the top row is known: it is
   // still the begin of the ring unless the ring has moved past it.
   const int begin = aInfo.INFO_CACHE_BEGIN;
-  if (begin != 0 && aInfo.INFO_TOP_RECNO != 0 && holdsRow(*this, begin)) {
+  if (begin != 0 && aInfo.INFO_TOP_RECNO != 0 && slotHoldsRow(*this, begin)) {
     const Row& row = aCache[static_cast<std::size_t>(begin - 1)];
-    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= row.size() &&
-        static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == n) {
+    if (hnRecno > 0 && rowRecno(*this, row) == n) {
       aInfo.INFO_CACHE_POS = begin;
       GetBuffer();
       aInfo.INFO_EOF = aInfo.INFO_BOF = false;

@@ -17,16 +17,6 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr int kMaxPage = 500;
 
-bool holdsRow(const SR_WORKAREA& wa, int slot) {
-  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
-         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
-}
-
-RecNo recnoOf(const SR_WORKAREA& wa, const Row& row) {
-  if (wa.hnRecno < 1 || static_cast<std::size_t>(wa.hnRecno) > row.size()) return 0;
-  return static_cast<RecNo>(row[static_cast<std::size_t>(wa.hnRecno - 1)].numberOr(0));
-}
-
 // Reads the connection's current row into a ring slot. The slot's old row
 // lends its storage to the read.
 void readRowInto(SR_WORKAREA& wa, int slot) {
@@ -34,7 +24,7 @@ void readRowInto(SR_WORKAREA& wa, int slot) {
   auto line = std::make_shared<platform::ArrayData>(std::move(target));
   line = wa.oSql->Getline(wa.aFields, true, line);
   target = std::move(*line);
-  if (wa.lFetchAll) wa.aFetch.push_back(recnoOf(wa, target));
+  if (wa.lFetchAll) wa.aFetch.push_back(rowRecno(wa, target));
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
@@ -62,7 +52,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
       const int rc = wa.oSql->Fetch();
       if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
       if (rc != sql::rc::Ok) {
-        const RecNo last = recnoOf(wa, wa.aCache[static_cast<std::size_t>(slot - 1)]);
+        const RecNo last = rowRecno(wa, wa.aCache[static_cast<std::size_t>(slot - 1)]);
         if (forward) {
           in.INFO_BOTTOM_RECNO = last;
           in.INFO_CACHE_END = slot;
@@ -76,7 +66,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
       readRowInto(wa, slot);
     }
   }
-  if (holdsRow(wa, in.INFO_CACHE_POS)) wa.GetBuffer();
+  if (slotHoldsRow(wa, in.INFO_CACHE_POS)) wa.GetBuffer();
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -84,6 +74,21 @@ bool anySelected(const SR_WORKAREA& wa) {
 }
 
 }  // namespace
+
+bool slotHoldsRow(const SR_WORKAREA& wa, int slot) {
+  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
+         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
+}
+
+RecNo rowRecno(const SR_WORKAREA& wa, const Row& row) {
+  if (wa.hnRecno < 1 || static_cast<std::size_t>(wa.hnRecno) > row.size()) return 0;
+  return static_cast<RecNo>(row[static_cast<std::size_t>(wa.hnRecno - 1)].numberOr(0));
+}
+
+bool markedDeleted(const Value& flag) {
+  if (!flag.isText() || flag.asText().empty()) return false;
+  return flag.asText()[0] == 'T' || flag.asText()[0] == '*';
+}
 
 bool isSlotInRange(const AreaInfo& info, int slot) {
   const int b = info.INFO_CACHE_BEGIN;

@@ -19,6 +19,13 @@ void forwardRangeRule(AreaInfo& info, int n);
 // The mirror image for a page read backward before the current slot.
 void backwardRangeRule(AreaInfo& info, int n);
 
+// True when the slot (1-based) holds a row.
+bool slotHoldsRow(const SR_WORKAREA& wa, int slot);
+// The record number a cache row carries (0 without a record-number column).
+RecNo rowRecno(const SR_WORKAREA& wa, const Row& row);
+// A deleted-flag value: "T", or "*" in the compatibility layout.
+bool markedDeleted(const Value& flag);
+
 // The page size of the next page read: grows with the distance skipped
 // since the last go-top, go-bottom or go-to.
 int nextPageSize(int current, long long skipCount);

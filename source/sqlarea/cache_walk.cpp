@@ -6,23 +6,13 @@ namespace vorel::sqlarea {
 
 namespace {
 
-bool holdsRow(const SR_WORKAREA& wa, int slot) {
-  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
-         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
-}
-
-bool markedDeleted(const Value& v) {
-  if (!v.isText() || v.asText().empty()) return false;
-  return v.asText()[0] == 'T' || v.asText()[0] == '*';
-}
-
 int walk(const SR_WORKAREA& wa, bool advance, int step) {
   const int p = wa.aInfo.INFO_CACHE_POS;
   if (p == 0) return 0;
   int slot = wrapCacheSlot(advance ? p + step : p);
   for (int guard = 0; guard < kCacheSize; ++guard) {
     if (!isSlotInCache(wa, slot)) return 0;
-    if (holdsRow(wa, slot)) return slot;
+    if (slotHoldsRow(wa, slot)) return slot;
     slot = wrapCacheSlot(slot + step);
   }
   return 0;
@@ -106,7 +96,10 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
   if (target > 0 && target <= count) {
     loadCachedRow(wa, static_cast<int>(target));
     in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
-    wa.Normalize();
+    // Rows the client-side blocks reject are passed over in the direction
+    // of the skip; forward only, a skip back onto a rejected row would be
+    // undone at once.
+    wa.Normalize(n > 0 ? 1 : -1);
   } else if (target < 1) {
     loadCachedRow(wa, 1);
     in.INFO_BOF = true;
@@ -136,8 +129,7 @@ void loadCachedRow(SR_WORKAREA& wa, int slot) {
     wa.aOldBuffer[i] = row[i];
     wa.aLocalBuffer[i] = row[i];
   }
-  if (wa.hnRecno > 0 && static_cast<std::size_t>(wa.hnRecno) <= row.size())
-    wa.aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(wa.hnRecno - 1)].numberOr(0));
+  if (wa.hnRecno > 0 && static_cast<std::size_t>(wa.hnRecno) <= row.size()) wa.aInfo.INFO_RECNO = rowRecno(wa, row);
   wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && static_cast<std::size_t>(wa.hnDeleted) <= row.size() &&
                           markedDeleted(row[static_cast<std::size_t>(wa.hnDeleted - 1)]);
   if (!wa.lISAM) wa.aInfo.INFO_CACHE_POS = slot;

@@ -6,7 +6,7 @@
 #include "platform/value/compare.hpp"
 #include "platform/value/date.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/cache_ring.hpp"
 
 namespace vorel::sqlarea {
 
@@ -87,8 +87,7 @@ void SR_WORKAREA::Stabilize() {
   int slot = static_cast<int>(aCache.size());
   for (std::size_t i = 0; i < aCache.size(); ++i) {
     const Row& r = aCache[i];
-    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= r.size() &&
-        static_cast<RecNo>(r[static_cast<std::size_t>(hnRecno - 1)].numberOr(0)) == aInfo.INFO_RECNO) {
+    if (hnRecno > 0 && rowRecno(*this, r) == aInfo.INFO_RECNO) {
       slot = static_cast<int>(i) + 1;
       break;
     }
