@@ -1,6 +1,7 @@
 // A forward scan of a 200,000-row table through the work area on each server,
 // against one SELECT of the same rows in record-number order read through
-// the same connection class (same client library, same row conversion).
+// the same client library, streamed row by row, with the same conversion of
+// each column.
 // Prints rows per second (median of five runs), the statements the scan
 // sent, and the ratio. Needs the servers of scripts/dbservers.
 //
@@ -13,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <libpq-fe.h>
+#include <mysql.h>
+
+#include "source/sql/mysql/row_converter.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "source/sqlarea/cache_walk.hpp"
@@ -37,6 +42,55 @@ class Counting : public Base {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v[v.size() / 2];
+}
+
+// One SELECT read row by row as the server sends it (libpq single-row mode,
+// mysql_use_result), each column converted as the connection classes do.
+double streamedRate(test::DbKind kind, const test::DbServer& server, const std::string& table,
+                    const sql::Fields& fields) {
+  const std::string select = "SELECT * FROM " + table + " ORDER BY sr_recno";
+  platform::ArrayData line(fields.size());
+  long count = 0;
+  Clock::time_point start;
+  if (kind == test::DbKind::PostgreSQL) {
+    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host}, {"port", std::to_string(server.port)},
+                                            {"dbname", server.database}, {"user", server.user},
+                                            {"password", server.password}});
+    PGconn* c = s->connection.get();
+    start = Clock::now();
+    PQsendQuery(c, select.c_str());
+    PQsetSingleRowMode(c);
+    while (PGresult* r = PQgetResult(c)) {
+      if (PQresultStatus(r) == PGRES_SINGLE_TUPLE) {
+        for (std::size_t i = 0; i < fields.size(); ++i)
+          line[i] = sql::convertColumnText(fields[i], PQgetvalue(r, 0, static_cast<int>(i)), true,
+                                           sql::RowDialect::PostgreSql);
+        ++count;
+      }
+      PQclear(r);
+    }
+    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    sql::PGSFINISH(s);
+    return static_cast<double>(count) / secs;
+  }
+  sql::MysSessionPtr s = sql::MYSCONNECT(server.host, server.user, server.password, server.database,
+                                         platform::Value(server.port), platform::Value(), platform::Value(5),
+                                         platform::Value(false));
+  MYSQL* c = s->client.get();
+  start = Clock::now();
+  mysql_real_query(c, select.data(), select.size());
+  MYSQL_RES* res = mysql_use_result(c);
+  while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    const unsigned long* lengths = mysql_fetch_lengths(res);
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      line[i] = sql::convertColumnText(fields[i], std::string_view(row[i] ? row[i] : "", row[i] ? lengths[i] : 0),
+                                       true, sql::RowDialect::MySql);
+    ++count;
+  }
+  mysql_free_result(res);
+  const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+  sql::MYSFINISH(s);
+  return static_cast<double>(count) / secs;
 }
 
 template <class Connection>
@@ -69,6 +123,7 @@ void run(test::DbKind kind, const char* name, long rows) {
                    "DATE '2020-01-01' + INTERVAL (seq % 900) DAY, seq FROM seq_1_to_" + n));
   conn->Commit();
 
+  const sql::Fields fields = *conn->GetStruct(sql::SR_DBQUALIFY(table, conn->nSystemID));
   std::vector<double> areaRate, plainRate;
   long statements = 0, seen = 0;
   for (int round = 0; round < 5; ++round) {
@@ -88,20 +143,7 @@ void run(test::DbKind kind, const char* name, long rows) {
       areaRate.push_back(static_cast<double>(seen) / s);
       statements = conn->statements;
     }
-    {
-      sql::Fields fields = *conn->GetStruct(sql::SR_DBQUALIFY(table, conn->nSystemID));
-      const auto start = Clock::now();
-      conn->Execute("SELECT A.* FROM " + sql::SR_DBQUALIFY(table, conn->nSystemID) + " A ORDER BY A.sr_recno");
-      long count = 0;
-      auto line = std::make_shared<platform::ArrayData>();
-      while (conn->Fetch() == sql::rc::Ok) {
-        line = conn->Getline(fields, true, line);
-        ++count;
-      }
-      conn->FreeStatement();
-      const double s = std::chrono::duration<double>(Clock::now() - start).count();
-      plainRate.push_back(static_cast<double>(count) / s);
-    }
+    plainRate.push_back(streamedRate(kind, *server, table, fields));
   }
   const double a = median(areaRate), p = median(plainRate);
   std::printf("%-10s rows %ld  work area %.0f rows/s, %ld statements  |  one SELECT %.0f rows/s  |  ratio %.2f\n",

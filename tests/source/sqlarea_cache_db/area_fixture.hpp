@@ -18,6 +18,7 @@
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/cache_walk.hpp"
 #include "source/sqlarea/module_settings.hpp"
+#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/source/sqlarea_cache_db/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
 
@@ -246,6 +247,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return out;
   }
 
+  vorel::test::TempCwd cwd_;  // the layer's logs go to the current folder
   vorel::test::DbServer server_;
   std::shared_ptr<sql::SR_CONNECTION> conn_;
   std::vector<std::string>* sent_ = nullptr;
