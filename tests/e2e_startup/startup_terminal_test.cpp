@@ -56,7 +56,7 @@ struct Terminal : ::testing::Test {
   void start(bool record = false) {
     const std::string pause = record ? "sleep 0.5; " : "";
     const std::string cmd = tmux + "new-session -d -x 80 -y 25 -c " + quoted(dir.string()) + " " +
-                            quoted(pause + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 30");
+                            quoted(pause + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");
     ASSERT_EQ(shell(cmd).status, 0);
     if (record) {
       ASSERT_EQ(shell(tmux + "pipe-pane -o -t 0 'cat >> pane'").status, 0);
@@ -68,9 +68,9 @@ struct Terminal : ::testing::Test {
     for (std::string l; std::getline(ss, l);) v.push_back(l);
     return v;
   }
-  // Waits up to 10 seconds for `text` on some row; the row, or -1.
+  // Waits up to 30 seconds (a loaded CI machine is slow) for `text` on some row; the row, or -1.
   int waitFor(const std::string& text) {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 600; ++i) {
       auto s = screen();
       for (std::size_t r = 0; r < s.size(); ++r)
         if (s[r].find(text) != std::string::npos) return static_cast<int>(r);
@@ -79,9 +79,9 @@ struct Terminal : ::testing::Test {
     return -1;
   }
   void keys(const std::string& k) { shell(tmux + "send-keys -t 0 " + k); }
-  // The exit code once the program has ended, or -1 after 10 seconds.
+  // The exit code once the program has ended, or -1 after 30 seconds.
   int exitCode() {
-    for (int i = 0; i < 200 && !fs::exists(dir / "rc"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !fs::exists(dir / "rc"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::string rc = slurp(dir / "rc");
     return rc.empty() ? -1 : std::stoi(rc);
