@@ -14,10 +14,10 @@
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
 #include "platform/table/db_functions.hpp"
-#include "platform/table/driver.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
@@ -196,9 +196,9 @@ bool unsafeImportName(const std::string& entry) {
 ImportSource sqlImportSource() {
   ImportSource s;
   s.exists = [](const std::string& table) {
-    return platform::findDriver("SQLAREA").exists(table, {}, connectionNumber());
+    return sql::SR_EXISTTABLE(Value(table), Value(), Value(connectionNumber()));
   };
-  s.listTables = [] { return shellServices().listTables(); };
+  s.listTables = [] { return sql::SR_LISTTABLES(); };
   return s;
 }
 
