@@ -1,12 +1,430 @@
+// Opening a table or a SELECT query: the connection, the table info, the
+// column description (or the connection's cache of it), the reserved
+// columns, the record count, and the registration with the connection.
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/mgmt/file_names.hpp"
+#include "source/sql/mgmt/named_locks.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/utilities.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 
-SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string&, int, bool, bool, const std::string&, const Value&) {
-  notYetBuilt("sqlOpenArea");
+namespace {
+
+namespace ti = sql::tableinfo;
+
+bool beginsWithSelect(std::string_view s) {
+  if (s.size() < 7 || !platform::equalsNoCase(s.substr(0, 6), "SELECT")) return false;
+  const char c = s[6];
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
-void SR_WORKAREA::IniFields(bool, bool, TableInfoCacheRow*) { notYetBuilt("IniFields"); }
-RecNo SR_WORKAREA::LineCount(bool) { notYetBuilt("LineCount"); }
+
+Value deepCopy(const Value& v) {
+  if (!v.isArray()) return v;
+  Value out = Value::array(v.len());
+  for (std::size_t i = 1; i <= v.len(); ++i) out.at(i) = deepCopy(v.at(i));
+  return out;
+}
+
+std::string textSlot(const Value& info, std::size_t slot) { return info.at(slot).textOr(""); }
+
+Value queryTableInfo(const std::string& select) {
+  Value info = Value::array(ti::ReadSlots);
+  info.at(ti::TableName) = Value("");
+  info.at(ti::Filters) = Value::array();
+  info.at(ti::KeyColumn) = Value("");
+  info.at(ti::RelationType) = Value(0);
+  info.at(ti::Owner) = Value("");
+  info.at(ti::AllInCache) = Value(true);
+  info.at(ti::CustomSql) = Value(select);
+  for (std::size_t s : {ti::CanInsert, ti::CanUpdate, ti::CanDelete, ti::Historic}) info.at(s) = Value(false);
+  return info;
+}
+
+// A query area holds its whole result: every row is read at open, and a
+// result without a record-number column gets one holding the row ordinal.
+void openQueryArea(SR_WORKAREA& a) {
+  a.lGoTopOnFirstInteract = true;
+  a.IniFields(true, true);
+  if (a.aFields.empty()) {
+    a.lOpened = false;
+    a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
+  }
+  const sql::Fields described = a.aFields;
+  a.aCache.resize(10);
+  const bool addRecno = a.hnRecno == 0;
+  if (addRecno) {
+    a.hnRecno = ++a.nFields;
+    a.lCanUpd = a.lCanIns = a.lCanDel = false;
+    a.aNames.push_back(a.cRecnoName);
+    sql::ColumnDescription recno;
+    recno.name = a.cRecnoName;
+    recno.type = "N";
+    recno.length = 15;
+    recno.decimals = 0;
+    recno.position = a.nFields;
+    a.aFields.push_back(recno);
+    a.aEmptyBuffer.push_back(Value(0));
+    a.aSelectList.push_back(0);
+  }
+  const std::size_t width = static_cast<std::size_t>(a.nFields);
+  const std::size_t recnoSlot = static_cast<std::size_t>(a.hnRecno - 1);
+  std::size_t count = 0;
+  RecNo highest = 0;
+  while (a.oSql->Fetch() == sql::rc::Ok) {
+    if (count >= a.aCache.size()) {
+      const std::size_t have = a.aCache.size();
+      a.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
+    }
+    Row& row = a.aCache[count++];
+    row.assign(width, Value());
+    for (std::size_t i = 0; i < described.size() && i < width; ++i)
+      row[i] = a.oSql->FieldGet(static_cast<int>(i + 1), described, true);
+    if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
+    highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
+  }
+  a.aCache.resize(count);
+  a.nLastRec = highest;
+  a.aInfo.INFO_LAST_RECNO = highest;
+  a.aInfo.INFO_FIELD_COUNT = a.nFields;
+  a.aInfo.INFO_FOUND = false;
+  a.aInfo.INFO_CACHE_POS = 1;
+  a.Default();
+  a.oSql->FreeStatement();
+}
+
+// The visibility and role of one column, tested in a fixed order: the first
+// rule that matches decides.
+bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool compat) {
+  const std::string name = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
+  if (name == a.cRecnoName || name == "SR_RECNO") {
+    a.hnRecno = pos;
+    if (!compat) a.cRecnoName = name;
+    return !(name == sql::recnoName() && sql::SR_GETHIDERECNO());
+  }
+  if (name == a.cDeletedName) {
+    a.hnDeleted = pos;
+    col.nullable = false;
+    return false;
+  }
+  if (a.lISAM && name == "DT__HIST") {
+    a.nPosDtHist = pos;
+    a.lHistoric = true;
+    return !sql::SR_GETHIDEHISTORIC();
+  }
+  if (!a.cColPK.empty() && name == a.cColPK) {
+    a.nPosColPK = pos;
+    return true;
+  }
+  if (name.starts_with("INDKEY_") || name.starts_with("INDFOR_")) return currentDriverName() == "SQLAREAX";
+  if (compat) {
+    if (name == "R_E_C_N_O_") {
+      a.cRecnoName = name;
+      a.hnRecno = pos;
+      a.nTCCompat = 2;
+      a.lUseSequences = false;
+      return true;
+    }
+    if (name == "D_E_L_E_T_") {
+      a.cDeletedName = name;
+      a.hnDeleted = pos;
+      return false;
+    }
+    if (name == "R_E_C_D_E_L_") {
+      a.nTCCompat = 4;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bool lShared, bool lReadOnly,
+                                      const std::string& alias, const Value& nDBConnection) {
+  if (cWSID.empty()) cWSID = sql::SR_GETUNIQUESYSTEMID();
+  aFetch.reserve(50);
+  nThisArea = nArea;
+  cAlias = alias;
+  aInfo.INFO_SHARED = lShared;
+  cOriginalFN = platform::upper(platform::alltrim(fileName));
+  lGoTopOnFirstInteract = goTopOnFirstInteract();
+  cRecnoName = sql::recnoName();
+  cDeletedName = sql::deletedName();
+  nFetchSize = static_cast<int>(sql::SR_FETCHSIZE().numberOr(10));
+  if (!lShared) lQuickAppend = true;
+  if (sql::SR_GETFASTOPEN().logicalOr(true)) aInfo.INFO_SHARED = true;
+
+  oSql = nDBConnection.isNumber() && nDBConnection.asNumber() != 0 ? sql::SR_GETCONNECTION(nDBConnection)
+                                                                    : sql::SR_GETCONNECTION();
+  if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
+
+  Value info;
+  std::shared_ptr<TableInfoCacheRow> cached;
+  if (!oSql->cNextQuery.empty() || beginsWithSelect(fileName)) {
+    cFileName = !oSql->cNextQuery.empty() ? oSql->cNextQuery : fileName;
+    info = queryTableInfo(cFileName);
+    oSql->cNextQuery.clear();
+  } else if (const Value* hit = oSql->aTableInfo->find(Value(cOriginalFN));
+             hit && hit->isObject() && std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
+    cached = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject());
+    info = deepCopy(cached->aTableInfo);
+    cFileName = cached->cFileName;
+    oSql = cached->oSql;
+  } else {
+    info = sql::evalTableInfo(Value(fileName));
+    cFileName = sql::SR_PARSEFILENAME(textSlot(info, ti::TableName));
+    if (cFileName.size() > 30) cFileName.resize(30);
+  }
+  while (info.len() < ti::ReadSlots) info.push(Value());
+  if (!info.at(ti::Connection).isEmpty()) oSql = sql::SR_GETCONNECTION(info.at(ti::Connection));
+  if (info.at(ti::UseTransact).logicalOr(false) && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
+  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->lAllInCache);
+
+  aFilters.clear();
+  if (info.at(ti::Filters).isArray())
+    for (const Value& f : *info.at(ti::Filters).asArray()) aFilters.push_back(f.textOr(""));
+  cColPK = platform::upper(platform::alltrim(textSlot(info, ti::KeyColumn)));
+  nRelacType = static_cast<int>(info.at(ti::RelationType).numberOr(0));
+  cOwner = textSlot(info, ti::Owner);
+  lISAM = true;
+  cCustomSQL = textSlot(info, ti::CustomSql);
+  lHistoric = info.at(ti::Historic).logicalOr(false);
+
+  const bool noWrites = lReadOnly || !cCustomSQL.empty();
+  lCanUpd = !noWrites && info.at(ti::CanUpdate).logicalOr(false);
+  lCanIns = !noWrites && info.at(ti::CanInsert).logicalOr(false);
+  lCanDel = !noWrites && info.at(ti::CanDelete).logicalOr(false);
+  cRights = std::string("S") + (lCanUpd ? "U" : "") + (lCanIns ? "I" : "") + (lCanDel ? "D" : "") +
+            std::to_string(nRelacType % 10);
+  if (!textSlot(info, ti::RecnoName).empty()) cRecnoName = textSlot(info, ti::RecnoName);
+  if (!textSlot(info, ti::DeletedName).empty()) cDeletedName = textSlot(info, ti::DeletedName);
+  if (!cCustomSQL.empty()) lISAM = false;
+
+  std::string owner = sql::SR_GETGLOBALOWNER().textOr("");
+  if (owner.empty()) owner = oSql->cOwner;
+  if (owner.empty()) owner = cOwner;
+  cOwner = sql::ownerPrefix(platform::alltrim(owner));
+  lCanSel = true;
+  lTableIsSelect = cFileName.size() >= 6 && platform::equalsNoCase(std::string_view(cFileName).substr(0, 6), "SELECT");
+
+  const int sys = systemId();
+  cQualifiedTableName = cOwner + sql::SR_DBQUALIFY(cFileName, sys);
+  cDel = "DELETE FROM " + cQualifiedTableName + " ";
+  cUpd = "UPDATE " + cQualifiedTableName + " SET ";
+
+  auto row = cached ? nullptr : std::make_shared<TableInfoCacheRow>();
+  if (cCustomSQL.empty()) {
+    if (cached) {
+      aIndexMgmnt = cached->aIndexMgmnt;
+      aFields = cached->aFields;
+      aNames = cached->aNames;
+      aNamesLower = cached->aNamesLower;
+      hnRecno = cached->hnRecno;
+      hnDeleted = cached->hnDeleted;
+      aIniFields = cached->aIniFields;
+      nPosDtHist = cached->nPosDtHist;
+      nPosColPK = cached->nPosColPK;
+      nFields = static_cast<int>(aFields.size());
+      aInfo.INFO_FIELD_COUNT = nFields;
+      if (hnRecno > 0) cRecnoName = aFields[static_cast<std::size_t>(hnRecno - 1)].name;
+      if (hnDeleted > 0) cDeletedName = aFields[static_cast<std::size_t>(hnDeleted - 1)].name;
+      aEmptyBuffer.assign(cached->aEmptyBuffer.begin(), cached->aEmptyBuffer.end());
+      aSelectList.assign(aFields.size(), 0);
+      for (Row& slot : aCache) slot.clear();
+    } else {
+      aIndexMgmnt.clear();
+    }
+    cFltUsr = SolveSQLFilters("A");
+  } else {
+    cFltUsr.clear();
+    aIndexMgmnt.clear();
+  }
+
+  if (!lISAM) {
+    openQueryArea(*this);
+  } else {
+    if (!cached) IniFields(true, false, row.get());
+    if (aFields.empty()) {
+      lOpened = false;
+      RuntimeErr("32", sql::SR_MSG(32) + ": " + cFileName, 2, 21, 1001);
+    }
+    if (LineCount(false) == -1) {
+      lOpened = false;
+      RuntimeErr("27", std::nullopt, 2, 21, 1001);
+    }
+    if (cCustomSQL.empty() && !cached && sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
+    for (Row& slot : aCache) slot.clear();
+    GetBuffer(true);
+    aInfo.INFO_BOF = true;
+    nCurrentFetch = nFetchSize;
+    aInfo.INFO_SKIP_COUNT = 0;
+    cLastMove = "OPEN";
+    Optmizer_1s.clear();
+    Optmizer_1e.clear();
+    Optmizer_ns = [](int) { return std::string(); };
+    Optmizer_ne = [](int) { return std::string(); };
+    if (sql::isMySqlFamily(sys) || sys == sql::sysid::PostgreSql) {
+      Optmizer_1e = " LIMIT 1";
+      Optmizer_ne = [](int n) {
+        char digits[24];
+        std::snprintf(digits, sizeof digits, "%5d", n + 2);
+        return " LIMIT " + std::string(digits);
+      };
+    }
+  }
+
+  aInfo.INFO_RECNO_COLUMN = hnRecno;
+  aInfo.INFO_DELETED_COLUMN = hnDeleted;
+  nLogMode = oSql->nLogMode;
+
+  if (sql::SR_GETFASTOPEN().logicalOr(true)) {
+    registerWithConnection(*this);
+  } else {
+    if (!lShared) {
+      if (!LockTable(false)) lOpened = false;
+      lSharedLock = true;
+    } else if (!LockTable(true)) {
+      lOpened = false;
+    } else {
+      lSharedLock = sql::SR_SETLOCKS(Value("SQL_SHARED_TABLE_$_" + platform::upper(cFileName)), Value(oSql->nID));
+    }
+    if (lOpened) registerWithConnection(*this);
+  }
+
+  if (row && cCustomSQL.empty()) {
+    row->aTableInfo = info;
+    row->cFileName = cFileName;
+    row->oSql = oSql;
+    row->aIndexMgmnt = aIndexMgmnt;
+    (*oSql->aTableInfo)[Value(cOriginalFN)] = Value(std::static_pointer_cast<platform::Object>(row));
+  }
+  if (info.at(ti::AllInCache).logicalOr(false)) lGoTopOnFirstInteract = true;
+  return *this;
+}
+
+void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow) {
+  hnRecno = 0;
+  hnDeleted = 0;
+  aIniFields.clear();
+
+  // A table is described on the transaction connection when there is one,
+  // so the describe does not hold locks in the main session's transaction.
+  sql::SR_CONNECTION* describer = lISAM && oSql->oSqlTransact ? oSql->oSqlTransact.get() : oSql;
+  sql::IniFieldsArgs args;
+  args.reselect = lReSelect;
+  args.table = cQualifiedTableName;
+  args.command = cCustomSQL;
+  args.loadCache = lLoadCache;
+  args.recnoName = cRecnoName;
+  args.deletedName = cDeletedName;
+  std::optional<sql::Fields> described = describer->IniFields(args);
+  if (describer != oSql) describer->Commit();
+  if (!described) {
+    aFields.clear();
+    return;
+  }
+  aFields = std::move(*described);
+
+  nFields = static_cast<int>(aFields.size());
+  aInfo.INFO_FIELD_COUNT = nFields;
+  const std::size_t width = aFields.size();
+  aNames.assign(width, std::string());
+  aNamesLower.assign(width, std::string());
+  aEmptyBuffer.resize(width);
+  aSelectList.assign(width, 0);
+  if (!lISAM) aLocalBuffer.resize(width);
+
+  const bool compat = oSql->nTCCompat > 0;
+  for (std::size_t i = 0; i < width; ++i) {
+    sql::ColumnDescription& col = aFields[i];
+    const int pos = static_cast<int>(i + 1);
+    col.multiLang = false;
+    col.position = pos;
+    col.visiblePosition = 0;
+    if (recogniseColumn(*this, col, pos, compat)) {
+      aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
+      col.visiblePosition = static_cast<int>(aIniFields.size());
+    }
+    aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
+    aEmptyBuffer[i] = sql::SR_BLANKVAR(col.type, col.length, col.decimals);
+  }
+  if (nTCCompat > 0)
+    for (auto& col : aFields) col.nullable = false;
+
+  if (lHistoric && cColPK.empty() && hnRecno > 0) {
+    nPosColPK = hnRecno;
+    cColPK = cRecnoName;
+  }
+  if (lISAM && hnRecno == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
+
+  if (aCacheRow && !aCacheRow->filled) {
+    aCacheRow->aFields = aFields;
+    aCacheRow->aNames = aNames;
+    aCacheRow->aEmptyBuffer = aEmptyBuffer;
+    aCacheRow->hnRecno = hnRecno;
+    aCacheRow->hnDeleted = hnDeleted;
+    aCacheRow->aIniFields = aIniFields;
+    aCacheRow->nPosDtHist = nPosDtHist;
+    aCacheRow->nPosColPK = nPosColPK;
+    aCacheRow->aNamesLower = aNamesLower;
+    aCacheRow->filled = true;
+  }
+}
+
+RecNo SR_WORKAREA::LineCount(bool lMsg) {
+  RecNo count = 0;
+  if (!lISAM) {
+    count = static_cast<RecNo>(aCache.size());
+  } else if (const double fixed = fixedLineCount(); fixed != 0) {
+    count = static_cast<RecNo>(fixed);
+    aInfo.INFO_LAST_RECNO = count;
+  } else {
+    const int sys = systemId();
+    const std::string recno = quotedRecnoName();
+    const std::string note = comment(" /* Counting Records */");
+    std::string command = sys == sql::sysid::PostgreSql
+                              ? "SELECT " + recno + " FROM " + cQualifiedTableName + " ORDER BY " + recno +
+                                    " DESC LIMIT 1" + note
+                              : "SELECT MAX( " + recno + " ) FROM " + cQualifiedTableName + note;
+    Value rows;
+    oSql->Exec(command, lMsg, true, &rows);
+    auto firstValue = [&rows]() -> const Value* {
+      if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return nullptr;
+      return &rows.at(1).at(1);
+    };
+    if (const Value* v = firstValue(); v && !v->isNumber()) {
+      // The maximum of an empty table comes back as an empty value.
+      rows = Value();
+      oSql->Exec("SELECT COUNT( " + recno + " ) FROM " + cQualifiedTableName + note, lMsg, true, &rows);
+    }
+    if (const Value* v = firstValue()) {
+      count = static_cast<RecNo>(v->numberOr(0));
+      aInfo.INFO_LAST_RECNO = count;
+    } else {
+      count = oSql->nRetCode != sql::rc::Ok && oSql->nRetCode != sql::rc::NoMoreRows ? -1 : 0;
+    }
+  }
+  if (count == 0) {
+    lEmptyTable = true;
+    aInfo.INFO_RECNO = 1;
+    aInfo.INFO_LAST_RECNO = 0;
+    aInfo.INFO_BOF = true;
+    aInfo.INFO_EOF = true;
+  }
+  return count;
+}
 
 }  // namespace vorel::sqlarea
