@@ -1,8 +1,9 @@
 // DBFNTX speed on a 200,000-record table of 20 fields (character, numeric
 // with decimals, date, logical, memo): sequential read with field decoding
 // (all 20 fields, or 3 of them), append, and indexed seek, beside a plain
-// read of the same file's bytes. The read benchmark reports its time as a multiple of the plain read
-// ("x_plain"); the goal is to stay within 5.
+// read of the same file's bytes. The read benchmark reports its time as a
+// multiple of the plain read ("x_plain"; the goal is to stay within 5) and
+// per decoded field ("ns_field").
 //
 //   build-rel/bench/dbf/bench_dbf --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
@@ -17,9 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/dbf_area.hpp"
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/dbf/field_codec.hpp"
 #include "platform/table/db_functions.hpp"
+#include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
 
 using namespace vorel::platform;
 
@@ -64,7 +68,7 @@ Data& data() {
 // Fills the current area with kRecords records; one in ten has a memo.
 void fill() {
   std::mt19937 rnd(1);
-  const std::int32_t day0 = dbf::julianFromYmd(2020, 1, 1);
+  const std::int32_t day0 = makeDate(2020, 1, 1).julian;
   for (int r = 0; r < kRecords; ++r) {
     dbAppend();
     char key[16];
@@ -114,31 +118,50 @@ void BM_PlainRead(benchmark::State& state) {
 // Reads every record and decodes state.range(0) of its fields (20: all of
 // them, as a copy to another table does; 3: a scan that looks at a key, a
 // number and a date, where the other fields are never decoded).
+// state.range(1) 0: FIELDGET, a new value per field; 1: into one reused slot
+// per field, as a copy to another table does with its row buffer; 2: the
+// whole record into that row in one call.
 void BM_SequentialReadDecoded(benchmark::State& state) {
   const std::size_t wanted[] = {1, 9, 15, 2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20};
   const auto fieldsRead = static_cast<std::size_t>(state.range(0));
+  const auto mode = state.range(1);
   ensureTable();
   double plain = 1e9;
   for (int i = 0; i < 5; ++i) plain = std::min(plain, plainReadSeconds());
   dbUseArea(true, "", data().table, "big", true, true);
+  auto* area = dynamic_cast<dbf::DbfArea*>(currentArea());
+  std::vector<Value> row(fieldsRead);
   double total = 0;
   long long records = 0;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
-    double sum = 0;
+    // The values are looked at through an integer checksum: a running
+    // floating-point sum would add a serial chain of four-cycle additions
+    // per field and measure the sum instead of the read.
+    std::size_t check = 0;
     for (dbGoTop(); !Eof(); dbSkip()) {
       ++records;
-      for (std::size_t i = 0; i < fieldsRead; ++i) {
-        Value v = FieldGet(wanted[i]);
-        sum += static_cast<double>(v.len()) + v.numberOr(0);
+      if (mode == 2) {
+        area->getValues(row);
+        for (const Value& v : row) check += v.len() + static_cast<std::size_t>(v.type());
+      } else if (mode == 1) {
+        for (std::size_t i = 0; i < fieldsRead; ++i) area->getValue(wanted[i], row[i]);
+        for (const Value& v : row) check += v.len() + static_cast<std::size_t>(v.type());
+      } else {
+        for (std::size_t i = 0; i < fieldsRead; ++i) {
+          Value v = FieldGet(wanted[i]);
+          check += v.len() + static_cast<std::size_t>(v.type());
+        }
       }
     }
-    benchmark::DoNotOptimize(sum);
+    benchmark::DoNotOptimize(check);
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   dbCloseAll();
+  const double perRun = total / static_cast<double>(state.iterations());
   state.SetItemsProcessed(state.iterations() * kRecords);
-  state.counters["x_plain"] = total / static_cast<double>(state.iterations()) / plain;
+  state.counters["x_plain"] = perRun / plain;
+  state.counters["ns_field"] = perRun * 1e9 / (static_cast<double>(kRecords) * static_cast<double>(fieldsRead));
   state.counters["records"] = static_cast<double>(records) / static_cast<double>(state.iterations());
 }
 
@@ -178,7 +201,7 @@ void BM_IndexedSeek(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SequentialReadDecoded)->Arg(20)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialReadDecoded)->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IndexedSeek)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

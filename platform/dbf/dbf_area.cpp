@@ -16,6 +16,7 @@
 #include "platform/table/driver.hpp"
 #include "platform/table/table_error.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
 
 namespace vorel::platform::dbf {
 
@@ -426,17 +427,38 @@ bool DbfArea::deleted() {
   return record_[0] == '*';
 }
 
+std::uint32_t DbfArea::memoBlock(const FieldInfo& f) {
+  std::uint32_t block = 0;
+  if (!decodeMemoBlock(record_.data() + f.offset, block))
+    corrupt("memo pointer of " + f.name + " in record " + std::to_string(recNo_), path_);
+  return block;
+}
+
+void DbfArea::decodeInto(const FieldInfo& f, Value& into) {
+  if (f.type != 'M') return decodeField(f, record_.data(), into);
+  const std::uint32_t block = memoBlock(f);
+  if (!into.isText()) into.setText({});
+  memo_.read(block, into.textRef());
+}
+
 Value DbfArea::getValue(std::size_t field) {
   if (pendingRel_) forceRel();
   if (field == 0 || field > fields_.size()) raiseBoundError("FIELDGET");
   const FieldInfo& f = fields_[field - 1];
-  if (f.type == 'M') {
-    std::uint32_t block = 0;
-    if (!decodeMemoBlock(record_.data() + f.offset, block))
-      corrupt("memo pointer of " + f.name + " in record " + std::to_string(recNo_), path_);
-    return Value(memo_.read(block));
-  }
+  if (f.type == 'M') return Value(memo_.read(memoBlock(f)));
   return decodeField(f, record_.data());
+}
+
+void DbfArea::getValue(std::size_t field, Value& into) {
+  if (pendingRel_) forceRel();
+  if (field == 0 || field > fields_.size()) raiseBoundError("FIELDGET");
+  decodeInto(fields_[field - 1], into);
+}
+
+void DbfArea::getValues(std::vector<Value>& row) {
+  if (pendingRel_) forceRel();
+  row.resize(fields_.size());
+  for (std::size_t i = 0; i < fields_.size(); ++i) decodeInto(fields_[i], row[i]);
 }
 
 bool DbfArea::getRec(std::string& record) {
@@ -682,7 +704,7 @@ bool DbfArea::info(int request, Value& holder) {
     case dbi::IsDbf:
     case dbi::CanPutRec: holder = Value(true); return true;
     case dbi::GetHeaderSize: holder = Value(static_cast<long long>(hdr_.headerLength)); return true;
-    case dbi::LastUpdate: holder = Value(Date{julianFromYmd(hdr_.year, hdr_.month, hdr_.day)}); return true;
+    case dbi::LastUpdate: holder = Value(makeDate(hdr_.year, hdr_.month, hdr_.day)); return true;
     case dbi::GetRecSize: holder = Value(static_cast<long long>(hdr_.recordLength)); return true;
     case dbi::GetLockArray: {
       Value a = Value::array();

@@ -80,6 +80,13 @@ class DbfArea : public WorkArea {
   bool readDBHeader() override;
   bool writeDBHeader() override;
 
+  // FIELDGET into an existing value, reusing its text storage: what a copy
+  // of every record to another table calls with one slot per field.
+  void getValue(std::size_t field, Value& into);
+  // Every field of the current record, field n in row[n - 1], the same way:
+  // one call per record instead of one per field.
+  void getValues(std::vector<Value>& row);
+
   // For tests and tools.
   const DbfHeader& header() const { return hdr_; }
   const std::string& path() const { return path_; }
@@ -90,6 +97,8 @@ class DbfArea : public WorkArea {
   void openFiles(const OpenInfo& info);
   void loadRecord(RecordNo n, long long direction);
   void goPhantom();
+  std::uint32_t memoBlock(const FieldInfo& f);
+  void decodeInto(const FieldInfo& f, Value& into);
   void requireWritable(const char* op);
   void refreshCount();
   void writeRecord();

@@ -50,14 +50,20 @@ void DbtMemo::create(const std::string& path) {
 }
 
 std::string DbtMemo::read(std::uint32_t block) const {
-  if (block == 0) return {};
+  std::string out;
+  read(block, out);
+  return out;
+}
+
+void DbtMemo::read(std::uint32_t block, std::string& out) const {
+  out.clear();
+  if (block == 0) return;
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
   if (start >= size_) size_ = file_.size();  // another station may have appended
   if (start >= size_)
     raiseTableError(gen::Corruption, tableErr::SubCorrupt, "DBFNTX",
                     "Corrupt memo file: block " + std::to_string(block) + " beyond the end", "GETVALUE", file_.path());
   constexpr std::size_t kAhead = 64 * 1024;
-  std::string out;
   std::uint64_t pos = start;
   std::uint64_t size = size_;
   for (;;) {
@@ -73,7 +79,7 @@ std::string DbtMemo::read(std::uint32_t block) const {
       const char* end = static_cast<const char*>(std::memchr(from, 0x1A, n));
       if (end) {
         out.append(from, static_cast<std::size_t>(end - from));
-        return out;
+        return;
       }
       out.append(from, n);
       pos += n;
@@ -84,7 +90,7 @@ std::string DbtMemo::read(std::uint32_t block) const {
     if (pos < size || now <= size) break;
     size_ = size = now;
   }
-  return out;  // no end mark: the memo runs to the end of the file
+  // No end mark: the memo runs to the end of the file.
 }
 
 std::uint32_t DbtMemo::nextFree() {

@@ -27,6 +27,8 @@ class DbtMemo {
   // The memo at block; raises the corruption error naming the file when the
   // block lies past the end of the file.
   std::string read(std::uint32_t block) const;
+  // The same into out (replacing its contents, keeping its storage).
+  void read(std::uint32_t block, std::string& out) const;
   // Appends text and answers its first block (0 for an empty text, which
   // takes no block).
   std::uint32_t write(std::string_view text);

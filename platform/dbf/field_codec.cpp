@@ -7,103 +7,71 @@
 
 #include "platform/error/error.hpp"
 #include "platform/table/table_error.hpp"
+#include "platform/value/date.hpp"
 
 namespace vorel::platform::dbf {
 
-std::int32_t julianFromYmd(int y, int m, int d) {
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return 0;
-  static const int mdays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (d > mdays[m - 1] + (m == 2 && leap ? 1 : 0)) return 0;
-  int a = (14 - m) / 12;
-  int yy = y + 4800 - a;
-  int mm = m + 12 * a - 3;
-  return d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
-}
-
-void ymdFromJulian(std::int32_t j, int& y, int& m, int& d) {
-  if (j <= 0) {
-    y = m = d = 0;
-    return;
-  }
-  int a = j + 32044;
-  int b = (4 * a + 3) / 146097;
-  int c = a - 146097 * b / 4;
-  int dd = (4 * c + 3) / 1461;
-  int e = c - 1461 * dd / 4;
-  int mm = (5 * e + 2) / 153;
-  d = e - (153 * mm + 2) / 5 + 1;
-  m = mm + 3 - 12 * (mm / 10);
-  y = 100 * b + dd - 4800 + mm / 10;
-}
-
 Date decodeDate(const char* p) {
+  if (p[0] == ' ') return Date{};  // the usual empty date, eight blanks
   int v[8];
   for (int i = 0; i < 8; ++i) {
-    if (p[i] < '0' || p[i] > '9') return Date{};
-    v[i] = p[i] - '0';
+    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (digit > 9) return Date{};
+    v[i] = static_cast<int>(digit);
   }
-  int y = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
-  int m = v[4] * 10 + v[5];
-  int d = v[6] * 10 + v[7];
-  return Date{julianFromYmd(y, m, d)};
+  return makeDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 void encodeDate(Date dt, char* out) {
-  if (dt.empty()) {
-    std::memset(out, ' ', 8);
-    return;
-  }
-  int y, m, d;
-  ymdFromJulian(dt.julian, y, m, d);
-  if (y < 0 || y > 9999) {
-    std::memset(out, ' ', 8);
-    return;
-  }
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d", y, m, d);
-  std::memcpy(out, buf, 8);
+  std::string text;  // eight bytes: no allocation
+  appendDtos(text, dt);
+  std::memcpy(out, text.data(), 8);
 }
+
+namespace {
+
+bool isDigit(char c) { return static_cast<unsigned char>(c) - unsigned{'0'} <= 9; }
+
+// Gathers the digits from p on into mant; returns where they stop.
+const char* gatherDigits(const char* p, const char* end, std::uint64_t& mant) {
+  for (; p < end && isDigit(*p); ++p) mant = mant * 10 + static_cast<unsigned>(*p - '0');
+  return p;
+}
+
+}  // namespace
 
 Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
   // One pass over the usual right-aligned [-]digits[.digits] text: digits are
   // gathered as one integer and scaled once, so "0.30" gives the same double
   // as the literal 0.30. Anything else goes to the general parser.
-  static const double pow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
-                                 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
-  std::size_t i = 0;
-  while (i < len && p[i] == ' ') ++i;
-  bool neg = false;
-  if (i < len && p[i] == '-') {
-    neg = true;
-    ++i;
+  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+  const char* const end = p + len;
+  const char* start = p;
+  while (start < end && *start == ' ') ++start;
+  const bool neg = start < end && *start == '-';
+  const char* q = start + (neg ? 1 : 0);
+  std::uint64_t mant = 0;
+  const char* wholeEnd = gatherDigits(q, end, mant);
+  std::size_t digits = static_cast<std::size_t>(wholeEnd - q), frac = 0;
+  q = wholeEnd;
+  if (q < end && *q == '.') {
+    const char* fracEnd = gatherDigits(q + 1, end, mant);
+    frac = static_cast<std::size_t>(fracEnd - (q + 1));
+    digits += frac;
+    q = fracEnd;
   }
-  long long mant = 0;
-  int digits = 0, frac = -1;
-  std::size_t k = i;
-  for (; k < len; ++k) {
-    const char c = p[k];
-    if (c >= '0' && c <= '9') {
-      mant = mant * 10 + (c - '0');
-      ++digits;
-      if (frac >= 0) ++frac;
-    } else if (c == '.' && frac < 0) {
-      frac = 0;
-    } else {
-      break;
-    }
-  }
+  while (q < end && (*q == ' ' || *q == '\0')) ++q;
   double v = 0;
-  std::size_t rest = k;
-  while (rest < len && (p[rest] == ' ' || p[rest] == '\0')) ++rest;
-  if (rest == len && digits <= 18) {
-    v = digits ? static_cast<double>(mant) / pow10[frac > 0 ? frac : 0] : 0;
+  if (q == end && digits <= 18) {
+    v = static_cast<double>(mant);
+    if (frac > 0) v /= kPow10[frac];  // an integer needs no division
     if (neg) v = -v;
   } else {
-    std::size_t end = len;
-    while (end > i && (p[end - 1] == ' ' || p[end - 1] == '\0')) --end;
+    const char* last = end;
+    while (last > start && (last[-1] == ' ' || last[-1] == '\0')) --last;
     double parsed = 0;
-    auto r = std::from_chars(p + (neg ? i - 1 : i), p + end, parsed);
+    auto r = std::from_chars(start, last, parsed);
     v = r.ec == std::errc() ? parsed : 0;
   }
   return Number{v, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
@@ -142,19 +110,28 @@ void put32(char* p, std::uint32_t v) {
 }  // namespace
 
 Value decodeField(const FieldInfo& f, const char* rec) {
+  Value v;
+  decodeField(f, rec, v);
+  return v;
+}
+
+void decodeField(const FieldInfo& f, const char* rec, Value& into) {
   const char* p = rec + f.offset;
   switch (f.type) {
-    case 'C': return Value(std::string(p, f.length));
+    case 'C': into.setText(std::string_view(p, f.length)); return;
     case 'N':
-    case 'F': return Value(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals));
-    case 'D': return Value(decodeDate(p));
-    case 'L': return Value(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
-    case 'T': {
-      if (f.length == 4) return Value(Timestamp{0, static_cast<std::int32_t>(le32(p))});
-      if (p[0] == ' ') return Value(Timestamp{});
-      return Value(Timestamp{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))});
-    }
-    default: return Value();
+    case 'F': into.setNumber(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals)); return;
+    case 'D': into.setDate(decodeDate(p)); return;
+    case 'L': into.setLogical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'); return;
+    case 'T':
+      if (f.length == 4)
+        into.setTimestamp(Timestamp{0, static_cast<std::int32_t>(le32(p))});
+      else if (p[0] == ' ')
+        into.setTimestamp(Timestamp{});
+      else
+        into.setTimestamp(Timestamp{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))});
+      return;
+    default: into = Value();
   }
 }
 

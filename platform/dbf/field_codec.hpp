@@ -12,10 +12,6 @@
 
 namespace vorel::platform::dbf {
 
-// Julian day <-> calendar date (proleptic Gregorian); 0 for an invalid date.
-std::int32_t julianFromYmd(int year, int month, int day);
-void ymdFromJulian(std::int32_t julian, int& year, int& month, int& day);
-
 // YYYYMMDD (blanks or zeros: empty) -> Date; garbage gives the empty date.
 Date decodeDate(const char* p);
 void encodeDate(Date d, char* out8);
@@ -26,6 +22,10 @@ Number decodeNumber(const char* p, std::size_t len, int width, int decimals);
 bool encodeNumber(double v, std::size_t len, int decimals, char* out);
 
 Value decodeField(const FieldInfo& f, const char* record);  // not for M
+// As above into an existing value: a text value keeps its storage, so a
+// caller that reads each field into the same slot row after row (a copy to
+// another table) allocates nothing once the slots have grown.
+void decodeField(const FieldInfo& f, const char* record, Value& into);
 // Stores v into the field's bytes (not for M). Raises the data type error
 // (33) for a value of the wrong kind and the width error (34) for a number
 // too wide for the field.

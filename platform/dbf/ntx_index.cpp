@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/dbf/dbf_area.hpp"
 #include "platform/dbf/field_codec.hpp"
 #include "platform/table/table_error.hpp"
+#include "platform/value/number_text.hpp"
 
 namespace vorel::platform::dbf {
 
@@ -61,14 +61,10 @@ std::string NtxIndex::keyBytes(const Value& v, bool full) const {
     }
     case 'N': {
       if (!v.isNumber()) mismatch();
-      char buf[512];
-      int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(size), static_cast<int>(hdr_.keyDecimals),
-                            v.asNumber());
+      // The key is STR() of the value at the key's width, asterisks when it
+      // does not fit, so a key matches what the table's programs show.
       std::string s;
-      if (n < 0 || static_cast<std::size_t>(n) > size)
-        s.assign(size, '*');
-      else
-        s.assign(buf, static_cast<std::size_t>(n));
+      appendStr(s, v.asNumber(), static_cast<int>(size), static_cast<int>(hdr_.keyDecimals));
       const bool negative = s.find('-') != std::string::npos;
       for (auto& c : s)
         if (c == ' ' || c == '-') c = '0';

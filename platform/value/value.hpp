@@ -159,6 +159,20 @@ class Value {
 
   const auto& variant() const { return v_; }
 
+  // Replace the value in place. A value that already holds the same kind is
+  // overwritten without freeing anything, and text keeps its storage: a row
+  // of slots reused record after record allocates nothing once it has grown.
+  void setLogical(bool b) { v_ = b; }
+  void setNumber(Number n) { v_ = n; }
+  void setDate(Date d) { v_ = d; }
+  void setTimestamp(Timestamp t) { v_ = t; }
+  void setText(std::string_view s) {
+    if (auto* t = std::get_if<std::string>(&v_))
+      t->assign(s.data(), s.size());
+    else
+      v_.emplace<std::string>(s);
+  }
+
  private:
   std::variant<std::monostate, bool, Number, std::string, Date, Timestamp, ArrayRef, HashRef, BlockRef, ObjectRef> v_;
 };

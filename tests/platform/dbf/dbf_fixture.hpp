@@ -17,6 +17,7 @@
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
 
 namespace dbftest {
 
@@ -69,6 +70,6 @@ inline Value row(const char* name, const char* type, int len, int dec) {
   return Value::array({Value(name), Value(type), Value(len), Value(dec)});
 }
 
-inline Date ymd(int y, int m, int d) { return Date{vorel::platform::dbf::julianFromYmd(y, m, d)}; }
+inline Date ymd(int y, int m, int d) { return vorel::platform::makeDate(y, m, d); }
 
 }  // namespace dbftest
