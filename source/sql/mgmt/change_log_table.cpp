@@ -55,14 +55,6 @@ std::string columnDefinition(const Column& c, bool mysql) {
   }
 }
 
-void createThroughEngine() {
-  const int previous = platform::dbSelectArea(0);
-  platform::dbCreate(kChangeLog, changeLogStructure(), "SQLAREA");
-  platform::dbUseArea(true, "SQLAREA", kChangeLog, {}, false, false);
-  platform::dbCloseArea();
-  platform::dbSelectArea(previous);
-}
-
 }  // namespace
 
 Value changeLogStructure() {
@@ -74,8 +66,11 @@ Value changeLogStructure() {
 
 void createChangeLogTable(SR_CONNECTION& connection) {
   DeletedFlagsOff off;
-  if (platform::lookupDriver("SQLAREA")) createThroughEngine();
-  else createChangeLogTableDirect(connection);
+  // The work-area driver cannot create tables yet, so the table is made
+  // directly with the layout the driver gives its tables (same columns, the
+  // record-number column last, no deleted flag, its row in SR_MGMNTTABLES).
+  // Once the driver creates tables this goes through dbCreate with "SQLAREA".
+  createChangeLogTableDirect(connection);
 }
 
 void createChangeLogTableDirect(SR_CONNECTION& c) {
