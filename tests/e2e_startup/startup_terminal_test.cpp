@@ -57,7 +57,14 @@ struct Terminal : ::testing::Test {
     const std::string pause = record ? "sleep 0.5; " : "";
     const std::string cmd = tmux + "new-session -d -x 80 -y 25 -c " + quoted(dir.string()) + " " +
                             quoted(pause + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");
-    ASSERT_EQ(shell(cmd).status, 0);
+    // The previous case's tmux server may still be shutting down; a new
+    // session started at that moment fails with "server exited unexpectedly".
+    int status = shell(cmd).status;
+    for (int i = 0; i < 20 && status != 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      status = shell(cmd).status;
+    }
+    ASSERT_EQ(status, 0);
     if (record) {
       ASSERT_EQ(shell(tmux + "pipe-pane -o -t 0 'cat >> pane'").status, 0);
     }
