@@ -109,31 +109,47 @@ void put32(char* p, std::uint32_t v) {
 
 }  // namespace
 
-Value decodeField(const FieldInfo& f, const char* rec) {
-  Value v;
-  decodeField(f, rec, v);
-  return v;
+namespace {
+
+Timestamp decodeTimestamp(const FieldInfo& f, const char* p) {
+  if (f.length == 4) return Timestamp{0, static_cast<std::int32_t>(le32(p))};
+  if (p[0] == ' ') return Timestamp{};
+  return Timestamp{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))};
 }
 
-void decodeField(const FieldInfo& f, const char* rec, Value& into) {
+// Decodes the field and hands what it holds to out: the one switch behind
+// both a new value (built in place) and a reused one (overwritten in place).
+template <typename Out>
+auto decodeAs(const FieldInfo& f, const char* rec, Out out) {
   const char* p = rec + f.offset;
   switch (f.type) {
-    case 'C': into.setText(std::string_view(p, f.length)); return;
+    case 'C': return out(std::string_view(p, f.length));
     case 'N':
-    case 'F': into.setNumber(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals)); return;
-    case 'D': into.setDate(decodeDate(p)); return;
-    case 'L': into.setLogical(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y'); return;
-    case 'T':
-      if (f.length == 4)
-        into.setTimestamp(Timestamp{0, static_cast<std::int32_t>(le32(p))});
-      else if (p[0] == ' ')
-        into.setTimestamp(Timestamp{});
-      else
-        into.setTimestamp(Timestamp{static_cast<std::int32_t>(le32(p)), static_cast<std::int32_t>(le32(p + 4))});
-      return;
-    default: into = Value();
+    case 'F': return out(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals));
+    case 'D': return out(decodeDate(p));
+    case 'L': return out(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+    case 'T': return out(decodeTimestamp(f, p));
+    default: return out(nullptr);
   }
 }
+
+struct Overwrite {
+  Value& v;
+  void operator()(std::string_view s) const { v.setText(s); }
+  void operator()(Number n) const { v.setNumber(n); }
+  void operator()(Date d) const { v.setDate(d); }
+  void operator()(bool b) const { v.setLogical(b); }
+  void operator()(Timestamp t) const { v.setTimestamp(t); }
+  void operator()(std::nullptr_t) const { v = Value(); }
+};
+
+}  // namespace
+
+Value decodeField(const FieldInfo& f, const char* rec) {
+  return decodeAs(f, rec, [](auto x) { return Value(x); });
+}
+
+void decodeField(const FieldInfo& f, const char* rec, Value& into) { decodeAs(f, rec, Overwrite{into}); }
 
 void encodeField(const FieldInfo& f, const Value& v, char* rec, const std::string& file) {
   char* p = rec + f.offset;
