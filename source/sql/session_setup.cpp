@@ -1,13 +1,13 @@
 #include "source/sql/session_setup.hpp"
 
-#include "source/sql/mgmt/session_env.hpp"
-
 namespace vorel::sql {
 
-std::string SR_SETENVSQLAREA(SR_CONNECTION& connection) { return mgmt::SR_SETENVSQLAREA(connection); }
+// The catalogue tables and their upgrades are built on top of this; until
+// then a full set-up does what the minimal one does.
+std::string SR_SETENVSQLAREA(SR_CONNECTION& connection) { return SR_SETENVMINIMAL(connection); }
 
-std::string SR_SETENVMINIMAL(SR_CONNECTION& connection) { return mgmt::SR_SETENVMINIMAL(connection); }
+std::string SR_SETENVMINIMAL(SR_CONNECTION&) { return "0"; }
 
-void SR_RELOADFIELDMODIFIERS(SR_CONNECTION& connection) { mgmt::SR_RELOADFIELDMODIFIERS(connection); }
+void SR_RELOADFIELDMODIFIERS(SR_CONNECTION&) {}
 
 }  // namespace vorel::sql

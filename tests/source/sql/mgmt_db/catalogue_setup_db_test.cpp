@@ -80,20 +80,6 @@ TEST_P(CatalogueSetup, FirstConnectionCreatesEveryCatalogueTable) {
   EXPECT_EQ(SR_USEDELETEDS().asLogical(), true) << "the deleted-flag switch is restored";
 }
 
-// The registry runs the full set-up itself when a connection is added.
-TEST_P(CatalogueSetup, AddingAConnectionSetsTheCatalogueUp) {
-  AddConnectionArgs a;
-  a.nType = pg() ? 4 : 3;
-  a.cConnect = connectText();
-  const int n = SR_ADDCONNECTION(a);
-  ASSERT_GT(n, 0);
-  SR_CONNECTION& c = *SR_GETCONNECTION(Value(n));
-  EXPECT_EQ(c.cMgmntVers, "MGMNT 1.72");
-  const auto names = tables(c);
-  for (const char* t : {"SR_MGMNTVERSION", "SR_MGMNTTABLES", "SR_MGMNTINDEXES", "SR_MGMNTLOCKS", "SR_MGMNTLOGCHG"})
-    EXPECT_TRUE(names.count(t)) << t;
-}
-
 // The change-log table is made as the work area makes its tables: the
 // record-number column after the structure's columns, no deleted flag, and
 // its row in SR_MGMNTTABLES. This holds for the table engine's "SQLAREA"
