@@ -1,6 +1,6 @@
 // Proves that both throwaway servers are up and set up as the db tests expect:
-// the test user logs in with its password (and not without it) and may create
-// and drop databases.
+// the test user logs in with its password (and not without it) to the
+// database of the settings and may create and drop databases.
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 using vorel::test::DbServer;
 
@@ -92,20 +93,21 @@ TEST(PgSmoke, WrongPasswordIsRefused) {
       << PQerrorMessage(c.get());
 }
 
+// The rights every test that connects relies on: each works in a database of
+// its own (see temp_database.hpp).
 TEST(PgSmoke, TestUserCreatesAndDropsDatabases) {
-  VOREL_REQUIRE_PG(server);
-  PgConn c = pgConnect(server, server.password);
-  ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
-  std::string name = vorel::test::uniqueDbName("smoke");
-  ASSERT_EQ(pgQuery(c.get(), ("CREATE DATABASE " + name).c_str()), "ok");
-  DbServer other = server;
-  other.database = name;
+  std::string name;
   {
-    PgConn d = pgConnect(other, other.password);
+    VOREL_REQUIRE_OWN_PG(own);
+    name = own.database;
+    PgConn d = pgConnect(own, own.password);
     ASSERT_EQ(PQstatus(d.get()), CONNECTION_OK) << PQerrorMessage(d.get());
     EXPECT_EQ(pgQuery(d.get(), "SELECT current_database()"), name);
   }
-  EXPECT_EQ(pgQuery(c.get(), ("DROP DATABASE " + name).c_str()), "ok");
+  VOREL_REQUIRE_PG(server);
+  PgConn c = pgConnect(server, server.password);
+  ASSERT_EQ(PQstatus(c.get()), CONNECTION_OK) << PQerrorMessage(c.get());
+  EXPECT_EQ(pgQuery(c.get(), ("SELECT count(*) FROM pg_database WHERE datname = '" + name + "'").c_str()), "0");
 }
 
 TEST(MySmoke, SelectOne) {
@@ -125,13 +127,18 @@ TEST(MySmoke, WrongPasswordIsRefused) {
 }
 
 TEST(MySmoke, TestUserCreatesAndDropsDatabases) {
-  VOREL_REQUIRE_MY(server);
+  std::string name;
   std::string why;
+  {
+    VOREL_REQUIRE_OWN_MY(own);
+    name = own.database;
+    MyConn m = myConnect(own, own.password, why);
+    ASSERT_TRUE(m) << why;
+    EXPECT_EQ(myQuery(m.get(), "SELECT DATABASE()"), name);
+  }
+  VOREL_REQUIRE_MY(server);
   MyConn m = myConnect(server, server.password, why);
   ASSERT_TRUE(m) << why;
-  std::string name = vorel::test::uniqueDbName("smoke");
-  ASSERT_EQ(myQuery(m.get(), "CREATE DATABASE " + name), "ok");
-  ASSERT_EQ(myQuery(m.get(), "USE " + name), "ok");
-  EXPECT_EQ(myQuery(m.get(), "SELECT DATABASE()"), name);
-  EXPECT_EQ(myQuery(m.get(), "DROP DATABASE " + name), "ok");
+  EXPECT_EQ(myQuery(m.get(), "SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "'"),
+            "0");
 }

@@ -14,6 +14,7 @@
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/shell_command.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace fs = std::filesystem;
 
@@ -97,9 +98,11 @@ struct Terminal : ::testing::Test {
 
 std::string hostText(const vorel::test::DbServer& s) { return s.host + ";PRT=" + std::to_string(s.port); }
 
+// The program sets the database up as it connects: each test gives it a
+// database of its own.
 TEST_F(Terminal, AVorelIniOfEachTypeConnectsAndTheMainLoopShowsTheConnection) {
-  VOREL_REQUIRE_PG(pg);
-  VOREL_REQUIRE_MY(my);
+  VOREL_REQUIRE_OWN_PG(pg);
+  VOREL_REQUIRE_OWN_MY(my);
   const struct {
     const char* type;
     const vorel::test::DbServer* server;
@@ -129,7 +132,7 @@ TEST_F(Terminal, AVorelIniOfEachTypeConnectsAndTheMainLoopShowsTheConnection) {
 }
 
 TEST_F(Terminal, AWrongPasswordReportsTheFailureAndEndsWithZero) {
-  VOREL_REQUIRE_PG(pg);
+  VOREL_REQUIRE_OWN_PG(pg);
   const std::string wrong = "Wr0ngPassw0rd77";
   vorel::test::writeVorelIni("-VOREL=" + vorel::test::iniRecord("P", pg.user, wrong, pg.database, hostText(pg)));
   start();

@@ -10,6 +10,7 @@
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace vorel::app {
 namespace {
@@ -49,9 +50,11 @@ struct StartupDb : testing::ShellTest {
   }
 };
 
+// Adding a connection sets the database up, so each test connects to a
+// database of its own.
 TEST_F(StartupDb, ImportConnectsWithTheRecordOfEachType) {
-  VOREL_REQUIRE_PG(pg);
-  VOREL_REQUIRE_MY(my);
+  VOREL_REQUIRE_OWN_PG(pg);
+  VOREL_REQUIRE_OWN_MY(my);
   // "P" and "PG" are PostgreSQL; any other letter, a lower-case "p" too, is MySQL.
   const struct {
     const char* type;
@@ -71,7 +74,7 @@ TEST_F(StartupDb, ImportConnectsWithTheRecordOfEachType) {
 }
 
 TEST_F(StartupDb, ExportWithTheFiveArgumentsDoesNotReadTheFile) {
-  VOREL_REQUIRE_PG(pg);
+  VOREL_REQUIRE_OWN_PG(pg);
   // A file that would send the connection elsewhere.
   test::writeVorelIni(record("M", test::DbServer{"127.0.0.1", 1, "nobody", "x", "none"}));
   CONECTAR_COM_VOREL_INI(Value("S"), Value("P"), Value(pg.host + ";PRT=" + std::to_string(pg.port)),
@@ -81,7 +84,7 @@ TEST_F(StartupDb, ExportWithTheFiveArgumentsDoesNotReadTheFile) {
 }
 
 TEST_F(StartupDb, ExportWithoutArgumentsTakesTheRecord) {
-  VOREL_REQUIRE_MY(my);
+  VOREL_REQUIRE_OWN_MY(my);
   test::writeVorelIni(record("M", my));
   // The type alone is not enough: the password is missing as well.
   CONECTAR_COM_VOREL_INI(Value("S"), Value("P"), Value(), Value(), Value(), Value());
@@ -89,8 +92,8 @@ TEST_F(StartupDb, ExportWithoutArgumentsTakesTheRecord) {
 }
 
 TEST_F(StartupDb, ARefusedLoginIsLoggedWithoutThePassword) {
-  VOREL_REQUIRE_PG(pg);
-  VOREL_REQUIRE_MY(my);
+  VOREL_REQUIRE_OWN_PG(pg);
+  VOREL_REQUIRE_OWN_MY(my);
   for (const auto* type : {"P", "M"}) {
     SCOPED_TRACE(type);
     const test::DbServer& s = type[0] == 'P' ? pg : my;

@@ -10,6 +10,7 @@
 #include "source/sql/pgsql/pgs_session.hpp"
 #include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace vorel::sql {
 namespace {
@@ -35,7 +36,7 @@ class LiteralsDbTest : public ::testing::Test {
 };
 
 TEST_F(LiteralsDbTest, MariaDbReadsBackEveryText) {
-  VOREL_REQUIRE_MY(my);
+  VOREL_REQUIRE_OWN_MY(my);
   MysSessionPtr s = MYSCONNECT(my.host, my.user, my.password, my.database, Value(my.port), Value(), Value(5), Value());
   ASSERT_TRUE(s);
   ASSERT_EQ(MYSSTATUS(s.get()), 0) << MYSERRMSG(*s);
@@ -69,7 +70,7 @@ TEST_F(LiteralsDbTest, MariaDbReadsBackEveryText) {
 }
 
 TEST_F(LiteralsDbTest, PostgresReadsBackEveryText) {
-  VOREL_REQUIRE_PG(pg);
+  VOREL_REQUIRE_OWN_PG(pg);
   PgsSessionPtr s = PGSCONNECT({{"host", pg.host},
                                 {"user", pg.user},
                                 {"password", pg.password},

@@ -4,9 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <libpq-fe.h>
-#include <mysql.h>
-
 #include <set>
 #include <string>
 #include <vector>
@@ -18,59 +15,27 @@
 #include "source/sql/sql_settings.hpp"
 #include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace vorel::sql::testing {
 
 using platform::Value;
-
-// Creates and drops databases with the client libraries themselves, outside
-// the layer under test.
-inline bool adminStatement(test::DbKind kind, const test::DbServer& s, const std::string& sql, std::string& why) {
-  if (kind == test::DbKind::PostgreSQL) {
-    const std::string conninfo = "host=" + s.host + " port=" + std::to_string(s.port) + " user=" + s.user +
-                                 " password=" + s.password + " dbname=" + s.database;
-    PGconn* c = PQconnectdb(conninfo.c_str());
-    bool ok = PQstatus(c) == CONNECTION_OK;
-    if (ok) {
-      PGresult* r = PQexec(c, sql.c_str());
-      ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-      if (!ok) why = PQerrorMessage(c);
-      PQclear(r);
-    } else {
-      why = PQerrorMessage(c);
-    }
-    PQfinish(c);
-    return ok;
-  }
-  MYSQL* m = mysql_init(nullptr);
-  bool ok = mysql_real_connect(m, s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
-                               static_cast<unsigned>(s.port), nullptr, 0) != nullptr;
-  if (ok) ok = mysql_query(m, sql.c_str()) == 0;
-  if (!ok) why = mysql_error(m);
-  mysql_close(m);
-  return ok;
-}
 
 inline std::string kindName(test::DbKind k) { return k == test::DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; }
 
 class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
  protected:
   void SetUp() override {
-    VOREL_REQUIRE_DB(server_, GetParam());
     resetRegistry();
     resetSqlSettings();
-    dbName_ = test::uniqueDbName("mgmt");
-    std::string why;
-    ASSERT_TRUE(adminStatement(GetParam(), server_, "CREATE DATABASE " + dbName_, why)) << why;
-    created_ = true;
+    VOREL_REQUIRE_OWN_DB(db_, GetParam());
+    server_ = db_.server();
+    dbName_ = db_.name();
   }
   void TearDown() override {
     resetRegistry();
     resetSqlSettings();
-    if (created_) {
-      std::string why;
-      adminStatement(GetParam(), server_, "DROP DATABASE " + dbName_, why);
-    }
+    db_.drop();
   }
 
   bool pg() const { return GetParam() == test::DbKind::PostgreSQL; }
@@ -163,9 +128,9 @@ class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
   }
 
   test::TempCwd cwd_;
-  test::DbServer server_;
+  test::TempDatabase db_;
+  test::DbServer server_;  // its `database` is db_'s
   std::string dbName_;
-  bool created_ = false;
 };
 
 inline std::string paramName(const ::testing::TestParamInfo<test::DbKind>& info) { return kindName(info.param); }
