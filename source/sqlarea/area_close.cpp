@@ -1,5 +1,9 @@
 // The end of an area, and the drop and existence answers of the driver.
 
+#include "platform/value/text.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/named_locks.hpp"
+#include "source/sql/registry.hpp"
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -14,10 +18,28 @@ void SR_WORKAREA::sqlClose() {
   // An area made by create stays listed until an area with its number closes.
   if (!lCreating) unregisterFromConnection(*this, true);
   if (lTableLocked) UnlockTable(true);
-  if (lSharedLock && lOpened) notYetBuilt("release of the shared table lock");
+  if (lSharedLock && lOpened) {
+    sql::SR_RELEASELOCKS(Value(sharedLockName(cFileName)), Value(oSql->nID));
+    lSharedLock = false;
+  }
 }
 
-bool SR_WORKAREA::sqlDrop(const std::string&) { notYetBuilt("sqlDrop"); }
-bool SR_WORKAREA::sqlExists(const std::string&) { notYetBuilt("sqlExists"); }
+bool SR_WORKAREA::sqlDrop(const std::string& name) {
+  const Value file(name);
+  if (sql::SR_EXISTTABLE(file)) {
+    sql::SR_DROPTABLE(file);
+    // A table of that name created later must be described afresh, not from
+    // the description of the dropped one.
+    sql::SR_CLEANTABINFOCACHE();
+    return true;
+  }
+  if (sql::SR_EXISTINDEX(file)) {
+    sql::SR_DROPINDEX(file);
+    return true;
+  }
+  return false;
+}
+
+bool SR_WORKAREA::sqlExists(const std::string& name) { return sql::SR_FILE(Value(name)); }
 
 }  // namespace vorel::sqlarea

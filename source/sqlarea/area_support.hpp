@@ -23,6 +23,12 @@ bool connectionAlive(const sql::SR_CONNECTION* connection);
 // name) when the driver is registered.
 void startSqlNaming();
 
+// The named locks of a table (any case): its shared use, its exclusive use
+// and its file lock.
+std::string sharedLockName(const std::string& table);
+std::string exclusiveLockName(const std::string& table);
+std::string flockLockName(const std::string& table);
+
 // Name of the driver of the current work area ("SQLAREA" when there is none).
 std::string currentDriverName();
 

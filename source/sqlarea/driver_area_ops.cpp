@@ -63,7 +63,12 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
   afterDeletion_ = false;
-  if (!object_->lOpened) return false;
+  if (!object_->lOpened) {
+    // Only a refused table lock ends an open without an error of its own:
+    // another session uses the table.
+    setNetError(true);
+    return false;
+  }
 
   isam_ = object_->lISAM;
   if (!buildFieldList()) return false;

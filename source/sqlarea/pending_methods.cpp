@@ -1,5 +1,5 @@
 // Methods of subsystems still to come: orders and seek, scopes and filters,
-// locks, deletion, table creation, structure changes and constraints. Each
+// record locks, deletion, table creation, structure changes and constraints. Each
 // moves to its own file when it is written.
 
 #include "source/sqlarea/area_support.hpp"
@@ -14,8 +14,6 @@ int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const V
 }
 // Without the index registry reader an area simply knows no registered index.
 void SR_WORKAREA::LoadRegisteredTags() { aIndexMgmnt.clear(); }
-bool SR_WORKAREA::LockTable(bool, bool) { notYetBuilt("LockTable"); }
-bool SR_WORKAREA::UnlockTable(bool) { notYetBuilt("UnlockTable"); }
 bool SR_WORKAREA::AlterColumns(const Value&, bool, bool) { notYetBuilt("AlterColumns"); }
 bool SR_WORKAREA::AlterColumnsDirect(const Value&, bool, bool, const Value&) { notYetBuilt("AlterColumnsDirect"); }
 bool SR_WORKAREA::DropColumn(const std::string&, bool, bool) { notYetBuilt("DropColumn"); }

@@ -20,6 +20,7 @@
 //   value_quoting.cpp     QuotedNull, Quoted, ConvType
 //   table_open.cpp        sqlOpenArea, IniFields, LineCount
 //   area_close.cpp        sqlClose, sqlDrop, sqlExists
+//   table_locks.cpp       LockTable, UnlockTable
 //   record_cache.cpp      GetBuffer, FirstFetch, ReadPage, OrderBy, the keyset
 //                         predicates, query-area moves, CheckCache
 //   positioning.cpp       sqlGoTop, sqlGoBottom, sqlGoTo, sqlGoPhantom, SetBOF,
@@ -267,6 +268,13 @@ class SR_WORKAREA : public platform::Object {
   bool sqlDrop(const std::string& name);
   bool sqlExists(const std::string& name);
 
+  // --- table_locks.cpp ---
+  // lCheck4ExLock: only test that nobody uses the table exclusively; else
+  // take its file lock (lFlock) or its exclusive use. False when refused.
+  bool LockTable(bool lCheck4ExLock = true, bool lFlock = false);
+  // lClosing forces the end of exclusive use, which otherwise lasts.
+  bool UnlockTable(bool lClosing = false);
+
   // --- record_cache.cpp ---
   Row& GetBuffer(bool lClean = false, std::optional<int> nCache = std::nullopt);
   void FirstFetch(int nDirection = 0);
@@ -322,8 +330,6 @@ class SR_WORKAREA : public platform::Object {
   std::string ParseForClause(const std::string& cFor);
   int OrdSetForClause(const std::string& cFor, const std::string& cForxBase, const platform::Value& nOrder);
   void LoadRegisteredTags();
-  bool LockTable(bool lCheck4ExLock, bool lFlock = false);
-  bool UnlockTable(bool lClosing = false);
   bool AlterColumns(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true);
   bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true,
                           bool lBakcup = true, const platform::Value& aRemove = {});

@@ -299,7 +299,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     } else if (!LockTable(true)) {
       lOpened = false;
     } else {
-      lSharedLock = sql::SR_SETLOCKS(Value("SQL_SHARED_TABLE_$_" + platform::upper(cFileName)), Value(oSql->nID));
+      lSharedLock = sql::SR_SETLOCKS(Value(sharedLockName(cFileName)), Value(oSql->nID));
     }
     if (lOpened) registerWithConnection(*this);
   }

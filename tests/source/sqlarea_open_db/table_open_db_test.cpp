@@ -2,69 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "platform/error/error.hpp"
-#include "source/sql/mgmt/naming_blocks.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
-#include "tests/source/sql/mgmt_db/mgmt_db_fixture.hpp"
+#include "tests/source/sqlarea_open_db/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {
 namespace {
 
-using sql::testing::MgmtDb;
-
-class TableOpenDb : public MgmtDb {
- protected:
-  void SetUp() override {
-    MgmtDb::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    resetAreaSettings();
-    sql::resetNamingBlocks();
-    conn_ = &connectBare();
-    for (sql::SR_CONNECTION* c : {conn_, conn_->oSqlTransact.get()})
-      if (c) c->lLowLevSqlDbg = true;
-  }
-  void TearDown() override {
-    resetAreaSettings();
-    MgmtDb::TearDown();
-  }
-
-  // A table in the driver's layout: record number and deleted flag last, the
-  // name in lower case as the driver quotes it.
-  void makeTable(const std::string& name, bool withRecno = true) {
-    const std::string num = pg() ? "NUMERIC(15,0)" : "DECIMAL(15,0)";
-    exec("CREATE TABLE " + name + " (NAME CHAR(10), QTY NUMERIC(8,2), BORN DATE" +
-         (withRecno ? ", SR_RECNO " + num + " NOT NULL" : std::string()) + ", SR_DELETED CHAR(1))");
-  }
-  void exec(const std::string& sql) {
-    conn_->Exec(sql, true);
-    conn_->Commit();
-  }
-
-  std::shared_ptr<SR_WORKAREA> open(const std::string& name) {
-    auto area = std::make_shared<SR_WORKAREA>();
-    area->sqlOpenArea(name, 1, true, false, "T");
-    return area;
-  }
-
-  // The statements sent so far, one text per trace line.
-  std::string trace() const {
-    std::ifstream in("sqltrace.log");
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
-  static std::size_t occurrences(const std::string& text, const std::string& what) {
-    std::size_t n = 0;
-    for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-  }
-
-  sql::SR_CONNECTION* conn_ = nullptr;
-};
+class TableOpenDb : public dbtest::AreaDb {};
 
 std::vector<std::string> visibleNames(const SR_WORKAREA& a) {
   std::vector<std::string> out;
