@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -11,6 +12,7 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/named_locks.hpp"
+#include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -103,6 +105,54 @@ void openQueryArea(SR_WORKAREA& a) {
   a.aInfo.INFO_CACHE_POS = 1;
   a.Default();
   a.oSql->FreeStatement();
+}
+
+// A catalogue cell that holds a number, as a number or as its text.
+int numberIn(const Value& v) {
+  if (v.isNumber()) return static_cast<int>(v.asNumber());
+  return static_cast<int>(std::strtol(platform::alltrim(v.textOr("")).c_str(), nullptr, 10));
+}
+
+// A memo column registered as multi-language takes the registered type and
+// length.
+void applyMultiLanguage(sql::ColumnDescription& col, const std::string& table) {
+  if (col.type != "M") return;
+  const Value row = sql::GETMLHASH(Value(platform::alltrim(table)), Value(platform::alltrim(col.name)));
+  if (!row.isArray() || row.len() < 4) return;
+  col.type = platform::upper(platform::alltrim(row.at(3).textOr("")));
+  col.length = numberIn(row.at(4));
+  col.multiLang = true;
+}
+
+// The field modifiers that the connection read for this table: rows
+// {FIELD_NAME, FIELD_TYPE, FIELD_PREC, FIELD_DEC}, or NIL.
+Value fieldModifiersOf(const sql::SR_CONNECTION& c, const std::string& table) {
+  if (!c.aFieldModifier) return Value();
+  const Value* group = c.aFieldModifier->find(Value(platform::upper(platform::alltrim(table))));
+  return group && group->isArray() ? *group : Value();
+}
+
+// In the compatibility layout numbers and dates may be kept in text columns;
+// the modifier says how to read them.
+void applyFieldModifier(sql::ColumnDescription& col, const Value& modifiers) {
+  if (!modifiers.isArray()) return;
+  const std::string name = platform::upper(platform::alltrim(col.name));
+  for (const Value& m : *modifiers.asArray()) {
+    if (!m.isArray() || m.len() < 4 || platform::upper(platform::alltrim(m.at(1).textOr(""))) != name) continue;
+    const std::string kind = platform::upper(platform::alltrim(m.at(2).textOr("")));
+    if (kind == "P") {
+      col.type = "N";
+      col.length = numberIn(m.at(3));
+      col.decimals = numberIn(m.at(4));
+      col.sqlType = sql::sqltype::NumText;
+    } else if (kind == "D" && col.type != "D") {
+      col.type = "D";
+      col.length = 8;
+      col.decimals = 0;
+      col.sqlType = sql::sqltype::DateText;
+    }
+    return;
+  }
 }
 
 // The visibility and role of one column, tested in a fixed order: the first
@@ -348,18 +398,23 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   if (!lISAM) aLocalBuffer.resize(width);
 
   const bool compat = oSql->nTCCompat > 0;
+  const bool multiLang = sql::SR_GETMULTILANG();
+  const Value modifiers = compat ? fieldModifiersOf(*oSql, cFileName) : Value();
   for (std::size_t i = 0; i < width; ++i) {
     sql::ColumnDescription& col = aFields[i];
     const int pos = static_cast<int>(i + 1);
     col.multiLang = false;
     col.position = pos;
     col.visiblePosition = 0;
+    if (multiLang) applyMultiLanguage(col, cFileName);
+    if (compat) applyFieldModifier(col, modifiers);
     if (recogniseColumn(*this, col, pos, compat)) {
       aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
       col.visiblePosition = static_cast<int>(aIniFields.size());
     }
     aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
-    aEmptyBuffer[i] = sql::SR_BLANKVAR(col.type, col.length, col.decimals);
+    // A multi-language column holds one text per language.
+    aEmptyBuffer[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
   }
   if (nTCCompat > 0)
     for (auto& col : aFields) col.nullable = false;
