@@ -100,6 +100,11 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   [[noreturn]] void driverError(const std::string& fileName = {});
 
   SR_WORKAREA* object() const { return object_.get(); }
+  // FOUND in the engine's state and in the object's flags.
+  void setFound(bool found) {
+    found_ = found;
+    if (object_) object_->aInfo.INFO_FOUND = found;
+  }
 
   // --- the record's own fields (shared with the files named above) ---
   std::string fileName_;            // the file name given to open or create

@@ -6,6 +6,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/text.hpp"
+#include "source/sqlarea/area_functions.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 #include "tests/source/sqlarea_open_db/area_db_fixture.hpp"
 
@@ -78,6 +79,19 @@ TEST_P(DriverOpenDb, InfoAnswersTheFileNameTheOpenReceived) {
   ASSERT_TRUE(platform::currentArea()->info(10, name));
   EXPECT_EQ(name.asText(), "m001");
   EXPECT_EQ(object().cFileName, "M001");
+}
+
+TEST_P(DriverOpenDb, SetCurrentFoundReachesTheEngineAndTheArea) {
+  makeTable("m002");
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m002", "", true));
+  ASSERT_FALSE(platform::Found());
+  SR_SETCURRENTFOUND(Value(true));
+  EXPECT_TRUE(object().aInfo.INFO_FOUND);
+  EXPECT_TRUE(platform::Found());
+  SR_SETCURRENTFOUND(Value(0));  // not a logical: nothing changes
+  EXPECT_TRUE(platform::Found());
+  SR_SETCURRENTFOUND(Value(false));
+  EXPECT_FALSE(platform::Found());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DriverOpenDb,
