@@ -1,13 +1,102 @@
 #include "source/sql/session_setup.hpp"
 
+#include <chrono>
+#include <thread>
+
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/mgmt/session_env.hpp"
+#include "source/sql/sql_settings.hpp"
+
 namespace vorel::sql {
 
-// The catalogue tables and their upgrades are built on top of this; until
-// then a full set-up does what the minimal one does.
-std::string SR_SETENVSQLAREA(SR_CONNECTION& connection) { return SR_SETENVMINIMAL(connection); }
+using platform::Value;
 
-std::string SR_SETENVMINIMAL(SR_CONNECTION&) { return "0"; }
+namespace {
 
-void SR_RELOADFIELDMODIFIERS(SR_CONNECTION&) {}
+// How long a set-up waits for another one on the same catalogue. Creating a
+// new catalogue takes well under a second; past this the other set-up is
+// taken to hang, and this one goes on without the lock rather than never.
+constexpr int kLockWaitSeconds = 60;
+
+// Several programs started at once on a new database would all find no
+// catalogue and create it over each other: one drops the tables another has
+// just made, and the version row or the change-log table that the other
+// writes next is refused. The catalogue set-up therefore runs under a lock of
+// the server, taken before the stored version is read: the first session
+// creates the catalogue, every later one reads the version it wrote and
+// leaves the tables alone. The lock belongs to the session (commits do not
+// end it) and the server frees it when the session ends.
+class CatalogueSetupLock {
+ public:
+  explicit CatalogueSetupLock(SR_CONNECTION& c) : c_(c) {
+    const int sys = c.nSystemID;
+    // One lock per catalogue: the database, and the tools owner's schema
+    // when the catalogue lives in one.
+    const std::string owner = SR_SUBQUOTED("C", Value(SR_GETTOOLSOWNER().textOr("")), sys);
+    if (sys == sysid::PostgreSql) {
+      // Advisory-lock keys count per database already.
+      const std::string key = "1447645260, hashtext(" + owner + ")";
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+      do {
+        const Answer a = ask("SELECT CASE WHEN pg_try_advisory_lock(" + key + ") THEN 1 ELSE 0 END");
+        if (a == Answer::Yes) release_ = "SELECT pg_advisory_unlock(" + key + ")";
+        // Only a plain "not now" is waited for: a server that cannot
+        // answer is no reason to wait.
+        if (a != Answer::No) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      } while (std::chrono::steady_clock::now() < until);
+    } else if (isMySqlFamily(sys)) {
+      // Named locks are server-wide: the name carries the database.
+      const std::string name = "CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', " + owner + ")))";
+      if (ask("SELECT GET_LOCK(" + name + ", " + std::to_string(kLockWaitSeconds) + ")") == Answer::Yes)
+        release_ = "SELECT RELEASE_LOCK(" + name + ")";
+    }
+  }
+  ~CatalogueSetupLock() {
+    if (release_.empty()) return;
+    try {
+      ask(release_);
+    } catch (...) {
+      // A session that broke during the set-up has lost the lock with it.
+    }
+  }
+  CatalogueSetupLock(const CatalogueSetupLock&) = delete;
+  CatalogueSetupLock& operator=(const CatalogueSetupLock&) = delete;
+
+ private:
+  enum class Answer { Yes, No, Unknown };
+
+  // Sends a query of one number without raising and ends its transaction.
+  Answer ask(const std::string& sql) {
+    Value rows;
+    const int result = c_.Exec(sql, false, true, &rows);
+    c_.Commit();
+    if (result != rc::Ok && result != rc::OkWithInfo) return Answer::Unknown;
+    if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
+      return Answer::Unknown;
+    const Value& v = rows.at(1).at(1);
+    if (v.isNumber()) return v.asInt() == 1 ? Answer::Yes : Answer::No;
+    if (v.isText()) {
+      const std::string t = platform::alltrim(v.asText());
+      return t == "1" ? Answer::Yes : t == "0" ? Answer::No : Answer::Unknown;
+    }
+    return Answer::Unknown;
+  }
+
+  SR_CONNECTION& c_;
+  std::string release_;  // empty while the lock is not held
+};
+
+}  // namespace
+
+std::string SR_SETENVSQLAREA(SR_CONNECTION& connection) {
+  CatalogueSetupLock lock(connection);
+  return mgmt::SR_SETENVSQLAREA(connection);
+}
+
+std::string SR_SETENVMINIMAL(SR_CONNECTION& connection) { return mgmt::SR_SETENVMINIMAL(connection); }
+
+void SR_RELOADFIELDMODIFIERS(SR_CONNECTION& connection) { mgmt::SR_RELOADFIELDMODIFIERS(connection); }
 
 }  // namespace vorel::sql

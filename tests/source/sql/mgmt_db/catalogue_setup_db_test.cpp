@@ -1,6 +1,8 @@
 // The catalogue set-up of a connection on the real servers: a new database,
 // a current one, upgrades, and version tables that cannot be read.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -114,6 +116,88 @@ TEST_P(CatalogueSetup, SecondConnectionChangesNothing) {
   EXPECT_EQ(second.cMgmntVers, version);
   EXPECT_EQ(rows(second, "SELECT SIGNATURE_ FROM SR_MGMNTVERSION"), stamp);
   EXPECT_EQ(count(second, "SR_MGMNTINDEXES"), 1u);
+}
+
+// The registry runs the full set-up itself when a connection is added; a
+// later connection finds the catalogue made and leaves it as it is.
+TEST_P(CatalogueSetup, AddingAConnectionSetsTheCatalogueUpOnce) {
+  AddConnectionArgs a;
+  a.nType = pg() ? 4 : 3;
+  a.cConnect = connectText();
+  ASSERT_EQ(SR_ADDCONNECTION(a), 1) << cwd_.read("sqlerror.log");
+  SR_CONNECTION& first = *SR_GETCONNECTION(Value(1));
+  EXPECT_EQ(first.cMgmntVers, "MGMNT 1.72");
+  const auto names = tables(first);
+  for (const auto& [table, layout] : expectedLayout()) EXPECT_TRUE(names.count(table)) << table;
+  EXPECT_TRUE(names.count("SR_MGMNTLOGCHG"));
+  first.Exec("INSERT INTO SR_MGMNTTABLES (TABLE_, TYPE_) VALUES ('M001_DBF', 'MARK')", true);
+  first.Commit();
+  const auto stamp = rows(first, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION");
+  ASSERT_EQ(stamp.size(), 1u);
+
+  ASSERT_EQ(SR_ADDCONNECTION(a), 2) << cwd_.read("sqlerror.log");
+  SR_CONNECTION& second = *SR_GETCONNECTION(Value(2));
+  EXPECT_EQ(platform::alltrim(second.cMgmntVers), "MGMNT 1.72");
+  EXPECT_EQ(rows(second, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION"), stamp);
+  EXPECT_EQ(count(second, "SR_MGMNTTABLES", "TYPE_ = 'MARK'"), 1u);
+  EXPECT_EQ(tables(second), names);
+  EXPECT_EQ(SR_GETACTIVECONNECTION(), 1);
+  EXPECT_EQ(cwd_.read("sqlerror.log"), "");
+}
+
+// Programs started together on a new database each add their connection at
+// the same moment: every one must succeed, and the catalogue must come out
+// whole and made once (one version row, one registration of the change-log
+// table), not re-created by each over the others' tables.
+TEST_P(CatalogueSetup, ConnectionsAddedAtOnceToANewDatabaseAllSucceed) {
+  constexpr int kPrograms = 6;
+  int gate[2];
+  ASSERT_EQ(::pipe(gate), 0);
+  std::vector<pid_t> children;
+  for (int i = 0; i < kPrograms; ++i) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(gate[1]);
+      char go;
+      // Returns when the parent closes its end: all start together.
+      [[maybe_unused]] const auto ignored = ::read(gate[0], &go, 1);
+      int code = 3;
+      try {
+        AddConnectionArgs a;
+        a.nType = pg() ? 4 : 3;
+        a.cConnect = connectText();
+        const int n = SR_ADDCONNECTION(a);
+        SR_CONNECTION* c = n > 0 ? SR_GETCONNECTION(Value(n)) : nullptr;
+        code = c && platform::alltrim(c->cMgmntVers) == "MGMNT 1.72" ? 0 : 1;
+        SR_END();
+      } catch (...) {
+        code = 2;
+      }
+      ::_exit(code);
+    }
+    children.push_back(child);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "status " << status << "\n" << cwd_.read("sqlerror.log");
+  }
+
+  SR_CONNECTION& c = connectBare();
+  const auto names = tables(c);
+  for (const auto& [table, layout] : expectedLayout()) {
+    ASSERT_TRUE(names.count(table)) << table;
+    EXPECT_EQ(columnsWithoutNullability(c, table), layout) << table;
+  }
+  EXPECT_TRUE(names.count("SR_MGMNTLOGCHG"));
+  EXPECT_EQ(count(c, "SR_MGMNTVERSION"), 1u);
+  EXPECT_EQ(count(c, "SR_MGMNTTABLES", "TABLE_ = 'SR_MGMNTLOGCHG'"), 1u);
+  EXPECT_EQ(indexes(c, "SR_MGMNTTABLES"), std::set<std::string>{"SR_MGMNTTABLES01"});
+  EXPECT_EQ(cwd_.read("sqlerror.log"), "");
 }
 
 TEST_P(CatalogueSetup, UpgradeFromLayout160) {
