@@ -104,6 +104,17 @@ std::size_t nextCapacity(std::size_t capacity) {
 
 // --- statement classification ----------------------------------------------
 
+bool beginsWithWord(std::string_view command, std::string_view word) {
+  const std::size_t i = command.find_first_not_of(' ');
+  if (i == std::string_view::npos || command.size() - i < word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
+    char c = command[i + k];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[k]) return false;
+  }
+  return true;
+}
+
 bool isNotQuery(std::string_view command) {
   std::string head = firstChars(tf::ltrim(command), 6);
   return std::string("SELECT,").find(head) == std::string::npos;
@@ -437,11 +448,62 @@ int SR_CONNECTION::Fetch(platform::ArrayRef* line, bool translate) {
   return result;
 }
 
+// --- the current row -----------------------------------------------------
+
+bool SR_CONNECTION::readCurrentRow(const Fields&, bool, platform::ArrayData&) { return false; }
+
 platform::ArrayRef SR_CONNECTION::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
   if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
-  if (line->size() < fields.size()) line->resize(fields.size());
+  if (line->size() < fields.size() || (lineFitsColumnsExactly() && line->size() != fields.size()))
+    line->resize(fields.size());
+  if (aCurrLine) {
+    // The row was converted already: hand out copies of its values, over no
+    // more than both lengths (a longer caller's line keeps its tail).
+    if (aCurrLine != line) {
+      const std::size_t n = std::min(line->size(), aCurrLine->size());
+      for (std::size_t i = 0; i < n; ++i) (*line)[i] = (*aCurrLine)[i];
+    }
+    return line;
+  }
+  if (readCurrentRow(fields, translate, *line)) {
+    aCurrLine = line;
+    return line;
+  }
   for (std::size_t i = 0; i < fields.size(); ++i) (*line)[i] = FieldGet(static_cast<int>(i + 1), fields, translate);
   return line;
+}
+
+Value SR_CONNECTION::FieldGet(int position, const Fields& fields, bool translate) {
+  if (!aCurrLine) {
+    auto row = std::make_shared<platform::ArrayData>(fields.size());
+    if (!readCurrentRow(fields, translate, *row)) return Value();
+    aCurrLine = std::move(row);
+  }
+  if (position < 1 || static_cast<std::size_t>(position) > aCurrLine->size()) return Value();
+  return (*aCurrLine)[static_cast<std::size_t>(position - 1)];
+}
+
+void SR_CONNECTION::raiseInvalidCursor(const char* who) {
+  RuntimeErr(std::nullopt, std::string(who) + " - Invalid cursor state" + kCrLf + kCrLf +
+                               "Last command sent to database : " + kCrLf + cLastComm);
+}
+
+bool SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
+  std::string sql;
+  if (!a.command.empty()) {
+    sql = a.command + (lComments ? " /* Open Workarea with custom SQL command */" : "");
+  } else {
+    sql = "SELECT A.* FROM " + a.table + " A " +
+          (a.loadCache ? a.where + " ORDER BY A." + a.resolvedRecnoName() : std::string(" WHERE 1 = 0")) +
+          (lComments ? " /* Open Workarea */" : "");
+  }
+  const int result = Execute(sql, false);
+  return result == rc::Ok || result == rc::OkWithInfo;
+}
+
+void SR_CONNECTION::raiseNoResultColumns() {
+  RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf + "Last command sent to database : " +
+                               kCrLf + cLastComm);
 }
 
 std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {

@@ -17,9 +17,15 @@
 //   FetchRaw(translate, fields)  move to the next row: 0 a row, 100 no more
 //                        rows, -2 nothing to read; raise RuntimeErr when no
 //                        statement is open.
-//   FieldGet(pos, fields, translate)  value of column pos (1-based) of the
-//                        current row, converted once per row.
-//   Getline(fields, translate, line)  the whole current row into line.
+//   readCurrentRow(fields, translate, line)  convert the whole current row
+//                        into line; return true. FetchRaw then calls
+//                        forgetCurrentRow() on every move, and the base's
+//                        FieldGet and Getline convert each row once and serve
+//                        every later read of it from that copy (a driver that
+//                        answers column by column overrides FieldGet instead).
+//   lineFitsColumnsExactly()  Getline's rule for a caller's line longer than
+//                        the columns: false keeps the extra elements, true
+//                        cuts the line to the column count.
 //   IniFields(args)      describe the current result (or reselect a table);
 //                        set nFields and aFields; nullopt on failure.
 //   FreeStatement()      release the current result (no-op without one).
@@ -31,6 +37,9 @@
 //   End()                commit with lNoLog true, free the statement, close the
 //                        session, then call SR_CONNECTION::End().
 //   Optional: AllocStatement(), MoreResults(), KillConnectionID(id).
+//
+// Shared pieces a driver calls: fetchStep() (the frame of FetchRaw),
+// reselectForIniFields() and raiseNoResultColumns() (the frame of IniFields).
 //
 // The session and result handles are the driver's own RAII members; nothing
 // here looks into them. Every statement of the layers goes through Exec or
@@ -198,8 +207,10 @@ class SR_CONNECTION : public platform::Object {
   virtual int AllocStatement() { return 0; }
   virtual void FreeStatement() = 0;
   virtual int FetchRaw(bool translate, const Fields& fields) = 0;
-  virtual platform::Value FieldGet(int position, const Fields& fields, bool translate) = 0;
+  // Column `position` (from 1) of the current row; NIL outside the row.
+  virtual platform::Value FieldGet(int position, const Fields& fields, bool translate);
   virtual int MoreResults() { return -1; }
+  // The current row into line (a new one when none), grown to the columns.
   virtual platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line);
   virtual int KillConnectionID(long long) { return -1; }
   virtual long long GetAffectedRows() { return 0; }
@@ -296,6 +307,29 @@ class SR_CONNECTION : public platform::Object {
   std::string sslcrl;
 
  protected:
+  // The driver's conversion of the current row (see the top of this file);
+  // the base has none and answers false.
+  virtual bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line);
+  virtual bool lineFitsColumnsExactly() const { return false; }
+  // The converted row belongs to the row the result stood on: every move drops it.
+  void forgetCurrentRow() { aCurrLine.reset(); }
+
+  // FetchRaw's frame: raises "<who> - Invalid cursor state" when nothing is
+  // open to fetch from; otherwise moves with step(), drops the converted row
+  // and keeps step's ResultCode in nRetCode.
+  template <class Step>
+  int fetchStep(bool open, const char* who, Step step) {
+    nRetCode = rc::Error;
+    if (!open) raiseInvalidCursor(who);
+    nRetCode = step();
+    forgetCurrentRow();
+    return nRetCode;
+  }
+  // IniFields' reselect: sends the describing statement (the custom command,
+  // or the table's SELECT); false when the server refused it.
+  bool reselectForIniFields(const IniFieldsArgs& args);
+  [[noreturn]] void raiseNoResultColumns();
+
   std::string cConnect;  // the connect text the driver built (may hold the password: never log it)
   std::string cDSN;
   std::string cUser;
@@ -303,6 +337,8 @@ class SR_CONNECTION : public platform::Object {
 
  private:
   friend struct ConnectionTestAccess;
+  [[noreturn]] void raiseInvalidCursor(const char* who);
+  platform::ArrayRef aCurrLine;  // the current row once converted; none after every move
   void trace(const std::string& text);
   void autoCommitAfter(const std::string& command);
   void fetchRows(const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
@@ -335,6 +371,10 @@ std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
 // the backslash escaping of the literals holds: latin1 text and a sql_mode
 // without NO_BACKSLASH_ESCAPES.
 const std::vector<std::string>& mySqlEscapingStatements();
+
+// True when command, after leading blanks, begins with word (an upper-case
+// text; the command's ASCII letters are compared raised).
+bool beginsWithWord(std::string_view command, std::string_view word);
 
 // Statement classification used by Exec, Execute and the change log.
 bool isNotQuery(std::string_view command);

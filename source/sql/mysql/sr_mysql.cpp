@@ -9,19 +9,7 @@ using platform::Value;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr unsigned long kMinimumVersion = 40105;  // 4.1.5
-
-bool beginsWithWord(const std::string& command, std::string_view word) {
-  std::size_t i = command.find_first_not_of(' ');
-  if (i == std::string::npos || command.size() - i < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    char c = command[i + k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[k]) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -86,21 +74,8 @@ int SR_MYSQL::RollBack() {
 }
 
 std::optional<Fields> SR_MYSQL::IniFields(const IniFieldsArgs& a) {
-  if (a.reselect) {
-    std::string sql;
-    if (!a.command.empty()) {
-      sql = a.command + (lComments ? " /* Open Workarea with custom SQL command */" : "");
-    } else {
-      sql = "SELECT A.* FROM " + a.table + " A " +
-            (a.loadCache ? a.where + " ORDER BY A." + a.resolvedRecnoName() : std::string(" WHERE 1 = 0")) +
-            (lComments ? " /* Open Workarea */" : "");
-    }
-    const int result = Execute(sql, false);
-    if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
-  }
-  if (!session_ || MYSRESULTSTATUS(*session_) != 0)
-    RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf +
-                                 "Last command sent to database : " + kCrLf + cLastComm);
+  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  if (!session_ || MYSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = MYSCOLS(*session_);
   aFields = MYSQUERYATTR(*session_);
   if (a.reselect && !a.loadCache) FreeStatement();
@@ -123,42 +98,12 @@ void SR_MYSQL::FreeStatement() {
 }
 
 int SR_MYSQL::FetchRaw(bool, const Fields&) {
-  nRetCode = rc::Error;
-  if (!hStmt_)
-    RuntimeErr(std::nullopt, std::string("MySQLFetch - Invalid cursor state") + kCrLf + kCrLf +
-                                 "Last command sent to database : " + kCrLf + cLastComm);
-  nRetCode = MYSFETCH(*session_);
-  aCurrLine.reset();
-  return nRetCode;
+  return fetchStep(hStmt_, "MySQLFetch", [this] { return MYSFETCH(*session_); });
 }
 
-void SR_MYSQL::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
+bool SR_MYSQL::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
   if (session_) MYSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
-}
-
-platform::ArrayRef SR_MYSQL::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
-  if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
-  if (line->size() < fields.size()) line->resize(fields.size());
-  if (!aCurrLine) {
-    readCurrentRow(fields, translate, *line);
-    aCurrLine = line;
-    return line;
-  }
-  if (aCurrLine != line) {
-    // A caller's array longer than the row first read keeps its extra elements.
-    const std::size_t n = std::min(line->size(), aCurrLine->size());
-    for (std::size_t i = 0; i < n; ++i) (*line)[i] = (*aCurrLine)[i];
-  }
-  return line;
-}
-
-Value SR_MYSQL::FieldGet(int position, const Fields& fields, bool translate) {
-  if (!aCurrLine) {
-    aCurrLine = std::make_shared<platform::ArrayData>(fields.size());
-    readCurrentRow(fields, translate, *aCurrLine);
-  }
-  if (position < 1 || static_cast<std::size_t>(position) > aCurrLine->size()) return Value();
-  return (*aCurrLine)[static_cast<std::size_t>(position - 1)];
+  return true;
 }
 
 int SR_MYSQL::KillConnectionID(long long id) {

@@ -23,20 +23,20 @@ class SR_MYSQL : public SR_CONNECTION {
   int ExecuteRaw(const std::string& command) override;
   void FreeStatement() override;
   int FetchRaw(bool translate, const Fields& fields) override;
-  platform::Value FieldGet(int position, const Fields& fields, bool translate) override;
   int MoreResults() override { return -1; }
-  platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line) override;
   int KillConnectionID(long long id) override;
   long long GetAffectedRows() override;
 
   bool connected() const { return static_cast<bool>(session_); }
 
- private:
-  void readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line);
+ protected:
+  // Getline keeps the base's fit: a caller's line longer than the columns
+  // keeps its extra elements.
+  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
 
-  MysSessionPtr session_;        // hDbc
-  bool hStmt_ = false;           // a stored result is open
-  platform::ArrayRef aCurrLine;  // the current row once converted; reset by every fetch
+ private:
+  MysSessionPtr session_;  // hDbc
+  bool hStmt_ = false;     // a stored result is open
 };
 
 }  // namespace vorel::sql

@@ -12,20 +12,6 @@ using platform::Value;
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
-
-bool beginsWithSelect(const std::string& command) {
-  std::size_t i = command.find_first_not_of(' ');
-  if (i == std::string::npos || command.size() - i < 6) return false;
-  static constexpr std::string_view word = "SELECT";
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    char c = command[i + k];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[k]) return false;
-  }
-  return true;
-}
-
 std::string lowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -124,25 +110,12 @@ int SR_PGS::RollBack() {
 }
 
 std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
-  std::string schema = "public";
-  if (a.reselect) {
-    std::string sql;
-    if (!a.command.empty()) {
-      sql = a.command + (lComments ? " /* Open Workarea with custom SQL command */" : "");
-    } else {
-      sql = "SELECT A.* FROM " + a.table + " A " +
-            (a.loadCache ? a.where + " ORDER BY A." + a.resolvedRecnoName() : std::string(" WHERE 1 = 0")) +
-            (lComments ? " /* Open Workarea */" : "");
-    }
-    const int result = Execute(sql, false);
-    if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
-  }
-  if (!session_ || PGSRESULTSTATUS(*session_) != 0)
-    RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf +
-                                 "Last command sent to database : " + kCrLf + cLastComm);
+  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  if (!session_ || PGSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = PGSCOLS(*session_);
   Fields rows;
   if (!a.table.empty() && a.command.empty()) {
+    std::string schema = "public";
     std::string name = lowerAscii(a.table);
     if (const auto dot = name.find('.'); dot != std::string::npos) {
       schema = name.substr(0, dot);
@@ -159,7 +132,7 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
 }
 
 int SR_PGS::ExecuteRaw(const std::string& command) {
-  lResultSet = beginsWithSelect(command);
+  lResultSet = beginsWithWord(command, "SELECT");
   if (!session_) {
     hStmt_ = false;
     return rc::Error;
@@ -180,41 +153,12 @@ void SR_PGS::FreeStatement() {
 }
 
 int SR_PGS::FetchRaw(bool, const Fields&) {
-  nRetCode = rc::Error;
-  if (!session_)
-    RuntimeErr(std::nullopt, std::string("PGSFetch - Invalid cursor state") + kCrLf + kCrLf +
-                                 "Last command sent to database : " + kCrLf + cLastComm);
-  nRetCode = PGSFETCH(*session_);
-  aCurrLine.reset();
-  return nRetCode;
+  return fetchStep(static_cast<bool>(session_), "PGSFetch", [this] { return PGSFETCH(*session_); });
 }
 
-void SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
+bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
   if (session_) PGSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
-}
-
-platform::ArrayRef SR_PGS::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
-  if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
-  if (line->size() != fields.size()) line->resize(fields.size());
-  if (!aCurrLine) {
-    readCurrentRow(fields, translate, *line);
-    aCurrLine = line;
-    return line;
-  }
-  if (aCurrLine != line) {
-    const std::size_t n = std::min(line->size(), aCurrLine->size());
-    for (std::size_t i = 0; i < n; ++i) (*line)[i] = (*aCurrLine)[i];
-  }
-  return line;
-}
-
-Value SR_PGS::FieldGet(int position, const Fields& fields, bool translate) {
-  if (!aCurrLine) {
-    aCurrLine = std::make_shared<platform::ArrayData>(fields.size());
-    readCurrentRow(fields, translate, *aCurrLine);
-  }
-  if (position < 1 || static_cast<std::size_t>(position) > aCurrLine->size()) return Value();
-  return (*aCurrLine)[static_cast<std::size_t>(position - 1)];
+  return true;
 }
 
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }

@@ -24,23 +24,24 @@ class SR_PGS : public SR_CONNECTION {
   int AllocStatement() override;
   void FreeStatement() override;
   int FetchRaw(bool translate, const Fields& fields) override;
-  platform::Value FieldGet(int position, const Fields& fields, bool translate) override;
   int MoreResults() override { return -1; }
-  platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line) override;
   long long GetAffectedRows() override;
 
   // The connect text as the layer shows it: keywords and values without the
   // password (libpq receives them as separate parameters).
   const std::string& connectText() const { return cConnect; }
 
+ protected:
+  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
+  // Getline fits the caller's line to the columns exactly: a longer one is cut.
+  bool lineFitsColumnsExactly() const override { return true; }
+
  private:
-  void readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line);
   // The first column of the first row of a query sent with error raising on.
   platform::Value firstValue(const std::string& query);
 
-  PgsSessionPtr session_;        // hDbc
-  bool hStmt_ = false;           // the current result is held
-  platform::ArrayRef aCurrLine;  // the current row once converted; reset by every fetch
+  PgsSessionPtr session_;  // hDbc
+  bool hStmt_ = false;     // the current result is held
 };
 
 }  // namespace vorel::sql

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "fake_driver.hpp"
+#include "platform/error/error.hpp"
 #include "source/sql/connection.hpp"
 
 namespace vorel::sql::test {
@@ -132,6 +133,90 @@ TEST_F(FetchTest, ExecuteLeavesTheResultOpenForFetch) {
   EXPECT_EQ((*got)[0], Value(2));
   EXPECT_EQ(c.Fetch(&line), 100);
   EXPECT_EQ(c.frees, frees);
+}
+
+
+// A driver that converts a whole row at once, as both real drivers do, and
+// counts its conversions.
+class RowConvertingFake : public FakeConnection {
+ public:
+  explicit RowConvertingFake(bool exactFit) : exactFit_(exactFit) {}
+  int FetchRaw(bool translate, const Fields& fields) override {
+    return fetchStep(open, "FakeFetch", [&] { return FakeConnection::FetchRaw(translate, fields); });
+  }
+  Value FieldGet(int position, const Fields& fields, bool translate) override {
+    return SR_CONNECTION::FieldGet(position, fields, translate);
+  }
+  int conversions = 0;
+
+ protected:
+  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override {
+    ++conversions;
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      line[i] = FakeConnection::FieldGet(static_cast<int>(i + 1), fields, translate);
+    return true;
+  }
+  bool lineFitsColumnsExactly() const override { return exactFit_; }
+
+ private:
+  bool exactFit_;
+};
+
+TEST_F(FetchTest, EachRowIsConvertedOnceAndDroppedByTheNextFetch) {
+  RowConvertingFake c(false);
+  rows(2);
+  ASSERT_EQ(c.Execute("SELECT n"), 0);
+  c.IniFields(IniFieldsArgs{});
+  ASSERT_EQ(c.FetchRaw(true, c.aFields), 0);
+  EXPECT_EQ(c.FieldGet(2, c.aFields, true), Value(1));
+  EXPECT_EQ(c.FieldGet(1, c.aFields, true), Value(1));
+  EXPECT_EQ(c.FieldGet(3, c.aFields, true), Value()) << "outside the row";
+  EXPECT_EQ((*c.Getline(c.aFields, true, nullptr))[0], Value(1));
+  EXPECT_EQ(c.conversions, 1);
+  ASSERT_EQ(c.Fetch(), 0);
+  platform::ArrayRef line = c.Getline(c.aFields, true, nullptr);
+  EXPECT_EQ((*line)[1], Value(4)) << "the second row, not the first one kept";
+  EXPECT_EQ(c.FieldGet(2, c.aFields, true), Value(4));
+  EXPECT_EQ(c.conversions, 2);
+  EXPECT_EQ(c.FetchRaw(true, c.aFields), 100);
+  c.FreeStatement();
+  try {
+    c.FetchRaw(true, c.aFields);
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.description.find("FakeFetch - Invalid cursor state"), std::string::npos) << e.description;
+  }
+}
+
+// A caller's line shorter than the columns always grows; a longer one keeps
+// its tail unless the driver fits lines exactly. The same holds for the first
+// read of a row (converted into the caller's line) and for later reads.
+TEST_F(FetchTest, GetlineFitsTheCallersLineByTheDriversRule) {
+  struct Case {
+    bool exactFit;
+    std::size_t given, want;
+  } cases[] = {{false, 4, 4}, {false, 1, 2}, {false, 2, 2}, {true, 4, 2}, {true, 1, 2}};
+  for (const Case& k : cases) {
+    for (bool firstRead : {true, false}) {
+      SCOPED_TRACE(std::string(k.exactFit ? "exact" : "keeps tail") + ", given " + std::to_string(k.given) +
+                   (firstRead ? ", first read" : ", later read"));
+      RowConvertingFake c(k.exactFit);
+      rows(2);
+      ASSERT_EQ(c.Execute("SELECT n"), 0);
+      c.IniFields(IniFieldsArgs{});
+      ASSERT_EQ(c.Fetch(), 0);
+      ASSERT_EQ(c.Fetch(), 0);
+      if (!firstRead) c.FieldGet(1, c.aFields, true);
+      auto line = std::make_shared<platform::ArrayData>(k.given, Value("keep"));
+      platform::ArrayRef got = c.Getline(c.aFields, true, line);
+      EXPECT_EQ(got, line) << "the caller's array is filled in place";
+      ASSERT_EQ(got->size(), k.want);
+      EXPECT_EQ((*got)[0], Value(2));
+      EXPECT_EQ((*got)[1], Value(4));
+      for (std::size_t i = 2; i < got->size(); ++i) EXPECT_EQ((*got)[i], Value("keep"));
+      EXPECT_EQ(c.conversions, 1);
+    }
+  }
 }
 
 }  // namespace

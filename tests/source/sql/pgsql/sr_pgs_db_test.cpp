@@ -130,6 +130,31 @@ TEST_F(SrPgs, DescribesResultsAndTablesBySchema) {
   EXPECT_EQ(c_->cLastComm, query.command + " /* Open Workarea with custom SQL command */");
 }
 
+// Reading rows: each fetch moves to the next row, and Getline fits the
+// caller's line to the columns exactly (a longer line is cut).
+TEST_F(SrPgs, RowsAreReadPerFetchAndTheLineFitsTheColumns) {
+  ASSERT_EQ(c_->Execute("SELECT n, 'r' || n AS t FROM generate_series(1, 3) n ORDER BY n"), 0);
+  IniFieldsArgs describe;
+  describe.reselect = false;
+  ASSERT_TRUE(c_->IniFields(describe));
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0);
+  auto longer = std::make_shared<platform::ArrayData>(5, Value("keep"));
+  c_->Getline(c_->aFields, true, longer);
+  ASSERT_EQ(longer->size(), 2u);
+  EXPECT_EQ((*longer)[0].asNumber(), 1);
+  EXPECT_EQ((*longer)[1], Value("r1"));
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0);
+  EXPECT_EQ(c_->FieldGet(2, c_->aFields, true), Value("r2"));
+  auto shorter = std::make_shared<platform::ArrayData>(1);
+  c_->Getline(c_->aFields, true, shorter);
+  ASSERT_EQ(shorter->size(), 2u);
+  EXPECT_EQ((*shorter)[0].asNumber(), 2);
+  ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0);
+  EXPECT_EQ((*c_->Getline(c_->aFields, true, nullptr))[1], Value("r3"));
+  EXPECT_EQ(c_->FetchRaw(true, c_->aFields), 100);
+  c_->FreeStatement();
+}
+
 TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
   c_->Exec("SET CLIENT_ENCODING to 'LATIN1'");
   c_->Exec("CREATE TABLE " + table_ + " (a char(10), m text)");
