@@ -86,6 +86,7 @@ bool MYSEXEC(MysSession& s, std::string_view command) {
   s.rowPosition = -1;
   if (mysql_real_query(h, command.data(), command.size()) != 0) return false;
   s.result = MysqlResult(mysql_store_result(h));
+  s.resultCursor = 0;
   if (mysql_errno(h) == 0) s.affectedRows = mysql_affected_rows(h);
   if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
   // The further results of a multi-statement text: left unread, they would
@@ -128,8 +129,9 @@ int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bo
   if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
   MYSQL_RES* res = s.result.get();
   if (static_cast<std::uint64_t>(s.rowPosition) >= mysql_num_rows(res)) return -2;
-  mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
+  if (s.resultCursor != s.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
   MYSQL_ROW row = mysql_fetch_row(res);
+  s.resultCursor = s.rowPosition + 1;
   const unsigned long* lengths = mysql_fetch_lengths(res);
   if (!row || !lengths) return -2;
   if (line.size() < fields.size()) line.resize(fields.size());

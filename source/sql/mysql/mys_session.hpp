@@ -33,6 +33,10 @@ struct MysSession {
   MysqlLibraryUse libraryUse;
   MysqlHandle client;
   MysqlResult result;  // declared after the client: freed before it closes
+  // The row index the result's own cursor delivers next. Moving that cursor
+  // means walking the stored rows from the first one, so a row is sought
+  // only when it is not the next one: reading in order stays linear.
+  std::int64_t resultCursor = 0;
   std::uint64_t affectedRows = 0;
 };
 

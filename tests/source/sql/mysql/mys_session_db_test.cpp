@@ -207,6 +207,34 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   EXPECT_EQ(MYSFETCH(*s_), -2);
 }
 
+// Rows are read by position: in order, after skipped rows and again after a
+// row was read, each read gives the row the fetches stand on.
+TEST_F(MysTable, RowsReadOutOfOrderAreTheRowsFetched) {
+  run(*s_, "CREATE TABLE " + table_ + " (n INT)");
+  run(*s_, "INSERT INTO " + table_ + " VALUES (10), (11), (12), (13), (14), (15)");
+  MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n");
+  const Fields cols = MYSQUERYATTR(*s_);
+  struct Step {
+    int fetches;  // fetches before the read
+    int reads;    // reads of the row then
+    double want;
+  } steps[] = {{1, 1, 10}, {1, 1, 11}, {2, 1, 13}, {0, 2, 13}, {1, 3, 14}, {1, 1, 15}};
+  for (const Step& st : steps) {
+    for (int f = 0; f < st.fetches; ++f) ASSERT_EQ(MYSFETCH(*s_), 0);
+    for (int r = 0; r < st.reads; ++r) {
+      auto row = fetchRow(*s_, cols);
+      ASSERT_EQ(row.size(), 1u);
+      EXPECT_EQ(row[0].asNumber(), st.want) << "read " << r + 1 << " of the row holding " << st.want;
+    }
+  }
+  EXPECT_EQ(MYSFETCH(*s_), 100);
+  // A new result reads from its own first row.
+  MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n DESC");
+  ASSERT_EQ(MYSFETCH(*s_), 0);
+  EXPECT_EQ(fetchRow(*s_, cols)[0].asNumber(), 15);
+  MYSCLEAR(*s_);
+}
+
 TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
   run(*s_, "CREATE TABLE " + table_ +
                " (a CHAR(12) CHARACTER SET latin1, u VARCHAR(12) CHARACTER SET utf8mb4, m TEXT CHARACTER SET utf8mb4)");
