@@ -153,6 +153,19 @@ TEST_F(SrPgs, RowsAreReadPerFetchAndTheLineFitsTheColumns) {
   EXPECT_EQ((*c_->Getline(c_->aFields, true, nullptr))[1], Value("r3"));
   EXPECT_EQ(c_->FetchRaw(true, c_->aFields), 100);
   c_->FreeStatement();
+
+  // Without a result the session only answers "nothing to read"; without a
+  // session the fetch is the driver's error.
+  EXPECT_EQ(c_->FetchRaw(true, c_->aFields), -2);
+  auto ended = open(server_, server_.password);
+  ended->End();
+  try {
+    ended->FetchRaw(true, ended->aFields);
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, "SR_PGS");
+    EXPECT_NE(e.description.find("PGSFetch - Invalid cursor state"), std::string::npos) << e.description;
+  }
 }
 
 TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
