@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -51,13 +52,20 @@ struct Terminal : ::testing::Test {
     fs::current_path(old);
     fs::remove_all(dir);
   }
-  // Starts the program; with `record`, everything it writes to the terminal
+  // Starts the program in `folder` (default: dir) as the tmux session
+  // `session` (default: the first, "0"); with `record`, everything it writes to the terminal
   // is also kept in the file "pane": the connection line is drawn under the
-  // start screen only until the run's transfer window covers it.
-  void start(bool record = false) {
+  // start screen only until the run's transfer window covers it. With
+  // `gate`, the program waits until that file exists.
+  void start(bool record = false, const fs::path& folder = {}, const fs::path& gate = {},
+             const std::string& session = {}) {
+    const fs::path in = folder.empty() ? dir : folder;
     const std::string pause = record ? "sleep 0.5; " : "";
-    const std::string cmd = tmux + "new-session -d -x 80 -y 25 -c " + quoted(dir.string()) + " " +
-                            quoted(pause + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");
+    const std::string wait =
+        gate.empty() ? "" : "while [ ! -e " + gate.string() + " ]; do sleep 0.01; done; ";
+    const std::string cmd = tmux + "new-session -d -x 80 -y 25 " + (session.empty() ? "" : "-s " + session + " ") +
+                            "-c " + quoted(in.string()) + " " +
+                            quoted(pause + wait + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");
     // The previous case's tmux server may still be shutting down; a new
     // session started at that moment fails with "server exited unexpectedly".
     int status = shell(cmd).status;
@@ -70,28 +78,32 @@ struct Terminal : ::testing::Test {
       ASSERT_EQ(shell(tmux + "pipe-pane -o -t 0 'cat >> pane'").status, 0);
     }
   }
-  std::vector<std::string> screen() {
+  std::vector<std::string> screen(const std::string& session = "0") {
     std::vector<std::string> v;
-    std::stringstream ss(shell(tmux + "capture-pane -p -t 0").out);
+    std::stringstream ss(shell(tmux + "capture-pane -p -t " + session).out);
     for (std::string l; std::getline(ss, l);) v.push_back(l);
     return v;
   }
   // Waits up to 30 seconds (a loaded CI machine is slow) for `text` on some row; the row, or -1.
-  int waitFor(const std::string& text) {
+  int waitFor(const std::string& text, const std::string& session = "0") {
     for (int i = 0; i < 600; ++i) {
-      auto s = screen();
+      auto s = screen(session);
       for (std::size_t r = 0; r < s.size(); ++r)
         if (s[r].find(text) != std::string::npos) return static_cast<int>(r);
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return -1;
   }
-  void keys(const std::string& k) { shell(tmux + "send-keys -t 0 " + k); }
-  // The exit code once the program has ended, or -1 after 30 seconds.
-  int exitCode() {
-    for (int i = 0; i < 600 && !fs::exists(dir / "rc"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  void keys(const std::string& k, const std::string& session = "0") {
+    shell(tmux + "send-keys -t " + session + " " + k);
+  }
+  // The exit code once the program in `folder` (default: dir) has ended, or
+  // -1 after 30 seconds.
+  int exitCode(const fs::path& folder = {}) {
+    const fs::path in = folder.empty() ? dir : folder;
+    for (int i = 0; i < 600 && !fs::exists(in / "rc"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string rc = slurp(dir / "rc");
+    std::string rc = slurp(in / "rc");
     return rc.empty() ? -1 : std::stoi(rc);
   }
 };
@@ -128,6 +140,51 @@ TEST_F(Terminal, AVorelIniOfEachTypeConnectsAndTheMainLoopShowsTheConnection) {
     EXPECT_EQ(drawn.find("Nao existe nenhuma conexao aberta"), std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "error.log")) << slurp(dir / "error.log");
     shell(tmux + "kill-server 2>/dev/null");
+  }
+}
+
+// Programs started together on a new database, each from its own folder,
+// all connect and set the catalogue up once between them.
+TEST_F(Terminal, ProgramsStartedTogetherOnANewDatabaseAllConnect) {
+  VOREL_REQUIRE_OWN_PG(pg);
+  VOREL_REQUIRE_OWN_MY(my);
+  const struct {
+    const char* type;
+    vorel::test::DbKind kind;
+    const vorel::test::DbServer* server;
+  } cases[] = {{"P", vorel::test::DbKind::PostgreSQL, &pg}, {"M", vorel::test::DbKind::MariaDB, &my}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    const auto& s = *c.server;
+    const fs::path gate = dir / "go";
+    std::vector<fs::path> folders;
+    for (const char* name : {"a", "b", "c"}) {
+      folders.push_back(dir / c.type / name);
+      fs::create_directories(folders.back());
+      fs::current_path(folders.back());
+      vorel::test::writeVorelIni("-VOREL=" +
+                                 vorel::test::iniRecordFor(c.type, s.host, s.port, s.user, s.password, s.database));
+      start(false, folders.back(), gate, std::string("w") + name);
+    }
+    fs::current_path(dir);
+    std::ofstream(gate).put('\n');
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+      const std::string session = "w" + folders[i].filename().string() + ":";
+      ASSERT_EQ(waitFor("confirma os dados acima ? (S/N)", session), 24) << slurp(folders[i] / "sqlerror.log");
+      keys("N", session);
+    }
+    for (const fs::path& f : folders) {
+      EXPECT_EQ(exitCode(f), 0) << f;
+      EXPECT_EQ(slurp(f / "sqlerror.log"), "") << f;
+      EXPECT_FALSE(fs::exists(f / "error.log")) << slurp(f / "error.log");
+    }
+    std::vector<std::string> versions;
+    std::string why;
+    ASSERT_TRUE(vorel::test::adminQuery(c.kind, s, "SELECT VERSION_ FROM SR_MGMNTVERSION", versions, why)) << why;
+    ASSERT_EQ(versions.size(), 1u);
+    EXPECT_EQ(versions[0].substr(0, 10), "MGMNT 1.72");
+    shell(tmux + "kill-server 2>/dev/null");
+    fs::remove(gate);
   }
 }
 

@@ -182,6 +182,16 @@ bool adminStatement(DbKind kind, const DbServer& server, const std::string& sql,
   return m && myCommand(m.get(), sql, why);
 }
 
+bool adminQuery(DbKind kind, const DbServer& server, const std::string& sql, std::vector<std::string>& column,
+                std::string& why) {
+  if (kind == DbKind::PostgreSQL) {
+    PgConn c = pgLogin(server, why);
+    return c && pgColumn(c.get(), sql, column, why);
+  }
+  MyConn m = myLogin(server, why);
+  return m && myColumn(m.get(), sql, column, why);
+}
+
 std::string tempDbName() {
   static std::atomic<unsigned long> counter{0};
   static const unsigned long salt = std::random_device{}() % (36UL * 36 * 36 * 36);

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "tests/support/db_settings.hpp"
 
@@ -32,6 +33,9 @@ namespace vorel::test {
 // with the client library itself (outside every layer under test). False with
 // the server's message in `why` when the login or the statement fails.
 bool adminStatement(DbKind kind, const DbServer& server, const std::string& sql, std::string& why);
+// The same for a query: the first column of each row, NULL as empty text.
+bool adminQuery(DbKind kind, const DbServer& server, const std::string& sql, std::vector<std::string>& column,
+                std::string& why);
 
 // A name for a database of this process: "vt_", the process id and a
 // per-process salt and counter, lower-case letters, digits and "_" only.

@@ -4,6 +4,7 @@
 #include "app/shell/startup_connection.hpp"
 
 #include "platform/memvar/memvar.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/registry.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
@@ -41,6 +42,7 @@ struct StartupDb : testing::ShellTest {
     if (systemFamily == sql::sysid::PostgreSql) EXPECT_EQ(c->nSystemID, sql::sysid::PostgreSql);
     else EXPECT_TRUE(sql::isMySqlFamily(c->nSystemID)) << c->nSystemID;
     EXPECT_EQ(c->cLockWait, " NOWAIT ");
+    EXPECT_EQ(platform::alltrim(c->cMgmntVers), "MGMNT 1.72") << "the connection set the catalogue up";
     EXPECT_EQ(memvarGet("V_TIPO_BANCO_DADOS"), Value(type));
     EXPECT_EQ(memvarGet("V_MYSQL_POSTRGRES"), Value(type));
     EXPECT_EQ(memvarGet("V_IP_LOCALHOST"), memvarGet("WARQUI"));
