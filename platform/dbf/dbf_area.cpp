@@ -93,6 +93,8 @@ bool DbfArea::open(const OpenInfo& info) {
   }
   recCount_ = hdr_.recordCount;
   record_.assign(hdr_.recordLength, ' ');
+  cur_ = record_.data();
+  decoder_ = RecordDecoder(hdr_.fields);
   for (const auto& f : hdr_.fields) fields_.push_back(f);
   bumpAreaGeneration();
   return goTop();
@@ -128,6 +130,8 @@ bool DbfArea::create(const OpenInfo& info) {
   dbf_.lockRange(kOpenLockOffset, 1, true);
   recCount_ = 0;
   record_.assign(hdr_.recordLength, ' ');
+  cur_ = record_.data();
+  decoder_ = RecordDecoder(hdr_.fields);
   bumpAreaGeneration();
   return goTop();
 }
@@ -189,13 +193,16 @@ void DbfArea::loadRecord(RecordNo n, long long direction) {
     windowCount_ = static_cast<RecordNo>(got / len);
     if (n >= windowFirst_ + windowCount_) corrupt("record " + std::to_string(n) + " beyond the end", path_);
   }
-  std::memcpy(record_.data(), window_.data() + static_cast<std::size_t>(n - windowFirst_) * len, len);
+  // The record is read where the window holds it; it is copied out only
+  // when it is about to change (goHot).
+  cur_ = window_.data() + static_cast<std::size_t>(n - windowFirst_) * len;
   recNo_ = n;
   recordValid_ = true;
 }
 
 void DbfArea::goPhantom() {
   std::fill(record_.begin(), record_.end(), ' ');
+  cur_ = record_.data();
   recNo_ = recCount_ + 1;
   recordValid_ = false;
   eof_ = true;
@@ -424,18 +431,19 @@ RecordNo DbfArea::reccount() {
 
 bool DbfArea::deleted() {
   if (pendingRel_) forceRel();
-  return record_[0] == '*';
+  return cur_[0] == '*';
 }
 
 std::uint32_t DbfArea::memoBlock(const FieldInfo& f) {
   std::uint32_t block = 0;
-  if (!decodeMemoBlock(record_.data() + f.offset, block))
+  if (!decodeMemoBlock(cur_ + f.offset, block))
     corrupt("memo pointer of " + f.name + " in record " + std::to_string(recNo_), path_);
   return block;
 }
 
-void DbfArea::decodeInto(const FieldInfo& f, Value& into) {
-  if (f.type != 'M') return decodeField(f, record_.data(), into);
+void DbfArea::decodeInto(std::size_t index, Value& into) {
+  const FieldInfo& f = fields_[index];
+  if (f.type != 'M') return decoder_.decode(index, cur_, into);
   const std::uint32_t block = memoBlock(f);
   if (!into.isText()) into.setText({});
   memo_.read(block, into.textRef());
@@ -446,23 +454,24 @@ Value DbfArea::getValue(std::size_t field) {
   if (field == 0 || field > fields_.size()) raiseBoundError("FIELDGET");
   const FieldInfo& f = fields_[field - 1];
   if (f.type == 'M') return Value(memo_.read(memoBlock(f)));
-  return decodeField(f, record_.data());
+  return decodeField(f, cur_);
 }
 
-void DbfArea::getValue(std::size_t field, Value& into) {
+void DbfArea::getValueInto(std::size_t field, Value& into) {
   if (pendingRel_) forceRel();
   if (field == 0 || field > fields_.size()) raiseBoundError("FIELDGET");
-  decodeInto(fields_[field - 1], into);
+  decodeInto(field - 1, into);
 }
 
 void DbfArea::getValues(std::vector<Value>& row) {
   if (pendingRel_) forceRel();
   row.resize(fields_.size());
-  for (std::size_t i = 0; i < fields_.size(); ++i) decodeInto(fields_[i], row[i]);
+  decoder_.decodeAll(cur_, row.data());
+  for (std::uint32_t i : decoder_.memoFields()) decodeInto(i, row[i]);
 }
 
 bool DbfArea::getRec(std::string& record) {
-  record.assign(record_.data(), record_.size());
+  record.assign(cur_, record_.size());
   return true;
 }
 
@@ -481,9 +490,15 @@ void DbfArea::requireWritable(const char* op) {
 bool DbfArea::goHot() {
   if (!hot_) {
     captureOldKeys();
+    takeRecord();
     hot_ = true;
   }
   return true;
+}
+
+void DbfArea::takeRecord() {
+  if (cur_ != record_.data()) std::memcpy(record_.data(), cur_, record_.size());
+  cur_ = record_.data();
 }
 
 void DbfArea::captureOldKeys() {
@@ -623,6 +638,7 @@ bool DbfArea::append(bool unlockAll) {
     if (unlockAll) releaseRecordLocks();
     recNo_ = recCount_ + 1;
     std::fill(record_.begin(), record_.end(), ' ');
+    cur_ = record_.data();
     appending_ = true;
     try {
       writeRecord();
@@ -637,6 +653,7 @@ bool DbfArea::append(bool unlockAll) {
     if (unlockAll) releaseRecordLocks();
     recNo_ = recCount_ + 1;
     std::fill(record_.begin(), record_.end(), ' ');
+    cur_ = record_.data();
     appending_ = true;
     hot_ = true;
   }

@@ -21,6 +21,7 @@
 
 #include "platform/dbf/dbf_header.hpp"
 #include "platform/dbf/dbt_memo.hpp"
+#include "platform/dbf/field_codec.hpp"
 #include "platform/dbf/table_file.hpp"
 #include "platform/table/work_area.hpp"
 
@@ -80,12 +81,8 @@ class DbfArea : public WorkArea {
   bool readDBHeader() override;
   bool writeDBHeader() override;
 
-  // FIELDGET into an existing value, reusing its text storage: what a copy
-  // of every record to another table calls with one slot per field.
-  void getValue(std::size_t field, Value& into);
-  // Every field of the current record, field n in row[n - 1], the same way:
-  // one call per record instead of one per field.
-  void getValues(std::vector<Value>& row);
+  void getValueInto(std::size_t field, Value& into) override;
+  void getValues(std::vector<Value>& row) override;
 
   // For tests and tools.
   const DbfHeader& header() const { return hdr_; }
@@ -98,7 +95,8 @@ class DbfArea : public WorkArea {
   void loadRecord(RecordNo n, long long direction);
   void goPhantom();
   std::uint32_t memoBlock(const FieldInfo& f);
-  void decodeInto(const FieldInfo& f, Value& into);
+  void decodeInto(std::size_t index, Value& into);
+  void takeRecord();
   void requireWritable(const char* op);
   void refreshCount();
   void writeRecord();
@@ -126,7 +124,9 @@ class DbfArea : public WorkArea {
 
   RecordNo recNo_ = 0;      // current record; reccount + 1 on the phantom record
   RecordNo recCount_ = 0;   // as last read from the header
-  std::vector<char> record_;  // the current record's bytes
+  std::vector<char> record_;  // the current record's bytes once it is changed
+  const char* cur_ = nullptr;  // the current record: in the window, or record_
+  RecordDecoder decoder_;
   bool hot_ = false;
   bool appending_ = false;
   bool recordValid_ = false;

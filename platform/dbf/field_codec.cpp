@@ -1,5 +1,6 @@
 #include "platform/dbf/field_codec.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -11,7 +12,57 @@
 
 namespace vorel::platform::dbf {
 
+namespace {
+
+// Eight field bytes at a time: on the usual fixed-width texts a
+// handful of word operations replace a branch per byte. Byte j of a word is
+// character j of the text (little-endian loads).
+using Word = std::uint64_t;
+constexpr Word kOnes = 0x0101010101010101ULL;
+constexpr Word kHigh = kOnes * 0x80;
+constexpr Word kBlanks = kOnes * ' ';
+constexpr bool kWordBytesInOrder = std::endian::native == std::endian::little;
+
+Word load8(const char* p) {
+  Word w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// 0x80 in every byte that is not '0'..'9'.
+Word nonDigits(Word w) {
+  const Word x = w ^ (kOnes * '0');
+  return (((x & ~kHigh) + kOnes * (0x80 - 10)) | x) & kHigh;
+}
+
+// 0x80 in every byte equal to c.
+Word bytesEqual(Word w, unsigned char c) {
+  const Word x = w ^ (kOnes * c);
+  return ~(((x & ~kHigh) + ~kHigh) | x) & kHigh;
+}
+
+// Each of bytes 0, 2, 4 and 6 becomes the two-digit number of the bytes
+// j, j + 1 (each 0..9, byte j the tens).
+Word digitPairs(Word digits) { return ((digits & 0x0F0F0F0F0F0F0F0FULL) * (10 * 256 + 1)) >> 8; }
+
+// Eight digit bytes (each 0..9, byte 0 the most significant) as a number.
+std::uint32_t eightDigits(Word digits) {
+  Word v = digitPairs(digits);
+  v = ((v & 0x00FF00FF00FF00FFULL) * (100 * 65536 + 1)) >> 16;
+  return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * (10000 * (1ULL << 32) + 1)) >> 32);
+}
+
+}  // namespace
+
 Date decodeDate(const char* p) {
+  if constexpr (kWordBytesInOrder) {
+    // Blanks and every other non-digit give the empty date.
+    const Word w = load8(p);
+    if (nonDigits(w) != 0) return Date{};
+    const Word pairs = digitPairs(w);
+    const int y = static_cast<int>(pairs & 0xFF) * 100 + static_cast<int>((pairs >> 16) & 0xFF);
+    return makeDate(y, static_cast<int>((pairs >> 32) & 0xFF), static_cast<int>((pairs >> 48) & 0xFF));
+  }
   if (p[0] == ' ') return Date{};  // the usual empty date, eight blanks
   int v[8];
   for (int i = 0; i < 8; ++i) {
@@ -31,6 +82,68 @@ void encodeDate(Date dt, char* out) {
 namespace {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c) - unsigned{'0'} <= 9; }
+bool logicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
+
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
+                             1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+// The digits and the scale of a number text: its value is mant / 10^frac,
+// negated when neg.
+struct Digits {
+  std::uint64_t mant = 0;
+  std::size_t frac = 0;
+  bool neg = false;
+};
+
+// A run of whole bytes: 0xFF in each byte that has 0x80 in `high`.
+Word bytesOf(Word high) { return (high - (high >> 7)) | high; }
+
+// The text exactly as the number fields are written, right-aligned in 9 to
+// 16 bytes with at most 7 decimals: blanks, an optional "-", digits, and
+// with decimals the point where they put it. False for anything else, which
+// the general reading below takes.
+bool wordDigits(const char* p, std::size_t len, int decimals, Digits& out) {
+  if (!kWordBytesInOrder || len <= 8 || len > 16 || decimals < 0 || decimals > 7) return false;
+  // Bytes 0..7 (a) and 8..15 (b) of the field right-aligned behind blanks;
+  // nothing outside the field is read.
+  const unsigned pad = static_cast<unsigned>(16 - len);
+  const Word b = load8(p + len - 8);
+  const Word head = load8(p);
+  const Word a = pad == 0 ? head : (head << (8 * pad)) | (kBlanks >> (64 - 8 * pad));
+  Word otherA = nonDigits(a), otherB = nonDigits(b);
+  // With decimals the point is in b, 7 - decimals.
+  const unsigned point = 7 - static_cast<unsigned>(decimals);
+  const Word pointByte = decimals > 0 ? Word{0xFF} << (8 * point) : 0;
+  if (decimals > 0) {
+    if ((b & pointByte) != Word{'.'} << (8 * point)) return false;
+    otherB &= ~pointByte;
+  }
+  // The other bytes that are not digits must be a run from the start: the
+  // blanks, the last of them maybe "-".
+  const Word leadA = bytesOf(otherA), leadB = bytesOf(otherB);
+  if (leadB != 0 ? leadA != ~Word{0} || (leadB & (leadB + 1)) != 0 : (leadA & (leadA + 1)) != 0) return false;
+  const Word signA = otherA & ~bytesEqual(a, ' '), signB = otherB & ~bytesEqual(b, ' ');
+  const bool neg = (signA | signB) != 0;
+  if (neg) {
+    const Word lastA = leadB != 0 ? 0 : leadA ^ (leadA >> 8);
+    const Word lastB = leadB ^ (leadB >> 8);
+    if (bytesOf(signA) != lastA || bytesOf(signB) != lastB) return false;
+    if ((bytesEqual(a, '-') & signA) != signA || (bytesEqual(b, '-') & signB) != signB) return false;
+  }
+  // The digits alone (the lead bytes become leading zeros), the bytes before
+  // the point moved up over it.
+  Word da = a & ~leadA, db = b & ~(leadB | pointByte);
+  if (decimals > 0) {
+    const Word below = (Word{1} << (8 * point)) - 1;
+    db = ((db & below) << 8) | (db & ~below & ~pointByte) | (da >> 56);
+    da <<= 8;
+  }
+  out.mant = static_cast<std::uint64_t>(eightDigits(da)) * 100000000ULL + eightDigits(db);
+  out.frac = static_cast<std::size_t>(decimals);
+  out.neg = neg;
+  return true;
+}
 
 // Gathers the digits from p on into mant; returns where they stop.
 const char* gatherDigits(const char* p, const char* end, std::uint64_t& mant) {
@@ -38,43 +151,55 @@ const char* gatherDigits(const char* p, const char* end, std::uint64_t& mant) {
   return p;
 }
 
+double numberOf(const Digits& d) {
+  double v = static_cast<double>(d.mant);
+  if (d.frac > 0) v /= kPow10[d.frac];  // an integer needs no division
+  return d.neg ? -v : v;
+}
+
 }  // namespace
 
-Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
-  // One pass over the usual right-aligned [-]digits[.digits] text: digits are
-  // gathered as one integer and scaled once, so "0.30" gives the same double
-  // as the literal 0.30. Anything else goes to the general parser.
-  static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
-                                      1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+namespace {
+
+// Every other number text, byte by byte; kept out of line so that the word
+// reading above stays small where it is inlined.
+[[gnu::noinline]] double readNumberText(const char* p, std::size_t len) {
+  Digits d;
   const char* const end = p + len;
   const char* start = p;
   while (start < end && *start == ' ') ++start;
-  const bool neg = start < end && *start == '-';
-  const char* q = start + (neg ? 1 : 0);
-  std::uint64_t mant = 0;
-  const char* wholeEnd = gatherDigits(q, end, mant);
-  std::size_t digits = static_cast<std::size_t>(wholeEnd - q), frac = 0;
+  d.neg = start < end && *start == '-';
+  const char* q = start + (d.neg ? 1 : 0);
+  const char* wholeEnd = gatherDigits(q, end, d.mant);
+  std::size_t digits = static_cast<std::size_t>(wholeEnd - q);
   q = wholeEnd;
   if (q < end && *q == '.') {
-    const char* fracEnd = gatherDigits(q + 1, end, mant);
-    frac = static_cast<std::size_t>(fracEnd - (q + 1));
-    digits += frac;
+    const char* fracEnd = gatherDigits(q + 1, end, d.mant);
+    d.frac = static_cast<std::size_t>(fracEnd - (q + 1));
+    digits += d.frac;
     q = fracEnd;
   }
   while (q < end && (*q == ' ' || *q == '\0')) ++q;
-  double v = 0;
-  if (q == end && digits <= 18) {
-    v = static_cast<double>(mant);
-    if (frac > 0) v /= kPow10[frac];  // an integer needs no division
-    if (neg) v = -v;
-  } else {
-    const char* last = end;
-    while (last > start && (last[-1] == ' ' || last[-1] == '\0')) --last;
-    double parsed = 0;
-    auto r = std::from_chars(start, last, parsed);
-    v = r.ec == std::errc() ? parsed : 0;
-  }
-  return Number{v, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
+  if (q == end && digits <= 18) return numberOf(d);
+  const char* last = end;
+  while (last > start && (last[-1] == ' ' || last[-1] == '\0')) --last;
+  double parsed = 0;
+  auto r = std::from_chars(start, last, parsed);
+  return r.ec == std::errc() ? parsed : 0;
+}
+
+double numberValue(const char* p, std::size_t len, int decimals) {
+  Digits d;
+  return wordDigits(p, len, decimals, d) ? numberOf(d) : readNumberText(p, len);
+}
+
+}  // namespace
+
+Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
+  // The usual right-aligned [-]digits[.digits] text: digits are gathered as
+  // one integer and scaled once, so "0.30" gives the same double as the
+  // literal 0.30. Anything else goes to the general parser.
+  return Number{numberValue(p, len, decimals), static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
 }
 
 bool encodeNumber(double v, std::size_t len, int decimals, char* out) {
@@ -127,7 +252,7 @@ auto decodeAs(const FieldInfo& f, const char* rec, Out out) {
     case 'N':
     case 'F': return out(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals));
     case 'D': return out(decodeDate(p));
-    case 'L': return out(*p == 'T' || *p == 't' || *p == 'Y' || *p == 'y');
+    case 'L': return out(logicalTrue(*p));
     case 'T': return out(decodeTimestamp(f, p));
     default: return out(nullptr);
   }
@@ -150,6 +275,63 @@ Value decodeField(const FieldInfo& f, const char* rec) {
 }
 
 void decodeField(const FieldInfo& f, const char* rec, Value& into) { decodeAs(f, rec, Overwrite{into}); }
+
+RecordDecoder::RecordDecoder(const std::vector<FieldInfo>& fields) {
+  all_.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const FieldInfo& f = fields[i];
+    Kind kind = Kind::Other;
+    switch (f.type) {
+      case 'C': kind = Kind::Text; break;
+      case 'N':
+      case 'F': kind = Kind::Number; break;
+      case 'D': kind = f.length == 8 ? Kind::Date : Kind::Other; break;
+      case 'L': kind = Kind::Logical; break;
+      case 'M': kind = Kind::Memo; break;
+      default: break;
+    }
+    const Slot slot{static_cast<std::uint32_t>(i), f.offset, f.length, static_cast<std::int16_t>(f.decimals), kind};
+    all_.push_back(slot);
+    switch (kind) {
+      case Kind::Text: texts_.push_back(slot); break;
+      case Kind::Number: numbers_.push_back(slot); break;
+      case Kind::Date: dates_.push_back(slot); break;
+      case Kind::Logical: logicals_.push_back(slot); break;
+      case Kind::Memo: memos_.push_back(slot.index); break;
+      case Kind::Other:
+        others_.push_back(f);
+        otherIndex_.push_back(slot.index);
+        break;
+    }
+  }
+}
+
+void RecordDecoder::decode(std::size_t index, const char* rec, Value& into) const {
+  const Slot& s = all_[index];
+  const char* p = rec + s.offset;
+  switch (s.kind) {
+    case Kind::Text: into.setText(std::string_view(p, s.length)); return;
+    case Kind::Number:
+      into.setNumber(decodeNumber(p, s.length, static_cast<int>(s.length), s.decimals));
+      return;
+    case Kind::Date: into.setDate(decodeDate(p)); return;
+    case Kind::Logical: into.setLogical(logicalTrue(*p)); return;
+    case Kind::Other:
+    case Kind::Memo: break;
+  }
+  for (std::size_t k = 0; k < otherIndex_.size(); ++k)
+    if (otherIndex_[k] == index) return decodeField(others_[k], rec, into);
+  into = Value();
+}
+
+void RecordDecoder::decodeAll(const char* rec, Value* row) const {
+  for (const Slot& s : texts_) row[s.index].setText(std::string_view(rec + s.offset, s.length));
+  for (const Slot& s : numbers_)
+    row[s.index].setNumber(Number{numberValue(rec + s.offset, s.length, s.decimals), static_cast<std::int16_t>(s.length), s.decimals});
+  for (const Slot& s : dates_) row[s.index].setDate(decodeDate(rec + s.offset));
+  for (const Slot& s : logicals_) row[s.index].setLogical(logicalTrue(rec[s.offset]));
+  for (std::size_t k = 0; k < others_.size(); ++k) decodeField(others_[k], rec, row[otherIndex_[k]]);
+}
 
 void encodeField(const FieldInfo& f, const Value& v, char* rec, const std::string& file) {
   char* p = rec + f.offset;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/table/table_types.hpp"
 #include "platform/value/value.hpp"
@@ -26,6 +27,39 @@ Value decodeField(const FieldInfo& f, const char* record);  // not for M
 // caller that reads each field into the same slot row after row (a copy to
 // another table) allocates nothing once the slots have grown.
 void decodeField(const FieldInfo& f, const char* record, Value& into);
+// How every field of one table is decoded, worked out once when the table is
+// opened. The fields are kept grouped by kind, so that decoding a whole
+// record runs one short loop per kind instead of a switch per field, and
+// each field's offset, width and decimals are at hand without a look-up.
+class RecordDecoder {
+ public:
+  RecordDecoder() = default;
+  explicit RecordDecoder(const std::vector<FieldInfo>& fields);
+
+  // Field `index` (0-based) of the record into `into`, as decodeField does;
+  // not for memo fields.
+  void decode(std::size_t index, const char* record, Value& into) const;
+  // Every field but the memos into row[0 .. fieldCount - 1].
+  void decodeAll(const char* record, Value* row) const;
+  // The 0-based indexes of the memo fields, which the caller reads itself.
+  const std::vector<std::uint32_t>& memoFields() const { return memos_; }
+
+ private:
+  enum class Kind : std::uint8_t { Text, Number, Date, Logical, Other, Memo };
+  struct Slot {
+    std::uint32_t index;
+    std::uint32_t offset;
+    std::uint32_t length;
+    std::int16_t decimals;
+    Kind kind;
+  };
+  std::vector<Slot> all_;  // by field index
+  std::vector<Slot> texts_, numbers_, dates_, logicals_;
+  std::vector<FieldInfo> others_;  // decoded through decodeField
+  std::vector<std::uint32_t> otherIndex_;
+  std::vector<std::uint32_t> memos_;
+};
+
 // Stores v into the field's bytes (not for M). Raises the data type error
 // (33) for a value of the wrong kind and the width error (34) for a number
 // too wide for the field.

@@ -172,6 +172,15 @@ Value FieldGet(std::size_t field) {
   return wa->getValue(field);
 }
 
+void FieldGetInto(std::size_t field, Value& into) {
+  WorkArea* wa = currentArea();
+  if (!wa || field == 0 || field > wa->fields().size()) {
+    into = Value();
+    return;
+  }
+  wa->getValueInto(field, into);
+}
+
 Value FieldPut(std::size_t field, const Value& value) {
   WorkArea& wa = need("FIELDPUT");
   if (field == 0 || field > wa.fieldCount()) return Value();

@@ -55,6 +55,9 @@ std::size_t FCount();
 std::string FieldName(std::size_t field);
 std::size_t FieldPos(std::string_view name);
 Value FieldGet(std::size_t field);
+// FIELDGET into an existing value, overwritten in place (a text value keeps
+// its storage): for loops that read the same fields of many records.
+void FieldGetInto(std::size_t field, Value& into);
 Value FieldPut(std::size_t field, const Value& value);
 // By name; an unknown name raises the engine's argument error.
 Value FieldGetByName(std::string_view name);

@@ -172,6 +172,12 @@ std::string WorkArea::fieldName(std::size_t field) {
 bool WorkArea::flush() { return true; }
 bool WorkArea::getRec(std::string&) { unsupported("getRec"); }
 Value WorkArea::getValue(std::size_t) { unsupported("getValue"); }
+void WorkArea::getValueInto(std::size_t field, Value& into) { into = getValue(field); }
+void WorkArea::getValues(std::vector<Value>& row) {
+  const std::size_t n = fieldCount();
+  row.resize(n);
+  for (std::size_t i = 0; i < n; ++i) row[i] = getValue(i + 1);
+}
 std::size_t WorkArea::getVarLen(std::size_t field) {
   Value v = getValue(field);
   return v.len();

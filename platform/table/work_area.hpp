@@ -155,6 +155,15 @@ class WorkArea {
   // Slots 93-99 (init, exit, drop, exists, rename, rddInfo, whoCares) act on
   // the driver, not on an area: see Driver.
 
+  // --- reads into existing values (engine additions, no slot number) ---
+  // getValue into `into`, which the driver overwrites in place: a text value
+  // keeps its storage, so a caller that reads each field into the same slot
+  // record after record (a copy to another table) allocates nothing once the
+  // slots have grown. The base versions go through getValue.
+  virtual void getValueInto(std::size_t field, Value& into);
+  // Every field of the current record, field n into row[n - 1].
+  virtual void getValues(std::vector<Value>& row);
+
   // --- engine state shared by every driver ---
   int areaNumber() const { return area_; }
   void setAreaNumber(int n) { area_ = n; }

@@ -9,6 +9,7 @@
 // in place).
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <span>
@@ -167,8 +168,13 @@ class Value {
   void setDate(Date d) { v_ = d; }
   void setTimestamp(Timestamp t) { v_ = t; }
   void setText(std::string_view s) {
-    if (auto* t = std::get_if<std::string>(&v_))
-      t->assign(s.data(), s.size());
+    if (auto* t = std::get_if<std::string>(&v_)) {
+      // A fixed-width field gives the same length every time: overwrite.
+      if (t->size() == s.size())
+        std::memcpy(t->data(), s.data(), s.size());
+      else
+        t->assign(s.data(), s.size());
+    }
     else
       v_.emplace<std::string>(s);
   }

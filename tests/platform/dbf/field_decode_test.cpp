@@ -1,6 +1,11 @@
 // Field decoding: the number and date texts found in files, and reading into
 // reused value slots, which must give exactly what FIELDGET gives.
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <random>
+
 #include "dbf_fixture.hpp"
 #include "platform/dbf/dbf_area.hpp"
 
@@ -38,6 +43,81 @@ TEST(FieldDecode, NumberTexts) {
   EXPECT_DOUBLE_EQ(dbf::decodeNumber(longFraction, 21, 21, 19).value, 0.1234567890123456789);
 }
 
+// The reading of the usual texts takes eight bytes at a time; it must give
+// the very double (sign of zero included) the byte-by-byte reading gives,
+// for every width and decimals, and hand everything else to that reading.
+TEST(FieldDecode, NumberTextsOfEveryShapeGiveTheExactDouble) {
+  struct Case {
+    std::string text;
+    int decimals;
+    double want;
+  } cases[] = {
+      {"    12345.67", 2, 12345.67},
+      {"   -12345.67", 2, -12345.67},
+      {"-12345678.90", 2, -12345678.9},
+      {"       12346", 0, 12346},
+      {"      -12346", 0, -12346},
+      {"      -0.30", 2, -0.3},
+      {"         .50", 2, 0.5},
+      {"        -.50", 2, -0.5},
+      {"      0.0000001", 7, 1e-7},  // the point in the second word's first byte
+      {"-1.2345678", 7, -1.2345678},
+      {"1234567890123456", 0, 1234567890123456},
+      {"123456789012.3456", 4, 123456789012.3456},  // 17 bytes
+      {"9999999999999999", 0, 9999999999999999.0},
+      {"000000012.50", 2, 12.5},
+      {"           -", 0, -0.0},
+      {"        -.00", 2, -0.0},
+      {"            ", 2, 0},
+      {"            ", 0, 0},
+      {"************", 2, 0},  // what a too-wide value leaves behind
+      {"        *.**", 2, 0},
+      {"    1234.567", 2, 1234.567},  // the point not where the decimals put it
+      {"     1234567", 2, 1234567},
+      {"    12345.6 ", 2, 12345.6},  // a trailing blank
+      {"12345.67    ", 2, 12345.67},
+      {"  - 1234.56", 2, 0},
+      {"  12-34.56  ", 2, 12},
+      {"   +12.50", 2, 0},
+      {"   1 2.50", 2, 1},
+      {"--12345.67", 2, 0},
+      {" 1e5.00", 2, 100000},
+      {"  -12.5", 1, -12.5},  // eight bytes or fewer: byte by byte
+      {"5", 0, 5},
+      {std::string("12345.67\0\0\0", 11), 2, 12345.67},
+      {std::string("   12345.6\xB7", 11), 2, 12345.6},
+  };
+  for (const auto& c : cases) {
+    const Number n = dbf::decodeNumber(c.text.data(), c.text.size(), static_cast<int>(c.text.size()), c.decimals);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(c.want))
+        << '"' << c.text << "\" decimals " << c.decimals << ": " << n.value;
+    EXPECT_EQ(n.width, static_cast<int>(c.text.size()));
+    EXPECT_EQ(n.decimals, c.decimals);
+  }
+}
+
+// Every text as the number fields write it, of every width and decimals:
+// with at most 15 digits the value is the correctly rounded one, which is
+// what the general parser gives.
+TEST(FieldDecode, WrittenNumbersReadBackAsTheGeneralParserReadsThem) {
+  std::mt19937_64 rnd(7);
+  for (int i = 0; i < 200000; ++i) {
+    const int width = 1 + static_cast<int>(rnd() % 18);
+    const int decimals = static_cast<int>(rnd() % 9);
+    const long long digits = static_cast<long long>(rnd() % 1000000000000000ULL) - 500000000000000LL;
+    const double v = static_cast<double>(digits % static_cast<long long>(std::pow(10.0, 1 + rnd() % 15))) / std::pow(10.0, decimals);
+    char text[64];
+    if (!dbf::encodeNumber(v, static_cast<std::size_t>(width), decimals, text)) continue;
+    double want = 0;
+    const char* start = text;
+    while (*start == ' ') ++start;
+    std::from_chars(start, text + width, want);
+    const Number n = dbf::decodeNumber(text, static_cast<std::size_t>(width), width, decimals);
+    ASSERT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(want))
+        << '"' << std::string(text, static_cast<std::size_t>(width)) << "\" decimals " << decimals;
+  }
+}
+
 TEST(FieldDecode, DateTextsAndTheirWriting) {
   struct Case {
     const char* text;
@@ -47,6 +127,7 @@ TEST(FieldDecode, DateTextsAndTheirWriting) {
       {"20000229", ymd(2000, 2, 29)}, {"19000229", Date{}},       {"20200132", Date{}},
       {"20201301", Date{}},           {"00000000", Date{}},       {"        ", Date{}},
       {"2020013 ", Date{}},           {" 2020013", Date{}},       {"2020-1-1", Date{}},
+      {"2020\xB0" "101", Date{}},     {"20200:01", Date{}},       {"/0200101", Date{}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dbf::decodeDate(c.text), c.want) << c.text;
@@ -96,7 +177,7 @@ TEST_F(DbfTest, ReadingIntoReusedSlotsGivesWhatFieldGetGives) {
     ASSERT_EQ(row.size(), 6u);
     for (std::size_t i = 1; i <= 6; ++i) {
       const Value want = FieldGet(i);
-      area->getValue(i, single[i - 1]);
+      area->getValueInto(i, single[i - 1]);
       EXPECT_TRUE(row[i - 1] == want) << "record " << RecNo() << " field " << i;
       EXPECT_TRUE(single[i - 1] == want) << "record " << RecNo() << " field " << i;
       EXPECT_EQ(row[i - 1].type(), want.type());
@@ -108,6 +189,13 @@ TEST_F(DbfTest, ReadingIntoReusedSlotsGivesWhatFieldGetGives) {
     longStorage = row[1].asText().data();
   }
   EXPECT_EQ(row[5].asText(), "one line");
-  EXPECT_THROW(area->getValue(7, row[0]), Error);
-  EXPECT_THROW(area->getValue(0, row[0]), Error);
+  // Through the engine, as FIELDGET answers a field that is not there: NIL.
+  Value slot("kept");
+  FieldGetInto(7, slot);
+  EXPECT_TRUE(slot.isNil());
+  dbGoTop();
+  FieldGetInto(2, slot);
+  EXPECT_EQ(slot.asText(), std::string(40, 'x'));
+  EXPECT_THROW(area->getValueInto(7, row[0]), Error);
+  EXPECT_THROW(area->getValueInto(0, row[0]), Error);
 }
