@@ -1,0 +1,164 @@
+"""Tables for the import run on a real server, and the check of what it wrote.
+
+  import_db.py createdb|dropdb KIND HOST PORT USER PASSWORD DATABASE NAME
+  import_db.py setup   KIND HOST PORT USER PASSWORD DATABASE
+  import_db.py compare KIND HOST PORT USER PASSWORD DATABASE FOLDER TABLE...
+
+KIND is pg or my. setup (re)creates m206_dbf, m223_dbf and m216_dbf in the
+SQL driver's layout with rows that exercise every field type, a memo longer
+than one DBT block and a row marked deleted. compare reads every DBF/DBT with
+dbfread and compares it value by value with the live rows of the table; it
+prints "ok" or the differences.
+"""
+import datetime
+import decimal
+import os
+import sys
+
+MEMO = 'Observa\u00e7\u00e3o longa: ' + 'linha de texto com acentua\u00e7\u00e3o \u00e1\u00e9\u00ed\u00f3\u00fa. ' * 30
+
+# name, type, length, decimals
+FIELDS = {
+    'm206_dbf': [('codigo', 'C', 13, 0), ('descricao', 'C', 40, 0), ('preco', 'N', 12, 2),
+                 ('estoque', 'N', 10, 3), ('cadastro', 'D', 8, 0), ('ativo', 'L', 1, 0), ('obs', 'M', 10, 0)],
+    'm223_dbf': [('uf', 'C', 2, 0), ('nome', 'C', 30, 0), ('aliquota', 'N', 6, 2)],
+    'm216_dbf': [('codigo', 'N', 6, 0), ('nome', 'C', 40, 0), ('nascimento', 'D', 8, 0),
+                 ('bloqueado', 'L', 1, 0), ('historico', 'M', 10, 0)],
+}
+ROWS = {
+    'm206_dbf': [
+        ('7891000100103', 'Caf\u00e9 torrado e mo\u00eddo', decimal.Decimal('18.90'), decimal.Decimal('120.500'),
+         datetime.date(2024, 2, 29), True, MEMO, ' '),
+        ('7891000200200', 'A\u00e7\u00facar cristal', decimal.Decimal('4.79'), decimal.Decimal('0'), None, False, '', ' '),
+        ('7891000400404', 'Item exclu\u00eddo', decimal.Decimal('1'), decimal.Decimal('1'), datetime.date(2020, 1, 1),
+         True, 'n\u00e3o copiar', 'T'),
+        ('7891000300307', 'P\u00e3o de queijo', decimal.Decimal('-22.35'), decimal.Decimal('37.250'),
+         datetime.date(1999, 12, 31), True, 'curta', ' '),
+    ],
+    'm223_dbf': [('SP', 'S\u00e3o Paulo', decimal.Decimal('18.00'), ' '), ('PA', 'Par\u00e1', decimal.Decimal('19.50'), ' ')],
+    'm216_dbf': [(1, 'Jos\u00e9 Ant\u00f4nio', datetime.date(1970, 5, 17), False, MEMO[:600], ' '),
+                 (2, 'Maria Gon\u00e7alves', None, True, None, 'T'),
+                 (3, '\u00c2ngela M\u00fcller', datetime.date(1988, 11, 2), False, 'e-mail', ' ')],
+}
+
+
+def connect(kind, host, port, user, password, database):
+    if kind == 'pg':
+        import psycopg2
+        c = psycopg2.connect(host=host, port=int(port), user=user, password=password, dbname=database)
+        c.autocommit = True
+        return c
+    import pymysql
+    return pymysql.connect(host=host, port=int(port), user=user, password=password, database=database,
+                           charset='utf8mb4', autocommit=True)
+
+
+def column_sql(kind, name, t, length, dec):
+    q = '"%s"' % name if kind == 'pg' else '`%s`' % name
+    if t == 'C':
+        return '%s %s (%d)' % (q, 'VARCHAR' if kind == 'pg' and length > 30 else 'CHAR', length)
+    if t == 'N':
+        return '%s %s (%d,%d) default 0' % (q, 'NUMERIC' if kind == 'pg' else 'REAL', length, dec)
+    if t == 'D':
+        return q + ' DATE'
+    if t == 'L':
+        return q + (' BOOLEAN' if kind == 'pg' else ' TINYINT')
+    return q + (' TEXT' if kind == 'pg' else ' MEDIUMBLOB')
+
+
+def setup(kind, conn):
+    cur = conn.cursor()
+    for table, fields in FIELDS.items():
+        cols = [column_sql(kind, *f) for f in fields]
+        if kind == 'pg':
+            cur.execute('DROP TABLE IF EXISTS "%s" CASCADE' % table)
+            cur.execute('DROP SEQUENCE IF EXISTS %s_SQ' % table)
+            cur.execute('CREATE SEQUENCE %s_SQ START 1' % table)
+            cols.append('"sr_recno" NUMERIC (15,0) default (nextval(\'%s_SQ\')) NOT NULL UNIQUE' % table)
+            cols.append('"sr_deleted" CHAR (1) NOT NULL default \' \'')
+            cur.execute('CREATE TABLE "%s" ( %s )' % (table, ', '.join(cols)))
+        else:
+            cur.execute('DROP TABLE IF EXISTS `%s`' % table)
+            cols.append('`sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT')
+            cols.append('`sr_deleted` CHAR (1) NOT NULL')
+            cur.execute('CREATE TABLE `%s` ( %s ) Engine=InnoDb' % (table, ', '.join(cols)))
+        names = [f[0] for f in fields] + ['sr_deleted']
+        marks = ', '.join(['%s'] * len(names))
+        for row in ROWS[table]:
+            values = list(row)
+            if kind == 'my':
+                # A memo column holds the bytes of the single-byte code page.
+                values = [v.encode('latin1') if f[1] == 'M' and v is not None else v
+                          for v, f in zip(values, fields + [('sr_deleted', 'C', 1, 0)])]
+            cur.execute('INSERT INTO %s (%s) VALUES (%s)' % (table, ', '.join(names), marks), values)
+
+
+def sql_value(kind, t, dec, v):
+    if v is None:
+        return {'C': '', 'M': '', 'N': 0.0, 'L': False, 'D': None}[t]
+    if t == 'C':
+        return v.rstrip()
+    if t == 'M':
+        return v.decode('latin1') if isinstance(v, (bytes, bytearray)) else v
+    if t == 'N':
+        return round(float(v), dec)
+    if t == 'L':
+        return bool(v)
+    return v
+
+
+def dbf_value(t, dec, v):
+    if v is None:
+        return {'C': '', 'M': '', 'N': 0.0, 'L': False, 'D': None}[t]
+    if t == 'C':
+        return v.rstrip()
+    if t == 'N':
+        return round(float(v), dec)
+    return v
+
+
+def compare(kind, conn, folder, tables):
+    from dbfread import DBF
+    problems = []
+    cur = conn.cursor()
+    for table in tables:
+        fields = FIELDS[table]
+        cur.execute('SELECT %s FROM %s WHERE sr_deleted = \' \' ORDER BY sr_recno' %
+                    (', '.join(f[0] for f in fields), table))
+        want = [[sql_value(kind, f[1], f[3], v) for f, v in zip(fields, row)] for row in cur.fetchall()]
+        path = os.path.join(folder, table[:-4] + '.dbf')
+        if not os.path.exists(path):
+            problems.append('%s: not written' % path)
+            continue
+        dbf = DBF(path, encoding='latin1', char_decode_errors='strict')
+        got_fields = [(f.name, f.type, f.length, f.decimal_count) for f in dbf.fields]
+        if [(n.upper(), t, l, d) for n, t, l, d in fields] != got_fields:
+            problems.append('%s: structure %r' % (path, got_fields))
+            continue
+        got = [[dbf_value(f[1], f[3], rec[f[0].upper()]) for f in fields] for rec in dbf]
+        if len(got) != len(want):
+            problems.append('%s: %d records, %d live rows' % (path, len(got), len(want)))
+        for i, (g, w) in enumerate(zip(got, want)):
+            for f, gv, wv in zip(fields, g, w):
+                if gv != wv:
+                    problems.append('%s record %d %s: %r, the table has %r' % (path, i + 1, f[0], gv, wv))
+    print('\n'.join(problems) if problems else 'ok')
+
+
+def main():
+    cmd, kind = sys.argv[1], sys.argv[2]
+    conn = connect(kind, *sys.argv[3:8])
+    if cmd in ('createdb', 'dropdb'):
+        name = sys.argv[8]
+        quote = '"%s"' if kind == 'pg' else '`%s`'
+        conn.cursor().execute(('CREATE DATABASE ' if cmd == 'createdb' else 'DROP DATABASE IF EXISTS ') + quote % name)
+        print('ok')
+    elif cmd == 'setup':
+        setup(kind, conn)
+        print('ok')
+    else:
+        compare(kind, conn, sys.argv[8], sys.argv[9:])
+
+
+if __name__ == '__main__':
+    main()
