@@ -61,8 +61,9 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
 
   void SetUp() override {
     VOREL_REQUIRE_DB(server_, GetParam());
-    // Each test its own database: the tables carry the ERP's fixed names.
-    const std::string db = vorel::test::uniqueDbName("imp");
+    // Each test its own database, as the tables carry the ERP's fixed names; a
+    // short name, as vorel.ini keeps 20 columns for it.
+    const std::string db = vorel::test::uniqueDbName("i");
     ASSERT_EQ(python("createdb", db), "ok");
     server_.database = db;
     ASSERT_EQ(python("setup"), "ok");
@@ -89,7 +90,7 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     if (!previous_.empty()) fs::current_path(previous_);
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
-    if (!server_.host.empty() && server_.database.rfind("imp", 0) == 0) python("dropdb", server_.database);
+    if (!server_.host.empty() && server_.database.rfind("i_", 0) == 0) python("dropdb", server_.database);
   }
 
   void keys(const std::string& answer, int waits) {
