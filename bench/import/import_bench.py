@@ -1,0 +1,112 @@
+"""Table set-up and the reference figures of bench/import/run.
+
+  import_bench.py setup   KIND HOST PORT USER PASSWORD BASE DB ROWS
+  import_bench.py compare KIND HOST PORT USER PASSWORD BASE DB ROWS START END FOLDER
+"""
+import datetime
+import os
+import sys
+import time
+
+PAGE = 600
+# 20 columns: 8 text, 6 numbers, 3 dates, 1 logical, 2 memos.
+COLUMNS = ([('c%d' % i, 'C', 20, 0) for i in range(8)] + [('n%d' % i, 'N', 12, 2) for i in range(6)] +
+           [('d%d' % i, 'D', 8, 0) for i in range(3)] + [('l0', 'L', 1, 0)] + [('m%d' % i, 'M', 10, 0) for i in range(2)])
+
+
+def connect(kind, host, port, user, password, db):
+    if kind == 'pg':
+        import psycopg2
+        c = psycopg2.connect(host=host, port=int(port), user=user, password=password, dbname=db)
+        c.autocommit = True
+        return c
+    import pymysql
+    return pymysql.connect(host=host, port=int(port), user=user, password=password, database=db,
+                           charset='latin1', autocommit=True)
+
+
+def sqltype(kind, t, l, d):
+    return {'C': 'CHAR (%d)' % l, 'N': ('NUMERIC' if kind == 'pg' else 'REAL') + ' (%d,%d)' % (l, d), 'D': 'DATE',
+            'L': 'BOOLEAN' if kind == 'pg' else 'TINYINT', 'M': 'TEXT' if kind == 'pg' else 'MEDIUMBLOB'}[t]
+
+
+def setup(kind, args):
+    host, port, user, password, base, db, rows = args
+    conn = connect(kind, host, port, user, password, base)
+    q = '"%s"' if kind == 'pg' else '`%s`'
+    conn.cursor().execute('DROP DATABASE IF EXISTS ' + q % db)
+    conn.cursor().execute('CREATE DATABASE ' + q % db)
+    conn = connect(kind, host, port, user, password, db)
+    cur = conn.cursor()
+    cols = ['%s %s' % (q % c[0], sqltype(kind, *c[1:])) for c in COLUMNS]
+    if kind == 'pg':
+        cur.execute('CREATE SEQUENCE m206_dbf_SQ START 1')
+        cols += ['"sr_recno" NUMERIC (15,0) default (nextval(\'m206_dbf_SQ\')) NOT NULL UNIQUE',
+                 '"sr_deleted" CHAR (1) NOT NULL default \' \'']
+    else:
+        cols += ['`sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT', '`sr_deleted` CHAR (1) NOT NULL default \' \'']
+    cur.execute('CREATE TABLE %s ( %s )' % (q % 'm206_dbf', ', '.join(cols)))
+    names = ', '.join(c[0] for c in COLUMNS)
+    memo = 'memo text ' * 30
+    day = datetime.date(2020, 1, 1)
+    batch = []
+    for i in range(int(rows)):
+        batch.append(tuple(['texto %d %d' % (i, k) for k in range(8)] + [i * 0.25 + k for k in range(6)] +
+                           [day + datetime.timedelta(days=i % 900), None, day] + [i % 2 == 0] +
+                           [memo if i % 3 == 0 else 'curta', '']))
+        if len(batch) == 5000:
+            cur.executemany('INSERT INTO m206_dbf (%s) VALUES (%s)' % (names, ', '.join(['%s'] * len(COLUMNS))), batch)
+            batch = []
+    if batch:
+        cur.executemany('INSERT INTO m206_dbf (%s) VALUES (%s)' % (names, ', '.join(['%s'] * len(COLUMNS))), batch)
+
+
+def pages(cur):
+    last = 0
+    names = ', '.join(c[0] for c in COLUMNS)
+    while True:
+        cur.execute('SELECT %s, sr_recno FROM m206_dbf WHERE sr_recno > %%s AND sr_deleted = \' \' '
+                    'ORDER BY sr_recno LIMIT %d' % (names, PAGE), (last,))
+        rows = cur.fetchall()
+        if not rows:
+            return
+        last = rows[-1][-1]
+        yield rows
+
+
+def compare(kind, args):
+    host, port, user, password, base, db, rows, start, end, folder = args
+    rows = int(rows)
+    conn = connect(kind, host, port, user, password, db)
+    program = float(end) - float(start)
+
+    t = time.time()
+    n = sum(len(p) for p in pages(conn.cursor()))
+    keyset = time.time() - t
+
+    import dbf
+    spec = '; '.join('%s %s' % (c[0], {'C': 'C(20)', 'N': 'N(12,2)', 'D': 'D', 'L': 'L', 'M': 'M'}[c[1]])
+                     for c in COLUMNS)
+    path = os.path.join(folder, 'plain.dbf')
+    t = time.time()
+    table = dbf.Table(path, spec, codepage='cp1252')
+    table.open(dbf.READ_WRITE)
+    for page in pages(conn.cursor()):
+        for r in page:
+            values = list(r[:-1])
+            values = [v.decode('latin1') if isinstance(v, (bytes, bytearray)) else v for v in values]
+            values = [float(v) if c[1] == 'N' else (bool(v) if c[1] == 'L' else v) for v, c in zip(values, COLUMNS)]
+            table.append(tuple(values))
+    table.close()
+    plain = time.time() - t
+
+    written = len(dbf.Table(os.path.join(folder, 'ecf', 'm206.dbf')).open()) if os.path.exists(
+        os.path.join(folder, 'ecf', 'm206.dbf')) else 0
+    print('%s: %d rows; sqlvorel %.1f s (%.0f rows/s, %d written); keyset read alone %.1f s (%.0f rows/s); '
+          'plain Python import %.1f s (%.0f rows/s); sqlvorel / keyset %.2f, sqlvorel / plain %.2f' %
+          (kind, rows, program, rows / program, written, keyset, n / keyset, plain, n / plain,
+           program / keyset, program / plain))
+
+
+if __name__ == '__main__':
+    (setup if sys.argv[1] == 'setup' else compare)(sys.argv[2], sys.argv[3:])
