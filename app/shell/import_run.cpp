@@ -145,7 +145,11 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
       if (mode == Mode::OneTable) break;
       continue;
     }
-    const ImportNames names = importNames(entry, mode == Mode::FixedList);
+    // The listing upper-cases every table name; the files of an ERP folder
+    // are lower-case, as the fixed list writes them, so the all-tables mode
+    // names its files the same way.
+    const ImportNames names =
+        importNames(mode == Mode::AllTables ? platform::lower(entry) : entry, mode == Mode::FixedList);
     useColour("VCOR_MENU");
     screen().say(7, 10, "Importando Arquivo..: " + entry + std::string(10, ' '));
     screen().say(22, 63, entry + " ");

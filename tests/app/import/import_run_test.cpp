@@ -125,7 +125,8 @@ TEST_F(AllTables, SkipsTheDriversTablesAndRefusesNamesWithAPath) {
   makeSource("m206", 2);
   makeSource("m223", 1);
   const bool outsideBefore = fs::exists(dir.parent_path() / "m206.dbf");
-  tables = {"SR_MGMNTTABLES", "m206_dbf", "sr_mgmntindexes", "../m206_dbf", "a\\m223_dbf", "m223_dbf", "m999_dbf"};
+  // The listing upper-cases the names; the files come out lower-case.
+  tables = {"SR_MGMNTTABLES", "M206_DBF", "sr_mgmntindexes", "../m206_dbf", "a\\m223_dbf", "M223_DBF", "m999_dbf"};
   recordWaits();
   keys({'S'});
   IMPORTAR(Value("T"), source());
