@@ -1,6 +1,7 @@
 """Table set-up and the reference figures of bench/import/run.
 
   import_bench.py setup   KIND HOST PORT USER PASSWORD BASE DB ROWS
+  import_bench.py program PROGRAM FOLDER
   import_bench.py compare KIND HOST PORT USER PASSWORD BASE DB ROWS START END FOLDER
 """
 import datetime
@@ -74,6 +75,29 @@ def pages(cur):
         yield rows
 
 
+def program(path, args):
+    """Runs the program in FOLDER with "S" answered and prints the start and
+    the end of the copy of m206 as two clock readings: the end is the moment
+    the run names the next entry of the list. The rest of the run is the
+    tone and wait of each of the 22 entries the database lacks, which is not
+    import work."""
+    import subprocess
+    folder, = args
+    start = time.time()
+    proc = subprocess.Popen([path], cwd=folder, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+    proc.stdin.write(b'S' + b' ' * 22)
+    proc.stdin.close()
+    end = None
+    with open(os.path.join(folder, 'screen.txt'), 'wb') as screen:
+        for line in proc.stdout:
+            if end is None and b'Importando Arquivo..: m246.dbf' in line:
+                end = time.time()
+            screen.write(line)
+    proc.wait()
+    print('%.6f %.6f' % (start, end if end is not None else time.time()))
+
+
 def compare(kind, args):
     host, port, user, password, base, db, rows, start, end, folder = args
     rows = int(rows)
@@ -109,4 +133,4 @@ def compare(kind, args):
 
 
 if __name__ == '__main__':
-    (setup if sys.argv[1] == 'setup' else compare)(sys.argv[2], sys.argv[3:])
+    {'setup': setup, 'program': program, 'compare': compare}[sys.argv[1]](sys.argv[2], sys.argv[3:])
