@@ -20,6 +20,7 @@
 #include "platform/os/process.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
+#include "source/sql/registry.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
 
@@ -86,6 +87,9 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
   }
   void TearDown() override {
     vorel::platform::dbCloseAll();
+    // The sessions hold the tables they read until they end: a database
+    // cannot be dropped under them.
+    vorel::sql::SR_END();
     screen_.reset();
     if (!previous_.empty()) fs::current_path(previous_);
     std::error_code ec;
