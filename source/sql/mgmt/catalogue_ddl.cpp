@@ -81,10 +81,15 @@ SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
         .sendRaising("set session sql_mode = 'PIPES_AS_CONCAT'")
         .sendRaising("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
   } else if (systemId == kPostgreSql) {
+    // A SET belongs to the open transaction: committed on its own, it
+    // survives the DELETE below failing on a new database (no lock table
+    // yet), which would otherwise roll the session back to the server's
+    // encoding and every text read would arrive as multi-byte UTF-8.
     // Lock rows of this backend (a reused process id) and of ended backends
     // are stale: remove them before this session takes locks.
     b.send("SET CLIENT_ENCODING to 'LATIN1'")
         .send("SET xmloption to 'DOCUMENT'")
+        .commit()
         .send("DELETE FROM " + b.table("SR_MGMNTLOCKS") +
               " WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
               "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))")

@@ -32,13 +32,16 @@ TEST(CatalogueDdl, SessionStatementsPerSystem) {
     EXPECT_EQ(s[2], (SetupStep{SetupAction::SendRaising, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}));
   }
   SetupSteps pg = sessionSteps(13, "erp.");
-  ASSERT_EQ(pg.size(), 4u);
+  ASSERT_EQ(pg.size(), 5u);
   EXPECT_EQ(pg[0], (SetupStep{SetupAction::Send, "SET CLIENT_ENCODING to 'LATIN1'"}));
   EXPECT_EQ(pg[1], (SetupStep{SetupAction::Send, "SET xmloption to 'DOCUMENT'"}));
-  EXPECT_EQ(pg[2].sql,
+  // The settings are committed before the DELETE, which fails on a new
+  // database and would take them back with its transaction.
+  EXPECT_EQ(pg[2].action, SetupAction::Commit);
+  EXPECT_EQ(pg[3].sql,
             "DELETE FROM erp.SR_MGMNTLOCKS WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
             "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))");
-  EXPECT_EQ(pg[3].action, SetupAction::Commit);
+  EXPECT_EQ(pg[4].action, SetupAction::Commit);
   EXPECT_TRUE(sessionSteps(14, "").empty());
 
   EXPECT_EQ(texts(minimalSessionSteps(12)),

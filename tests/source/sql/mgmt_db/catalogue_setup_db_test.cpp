@@ -130,6 +130,12 @@ TEST_P(CatalogueSetup, AddingAConnectionSetsTheCatalogueUpOnce) {
   const auto names = tables(first);
   for (const auto& [table, layout] : expectedLayout()) EXPECT_TRUE(names.count(table)) << table;
   EXPECT_TRUE(names.count("SR_MGMNTLOGCHG"));
+  if (pg()) {
+    // The session keeps the single-byte encoding also when the set-up made
+    // the catalogue, on both of its sessions.
+    EXPECT_EQ(rows(first, "SELECT current_setting('client_encoding')"), (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+    EXPECT_EQ(rows(*first.oSqlTransact, "SELECT current_setting('client_encoding')"), (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+  }
   first.Exec("INSERT INTO SR_MGMNTTABLES (TABLE_, TYPE_) VALUES ('M001_DBF', 'MARK')", true);
   first.Commit();
   const auto stamp = rows(first, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION");
