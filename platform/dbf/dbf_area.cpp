@@ -208,14 +208,20 @@ void DbfArea::goPhantom() {
   eof_ = true;
 }
 
-bool DbfArea::go(RecordNo n) {
-  if (pendingRel_) pendingRel_ = nullptr;
+// What every absolute move starts with: the pending relation is dropped,
+// the record written, and a shared open sees what the others wrote.
+void DbfArea::startMove() {
+  pendingRel_ = nullptr;
   goCold();
   if (shared_) {
     dropWindow();
     refreshCount();
   }
   found_ = false;
+}
+
+bool DbfArea::go(RecordNo n) {
+  startMove();
   orderSynced_ = false;
   if (n < 1 || n > recCount_) {
     goPhantom();
@@ -228,69 +234,43 @@ bool DbfArea::go(RecordNo n) {
   return true;
 }
 
-bool DbfArea::goTop() {
-  if (pendingRel_) pendingRel_ = nullptr;
-  goCold();
-  if (shared_) {
-    dropWindow();
-    refreshCount();
-  }
-  top_ = true;
-  bottom_ = false;
-  found_ = false;
-  if (NtxIndex* idx = currentOrder()) {
-    std::uint32_t rec;
-    if (!idx->scopeTopKey.empty()) {
-      bool exact;
-      rec = idx->seek(idx->scopeTopKey, false, exact);
-    } else {
-      rec = idx->first();
-    }
-    if (rec && !idx->inScope(idx->cursorKey())) rec = 0;
-    afterOrderMove(rec != 0 && rec <= recCount_ && (loadRecord(rec, 1), true));
-    orderSynced_ = true;
-  } else if (recCount_ > 0) {
-    loadRecord(1, 1);
-    bof_ = eof_ = false;
+bool DbfArea::goTop() { return goEnd(1); }
+bool DbfArea::goBottom() { return goEnd(-1); }
+
+// The record of the first (direction 1) or last (-1) key of the order
+// within its scope; 0 when the scope holds none.
+std::uint32_t DbfArea::orderEnd(NtxIndex& idx, long long direction) {
+  const std::string& bound = direction > 0 ? idx.scopeTopKey : idx.scopeBottomKey;
+  std::uint32_t rec;
+  if (bound.empty()) {
+    rec = direction > 0 ? idx.first() : idx.last();
   } else {
-    goPhantom();
+    bool exact;
+    rec = idx.seek(bound, direction < 0, exact);
+    // The bottom bound is a prefix: past it the entry before is the last.
+    if (direction < 0 && !exact) rec = rec ? idx.prev() : idx.last();
   }
-  if (recCount_ == 0 || eof_) bof_ = eof_ = true, goPhantom();
-  skipFilter(1);
-  if (!relations_.empty()) syncChildren();
-  return true;
+  if (rec && !idx.inScope(idx.cursorKey())) rec = 0;
+  return rec;
 }
 
-bool DbfArea::goBottom() {
-  if (pendingRel_) pendingRel_ = nullptr;
-  goCold();
-  if (shared_) {
-    dropWindow();
-    refreshCount();
-  }
-  top_ = false;
-  bottom_ = true;
-  found_ = false;
+// GO TOP (direction 1) or GO BOTTOM (-1), in the current order or the file.
+bool DbfArea::goEnd(long long direction) {
+  startMove();
+  top_ = direction > 0;
+  bottom_ = direction < 0;
   if (NtxIndex* idx = currentOrder()) {
-    std::uint32_t rec;
-    if (!idx->scopeBottomKey.empty()) {
-      bool exact;
-      rec = idx->seek(idx->scopeBottomKey, true, exact);
-      if (!exact) rec = rec ? idx->prev() : idx->last();
-    } else {
-      rec = idx->last();
-    }
-    if (rec && !idx->inScope(idx->cursorKey())) rec = 0;
-    afterOrderMove(rec != 0 && rec <= recCount_ && (loadRecord(rec, -1), true));
+    const std::uint32_t rec = orderEnd(*idx, direction);
+    afterOrderMove(rec != 0 && rec <= recCount_ && (loadRecord(rec, direction), true));
     orderSynced_ = true;
   } else if (recCount_ > 0) {
-    loadRecord(recCount_, -1);
+    loadRecord(direction > 0 ? 1 : recCount_, direction);
     bof_ = eof_ = false;
   } else {
     goPhantom();
   }
   if (recCount_ == 0 || eof_) bof_ = eof_ = true, goPhantom();
-  skipFilter(-1);
+  skipFilter(direction);
   if (!relations_.empty()) syncChildren();
   return true;
 }
@@ -327,15 +307,8 @@ bool DbfArea::skipRaw(long long count) {
     const bool atPhantom = !recordValid_;
     if (atPhantom) {
       if (count > 0) return true;  // stays at EOF
-      std::uint32_t rec;
-      if (!idx->scopeBottomKey.empty()) {
-        bool exact;
-        rec = idx->seek(idx->scopeBottomKey, true, exact);
-        if (!exact) rec = rec ? idx->prev() : idx->last();
-      } else {
-        rec = idx->last();
-      }
-      if (rec && idx->inScope(idx->cursorKey()) && rec <= recCount_) {
+      const std::uint32_t rec = orderEnd(*idx, -1);
+      if (rec && rec <= recCount_) {
         loadRecord(rec, -1);
         orderSynced_ = true;
         bof_ = eof_ = false;

@@ -93,6 +93,9 @@ class DbfArea : public WorkArea {
   friend class NtxIndex;
   void openFiles(const OpenInfo& info);
   void loadRecord(RecordNo n, long long direction);
+  void startMove();
+  bool goEnd(long long direction);
+  std::uint32_t orderEnd(NtxIndex& idx, long long direction);
   void goPhantom();
   std::uint32_t memoBlock(const FieldInfo& f);
   void decodeInto(std::size_t index, Value& into);

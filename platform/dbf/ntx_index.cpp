@@ -304,15 +304,17 @@ std::uint32_t NtxIndex::first() {
   return settle();
 }
 
-// Steps back from the frame on top whose index went below the first entry.
-static std::uint32_t noEntry() { return 0; }
-
 std::uint32_t NtxIndex::last() {
   checkShared();
   stack_.clear();
   descendRightmost(hdr_.root);
-  // An empty leaf at the end (empty index) has index -1: climb to the entry
-  // before the subtree.
+  return settleBackward();
+}
+
+// From the frame on top, whose index may have gone before its first entry
+// (an empty leaf at the end of an empty index has -1): climbs to the entry
+// before the subtree. 0, with the cursor cleared, when there is none.
+std::uint32_t NtxIndex::settleBackward() {
   while (!stack_.empty()) {
     Level& top = stack_.back();
     const NtxPage& p = page(top.page);
@@ -324,7 +326,7 @@ std::uint32_t NtxIndex::last() {
   }
   curKey_.clear();
   curRec_ = 0;
-  return noEntry();
+  return 0;
 }
 
 std::uint32_t NtxIndex::next() {
@@ -361,19 +363,7 @@ std::uint32_t NtxIndex::prev() {
       --top.index;
     }
   }
-  for (;;) {
-    if (stack_.empty()) break;
-    Level& top = stack_.back();
-    const NtxPage& p = page(top.page);
-    if (top.index >= 0 && static_cast<std::size_t>(top.index) < p.items.size()) return settle();
-    stack_.pop_back();
-    while (!stack_.empty() && stack_.back().index == 0) stack_.pop_back();
-    if (stack_.empty()) break;
-    --stack_.back().index;
-  }
-  curKey_.clear();
-  curRec_ = 0;
-  return 0;
+  return settleBackward();
 }
 
 std::uint32_t NtxIndex::seek(const std::string& key, bool last, bool& exact) {
