@@ -18,6 +18,7 @@
 
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace fs = std::filesystem;
 
@@ -48,8 +49,8 @@ std::vector<std::string> lines(const std::string& s) {
 }
 
 TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
-  vorel::test::DbServer server;
-  VOREL_REQUIRE_DB(server, vorel::test::DbKind::PostgreSQL);
+  // A database of its own, dropped however the test ends.
+  VOREL_REQUIRE_OWN_PG(server);
   if (shell("command -v tmux >/dev/null && echo yes") != "yes") {
     if (vorel::test::ciMode()) FAIL() << "tmux is missing";
     GTEST_SKIP() << "tmux is missing";
@@ -58,8 +59,7 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
     return shell("/usr/bin/python3 " + kScript + " " + cmd + " pg " + server.host + " " + std::to_string(server.port) +
                  " " + q(server.user) + " " + q(server.password) + " " + q(db) + " " + rest);
   };
-  const std::string db = vorel::test::uniqueDbName("i");
-  ASSERT_EQ(python("createdb", server.database, db), "ok");
+  const std::string db = server.database;
   ASSERT_EQ(python("setup", db, ""), "ok");
 
   const fs::path dir = fs::temp_directory_path() / db;
@@ -119,7 +119,6 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
     EXPECT_EQ(screen[r].find_first_not_of(' '), std::string::npos) << "row " << r << ": " << screen[r];
   EXPECT_FALSE(fs::exists(dir / "error.log"));
   EXPECT_EQ(python("compare", db, q((dir / "ecf").string()) + " m206_dbf m223_dbf m216_dbf"), "ok");
-  python("dropdb", server.database, db);
   fs::remove_all(dir);
 }
 

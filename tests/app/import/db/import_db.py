@@ -1,6 +1,5 @@
 """Tables for the import run on a real server, and the check of what it wrote.
 
-  import_db.py createdb|dropdb KIND HOST PORT USER PASSWORD DATABASE NAME
   import_db.py setup   KIND HOST PORT USER PASSWORD DATABASE
   import_db.py compare KIND HOST PORT USER PASSWORD DATABASE FOLDER TABLE...
 
@@ -148,12 +147,7 @@ def compare(kind, conn, folder, tables):
 def main():
     cmd, kind = sys.argv[1], sys.argv[2]
     conn = connect(kind, *sys.argv[3:8])
-    if cmd in ('createdb', 'dropdb'):
-        name = sys.argv[8]
-        quote = '"%s"' if kind == 'pg' else '`%s`'
-        conn.cursor().execute(('CREATE DATABASE ' if cmd == 'createdb' else 'DROP DATABASE IF EXISTS ') + quote % name)
-        print('ok')
-    elif cmd == 'setup':
+    if cmd == 'setup':
         setup(kind, conn)
         print('ok')
     else:

@@ -23,6 +23,7 @@
 #include "source/sql/registry.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace {
 
@@ -49,7 +50,8 @@ std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
 
 class ImportOnServer : public ::testing::TestWithParam<DbKind> {
  protected:
-  vorel::test::DbServer server_;
+  vorel::test::TempDatabase db_;
+  vorel::test::DbServer server_;  // its `database` is db_'s
   fs::path dir_, previous_;
   std::unique_ptr<con::ConsoleScope> screen_;
 
@@ -61,12 +63,10 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   void SetUp() override {
-    VOREL_REQUIRE_DB(server_, GetParam());
-    // Each test its own database, as the tables carry the ERP's fixed names; a
-    // short name, as vorel.ini keeps 20 columns for it.
-    const std::string db = vorel::test::uniqueDbName("i");
-    ASSERT_EQ(python("createdb", db), "ok");
-    server_.database = db;
+    // Each test its own database, as the tables carry the ERP's fixed names
+    // and the connection sets the catalogue up.
+    VOREL_REQUIRE_OWN_DB(db_, GetParam());
+    server_ = db_.server();
     ASSERT_EQ(python("setup"), "ok");
 
     char tmpl[] = "/tmp/vorel_import_db_XXXXXX";
@@ -94,7 +94,7 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     if (!previous_.empty()) fs::current_path(previous_);
     std::error_code ec;
     if (!dir_.empty()) fs::remove_all(dir_, ec);
-    if (!server_.host.empty() && server_.database.rfind("i_", 0) == 0) python("dropdb", server_.database);
+    db_.drop();
   }
 
   void keys(const std::string& answer, int waits) {
