@@ -52,6 +52,28 @@ std::uint32_t eightDigits(Word digits) {
   return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * (10000 * (1ULL << 32) + 1)) >> 32);
 }
 
+// Days before month m (1..12) in a common year.
+constexpr std::uint16_t kDaysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+constexpr std::uint8_t kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Day number of 31 December of year 0, the day before 1 January 1.
+constexpr std::int32_t kBeforeYearOne = 1721425;
+
+// The day number of a year 0..9999 (four digits), month and day of a date
+// field, or the empty date when there is no such day. The days of the whole
+// years before it plus those of the months before it: only divisions by
+// constants, which compile to multiplications.
+Date civilDay(unsigned y, unsigned m, unsigned d) {
+  if (y == 0 || m - 1 > 11 || d == 0) return Date{};
+  const unsigned century = y / 100;
+  const bool leap = (y & 3) == 0 && (y != century * 100 || (century & 3) == 0);
+  const unsigned extra = m == 2 && leap ? 1 : 0;
+  if (d > kMonthDays[m] + extra) return Date{};
+  const unsigned before = y - 1;
+  const unsigned days = 365 * before + before / 4 - before / 100 + before / 400 + kDaysBefore[m] +
+                        (m > 2 && leap ? 1 : 0) + d;
+  return Date{kBeforeYearOne + static_cast<std::int32_t>(days)};
+}
+
 }  // namespace
 
 Date decodeDate(const char* p) {
@@ -60,17 +82,16 @@ Date decodeDate(const char* p) {
     const Word w = load8(p);
     if (nonDigits(w) != 0) return Date{};
     const Word pairs = digitPairs(w);
-    const int y = static_cast<int>(pairs & 0xFF) * 100 + static_cast<int>((pairs >> 16) & 0xFF);
-    return makeDate(y, static_cast<int>((pairs >> 32) & 0xFF), static_cast<int>((pairs >> 48) & 0xFF));
+    const unsigned y = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
+    return civilDay(y, static_cast<unsigned>((pairs >> 32) & 0xFF), static_cast<unsigned>((pairs >> 48) & 0xFF));
   }
   if (p[0] == ' ') return Date{};  // the usual empty date, eight blanks
-  int v[8];
+  unsigned v[8];
   for (int i = 0; i < 8; ++i) {
-    const unsigned digit = static_cast<unsigned char>(p[i]) - unsigned{'0'};
-    if (digit > 9) return Date{};
-    v[i] = static_cast<int>(digit);
+    v[i] = static_cast<unsigned char>(p[i]) - unsigned{'0'};
+    if (v[i] > 9) return Date{};
   }
-  return makeDate(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+  return civilDay(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 void encodeDate(Date dt, char* out) {
@@ -151,6 +172,12 @@ const char* gatherDigits(const char* p, const char* end, std::uint64_t& mant) {
   return p;
 }
 
+// Below 2^53 every integer is a double, and 10^0 .. 10^18 are too: one
+// division of two exact values is then correctly rounded, the same double as
+// the text read digit by digit to the nearest. Larger digit strings would be
+// rounded twice and are read by the general parser.
+constexpr std::uint64_t kExactMantissa = std::uint64_t{1} << 53;
+
 double numberOf(const Digits& d) {
   double v = static_cast<double>(d.mant);
   if (d.frac > 0) v /= kPow10[d.frac];  // an integer needs no division
@@ -180,7 +207,7 @@ namespace {
     q = fracEnd;
   }
   while (q < end && (*q == ' ' || *q == '\0')) ++q;
-  if (q == end && digits <= 18) return numberOf(d);
+  if (q == end && digits <= 18 && d.mant < kExactMantissa) return numberOf(d);
   const char* last = end;
   while (last > start && (last[-1] == ' ' || last[-1] == '\0')) --last;
   double parsed = 0;
@@ -190,7 +217,7 @@ namespace {
 
 double numberValue(const char* p, std::size_t len, int decimals) {
   Digits d;
-  return wordDigits(p, len, decimals, d) ? numberOf(d) : readNumberText(p, len);
+  return wordDigits(p, len, decimals, d) && d.mant < kExactMantissa ? numberOf(d) : readNumberText(p, len);
 }
 
 }  // namespace
