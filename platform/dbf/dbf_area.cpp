@@ -287,6 +287,17 @@ bool DbfArea::afterOrderMove(bool positioned) {
 }
 
 bool DbfArea::skip(long long count) {
+  // The step of a plain scan (natural order, nothing to hide, no child to
+  // move, the next record already in the window) is a pointer move; a scan
+  // takes it once per record, so it skips the general per-row machinery.
+  if (count == 1 && !pendingRel_ && !hot_ && recordValid_ && order_ == 0 && relations_.empty() && !hasFilter() &&
+      pending_.empty() && recNo_ < recCount_ && recNo_ + 1 >= windowFirst_ &&
+      recNo_ + 1 < windowFirst_ + windowCount_ && !setDeleted()) {
+    ++recNo_;
+    cur_ = window_.data() + static_cast<std::size_t>(recNo_ - windowFirst_) * hdr_.recordLength;
+    bof_ = eof_ = top_ = bottom_ = false;
+    return true;
+  }
   if (pendingRel_) forceRel();
   goCold();
   return WorkArea::skip(count);
