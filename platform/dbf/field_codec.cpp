@@ -52,25 +52,30 @@ std::uint32_t eightDigits(Word digits) {
   return static_cast<std::uint32_t>(((v & 0x0000FFFF0000FFFFULL) * (10000 * (1ULL << 32) + 1)) >> 32);
 }
 
-// Days before month m (1..12) in a common year.
-constexpr std::uint16_t kDaysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
-constexpr std::uint8_t kMonthDays[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+// Days before month m (1..12) in a common year and in a leap year.
+constexpr std::uint16_t kDaysBefore[2][13] = {{0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334},
+                                              {0, 0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335}};
+constexpr std::uint8_t kMonthDays[2][13] = {{0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31},
+                                            {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31}};
 // Day number of 31 December of year 0, the day before 1 January 1.
 constexpr std::int32_t kBeforeYearOne = 1721425;
 
-// The day number of a year 0..9999 (four digits), month and day of a date
-// field, or the empty date when there is no such day. The days of the whole
-// years before it plus those of the months before it: only divisions by
-// constants, which compile to multiplications.
-Date civilDay(unsigned y, unsigned m, unsigned d) {
-  if (y == 0 || m - 1 > 11 || d == 0) return Date{};
-  const unsigned century = y / 100;
-  const bool leap = (y & 3) == 0 && (y != century * 100 || (century & 3) == 0);
-  const unsigned extra = m == 2 && leap ? 1 : 0;
-  if (d > kMonthDays[m] + extra) return Date{};
+// The day number of the date field's year (its hundreds `hi` and the rest
+// `lo`, as the digit pairs give them), month and day, or the empty date when
+// there is no such day. The year's two halves make the leap rule and the
+// count of the leap days before it shifts and compares, with no division.
+Date civilDay(unsigned hi, unsigned lo, unsigned m, unsigned d) {
+  const unsigned y = hi * 100 + lo;
+  // Divisible by 4 is a test of the last two digits; by 400, of the first
+  // two once the last two are 00.
+  // Bitwise, not short-circuit: the years of a table's dates differ from
+  // record to record and a branch on them would often be mispredicted.
+  const unsigned leap = static_cast<unsigned>((lo & 3) == 0) & (static_cast<unsigned>(lo != 0) | static_cast<unsigned>((hi & 3) == 0));
+  if (y == 0 || m - 1 > 11 || d - 1 >= kMonthDays[leap][m]) return Date{};
+  // Whole years before this one, and their centuries.
   const unsigned before = y - 1;
-  const unsigned days = 365 * before + before / 4 - before / 100 + before / 400 + kDaysBefore[m] +
-                        (m > 2 && leap ? 1 : 0) + d;
+  const unsigned centuries = hi - static_cast<unsigned>(lo == 0);
+  const unsigned days = 365 * before + (before >> 2) - centuries + (centuries >> 2) + kDaysBefore[leap][m] + d;
   return Date{kBeforeYearOne + static_cast<std::int32_t>(days)};
 }
 
@@ -82,8 +87,8 @@ Date decodeDate(const char* p) {
     const Word w = load8(p);
     if (nonDigits(w) != 0) return Date{};
     const Word pairs = digitPairs(w);
-    const unsigned y = static_cast<unsigned>(pairs & 0xFF) * 100 + static_cast<unsigned>((pairs >> 16) & 0xFF);
-    return civilDay(y, static_cast<unsigned>((pairs >> 32) & 0xFF), static_cast<unsigned>((pairs >> 48) & 0xFF));
+    return civilDay(static_cast<unsigned>(pairs & 0xFF), static_cast<unsigned>((pairs >> 16) & 0xFF),
+                    static_cast<unsigned>((pairs >> 32) & 0xFF), static_cast<unsigned>((pairs >> 48) & 0xFF));
   }
   if (p[0] == ' ') return Date{};  // the usual empty date, eight blanks
   unsigned v[8];
@@ -91,7 +96,7 @@ Date decodeDate(const char* p) {
     v[i] = static_cast<unsigned char>(p[i]) - unsigned{'0'};
     if (v[i] > 9) return Date{};
   }
-  return civilDay(v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
+  return civilDay(v[0] * 10 + v[1], v[2] * 10 + v[3], v[4] * 10 + v[5], v[6] * 10 + v[7]);
 }
 
 void encodeDate(Date dt, char* out) {
