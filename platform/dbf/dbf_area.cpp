@@ -300,7 +300,10 @@ bool DbfArea::skip(long long count) {
   }
   if (pendingRel_) forceRel();
   goCold();
-  return WorkArea::skip(count);
+  const bool ok = WorkArea::skip(count);
+  // The children follow the record the steps end on.
+  if (count != 0 && !relations_.empty()) syncChildren();
+  return ok;
 }
 
 bool DbfArea::skipRaw(long long count) {

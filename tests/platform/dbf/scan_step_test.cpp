@@ -77,3 +77,24 @@ TEST_F(ScanTest, ForwardStepsMeetWhatEachModeShows) {
   OrdCreate(path("desc.ntx"), "", "-N");
   EXPECT_EQ(scan().front(), kRecords + 3);
 }
+
+TEST_F(ScanTest, AChildFollowsItsParentsSteps) {
+  dbCloseAll();
+  fs::copy_file(path("scan.dbf"), path("child.dbf"));
+  dbUseArea(true, "", path("scan.dbf"), "scan");
+  dbUseArea(true, "", path("child.dbf"), "child");
+  dbSelectArea("scan");
+  // The child is on the parent's record number halved.
+  dbSetRelation("child", Value::block([](std::span<const Value>) { return Value(FieldGet(1).asInt() / 2); }), "N/2");
+  dbGoto(9);
+  for (int want : {10, 11, 12}) {
+    dbSkip();
+    ASSERT_EQ(RecNo(), want);
+    dbSelectArea("child");
+    EXPECT_EQ(RecNo(), want / 2);
+    dbSelectArea("scan");
+  }
+  dbSkip(-2);
+  dbSelectArea("child");
+  EXPECT_EQ(RecNo(), 5);
+}
