@@ -109,11 +109,11 @@ def compare(kind, args):
     keyset = time.time() - t
 
     import dbf
-    spec = '; '.join('%s %s' % (c[0], {'C': 'C(20)', 'N': 'N(12,2)', 'D': 'D', 'L': 'L', 'M': 'M'}[c[1]])
+    layout = '; '.join('%s %s' % (c[0], {'C': 'C(20)', 'N': 'N(12,2)', 'D': 'D', 'L': 'L', 'M': 'M'}[c[1]])
                      for c in COLUMNS)
     path = os.path.join(folder, 'plain.dbf')
     t = time.time()
-    table = dbf.Table(path, spec, codepage='cp1252')
+    table = dbf.Table(path, layout, codepage='cp1252')
     table.open(dbf.READ_WRITE)
     for page in pages(conn.cursor()):
         for r in page:
