@@ -186,6 +186,10 @@ void DbfArea::loadRecord(RecordNo n, long long direction) {
     RecordNo first = direction < 0 ? std::max<RecordNo>(1, n - per + 1) : n;
     RecordNo count = std::min<RecordNo>(per, recCount_ - first + 1);
     if (count < 1) count = 1;
+    // The refill may move the window's storage: the current record is kept
+    // in its own buffer first, so a read that fails below leaves the area on
+    // the record it had, not on freed memory.
+    takeRecord();
     window_.resize(static_cast<std::size_t>(count) * len);
     std::size_t got = dbf_.readAt(hdr_.headerLength + static_cast<std::uint64_t>(first - 1) * len, window_.data(),
                                   window_.size());
