@@ -434,7 +434,7 @@ std::uint32_t DbfArea::memoBlock(const FieldInfo& f) {
 
 void DbfArea::decodeInto(std::size_t index, Value& into) {
   const FieldInfo& f = fields_[index];
-  if (f.type != 'M') return decoder_.decode(index, cur_, into);
+  if (f.type != 'M') return decodeField(f, cur_, into);
   const std::uint32_t block = memoBlock(f);
   if (!into.isText()) into.setText({});
   memo_.read(block, into.textRef());

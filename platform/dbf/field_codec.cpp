@@ -309,7 +309,6 @@ Value decodeField(const FieldInfo& f, const char* rec) {
 void decodeField(const FieldInfo& f, const char* rec, Value& into) { decodeAs(f, rec, Overwrite{into}); }
 
 RecordDecoder::RecordDecoder(const std::vector<FieldInfo>& fields) {
-  all_.reserve(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const FieldInfo& f = fields[i];
     Kind kind = Kind::Other;
@@ -322,8 +321,7 @@ RecordDecoder::RecordDecoder(const std::vector<FieldInfo>& fields) {
       case 'M': kind = Kind::Memo; break;
       default: break;
     }
-    const Slot slot{static_cast<std::uint32_t>(i), f.offset, f.length, static_cast<std::int16_t>(f.decimals), kind};
-    all_.push_back(slot);
+    const Slot slot{static_cast<std::uint32_t>(i), f.offset, f.length, static_cast<std::int16_t>(f.decimals)};
     switch (kind) {
       case Kind::Text: texts_.push_back(slot); break;
       case Kind::Number: numbers_.push_back(slot); break;
@@ -338,28 +336,10 @@ RecordDecoder::RecordDecoder(const std::vector<FieldInfo>& fields) {
   }
 }
 
-void RecordDecoder::decode(std::size_t index, const char* rec, Value& into) const {
-  const Slot& s = all_[index];
-  const char* p = rec + s.offset;
-  switch (s.kind) {
-    case Kind::Text: into.setText(std::string_view(p, s.length)); return;
-    case Kind::Number:
-      into.setNumber(decodeNumber(p, s.length, static_cast<int>(s.length), s.decimals));
-      return;
-    case Kind::Date: into.setDate(decodeDate(p)); return;
-    case Kind::Logical: into.setLogical(logicalTrue(*p)); return;
-    case Kind::Other:
-    case Kind::Memo: break;
-  }
-  for (std::size_t k = 0; k < otherIndex_.size(); ++k)
-    if (otherIndex_[k] == index) return decodeField(others_[k], rec, into);
-  into = Value();
-}
-
 void RecordDecoder::decodeAll(const char* rec, Value* row) const {
   for (const Slot& s : texts_) row[s.index].setText(std::string_view(rec + s.offset, s.length));
   for (const Slot& s : numbers_)
-    row[s.index].setNumber(Number{numberValue(rec + s.offset, s.length, s.decimals), static_cast<std::int16_t>(s.length), s.decimals});
+    row[s.index].setNumber(decodeNumber(rec + s.offset, s.length, static_cast<int>(s.length), s.decimals));
   for (const Slot& s : dates_) row[s.index].setDate(decodeDate(rec + s.offset));
   for (const Slot& s : logicals_) row[s.index].setLogical(logicalTrue(rec[s.offset]));
   for (std::size_t k = 0; k < others_.size(); ++k) decodeField(others_[k], rec, row[otherIndex_[k]]);

@@ -36,9 +36,6 @@ class RecordDecoder {
   RecordDecoder() = default;
   explicit RecordDecoder(const std::vector<FieldInfo>& fields);
 
-  // Field `index` (0-based) of the record into `into`, as decodeField does;
-  // not for memo fields.
-  void decode(std::size_t index, const char* record, Value& into) const;
   // Every field but the memos into row[0 .. fieldCount - 1].
   void decodeAll(const char* record, Value* row) const;
   // The 0-based indexes of the memo fields, which the caller reads itself.
@@ -51,9 +48,7 @@ class RecordDecoder {
     std::uint32_t offset;
     std::uint32_t length;
     std::int16_t decimals;
-    Kind kind;
   };
-  std::vector<Slot> all_;  // by field index
   std::vector<Slot> texts_, numbers_, dates_, logicals_;
   std::vector<FieldInfo> others_;  // decoded through decodeField
   std::vector<std::uint32_t> otherIndex_;
