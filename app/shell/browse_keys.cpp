@@ -25,11 +25,16 @@ namespace {
 
 std::string keyboardText(const Value& v) {
   switch (v.type()) {
-    case platform::ValueType::Text: return v.asText();
-    case platform::ValueType::Number: return platform::numberText(v.asNumberFull());
-    case platform::ValueType::Date: return platform::dtoc(v.asDate());
-    case platform::ValueType::Logical: return v.asLogical() ? "T" : "F";
-    default: return {};
+    case platform::ValueType::Text:
+      return v.asText();
+    case platform::ValueType::Number:
+      return platform::numberText(v.asNumberFull());
+    case platform::ValueType::Date:
+      return platform::dtoc(v.asDate());
+    case platform::ValueType::Logical:
+      return v.asLogical() ? "T" : "F";
+    default:
+      return {};
   }
 }
 
@@ -55,11 +60,19 @@ void keySearch() {
 
 int G_F2DBTA(int mode) {
   switch (mode) {
-    case con::Idle: return 1;
-    case con::HitTop: G_ERRO("Encontrado Inicio de arquivo ..."); return 1;
-    case con::HitBottom: G_ERRO("Encontrado Final de arquivo ..."); return 1;
-    case con::Empty: G_ERRO("Arquivo sem dados para consulta..."); return 0;
-    default: break;
+    case con::Idle:
+      return 1;
+    case con::HitTop:
+      G_ERRO("Encontrado Inicio de arquivo ...");
+      return 1;
+    case con::HitBottom:
+      G_ERRO("Encontrado Final de arquivo ...");
+      return 1;
+    case con::Empty:
+      G_ERRO("Arquivo sem dados para consulta...");
+      return 0;
+    default:
+      break;
   }
   con::Console& screen = con::console();
   const int k = screen.lastKey();

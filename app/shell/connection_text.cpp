@@ -4,9 +4,8 @@
 
 namespace vorel::app {
 
-std::optional<std::string> connectionText(const std::string& host, const std::string& database,
-                                          const std::string& user, const std::string& password,
-                                          std::string* whyNot) {
+std::optional<std::string> connectionText(const std::string& host, const std::string& database, const std::string& user,
+                                          const std::string& password, std::string* whyNot) {
   const struct {
     const char* key;
     const char* name;

@@ -14,8 +14,7 @@ namespace vorel::app {
 // ";" or a "=" would be read as further keys ("x;HST=elsewhere" would
 // redirect the connection), so such a password gives no text; whyNot then
 // says why (never showing the password).
-std::optional<std::string> connectionText(const std::string& host, const std::string& database,
-                                          const std::string& user, const std::string& password,
-                                          std::string* whyNot = nullptr);
+std::optional<std::string> connectionText(const std::string& host, const std::string& database, const std::string& user,
+                                          const std::string& password, std::string* whyNot = nullptr);
 
 }  // namespace vorel::app

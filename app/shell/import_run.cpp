@@ -95,10 +95,11 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   platform::WorkArea& from = platform::requireArea("IMPORTAR");
 
   useColour("VCOR_MENU");
-  screen().say(8, 10, "Total de Arquivos...: " + countText(static_cast<long long>(count)) +
-                          "       Lido.: " + countText(static_cast<long long>(position)));
-  screen().say(9, 10, "Total de Registros..: " + countText(static_cast<long long>(from.reccount())) +
-                          std::string(10, ' '));
+  screen().say(8, 10,
+               "Total de Arquivos...: " + countText(static_cast<long long>(count)) +
+                   "       Lido.: " + countText(static_cast<long long>(position)));
+  screen().say(9, 10,
+               "Total de Registros..: " + countText(static_cast<long long>(from.reccount())) + std::string(10, ' '));
   G_MENS("Espere, Copiando Tabela " + names.dbfFile + " para a pasta atual " + platform::currentDir());
 
   const Value structure = from.structure();
@@ -177,10 +178,10 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
 }  // namespace
 
 const std::vector<std::string>& importFixedList() {
-  static const std::vector<std::string> list = {
-      "m206.dbf", "m246.dbf", "m247.dbf", "m216.dbf", "m327.dbf", "m328.dbf", "m223.dbf", "m274.dbf",
-      "m202.dbf", "m214.dbf", "m255.dbf", "m251.dbf", "m271.dbf", "m223.dbf", "m370.dbf", "m220.dbf",
-      "m201.dbf", "m231.dbf", "m378.dbf", "m232.dbf", "m337.dbf", "m301.dbf", "m631.dbf"};
+  static const std::vector<std::string> list = {"m206.dbf", "m246.dbf", "m247.dbf", "m216.dbf", "m327.dbf", "m328.dbf",
+                                                "m223.dbf", "m274.dbf", "m202.dbf", "m214.dbf", "m255.dbf", "m251.dbf",
+                                                "m271.dbf", "m223.dbf", "m370.dbf", "m220.dbf", "m201.dbf", "m231.dbf",
+                                                "m378.dbf", "m232.dbf", "m337.dbf", "m301.dbf", "m631.dbf"};
   return list;
 }
 
@@ -209,7 +210,7 @@ ImportSource sqlImportSource() {
 void IMPORTAR(const Value& WPAR) { IMPORTAR(WPAR, sqlImportSource()); }
 
 void IMPORTAR(const Value& WPAR, const ImportSource& source) {
-  const Mode mode = textIs(WPAR, "T")                    ? Mode::AllTables
+  const Mode mode = textIs(WPAR, "T")                     ? Mode::AllTables
                     : textIs(memvarGet("W_IMP_ECF"), "S") ? Mode::FixedList
                                                           : Mode::OneTable;
   ScreenKeeper keeper;
@@ -234,9 +235,15 @@ void IMPORTAR(const Value& WPAR, const ImportSource& source) {
 
   std::vector<std::string> entries;
   switch (mode) {
-    case Mode::AllTables: entries = source.listTables(); break;
-    case Mode::FixedList: entries = importFixedList(); break;
-    case Mode::OneTable: entries = {oneTable}; break;
+    case Mode::AllTables:
+      entries = source.listTables();
+      break;
+    case Mode::FixedList:
+      entries = importFixedList();
+      break;
+    case Mode::OneTable:
+      entries = {oneTable};
+      break;
   }
   runEntries(mode, entries, source);
 }

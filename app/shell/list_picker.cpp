@@ -19,8 +19,12 @@ namespace {
 class Picker {
  public:
   Picker(int top, int left, int bottom, int right, std::string_view rowFormat)
-      : topRow_(top + 5), bottomRow_(bottom - 1), left_(left), right_(right),
-        rows_(bottom - top - 5), format_(platform::compileExpr(rowFormat)) {}
+      : topRow_(top + 5),
+        bottomRow_(bottom - 1),
+        left_(left),
+        right_(right),
+        rows_(bottom - top - 5),
+        format_(platform::compileExpr(rowFormat)) {}
 
   int count() const { return static_cast<int>(platform::memvarGet("WARRAY").len()); }
 

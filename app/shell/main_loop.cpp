@@ -38,8 +38,9 @@ void drawStartScreen() {
   screen.clear(0, 0, 0, 79);
   screen.clear(24, 0, 24, 79);
   screen.say(24, 35, "ESC-Abandonar");
-  screen.say(0, 12, "-=  SqlVorel 1." + memvarGet("V_VERSAO").asText() + " -  Gerenciamento de Banco de Dados =-" +
-                        std::string(80, ' '));
+  screen.say(0, 12,
+             "-=  SqlVorel 1." + memvarGet("V_VERSAO").asText() + " -  Gerenciamento de Banco de Dados =-" +
+                 std::string(80, ' '));
   screen.setColour(kStartColour);
 }
 
@@ -62,7 +63,9 @@ int mainMenu() {
 void perform(int option) {
   ShellServices& s = shellServices();
   switch (option) {
-    case 1: s.connectDialog(); break;
+    case 1:
+      s.connectDialog();
+      break;
     case 2:
       if (requireConnection()) s.exportRun(memvarGet("W_EXP_DBF"));
       break;
@@ -75,8 +78,11 @@ void perform(int option) {
     case 5:
       if (requireConnection()) s.importRun(Value());
       break;
-    case 6: s.backupMenu(); break;
-    default: break;
+    case 6:
+      s.backupMenu();
+      break;
+    default:
+      break;
   }
 }
 
@@ -105,7 +111,8 @@ void importMenu() {
   con::Console& screen = con::console();
   G_CAIXA(12, 23, 15, 58);
   screen.setColour("i");
-  int choice = con::menuTo({{13, 25, " A -> Importar Um Arquivo p/ DBF "}, {14, 25, " A -> Importar Todos para DBF    "}});
+  int choice =
+      con::menuTo({{13, 25, " A -> Importar Um Arquivo p/ DBF "}, {14, 25, " A -> Importar Todos para DBF    "}});
   if (choice == 1) shellServices().importRun(Value());
   if (choice == 2) shellServices().importRun(Value("T"));
 }
@@ -138,9 +145,12 @@ void UPLOAD(const Value&, const Value&, const Value&) {
     }
 
     int option;
-    if (exporting) option = 2;
-    else if (flagSet("W_IMP_ECF")) option = 5;
-    else option = mainMenu();
+    if (exporting)
+      option = 2;
+    else if (flagSet("W_IMP_ECF"))
+      option = 5;
+    else
+      option = mainMenu();
 
     if (screen.lastKey() == con::key::Esc) break;
     perform(option);

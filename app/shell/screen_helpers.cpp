@@ -144,17 +144,30 @@ void G_LIMPA() {
 
 void G_BARHLP(int bar) {
   switch (bar) {
-    case 1: G_MENS("ESC-Volta       Alt_F-Ajuda       F2-Tabelas"); break;
-    case 11: G_MENS("ESC-Volta       Alt_F-Ajuda       F2-Tabelas      Page_Down-Finaliza"); break;
-    case 2: G_MENS("ESC-Volta       Alterar       Excluir"); break;
-    case 3: G_MENS("ESC-Volta        Grava"); break;
-    case 4: G_MENS("Aguarde, Processando ..."); break;
-    case 5: G_MENS(" "); break;
+    case 1:
+      G_MENS("ESC-Volta       Alt_F-Ajuda       F2-Tabelas");
+      break;
+    case 11:
+      G_MENS("ESC-Volta       Alt_F-Ajuda       F2-Tabelas      Page_Down-Finaliza");
+      break;
+    case 2:
+      G_MENS("ESC-Volta       Alterar       Excluir");
+      break;
+    case 3:
+      G_MENS("ESC-Volta        Grava");
+      break;
+    case 4:
+      G_MENS("Aguarde, Processando ...");
+      break;
+    case 5:
+      G_MENS(" ");
+      break;
     case 6:
       G_MENS("Digite qualquer tecla para continuar");
       screen().inkey(0);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

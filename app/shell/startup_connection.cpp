@@ -22,8 +22,8 @@ std::string textOf(const Value& v) { return v.isText() ? v.asText() : std::strin
 
 }  // namespace
 
-void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Value& hostArg,
-                            const Value& databaseArg, const Value& userArg, const Value& passwordArg) {
+void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Value& hostArg, const Value& databaseArg,
+                            const Value& userArg, const Value& passwordArg) {
   for (const char* name : {"WBANCOD", "WARQUI", "WBASED", "WUSUAR", "WSENHA", "V_TIPO_BANCO_DADOS", "NCNN"})
     platform::declarePublic(name);
   const bool exportRun = expFlag.isText() && expFlag.asText() == "S";

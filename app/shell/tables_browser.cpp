@@ -57,7 +57,7 @@ void indexBrowser(const std::string& table) {
       const Value& row = rows.at(static_cast<std::size_t>(current));
       std::string name = row.isArray() && row.len() >= 1 && row.at(1).isText() ? row.at(1).asText() : "";
       G_ERRO(shellServices().dropIndex(table, platform::alltrim(name)) ? "Excluiu os Indices"
-                                                                        : "Nao Excluiu os Indices");
+                                                                       : "Nao Excluiu os Indices");
       rows = shellServices().listIndexes(table);
     }
   }

@@ -82,7 +82,8 @@ void fill() {
     FieldPut(1, Value(std::string(key)));
     for (int i = 1; i < 8; ++i) FieldPut(static_cast<std::size_t>(1 + i), Value("text value " + std::to_string(r)));
     for (int i = 0; i < 6; ++i) FieldPut(static_cast<std::size_t>(9 + i), Value((rnd() % 10000000) / 100.0));
-    for (int i = 0; i < 3; ++i) FieldPut(static_cast<std::size_t>(15 + i), Value(Date{day0 + static_cast<int>(rnd() % 3000)}));
+    for (int i = 0; i < 3; ++i)
+      FieldPut(static_cast<std::size_t>(15 + i), Value(Date{day0 + static_cast<int>(rnd() % 3000)}));
     FieldPut(18, Value(r % 2 == 0));
     FieldPut(19, Value(r % 3 == 0));
     if (r % 10 == 0) FieldPut(20, Value("memo of record " + std::to_string(r)));
@@ -253,7 +254,15 @@ void BM_IndexedSeek(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SequentialReadDecoded)->Args({0, 1})->Args({19, 1})->Args({20, 0})->Args({20, 1})->Args({20, 2})->Args({3, 0})->Args({3, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SequentialReadDecoded)
+    ->Args({0, 1})
+    ->Args({19, 1})
+    ->Args({20, 0})
+    ->Args({20, 1})
+    ->Args({20, 2})
+    ->Args({3, 0})
+    ->Args({3, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeFieldType)->Arg('C')->Arg('N')->Arg('D')->Arg('L')->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Append)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_IndexedSeek)->Unit(benchmark::kMicrosecond);

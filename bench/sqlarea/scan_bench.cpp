@@ -6,6 +6,9 @@
 // sent, and the ratio. Needs the servers of scripts/dbservers.
 //
 //   bench_sqlarea_scan [rows]
+#include <libpq-fe.h>
+#include <mysql.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,9 +16,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <libpq-fe.h>
-#include <mysql.h>
 
 #include "source/sql/mysql/row_converter.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
@@ -53,8 +53,10 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
   long count = 0;
   Clock::time_point start;
   if (kind == test::DbKind::PostgreSQL) {
-    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host}, {"port", std::to_string(server.port)},
-                                            {"dbname", server.database}, {"user", server.user},
+    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
+                                            {"port", std::to_string(server.port)},
+                                            {"dbname", server.database},
+                                            {"user", server.user},
                                             {"password", server.password}});
     PGconn* c = s->connection.get();
     start = Clock::now();
@@ -73,9 +75,9 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
     sql::PGSFINISH(s);
     return static_cast<double>(count) / secs;
   }
-  sql::MysSessionPtr s = sql::MYSCONNECT(server.host, server.user, server.password, server.database,
-                                         platform::Value(server.port), platform::Value(), platform::Value(5),
-                                         platform::Value(false));
+  sql::MysSessionPtr s =
+      sql::MYSCONNECT(server.host, server.user, server.password, server.database, platform::Value(server.port),
+                      platform::Value(), platform::Value(5), platform::Value(false));
   MYSQL* c = s->client.get();
   start = Clock::now();
   mysql_real_query(c, select.data(), select.size());
@@ -83,8 +85,8 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
   while (MYSQL_ROW row = mysql_fetch_row(res)) {
     const unsigned long* lengths = mysql_fetch_lengths(res);
     for (std::size_t i = 0; i < fields.size(); ++i)
-      line[i] = sql::convertColumnText(fields[i], std::string_view(row[i] ? row[i] : "", row[i] ? lengths[i] : 0),
-                                       true, sql::RowDialect::MySql);
+      line[i] = sql::convertColumnText(fields[i], std::string_view(row[i] ? row[i] : "", row[i] ? lengths[i] : 0), true,
+                                       sql::RowDialect::MySql);
     ++count;
   }
   mysql_free_result(res);
@@ -118,9 +120,11 @@ void run(test::DbKind kind, const char* name, long rows) {
              " sr_deleted char(1) NOT NULL DEFAULT ' ', sr_recno numeric(15,0) NOT NULL UNIQUE)");
   conn->Exec("INSERT INTO " + table + " (codigo, nome, valor, data, sr_recno) SELECT " +
              (pg ? "'K' || (g % 5000), 'customer name ' || g, g % 977, DATE '2020-01-01' + (g % 900), g FROM "
-                   "generate_series(1, " + n + ") g"
+                   "generate_series(1, " +
+                       n + ") g"
                  : "CONCAT('K', seq % 5000), CONCAT('customer name ', seq), seq % 977, "
-                   "DATE '2020-01-01' + INTERVAL (seq % 900) DAY, seq FROM seq_1_to_" + n));
+                   "DATE '2020-01-01' + INTERVAL (seq % 900) DAY, seq FROM seq_1_to_" +
+                       n));
   conn->Commit();
 
   const sql::Fields fields = *conn->GetStruct(sql::SR_DBQUALIFY(table, conn->nSystemID));
@@ -146,8 +150,8 @@ void run(test::DbKind kind, const char* name, long rows) {
     plainRate.push_back(streamedRate(kind, *server, table, fields));
   }
   const double a = median(areaRate), p = median(plainRate);
-  std::printf("%-10s rows %ld  work area %.0f rows/s, %ld statements  |  one SELECT %.0f rows/s  |  ratio %.2f\n",
-              name, seen, a, statements, p, a / p);
+  std::printf("%-10s rows %ld  work area %.0f rows/s, %ld statements  |  one SELECT %.0f rows/s  |  ratio %.2f\n", name,
+              seen, a, statements, p, a / p);
   conn->Exec("DROP TABLE " + table, false);
   conn->Commit();
   conn->End();

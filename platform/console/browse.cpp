@@ -24,11 +24,20 @@ struct Column {
 std::string cellText(const Column& c, const Value& v) {
   std::string s;
   switch (v.type()) {
-    case ValueType::Text: s = c.type == 'M' ? "<Memo>" : v.asText(); break;
-    case ValueType::Number: s = str(v.asNumber(), c.length, c.decimals); break;
-    case ValueType::Date: s = dtoc(v.asDate()); break;
-    case ValueType::Logical: s = v.asLogical() ? "T" : "F"; break;
-    default: break;
+    case ValueType::Text:
+      s = c.type == 'M' ? "<Memo>" : v.asText();
+      break;
+    case ValueType::Number:
+      s = str(v.asNumber(), c.length, c.decimals);
+      break;
+    case ValueType::Date:
+      s = dtoc(v.asDate());
+      break;
+    case ValueType::Logical:
+      s = v.asLogical() ? "T" : "F";
+      break;
+    default:
+      break;
   }
   return padr(s, c.width);
 }
@@ -41,8 +50,12 @@ class Browser {
     const int room = right - left + 1;
     for (std::size_t i = 1; i <= st.len(); ++i) {
       const Value& row = st.at(i);
-      Column c{i, row.at(1).asText(), row.at(2).asText().empty() ? 'C' : row.at(2).asText()[0],
-               static_cast<int>(row.at(3).asInt()), static_cast<int>(row.at(4).asInt()), 0};
+      Column c{i,
+               row.at(1).asText(),
+               row.at(2).asText().empty() ? 'C' : row.at(2).asText()[0],
+               static_cast<int>(row.at(3).asInt()),
+               static_cast<int>(row.at(4).asInt()),
+               0};
       int w = c.type == 'D' ? static_cast<int>(dtoc(Date{}).size()) : c.type == 'M' ? 6 : c.type == 'L' ? 1 : c.length;
       c.width = std::clamp(std::max(w, static_cast<int>(c.heading.size())), 1, std::max(room, 1));
       columns_.push_back(c);
@@ -147,8 +160,10 @@ void Browser::run() {
           break;
         case key::Up:
           dbSkip(-1);
-          if (Bof()) go = call(HitTop);
-          else rowPos_ = std::max(rowPos_ - 1, 0);
+          if (Bof())
+            go = call(HitTop);
+          else
+            rowPos_ = std::max(rowPos_ - 1, 0);
           break;
         case key::PgDn: {
           RecordNo before = RecNo();
@@ -171,10 +186,18 @@ void Browser::run() {
           dbGoBottom();
           rowPos_ = rows_ - 1;
           break;
-        case key::Right: col_ = std::min(col_ + 1, last); break;
-        case key::Left: col_ = std::max(col_ - 1, 0); break;
-        case key::Home: col_ = firstCol_; break;
-        case key::End: col_ = last; break;
+        case key::Right:
+          col_ = std::min(col_ + 1, last);
+          break;
+        case key::Left:
+          col_ = std::max(col_ - 1, 0);
+          break;
+        case key::Home:
+          col_ = firstCol_;
+          break;
+        case key::End:
+          col_ = last;
+          break;
         default:
           go = uf_ ? call(Except) : !(k == key::Esc || k == key::Enter);
           break;

@@ -22,16 +22,36 @@ Side readSide(std::string_view s) {
   for (char ch : s) {
     char c = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     switch (c) {
-      case 'N': bits = bits < 0 ? 0 : bits; break;
-      case 'B': bits = (bits < 0 ? 0 : bits) | 1; break;
-      case 'G': bits = (bits < 0 ? 0 : bits) | 2; break;
-      case 'R': bits = (bits < 0 ? 0 : bits) | 4; break;
-      case 'W': bits = 7; break;
-      case 'U': bits = 1; break;
-      case 'I': side.inverse = true; break;
-      case 'X': side.blank = true; break;
-      case '+': side.bright = true; break;
-      case '*': side.blink = true; break;
+      case 'N':
+        bits = bits < 0 ? 0 : bits;
+        break;
+      case 'B':
+        bits = (bits < 0 ? 0 : bits) | 1;
+        break;
+      case 'G':
+        bits = (bits < 0 ? 0 : bits) | 2;
+        break;
+      case 'R':
+        bits = (bits < 0 ? 0 : bits) | 4;
+        break;
+      case 'W':
+        bits = 7;
+        break;
+      case 'U':
+        bits = 1;
+        break;
+      case 'I':
+        side.inverse = true;
+        break;
+      case 'X':
+        side.blank = true;
+        break;
+      case '+':
+        side.bright = true;
+        break;
+      case '*':
+        side.blink = true;
+        break;
       default:
         if (c >= '0' && c <= '9') number = (number < 0 ? 0 : number) * 10 + (c - '0');
         break;

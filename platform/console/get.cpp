@@ -66,8 +66,10 @@ struct Buffer {
       int width = !pic.mask.empty() ? static_cast<int>(pic.mask.size()) : (n.width > 0 ? n.width : 10);
       int decimals = 0;
       auto dot = pic.mask.find('.');
-      if (dot != std::string::npos) decimals = static_cast<int>(pic.mask.size() - dot - 1);
-      else if (pic.mask.empty() && n.decimals > 0) decimals = n.decimals;
+      if (dot != std::string::npos)
+        decimals = static_cast<int>(pic.mask.size() - dot - 1);
+      else if (pic.mask.empty() && n.decimals > 0)
+        decimals = n.decimals;
       text = numberBuffer(n.value, width, decimals);
       mask = pic.mask.empty() ? std::string(text.size(), '9') : pic.mask;
       if (mask.find('.') == std::string::npos && decimals > 0) mask[text.size() - decimals - 1] = '.';
@@ -122,7 +124,8 @@ struct Buffer {
     char up = static_cast<char>(std::toupper(c));
     switch (m) {
       case '9':
-        if (std::isdigit(c) || (type == ValueType::Number && (c == '-' || c == '+' || c == '.'))) return static_cast<char>(c);
+        if (std::isdigit(c) || (type == ValueType::Number && (c == '-' || c == '+' || c == '.')))
+          return static_cast<char>(c);
         return 0;
       case '#':
         return std::isdigit(c) || c == ' ' || c == '-' || c == '+' || c == '.' ? static_cast<char>(c) : 0;
@@ -196,22 +199,40 @@ Exit editField(GetField& f, bool& changed) {
           return Exit::Escape;
         }
         break;
-      case key::Enter: exit = Exit::Enter; break;
+      case key::Enter:
+        exit = Exit::Enter;
+        break;
       case key::Up:
-      case key::ShiftTab: exit = Exit::Up; break;
+      case key::ShiftTab:
+        exit = Exit::Up;
+        break;
       case key::Down:
-      case key::Tab: exit = Exit::Down; break;
+      case key::Tab:
+        exit = Exit::Down;
+        break;
       case key::PgUp:
       case key::PgDn:
-      case key::CtrlW: exit = Exit::Write; break;
-      case key::Left:
-        if (typedOut) typedOut = false;
-        else pos = buf.prev(pos);
+      case key::CtrlW:
+        exit = Exit::Write;
         break;
-      case key::Right: pos = std::min(buf.next(pos), buf.last()); break;
-      case key::Home: pos = buf.first(); break;
-      case key::End: pos = buf.last(); break;
-      case key::Ins: setSetting(Set::Insert, Value(!setting(Set::Insert).logicalOr(false))); break;
+      case key::Left:
+        if (typedOut)
+          typedOut = false;
+        else
+          pos = buf.prev(pos);
+        break;
+      case key::Right:
+        pos = std::min(buf.next(pos), buf.last());
+        break;
+      case key::Home:
+        pos = buf.first();
+        break;
+      case key::End:
+        pos = buf.last();
+        break;
+      case key::Ins:
+        setSetting(Set::Insert, Value(!setting(Set::Insert).logicalOr(false)));
+        break;
       case key::Backspace:
         if (buf.prev(pos) != pos) {
           pos = buf.prev(pos);
@@ -333,8 +354,8 @@ bool readModal() {
   int n = static_cast<int>(fields.size());
   int pos = 0;
   bool goingUp = false;
-  auto prevShape = console().setCursor(console().cursor() == CursorShape::None ? CursorShape::Underline
-                                                                               : console().cursor());
+  auto prevShape =
+      console().setCursor(console().cursor() == CursorShape::None ? CursorShape::Underline : console().cursor());
   while (pos >= 0 && pos < n) {
     GetField& f = fields[static_cast<std::size_t>(pos)];
     if (f.when && !f.when()) {

@@ -41,8 +41,12 @@ int menuTo(const std::vector<MenuPrompt>& prompts, int initial) {
       case key::Right:
         next = cur < n - 1 ? cur + 1 : (wrap ? 0 : cur);
         break;
-      case key::Home: next = 0; break;
-      case key::End: next = n - 1; break;
+      case key::Home:
+        next = 0;
+        break;
+      case key::End:
+        next = n - 1;
+        break;
       default:
         if (k > 32 && k <= 255) {
           int want = std::toupper(k);

@@ -92,8 +92,12 @@ int messageBox(const std::vector<std::string>& lines, const std::vector<std::str
     switch (k) {
       case 0:
       case key::Enter:
-      case key::Space: result = chosen + 1; break;
-      case key::Esc: result = 0; break;
+      case key::Space:
+        result = chosen + 1;
+        break;
+      case key::Esc:
+        result = 0;
+        break;
       case key::Left:
       case key::ShiftTab:
         if (n > 1) {

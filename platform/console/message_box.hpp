@@ -21,7 +21,7 @@ std::vector<std::string> messageLines(std::string_view text, std::size_t width =
 
 // Lines are shown as given (callers wrap them); an empty option list shows
 // "Ok". `delaySeconds` 0 waits for ever. Returns the 1-based option, 0 on Escape.
-int messageBox(const std::vector<std::string>& lines, const std::vector<std::string>& options,
-               const Colour& normal, const Colour& highlight, double delaySeconds = 0);
+int messageBox(const std::vector<std::string>& lines, const std::vector<std::string>& options, const Colour& normal,
+               const Colour& highlight, double delaySeconds = 0);
 
 }  // namespace vorel::platform::console

@@ -20,7 +20,7 @@ namespace vorel::platform::console {
 namespace {
 
 // The console numbers colours blue=1, green=2, red=4; curses red=1, blue=4.
-constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE, COLOR_GREEN, COLOR_CYAN,
+constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 class TerminalBackend : public Backend {
@@ -114,20 +114,34 @@ void TerminalBackend::present(Screen& screen, Present why) {
 int TerminalBackend::mapKey(wint_t ch, int status) {
   if (status == KEY_CODE_YES) {
     switch (ch) {
-      case KEY_UP: return key::Up;
-      case KEY_DOWN: return key::Down;
-      case KEY_LEFT: return key::Left;
-      case KEY_RIGHT: return key::Right;
-      case KEY_HOME: return key::Home;
-      case KEY_END: return key::End;
-      case KEY_PPAGE: return key::PgUp;
-      case KEY_NPAGE: return key::PgDn;
-      case KEY_IC: return key::Ins;
-      case KEY_DC: return key::Del;
-      case KEY_BACKSPACE: return key::Backspace;
-      case KEY_ENTER: return key::Enter;
-      case KEY_BTAB: return key::ShiftTab;
-      default: break;
+      case KEY_UP:
+        return key::Up;
+      case KEY_DOWN:
+        return key::Down;
+      case KEY_LEFT:
+        return key::Left;
+      case KEY_RIGHT:
+        return key::Right;
+      case KEY_HOME:
+        return key::Home;
+      case KEY_END:
+        return key::End;
+      case KEY_PPAGE:
+        return key::PgUp;
+      case KEY_NPAGE:
+        return key::PgDn;
+      case KEY_IC:
+        return key::Ins;
+      case KEY_DC:
+        return key::Del;
+      case KEY_BACKSPACE:
+        return key::Backspace;
+      case KEY_ENTER:
+        return key::Enter;
+      case KEY_BTAB:
+        return key::ShiftTab;
+      default:
+        break;
     }
     if (ch == KEY_F(1)) return key::F1;
     for (int f = 2; f <= 10; ++f)

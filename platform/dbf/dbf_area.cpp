@@ -106,7 +106,7 @@ bool DbfArea::create(const OpenInfo& info) {
     if (c == '\\') c = '/';
   // An existing file of another letter case is replaced, not doubled.
   std::string existing = findFileIgnoringCase(path_);
-  struct stat st{};
+  struct stat st {};
   if (::stat(existing.c_str(), &st) == 0) path_ = existing;
   try {
     hdr_ = layoutDbfHeader(fields_);
@@ -191,8 +191,8 @@ void DbfArea::loadRecord(RecordNo n, long long direction) {
     // the record it had, not on freed memory.
     takeRecord();
     window_.resize(static_cast<std::size_t>(count) * len);
-    std::size_t got = dbf_.readAt(hdr_.headerLength + static_cast<std::uint64_t>(first - 1) * len, window_.data(),
-                                  window_.size());
+    std::size_t got =
+        dbf_.readAt(hdr_.headerLength + static_cast<std::uint64_t>(first - 1) * len, window_.data(), window_.size());
     windowFirst_ = first;
     windowCount_ = static_cast<RecordNo>(got / len);
     if (n >= windowFirst_ + windowCount_) corrupt("record " + std::to_string(n) + " beyond the end", path_);
@@ -471,8 +471,7 @@ bool DbfArea::isLocked(RecordNo n) const {
 }
 
 void DbfArea::requireWritable(const char* op) {
-  if (readOnly_)
-    raiseTableError(gen::Write, tableErr::SubReadOnly, kDriver, "Table opened read-only", op, path_);
+  if (readOnly_) raiseTableError(gen::Write, tableErr::SubReadOnly, kDriver, "Table opened read-only", op, path_);
   if (!recordValid_ && !appending_) return;  // the phantom record takes no writes, quietly
   if (!appending_ && !isLocked(recNo_))
     raiseTableError(gen::Lock, tableErr::SubLockRequired, kDriver, "Lock required", op, path_);
@@ -508,8 +507,7 @@ bool DbfArea::putValue(std::size_t field, const Value& value) {
   goHot();
   const FieldInfo& f = fields_[field - 1];
   if (f.type == 'M') {
-    if (!value.isText())
-      raiseTableError(gen::DataType, 1020, kDriver, "Data type error: " + f.name, "FIELDPUT", path_);
+    if (!value.isText()) raiseTableError(gen::DataType, 1020, kDriver, "Data type error: " + f.name, "FIELDPUT", path_);
     std::uint32_t block = memo_.write(value.asText());
     encodeMemoBlock(block, record_.data() + f.offset);
     return true;
@@ -610,7 +608,8 @@ bool DbfArea::goCold() {
 bool DbfArea::append(bool unlockAll) {
   if (pendingRel_) pendingRel_ = nullptr;
   goCold();
-  if (readOnly_) raiseTableError(gen::Write, tableErr::SubReadOnly, kDriver, "Table opened read-only", "DBAPPEND", path_);
+  if (readOnly_)
+    raiseTableError(gen::Write, tableErr::SubReadOnly, kDriver, "Table opened read-only", "DBAPPEND", path_);
   if (shared_) {
     // Claim the next record number under the header lock, so that two
     // stations never append the same record.
@@ -638,7 +637,8 @@ bool DbfArea::append(bool unlockAll) {
       throw;
     }
     if (!ownHeader) dbf_.unlockRange(kLockBase, 1);
-    if (!fileLocked_ && dbf_.lockRange(kLockBase + static_cast<std::uint64_t>(recNo_), 1, true)) locks_.push_back(recNo_);
+    if (!fileLocked_ && dbf_.lockRange(kLockBase + static_cast<std::uint64_t>(recNo_), 1, true))
+      locks_.push_back(recNo_);
     hot_ = true;  // the record's keys go into the indexes at goCold
   } else {
     if (unlockAll) releaseRecordLocks();
@@ -710,25 +710,50 @@ void DbfArea::reindexAll() {
 bool DbfArea::info(int request, Value& holder) {
   switch (request) {
     case dbi::IsDbf:
-    case dbi::CanPutRec: holder = Value(true); return true;
-    case dbi::GetHeaderSize: holder = Value(static_cast<long long>(hdr_.headerLength)); return true;
-    case dbi::LastUpdate: holder = Value(makeDate(hdr_.year, hdr_.month, hdr_.day)); return true;
-    case dbi::GetRecSize: holder = Value(static_cast<long long>(hdr_.recordLength)); return true;
+    case dbi::CanPutRec:
+      holder = Value(true);
+      return true;
+    case dbi::GetHeaderSize:
+      holder = Value(static_cast<long long>(hdr_.headerLength));
+      return true;
+    case dbi::LastUpdate:
+      holder = Value(makeDate(hdr_.year, hdr_.month, hdr_.day));
+      return true;
+    case dbi::GetRecSize:
+      holder = Value(static_cast<long long>(hdr_.recordLength));
+      return true;
     case dbi::GetLockArray: {
       Value a = Value::array();
       for (RecordNo n : locks_) a.push(Value(static_cast<long long>(n)));
       holder = a;
       return true;
     }
-    case dbi::TableExt: holder = Value(".dbf"); return true;
-    case dbi::MemoExt: holder = Value(".dbt"); return true;
-    case dbi::FullPath: holder = Value(path_); return true;
-    case dbi::IsFLock: holder = Value(fileLocked_); return true;
-    case dbi::LockCount: holder = Value(static_cast<long long>(locks_.size())); return true;
-    case dbi::Shared: holder = Value(shared_); return true;
-    case dbi::IsReadOnly: holder = Value(readOnly_); return true;
-    case dbi::MemoBlockSize: holder = Value(static_cast<long long>(kMemoBlock)); return true;
-    default: return WorkArea::info(request, holder);
+    case dbi::TableExt:
+      holder = Value(".dbf");
+      return true;
+    case dbi::MemoExt:
+      holder = Value(".dbt");
+      return true;
+    case dbi::FullPath:
+      holder = Value(path_);
+      return true;
+    case dbi::IsFLock:
+      holder = Value(fileLocked_);
+      return true;
+    case dbi::LockCount:
+      holder = Value(static_cast<long long>(locks_.size()));
+      return true;
+    case dbi::Shared:
+      holder = Value(shared_);
+      return true;
+    case dbi::IsReadOnly:
+      holder = Value(readOnly_);
+      return true;
+    case dbi::MemoBlockSize:
+      holder = Value(static_cast<long long>(kMemoBlock));
+      return true;
+    default:
+      return WorkArea::info(request, holder);
   }
 }
 
@@ -753,14 +778,23 @@ void DbfArea::releaseRecordLocks() {
 bool DbfArea::rawLock(RawLock action, RecordNo recNo) {
   if (!shared_) return true;
   switch (action) {
-    case RawLock::FileLock: return dbf_.lockRange(kLockBase, kLockSpan, true);
-    case RawLock::FileUnlock: dbf_.unlockRange(kLockBase, kLockSpan); return true;
-    case RawLock::RecordLock: return dbf_.lockRange(kLockBase + static_cast<std::uint64_t>(recNo), 1, true);
-    case RawLock::RecordUnlock: dbf_.unlockRange(kLockBase + static_cast<std::uint64_t>(recNo), 1); return true;
+    case RawLock::FileLock:
+      return dbf_.lockRange(kLockBase, kLockSpan, true);
+    case RawLock::FileUnlock:
+      dbf_.unlockRange(kLockBase, kLockSpan);
+      return true;
+    case RawLock::RecordLock:
+      return dbf_.lockRange(kLockBase + static_cast<std::uint64_t>(recNo), 1, true);
+    case RawLock::RecordUnlock:
+      dbf_.unlockRange(kLockBase + static_cast<std::uint64_t>(recNo), 1);
+      return true;
     case RawLock::HeaderLock:
-    case RawLock::AppendLock: return dbf_.lockRange(kLockBase, 1, true);
+    case RawLock::AppendLock:
+      return dbf_.lockRange(kLockBase, 1, true);
     case RawLock::HeaderUnlock:
-    case RawLock::AppendUnlock: dbf_.unlockRange(kLockBase, 1); return true;
+    case RawLock::AppendUnlock:
+      dbf_.unlockRange(kLockBase, 1);
+      return true;
   }
   return false;
 }

@@ -125,16 +125,16 @@ class DbfArea : public WorkArea {
   bool shared_ = false;
   bool readOnly_ = false;
 
-  RecordNo recNo_ = 0;      // current record; reccount + 1 on the phantom record
-  RecordNo recCount_ = 0;   // as last read from the header
-  std::vector<char> record_;  // the current record's bytes once it is changed
+  RecordNo recNo_ = 0;         // current record; reccount + 1 on the phantom record
+  RecordNo recCount_ = 0;      // as last read from the header
+  std::vector<char> record_;   // the current record's bytes once it is changed
   const char* cur_ = nullptr;  // the current record: in the window, or record_
   RecordDecoder decoder_;
   bool hot_ = false;
   bool appending_ = false;
   bool recordValid_ = false;
 
-  std::vector<char> window_;   // read-ahead: windowCount_ records from windowFirst_
+  std::vector<char> window_;  // read-ahead: windowCount_ records from windowFirst_
   RecordNo windowFirst_ = 0;
   RecordNo windowCount_ = 0;
   std::size_t windowBytes_ = 0;
@@ -148,8 +148,8 @@ class DbfArea : public WorkArea {
   bool fileLocked_ = false;
 
   std::vector<std::unique_ptr<NtxIndex>> orders_;
-  std::size_t order_ = 0;  // 1-based current order, 0 natural order
-  bool orderSynced_ = false;  // the current order's cursor is on recNo_
+  std::size_t order_ = 0;             // 1-based current order, 0 natural order
+  bool orderSynced_ = false;          // the current order's cursor is on recNo_
   std::vector<std::string> oldKeys_;  // per order, the keys before the current change
   bool oldKeysValid_ = false;
 };

@@ -1,7 +1,7 @@
 #include "platform/dbf/dbf_header.hpp"
 
-#include <cctype>
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace vorel::platform::dbf {
@@ -38,7 +38,9 @@ void checkField(const FieldInfo& f) {
     case 'T':
       if (f.length != 8 && f.length != 4) bad("timestamp length is not 8 or 4");
       break;
-    default: bad(std::string("unknown field type '") + (std::isprint(static_cast<unsigned char>(f.type)) ? f.type : '?') + "'");
+    default:
+      bad(std::string("unknown field type '") + (std::isprint(static_cast<unsigned char>(f.type)) ? f.type : '?') +
+          "'");
   }
 }
 
@@ -55,8 +57,17 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize
   DbfHeader h;
   h.version = b[0];
   switch (h.version) {
-    case 0x03: case 0x83: case 0x04: case 0x05: case 0x8B: case 0xF5: case 0x30: case 0x31: break;
-    default: throw FormatError("not a DBF file (version byte " + std::to_string(h.version) + ")");
+    case 0x03:
+    case 0x83:
+    case 0x04:
+    case 0x05:
+    case 0x8B:
+    case 0xF5:
+    case 0x30:
+    case 0x31:
+      break;
+    default:
+      throw FormatError("not a DBF file (version byte " + std::to_string(h.version) + ")");
   }
   h.year = 1900 + b[1];
   h.month = b[2];
@@ -110,7 +121,8 @@ DbfHeader layoutDbfHeader(std::vector<FieldInfo> fields) {
   DbfHeader h;
   std::uint32_t offset = 1;
   for (auto& f : fields) {
-    if (f.name.empty() || f.name.size() > 10) throw FormatError("field name '" + f.name + "' is empty or longer than 10");
+    if (f.name.empty() || f.name.size() > 10)
+      throw FormatError("field name '" + f.name + "' is empty or longer than 10");
     if (f.type == 'C' || f.type == 'D' || f.type == 'L' || f.type == 'M' || f.type == 'T') f.decimals = 0;
     checkField(f);
     f.offset = offset;
@@ -138,7 +150,8 @@ void encodeFileHeader(const DbfHeader& h, std::uint8_t out[kHeaderSize]) {
 }
 
 std::vector<std::uint8_t> buildDbfHeader(const DbfHeader& h) {
-  std::vector<std::uint8_t> out(std::max<std::size_t>(h.headerLength, kHeaderSize + kDescriptorSize * h.fields.size() + 1), 0);
+  std::vector<std::uint8_t> out(
+      std::max<std::size_t>(h.headerLength, kHeaderSize + kDescriptorSize * h.fields.size() + 1), 0);
   encodeFileHeader(h, out.data());
   std::size_t pos = kHeaderSize;
   for (const auto& f : h.fields) {

@@ -98,7 +98,8 @@ bool DbfArea::orderCreate(const OrderCreateInfo& info) {
   goCold();
   std::string bag = info.bagName.empty() ? info.tagName : info.bagName;
   if (bag.empty())
-    raiseTableError(gen::Arg, tableErr::SubArgument, "DBFNTX", "Order creation without a file name", "ORDCREATE", path_);
+    raiseTableError(gen::Arg, tableErr::SubArgument, "DBFNTX", "Order creation without a file name", "ORDCREATE",
+                    path_);
   std::string file = withDefaultExtension(bag, ".ntx");
   for (auto& c : file)
     if (c == '\\') c = '/';
@@ -179,25 +180,61 @@ bool DbfArea::orderInfo(int request, OrderInfo& order) {
   std::size_t n = resolveOrder(order.order);
   NtxIndex* o = n ? orders_[n - 1].get() : nullptr;
   switch (request) {
-    case dboi::Condition: order.result = Value(o ? o->forText() : std::string()); break;
-    case dboi::Expression: order.result = Value(o ? o->keyText() : std::string()); break;
-    case dboi::Name: order.result = Value(o ? o->tagName() : std::string()); break;
-    case dboi::Number: order.result = Value(static_cast<long long>(n)); break;
-    case dboi::BagName: order.result = Value(o ? o->path() : std::string()); break;
-    case dboi::FullPath: order.result = Value(o ? o->path() : std::string()); break;
-    case dboi::BagExt: order.result = Value(".ntx"); break;
-    case dboi::OrderCount: order.result = Value(static_cast<long long>(orders_.size())); break;
-    case dboi::IsCond: order.result = Value(o && !o->forText().empty()); break;
-    case dboi::IsDesc: order.result = Value(o && o->descending()); break;
-    case dboi::Unique: order.result = Value(o && o->unique()); break;
-    case dboi::Custom: order.result = Value(false); break;
-    case dboi::KeyType: order.result = Value(o ? std::string(1, o->keyType()) : std::string()); break;
-    case dboi::KeySize: order.result = Value(o ? static_cast<long long>(o->header().keySize) : 0LL); break;
-    case dboi::KeyDec: order.result = Value(o ? static_cast<long long>(o->header().keyDecimals) : 0LL); break;
-    case dboi::KeyCount: order.result = Value(o ? static_cast<long long>(o->keyCount()) : 0LL); break;
-    case dboi::KeyVal: order.result = o && recordValid_ ? o->evalKey() : Value(); break;
+    case dboi::Condition:
+      order.result = Value(o ? o->forText() : std::string());
+      break;
+    case dboi::Expression:
+      order.result = Value(o ? o->keyText() : std::string());
+      break;
+    case dboi::Name:
+      order.result = Value(o ? o->tagName() : std::string());
+      break;
+    case dboi::Number:
+      order.result = Value(static_cast<long long>(n));
+      break;
+    case dboi::BagName:
+      order.result = Value(o ? o->path() : std::string());
+      break;
+    case dboi::FullPath:
+      order.result = Value(o ? o->path() : std::string());
+      break;
+    case dboi::BagExt:
+      order.result = Value(".ntx");
+      break;
+    case dboi::OrderCount:
+      order.result = Value(static_cast<long long>(orders_.size()));
+      break;
+    case dboi::IsCond:
+      order.result = Value(o && !o->forText().empty());
+      break;
+    case dboi::IsDesc:
+      order.result = Value(o && o->descending());
+      break;
+    case dboi::Unique:
+      order.result = Value(o && o->unique());
+      break;
+    case dboi::Custom:
+      order.result = Value(false);
+      break;
+    case dboi::KeyType:
+      order.result = Value(o ? std::string(1, o->keyType()) : std::string());
+      break;
+    case dboi::KeySize:
+      order.result = Value(o ? static_cast<long long>(o->header().keySize) : 0LL);
+      break;
+    case dboi::KeyDec:
+      order.result = Value(o ? static_cast<long long>(o->header().keyDecimals) : 0LL);
+      break;
+    case dboi::KeyCount:
+      order.result = Value(o ? static_cast<long long>(o->keyCount()) : 0LL);
+      break;
+    case dboi::KeyVal:
+      order.result = o && recordValid_ ? o->evalKey() : Value();
+      break;
     case dboi::Position:
-    case dboi::RecNo: order.result = Value(static_cast<long long>(recNo_)); break;
+    case dboi::RecNo:
+      order.result = Value(static_cast<long long>(recNo_));
+      break;
     case dboi::ScopeTop:
     case dboi::ScopeBottom:
     case dboi::ScopeTopClear:
@@ -219,7 +256,8 @@ bool DbfArea::orderInfo(int request, OrderInfo& order) {
       }
       break;
     }
-    default: return WorkArea::orderInfo(request, order);
+    default:
+      return WorkArea::orderInfo(request, order);
   }
   return true;
 }

@@ -20,12 +20,13 @@ class DbfntxDriver final : public Driver {
 
   bool exists(const std::string& table, const std::string& index, int) override {
     std::string p = table.empty() ? dbf::withDefaultExtension(index, ".ntx") : dbf::withDefaultExtension(table, ".dbf");
-    struct stat st{};
+    struct stat st {};
     return ::stat(dbf::findFileIgnoringCase(p).c_str(), &st) == 0;
   }
 
   bool drop(const std::string& table, const std::string& index, int) override {
-    if (table.empty()) return ::unlink(dbf::findFileIgnoringCase(dbf::withDefaultExtension(index, ".ntx")).c_str()) == 0;
+    if (table.empty())
+      return ::unlink(dbf::findFileIgnoringCase(dbf::withDefaultExtension(index, ".ntx")).c_str()) == 0;
     std::string p = dbf::findFileIgnoringCase(dbf::withDefaultExtension(table, ".dbf"));
     if (::unlink(p.c_str()) != 0) return false;
     ::unlink(dbf::findFileIgnoringCase(dbf::replaceExtension(p, ".dbt")).c_str());
@@ -33,9 +34,10 @@ class DbfntxDriver final : public Driver {
   }
 
   bool rename(const std::string& table, const std::string& index, const std::string& newName, int) override {
-    std::string from = dbf::findFileIgnoringCase(
-        table.empty() ? dbf::withDefaultExtension(index, ".ntx") : dbf::withDefaultExtension(table, ".dbf"));
-    std::string to = table.empty() ? dbf::withDefaultExtension(newName, ".ntx") : dbf::withDefaultExtension(newName, ".dbf");
+    std::string from = dbf::findFileIgnoringCase(table.empty() ? dbf::withDefaultExtension(index, ".ntx")
+                                                               : dbf::withDefaultExtension(table, ".dbf"));
+    std::string to =
+        table.empty() ? dbf::withDefaultExtension(newName, ".ntx") : dbf::withDefaultExtension(newName, ".dbf");
     return std::rename(from.c_str(), to.c_str()) == 0;
   }
 
@@ -43,12 +45,21 @@ class DbfntxDriver final : public Driver {
     switch (request) {
       case rddi::IsDbf:
       case rddi::CanPutRec:
-      case rddi::Local: holder = Value(true); return true;
-      case rddi::TableExt: holder = Value(".dbf"); return true;
-      case rddi::MemoExt: holder = Value(".dbt"); return true;
+      case rddi::Local:
+        holder = Value(true);
+        return true;
+      case rddi::TableExt:
+        holder = Value(".dbf");
+        return true;
+      case rddi::MemoExt:
+        holder = Value(".dbt");
+        return true;
       case rddi::OrderBagExt:
-      case rddi::OrderExt: holder = Value(".ntx"); return true;
-      default: return Driver::rddInfo(request, holder, connection);
+      case rddi::OrderExt:
+        holder = Value(".ntx");
+        return true;
+      default:
+        return Driver::rddInfo(request, holder, connection);
     }
   }
 };

@@ -70,7 +70,8 @@ Date civilDay(unsigned hi, unsigned lo, unsigned m, unsigned d) {
   // two once the last two are 00.
   // Bitwise, not short-circuit: the years of a table's dates differ from
   // record to record and a branch on them would often be mispredicted.
-  const unsigned leap = static_cast<unsigned>((lo & 3) == 0) & (static_cast<unsigned>(lo != 0) | static_cast<unsigned>((hi & 3) == 0));
+  const unsigned leap =
+      static_cast<unsigned>((lo & 3) == 0) & (static_cast<unsigned>(lo != 0) | static_cast<unsigned>((hi & 3) == 0));
   if (y == 0 || m - 1 > 11 || d - 1 >= kMonthDays[leap][m]) return Date{};
   // Whole years before this one, and their centuries.
   const unsigned before = y - 1;
@@ -109,7 +110,6 @@ namespace {
 
 bool isDigit(char c) { return static_cast<unsigned char>(c) - unsigned{'0'} <= 9; }
 bool logicalTrue(char c) { return c == 'T' || c == 't' || c == 'Y' || c == 'y'; }
-
 
 constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8, 1e9,
                              1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
@@ -280,13 +280,19 @@ template <typename Out>
 auto decodeAs(const FieldInfo& f, const char* rec, Out out) {
   const char* p = rec + f.offset;
   switch (f.type) {
-    case 'C': return out(std::string_view(p, f.length));
+    case 'C':
+      return out(std::string_view(p, f.length));
     case 'N':
-    case 'F': return out(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals));
-    case 'D': return out(decodeDate(p));
-    case 'L': return out(logicalTrue(*p));
-    case 'T': return out(decodeTimestamp(f, p));
-    default: return out(nullptr);
+    case 'F':
+      return out(decodeNumber(p, f.length, static_cast<int>(f.length), f.decimals));
+    case 'D':
+      return out(decodeDate(p));
+    case 'L':
+      return out(logicalTrue(*p));
+    case 'T':
+      return out(decodeTimestamp(f, p));
+    default:
+      return out(nullptr);
   }
 }
 
@@ -313,21 +319,42 @@ RecordDecoder::RecordDecoder(const std::vector<FieldInfo>& fields) {
     const FieldInfo& f = fields[i];
     Kind kind = Kind::Other;
     switch (f.type) {
-      case 'C': kind = Kind::Text; break;
+      case 'C':
+        kind = Kind::Text;
+        break;
       case 'N':
-      case 'F': kind = Kind::Number; break;
-      case 'D': kind = f.length == 8 ? Kind::Date : Kind::Other; break;
-      case 'L': kind = Kind::Logical; break;
-      case 'M': kind = Kind::Memo; break;
-      default: break;
+      case 'F':
+        kind = Kind::Number;
+        break;
+      case 'D':
+        kind = f.length == 8 ? Kind::Date : Kind::Other;
+        break;
+      case 'L':
+        kind = Kind::Logical;
+        break;
+      case 'M':
+        kind = Kind::Memo;
+        break;
+      default:
+        break;
     }
     const Slot slot{static_cast<std::uint32_t>(i), f.offset, f.length, static_cast<std::int16_t>(f.decimals)};
     switch (kind) {
-      case Kind::Text: texts_.push_back(slot); break;
-      case Kind::Number: numbers_.push_back(slot); break;
-      case Kind::Date: dates_.push_back(slot); break;
-      case Kind::Logical: logicals_.push_back(slot); break;
-      case Kind::Memo: memos_.push_back(slot.index); break;
+      case Kind::Text:
+        texts_.push_back(slot);
+        break;
+      case Kind::Number:
+        numbers_.push_back(slot);
+        break;
+      case Kind::Date:
+        dates_.push_back(slot);
+        break;
+      case Kind::Logical:
+        logicals_.push_back(slot);
+        break;
+      case Kind::Memo:
+        memos_.push_back(slot.index);
+        break;
       case Kind::Other:
         others_.push_back(f);
         otherIndex_.push_back(slot.index);
@@ -386,7 +413,8 @@ void encodeField(const FieldInfo& f, const Value& v, char* rec, const std::strin
       }
       return;
     }
-    default: typeError(f, file);
+    default:
+      typeError(f, file);
   }
 }
 

@@ -83,7 +83,8 @@ std::string NtxIndex::keyBytes(const Value& v, bool full) const {
     case 'L':
       if (!v.isLogical()) mismatch();
       return v.asLogical() ? "T" : "F";
-    default: return mismatch();
+    default:
+      return mismatch();
   }
 }
 
@@ -601,9 +602,8 @@ void NtxIndex::rebuild() {
     area_.loadRecord(n, 1);
     if (currentPassesFor()) entries.emplace_back(currentKey(), static_cast<std::uint32_t>(n));
   }
-  std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
-    return compareEntry(a.first, a.second, b.first, b.second) < 0;
-  });
+  std::sort(entries.begin(), entries.end(),
+            [&](const auto& a, const auto& b) { return compareEntry(a.first, a.second, b.first, b.second) < 0; });
   const std::string* prevKey = nullptr;
   for (const auto& [key, rec] : entries) {
     if (hdr_.unique && prevKey && *prevKey == key) continue;
@@ -669,7 +669,9 @@ std::unique_ptr<NtxIndex> NtxIndex::create(DbfArea& area, const std::string& pat
   NtxHeader& h = idx->hdr_;
   idx->keyType_ = k.typeLetter();
   switch (idx->keyType_) {
-    case 'C': h.keySize = static_cast<std::uint16_t>(std::min<std::size_t>(k.asText().size(), 0xFFFF)); break;
+    case 'C':
+      h.keySize = static_cast<std::uint16_t>(std::min<std::size_t>(k.asText().size(), 0xFFFF));
+      break;
     case 'N': {
       const Number& n = k.asNumberFull();
       int dec = n.decimals > 0 ? n.decimals : 0;
@@ -678,8 +680,12 @@ std::unique_ptr<NtxIndex> NtxIndex::create(DbfArea& area, const std::string& pat
       h.keyDecimals = static_cast<std::uint16_t>(dec);
       break;
     }
-    case 'D': h.keySize = 8; break;
-    case 'L': h.keySize = 1; break;
+    case 'D':
+      h.keySize = 8;
+      break;
+    case 'L':
+      h.keySize = 1;
+      break;
     default:
       raiseTableError(gen::DataType, tableErr::SubKeyType, "DBFNTX", "Key expression of an unsupported type",
                       "ORDCREATE", path);

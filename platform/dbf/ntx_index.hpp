@@ -97,7 +97,7 @@ class NtxIndex {
   void freePage(std::uint32_t offset);
   template <typename Before>
   void descendLowerBound(Before before);
-  std::uint32_t settle();  // moves a past-the-end leaf position up; answers the record
+  std::uint32_t settle();          // moves a past-the-end leaf position up; answers the record
   std::uint32_t settleBackward();  // the same for a position before a page's first entry
   std::uint32_t entryRec() const;
   void descendLeftmost(std::uint32_t pageOffset);

@@ -54,7 +54,8 @@ NtxHeader parseNtxHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize
   h.maxKeys = le16(&b[18]);
   if (h.keySize == 0 || h.keySize > kMaxNtxKey) throw FormatError("key size out of range");
   if (itemSize != h.keySize + 8) throw FormatError("item size does not match the key size");
-  if (h.maxKeys < 2 || 2u + (h.maxKeys + 1u) * (h.keySize + 10u) > kNtxPage) throw FormatError("keys per page out of range");
+  if (h.maxKeys < 2 || 2u + (h.maxKeys + 1u) * (h.keySize + 10u) > kNtxPage)
+    throw FormatError("keys per page out of range");
   if (!pageOffsetOk(h.root, fileSize)) throw FormatError("root page out of range");
   if (h.freeList != 0 && !pageOffsetOk(h.freeList, fileSize)) throw FormatError("free page out of range");
   h.keyText = cString(&b[22], 256);
@@ -121,7 +122,8 @@ void buildNtxPage(const NtxPage& p, const NtxHeader& h, std::uint8_t out[kNtxPag
   const std::uint32_t itemSize = h.keySize + 8u;
   const std::uint32_t base = 2 + 2 * (h.maxKeys + 1u);
   put16(&out[0], static_cast<std::uint16_t>(p.items.size()));
-  for (std::uint32_t i = 0; i <= h.maxKeys; ++i) put16(&out[2 + 2 * i], static_cast<std::uint16_t>(base + i * itemSize));
+  for (std::uint32_t i = 0; i <= h.maxKeys; ++i)
+    put16(&out[2 + 2 * i], static_cast<std::uint16_t>(base + i * itemSize));
   for (std::size_t i = 0; i < p.items.size(); ++i) {
     std::uint8_t* it = &out[base + i * itemSize];
     put32(it, p.items[i].child);

@@ -54,7 +54,7 @@ struct NtxItem {
 };
 
 struct NtxPage {
-  std::vector<NtxItem> items;  // the keys in order
+  std::vector<NtxItem> items;    // the keys in order
   std::uint32_t rightChild = 0;  // child of slot N
   bool leaf() const { return rightChild == 0 && (items.empty() || items.front().child == 0); }
 };

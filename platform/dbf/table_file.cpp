@@ -35,7 +35,7 @@ bool TableFile::open(const std::string& path, bool readOnly) {
   close();
   fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
   if (fd_ < 0) return false;
-  struct stat st{};
+  struct stat st {};
   if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd_);
     fd_ = -1;
@@ -62,7 +62,7 @@ void TableFile::close() {
 }
 
 std::uint64_t TableFile::size() const {
-  struct stat st{};
+  struct stat st {};
   if (fd_ < 0 || ::fstat(fd_, &st) != 0) return 0;
   return static_cast<std::uint64_t>(st.st_size);
 }
@@ -112,7 +112,7 @@ void TableFile::sync() {
 namespace {
 
 struct flock rangeOf(short type, std::uint64_t offset, std::uint64_t length) {
-  struct flock fl{};
+  struct flock fl {};
   fl.l_type = type;
   fl.l_whence = SEEK_SET;
   fl.l_start = static_cast<off_t>(offset);
@@ -161,7 +161,7 @@ bool equalIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 bool exists(const std::string& p) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(p.c_str(), &st) == 0;
 }
 

@@ -13,23 +13,23 @@ namespace vorel::platform {
 
 // General codes the platform itself uses (the layers add their own numbers).
 namespace gen {
-inline constexpr int Arg = 1;         // argument error (wrong type)
-inline constexpr int Bound = 2;       // array index out of range
-inline constexpr int NoVar = 14;      // variable does not exist
-inline constexpr int Open = 21;       // open error
-inline constexpr int Create = 20;     // create error
-inline constexpr int Read = 23;       // read error
-inline constexpr int Write = 24;      // write error
-inline constexpr int Corruption = 32; // corrupt file
-inline constexpr int DataType = 33;   // data type error
-inline constexpr int DataWidth = 34;  // data width error
-inline constexpr int NoFunc = 16;     // function not registered
-inline constexpr int Syntax = 15;     // expression does not compile
-inline constexpr int ZeroDiv = 5;     // division by zero
-inline constexpr int Lock = 41;       // lock required / failed
+inline constexpr int Arg = 1;          // argument error (wrong type)
+inline constexpr int Bound = 2;        // array index out of range
+inline constexpr int NoVar = 14;       // variable does not exist
+inline constexpr int Open = 21;        // open error
+inline constexpr int Create = 20;      // create error
+inline constexpr int Read = 23;        // read error
+inline constexpr int Write = 24;       // write error
+inline constexpr int Corruption = 32;  // corrupt file
+inline constexpr int DataType = 33;    // data type error
+inline constexpr int DataWidth = 34;   // data width error
+inline constexpr int NoFunc = 16;      // function not registered
+inline constexpr int Syntax = 15;      // expression does not compile
+inline constexpr int ZeroDiv = 5;      // division by zero
+inline constexpr int Lock = 41;        // lock required / failed
 inline constexpr int Unsupported = 30;
-inline constexpr int NoAlias = 17;    // alias does not exist
-inline constexpr int StrOverflow = 3; // text result too long
+inline constexpr int NoAlias = 17;     // alias does not exist
+inline constexpr int StrOverflow = 3;  // text result too long
 }  // namespace gen
 
 struct Error : std::exception {
@@ -48,7 +48,10 @@ struct Error : std::exception {
 
   Error() = default;
   Error(int gen, int sub, std::string subsystem, std::string desc, std::string oper = {})
-      : genCode(gen), subCode(sub), subSystem(std::move(subsystem)), operation(std::move(oper)),
+      : genCode(gen),
+        subCode(sub),
+        subSystem(std::move(subsystem)),
+        operation(std::move(oper)),
         description(std::move(desc)) {}
 
   const char* what() const noexcept override { return description.c_str(); }

@@ -23,22 +23,33 @@ ErrorPresenter& presenter() {
 
 std::string argText(const Value& v) {
   switch (v.type()) {
-    case ValueType::Nil: return "NIL";
-    case ValueType::Text: return "\"" + v.asText() + "\"";
-    case ValueType::Number: return numberText(v.asNumberFull());
-    case ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
-    case ValueType::Date: return dtoc(v.asDate());
-    case ValueType::Timestamp: return timestampText(v.asTimestamp());
-    case ValueType::Array: return "{Array}";
-    case ValueType::Hash: return "{Hash}";
-    case ValueType::Block: return "{||Block}";
-    case ValueType::Object: return v.asObject() ? v.asObject()->className() + " Object" : "NIL";
+    case ValueType::Nil:
+      return "NIL";
+    case ValueType::Text:
+      return "\"" + v.asText() + "\"";
+    case ValueType::Number:
+      return numberText(v.asNumberFull());
+    case ValueType::Logical:
+      return v.asLogical() ? ".T." : ".F.";
+    case ValueType::Date:
+      return dtoc(v.asDate());
+    case ValueType::Timestamp:
+      return timestampText(v.asTimestamp());
+    case ValueType::Array:
+      return "{Array}";
+    case ValueType::Hash:
+      return "{Hash}";
+    case ValueType::Block:
+      return "{||Block}";
+    case ValueType::Object:
+      return v.asObject() ? v.asObject()->className() + " Object" : "NIL";
   }
   return {};
 }
 
 bool offered(const Error& e, ErrorChoice c) {
-  return c == ErrorChoice::Quit || (c == ErrorChoice::Retry && e.canRetry) || (c == ErrorChoice::Default && e.canDefault);
+  return c == ErrorChoice::Quit || (c == ErrorChoice::Retry && e.canRetry) ||
+         (c == ErrorChoice::Default && e.canDefault);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 // evaluator's recursion alike.
 
 #include "platform/expr/expr_parser.hpp"
-#include "platform/value/text.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -17,6 +16,7 @@
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/expr/expr_node.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform::expr_detail {
 
@@ -66,7 +66,6 @@ struct Token {
 bool isIdentStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
-
 
 class Parser {
  public:
@@ -510,7 +509,6 @@ class Parser {
       fail(name.pos, "wrong number of arguments for " + def->name + "()");
     return setHeight(std::make_unique<Call>(name.pos, def, std::move(args)), h);
   }
-
 
   // {|a, b| e1, e2}
   NodePtr parseBlock() {

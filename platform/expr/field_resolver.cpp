@@ -7,7 +7,7 @@ namespace vorel::platform {
 namespace {
 FieldResolver* g_resolver = nullptr;
 std::uint64_t g_installation = 1;
-}
+}  // namespace
 
 void FieldResolver::fieldPut(int, int, const Value&) {
   throw Error(gen::Unsupported, 0, "BASE", "Fields cannot be assigned here", "field assignment");

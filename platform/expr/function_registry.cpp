@@ -11,7 +11,6 @@ void registerLibraryFunctions();  // expr_library.cpp
 
 namespace {
 
-
 struct Registry {
   std::deque<FunctionDef> defs;  // compiled calls point into it: never erased
   std::unordered_map<std::string, FunctionDef*> byName;

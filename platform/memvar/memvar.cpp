@@ -35,7 +35,6 @@ MemvarTable& table() {
   return t;
 }
 
-
 Symbol* symbolOf(MemvarSymbol sym) {
   auto& t = table();
   if (sym.id == 0 || sym.id > t.symbols.size()) return nullptr;

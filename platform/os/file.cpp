@@ -177,12 +177,20 @@ File::File(std::string_view path, Mode mode) {
   path_ = found ? *found : erpPath(path);
   int flags = O_CLOEXEC;
   switch (mode) {
-    case Mode::Read: flags |= O_RDONLY; break;
-    case Mode::ReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::Read:
+      flags |= O_RDONLY;
+      break;
+    case Mode::ReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Mode::Create:
+      flags |= O_RDWR | O_CREAT | O_TRUNC;
+      break;
   }
   fd_ = ::open(path_.c_str(), flags, 0644);
-  if (fd_ < 0) raiseOs(mode == Mode::Create ? gen::Create : gen::Open, mode == Mode::Create ? "create error" : "open error", path_, errno);
+  if (fd_ < 0)
+    raiseOs(mode == Mode::Create ? gen::Create : gen::Open, mode == Mode::Create ? "create error" : "open error", path_,
+            errno);
 }
 
 File::~File() { close(); }

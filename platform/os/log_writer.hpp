@@ -19,7 +19,6 @@ std::string logLine(std::initializer_list<std::string_view> items, bool withTime
 // Appends the line to the file (created when missing). A log that cannot be
 // written must not end the operation being logged: returns false instead.
 bool appendLogLine(std::string_view fileName, std::span<const std::string> items, bool withTimestamp = true);
-bool appendLogLine(std::string_view fileName, std::initializer_list<std::string_view> items,
-                   bool withTimestamp = true);
+bool appendLogLine(std::string_view fileName, std::initializer_list<std::string_view> items, bool withTimestamp = true);
 
 }  // namespace vorel::platform

@@ -16,16 +16,16 @@ enum Tag : unsigned char {
   kNil = 'U',
   kFalse = 'F',
   kTrue = 'L',
-  kInteger = 'I',  // zigzag varint, width, decimals
-  kDouble = 'N',   // 8 bytes IEEE, width, decimals
-  kText = 'C',     // varint length, bytes
-  kDate = 'D',     // int32
+  kInteger = 'I',    // zigzag varint, width, decimals
+  kDouble = 'N',     // 8 bytes IEEE, width, decimals
+  kText = 'C',       // varint length, bytes
+  kDate = 'D',       // int32
   kTimestamp = 'T',  // int32 julian, int32 millis
-  kArray = 'A',    // varint count, elements
-  kHash = 'H',     // varint count, key and value pairs
-  kRef = 'R',      // varint number of an array or hash written before
+  kArray = 'A',      // varint count, elements
+  kHash = 'H',       // varint count, key and value pairs
+  kRef = 'R',        // varint number of an array or hash written before
   kBlock = 'B',
-  kObject = 'O',   // varint length, class name
+  kObject = 'O',  // varint length, class name
 };
 
 [[noreturn]] void corrupt(const char* why) {
@@ -56,9 +56,15 @@ class Writer {
 
   void write(const Value& v) {
     switch (v.type()) {
-      case ValueType::Nil: out_ += static_cast<char>(kNil); break;
-      case ValueType::Logical: out_ += static_cast<char>(v.asLogical() ? kTrue : kFalse); break;
-      case ValueType::Number: writeNumber(v.asNumberFull()); break;
+      case ValueType::Nil:
+        out_ += static_cast<char>(kNil);
+        break;
+      case ValueType::Logical:
+        out_ += static_cast<char>(v.asLogical() ? kTrue : kFalse);
+        break;
+      case ValueType::Number:
+        writeNumber(v.asNumberFull());
+        break;
       case ValueType::Text: {
         const auto& s = v.asText();
         out_ += static_cast<char>(kText);
@@ -96,7 +102,9 @@ class Writer {
         }
         break;
       }
-      case ValueType::Block: out_ += static_cast<char>(kBlock); break;
+      case ValueType::Block:
+        out_ += static_cast<char>(kBlock);
+        break;
       case ValueType::Object: {
         out_ += static_cast<char>(kObject);
         std::string name = v.asObject() ? v.asObject()->className() : std::string();
@@ -163,9 +171,12 @@ class Reader {
   Value read(int depth) {
     if (depth > opt_.maxDepth) corrupt("nesting too deep");
     switch (byte()) {
-      case kNil: return Value();
-      case kFalse: return Value(false);
-      case kTrue: return Value(true);
+      case kNil:
+        return Value();
+      case kFalse:
+        return Value(false);
+      case kTrue:
+        return Value(true);
       case kInteger: {
         std::uint64_t z = varint();
         auto i = static_cast<long long>((z >> 1) ^ (~(z & 1) + 1));
@@ -179,8 +190,10 @@ class Reader {
         n.decimals = fixed<std::int16_t>();
         return Value(n);
       }
-      case kText: return Value(std::string(bytes(varint())));
-      case kDate: return Value(Date{fixed<std::int32_t>()});
+      case kText:
+        return Value(std::string(bytes(varint())));
+      case kDate:
+        return Value(Date{fixed<std::int32_t>()});
       case kTimestamp: {
         Timestamp t;
         t.julian = fixed<std::int32_t>();
@@ -214,13 +227,15 @@ class Reader {
         if (i >= containers_.size()) corrupt("reference to an unknown array");
         return containers_[static_cast<std::size_t>(i)];
       }
-      case kBlock: return Value();
+      case kBlock:
+        return Value();
       case kObject: {
         std::string name(bytes(varint()));
         if (opt_.objectFactory) return opt_.objectFactory(name);
         return Value();
       }
-      default: corrupt("unknown tag");
+      default:
+        corrupt("unknown tag");
     }
   }
 

@@ -54,11 +54,16 @@ std::string fromUtf8(std::string_view s) {
 
 std::string keyText(const Value& k) {
   switch (k.type()) {
-    case ValueType::Text: return k.asText();
-    case ValueType::Number: return numberText(k.asNumberFull());
-    case ValueType::Date: return dtos(k.asDate());
-    case ValueType::Logical: return k.asLogical() ? "T" : "F";
-    default: return {};
+    case ValueType::Text:
+      return k.asText();
+    case ValueType::Number:
+      return numberText(k.asNumberFull());
+    case ValueType::Date:
+      return dtos(k.asDate());
+    case ValueType::Logical:
+      return k.asLogical() ? "T" : "F";
+    default:
+      return {};
   }
 }
 
@@ -66,8 +71,10 @@ json toJ(const Value& v, int depth) {
   if (depth > kMaxDepth)
     throw Error(gen::DataType, 0, "JSON", "Value nested too deeply for JSON (cyclic array?)", "toJson");
   switch (v.type()) {
-    case ValueType::Nil: return nullptr;
-    case ValueType::Logical: return v.asLogical();
+    case ValueType::Nil:
+      return nullptr;
+    case ValueType::Logical:
+      return v.asLogical();
     case ValueType::Number: {
       const Number& n = v.asNumberFull();
       if (!std::isfinite(n.value)) return nullptr;
@@ -75,9 +82,12 @@ json toJ(const Value& v, int depth) {
         return static_cast<long long>(n.value);
       return n.value;
     }
-    case ValueType::Text: return toUtf8(v.asText());
-    case ValueType::Date: return dtos(v.asDate());
-    case ValueType::Timestamp: return timestampIsoText(v.asTimestamp(), true);
+    case ValueType::Text:
+      return toUtf8(v.asText());
+    case ValueType::Date:
+      return dtos(v.asDate());
+    case ValueType::Timestamp:
+      return timestampIsoText(v.asTimestamp(), true);
     case ValueType::Array: {
       json a = json::array();
       for (const auto& e : *v.asArray()) a.push_back(toJ(e, depth + 1));
@@ -89,19 +99,26 @@ json toJ(const Value& v, int depth) {
       return o;
     }
     case ValueType::Block:
-    case ValueType::Object: return nullptr;
+    case ValueType::Object:
+      return nullptr;
   }
   return nullptr;
 }
 
 Value fromJ(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return Value();
-    case json::value_t::boolean: return Value(j.get<bool>());
-    case json::value_t::number_integer: return Value(static_cast<long long>(j.get<std::int64_t>()));
-    case json::value_t::number_unsigned: return Value(static_cast<double>(j.get<std::uint64_t>()));
-    case json::value_t::number_float: return Value(j.get<double>());
-    case json::value_t::string: return Value(fromUtf8(j.get_ref<const std::string&>()));
+    case json::value_t::null:
+      return Value();
+    case json::value_t::boolean:
+      return Value(j.get<bool>());
+    case json::value_t::number_integer:
+      return Value(static_cast<long long>(j.get<std::int64_t>()));
+    case json::value_t::number_unsigned:
+      return Value(static_cast<double>(j.get<std::uint64_t>()));
+    case json::value_t::number_float:
+      return Value(j.get<double>());
+    case json::value_t::string:
+      return Value(fromUtf8(j.get_ref<const std::string&>()));
     case json::value_t::array: {
       Value a = Value::array();
       for (const auto& e : j) a.push(fromJ(e));
@@ -113,7 +130,8 @@ Value fromJ(const json& j) {
       for (const auto& [k, e] : j.items()) hash[Value(fromUtf8(k))] = fromJ(e);
       return h;
     }
-    default: return Value();
+    default:
+      return Value();
   }
 }
 

@@ -19,14 +19,21 @@ struct XmlDocument::Impl {
 
 XmlNode::Kind XmlNode::kind() const {
   switch (wrap(node_).type()) {
-    case pugi::node_null: return Kind::Null;
-    case pugi::node_document: return Kind::Document;
-    case pugi::node_element: return Kind::Element;
-    case pugi::node_declaration: return Kind::Declaration;
-    case pugi::node_pi: return Kind::ProcessingInstruction;
+    case pugi::node_null:
+      return Kind::Null;
+    case pugi::node_document:
+      return Kind::Document;
+    case pugi::node_element:
+      return Kind::Element;
+    case pugi::node_declaration:
+      return Kind::Declaration;
+    case pugi::node_pi:
+      return Kind::ProcessingInstruction;
     case pugi::node_pcdata:
-    case pugi::node_cdata: return Kind::Text;
-    default: return Kind::Other;
+    case pugi::node_cdata:
+      return Kind::Text;
+    default:
+      return Kind::Other;
   }
 }
 

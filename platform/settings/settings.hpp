@@ -8,55 +8,55 @@
 namespace vorel::platform {
 
 enum class Set : int {
-  Exact = 1,          // logical: exact text comparison with "="
-  Fixed,              // logical
-  Decimals,           // number: decimals shown for computed numbers
-  DateFormat,         // text: "dd/mm/yyyy" and the like
-  Epoch,              // number: first year of the two-digit century window
-  Path,               // text
-  Default,            // text
-  Exclusive,          // logical: default open mode
-  SoftSeek,           // logical
-  Unique,             // logical
-  Deleted,            // logical: hide records marked deleted
-  Cancel,             // logical
-  Debug,              // number
-  TypeAhead,          // number
-  Color,              // text: current colour
-  Cursor,             // number
-  Console,            // logical
-  Alternate,          // logical
-  AltFile,            // text
-  Device,             // text: "SCREEN" or "PRINTER"
-  Extra,              // logical
-  ExtraFile,          // text
-  Printer,            // logical
-  PrintFile,          // text
-  Margin,             // number
-  Bell,               // logical
-  Confirm,            // logical
-  Escape,             // logical
-  Insert,             // logical
-  Exit,               // logical
-  Intensity,          // logical
-  Scoreboard,         // logical
-  Delimiters,         // logical
-  DelimChars,         // text
-  Wrap,               // logical
-  Message,            // number
-  MCenter,            // logical
-  ScrollBreak,        // logical
-  EventMask,          // number
-  VideoMode,          // number
-  MBlockSize,         // number
-  MFileExt,           // text
-  StrictRead,         // logical
-  Optimize,           // logical
-  AutOpen,            // logical: open an index file with its table
-  AutOrder,           // number
-  AutoShare,          // number
-  Century,            // logical (kept in step with DateFormat)
-  Count_              // not a setting
+  Exact = 1,    // logical: exact text comparison with "="
+  Fixed,        // logical
+  Decimals,     // number: decimals shown for computed numbers
+  DateFormat,   // text: "dd/mm/yyyy" and the like
+  Epoch,        // number: first year of the two-digit century window
+  Path,         // text
+  Default,      // text
+  Exclusive,    // logical: default open mode
+  SoftSeek,     // logical
+  Unique,       // logical
+  Deleted,      // logical: hide records marked deleted
+  Cancel,       // logical
+  Debug,        // number
+  TypeAhead,    // number
+  Color,        // text: current colour
+  Cursor,       // number
+  Console,      // logical
+  Alternate,    // logical
+  AltFile,      // text
+  Device,       // text: "SCREEN" or "PRINTER"
+  Extra,        // logical
+  ExtraFile,    // text
+  Printer,      // logical
+  PrintFile,    // text
+  Margin,       // number
+  Bell,         // logical
+  Confirm,      // logical
+  Escape,       // logical
+  Insert,       // logical
+  Exit,         // logical
+  Intensity,    // logical
+  Scoreboard,   // logical
+  Delimiters,   // logical
+  DelimChars,   // text
+  Wrap,         // logical
+  Message,      // number
+  MCenter,      // logical
+  ScrollBreak,  // logical
+  EventMask,    // number
+  VideoMode,    // number
+  MBlockSize,   // number
+  MFileExt,     // text
+  StrictRead,   // logical
+  Optimize,     // logical
+  AutOpen,      // logical: open an index file with its table
+  AutOrder,     // number
+  AutoShare,    // number
+  Century,      // logical (kept in step with DateFormat)
+  Count_        // not a setting
 };
 
 // Reads the current value.

@@ -22,7 +22,8 @@ OrderInfo orderRequest(const Value& order, std::string_view bag = {}) {
 
 std::size_t fieldByName(WorkArea& wa, std::string_view name, const char* op) {
   std::size_t n = wa.fieldPos(name);
-  if (!n) raiseTableError(gen::NoVar, tableErr::SubArgument, "DBCMD", "Variable does not exist: " + std::string(name), op);
+  if (!n)
+    raiseTableError(gen::NoVar, tableErr::SubArgument, "DBCMD", "Variable does not exist: " + std::string(name), op);
   return n;
 }
 
@@ -30,8 +31,8 @@ std::size_t fieldByName(WorkArea& wa, std::string_view name, const char* op) {
 
 // --- areas ---
 
-bool dbUseArea(bool newArea, std::string_view driver, std::string_view fileName, std::string_view alias,
-               bool shared, bool readOnly, std::string_view codePage, int connection) {
+bool dbUseArea(bool newArea, std::string_view driver, std::string_view fileName, std::string_view alias, bool shared,
+               bool readOnly, std::string_view codePage, int connection) {
   gNetErr = false;
   if (newArea)
     selectArea(0);
@@ -243,8 +244,7 @@ void OrdCreate(std::string_view bagName, std::string_view tagName, std::string_v
   bool ok = wa.orderCreate(info);
   wa.orderCondition(nullptr);
   if (!ok)
-    raiseTableError(gen::Create, tableErr::SubCreate, wa.sysName(), "Order creation failed", "ORDCREATE",
-                    info.bagName);
+    raiseTableError(gen::Create, tableErr::SubCreate, wa.sysName(), "Order creation failed", "ORDCREATE", info.bagName);
 }
 
 bool OrdListAdd(std::string_view bagName, const Value& order) {
@@ -283,9 +283,7 @@ int OrdNumber(const Value& order) { return static_cast<int>(OrdInfo(dboi::Number
 int OrdCount() { return static_cast<int>(OrdInfo(dboi::OrderCount).numberOr(0)); }
 std::string OrdBagName(const Value& order) { return OrdInfo(dboi::BagName, order).textOr(""); }
 Value OrdKeyVal() { return OrdInfo(dboi::KeyVal); }
-RecordNo OrdKeyCount(const Value& order) {
-  return static_cast<RecordNo>(OrdInfo(dboi::KeyCount, order).numberOr(0));
-}
+RecordNo OrdKeyCount(const Value& order) { return static_cast<RecordNo>(OrdInfo(dboi::KeyCount, order).numberOr(0)); }
 bool OrdDescend(const Value& order, const Value& newValue) {
   return OrdInfo(dboi::IsDesc, order, {}, newValue).logicalOr(false);
 }
@@ -344,8 +342,8 @@ void dbSetRelation(std::string_view childAlias, const Value& keyBlock, std::stri
   int n = areaOfAlias(childAlias);
   WorkArea* child = n ? areaAt(n) : nullptr;
   if (!child)
-    raiseTableError(tableErr::NoTable, tableErr::SubArgument, "DBCMD", "Alias does not exist: " + std::string(childAlias),
-                    "DBSETRELATION");
+    raiseTableError(tableErr::NoTable, tableErr::SubArgument, "DBCMD",
+                    "Alias does not exist: " + std::string(childAlias), "DBSETRELATION");
   RelationInfo rel;
   rel.parent = &parent;
   rel.child = child;

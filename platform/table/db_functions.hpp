@@ -22,12 +22,11 @@ bool dbUseArea(bool newArea, std::string_view driver, std::string_view fileName,
                bool shared = false, bool readOnly = false, std::string_view codePage = {}, int connection = 0);
 // Creates a table; with keepOpen it stays open in the current (or, with
 // newArea, the next free) area under alias.
-void dbCreate(std::string_view fileName, const Value& structure, std::string_view driver = {},
-              bool keepOpen = false, std::string_view alias = {}, std::string_view codePage = {},
-              int connection = 0, bool newArea = false);
-int dbSelectArea(int area);               // 0: next free area; returns the previous area
+void dbCreate(std::string_view fileName, const Value& structure, std::string_view driver = {}, bool keepOpen = false,
+              std::string_view alias = {}, std::string_view codePage = {}, int connection = 0, bool newArea = false);
+int dbSelectArea(int area);                 // 0: next free area; returns the previous area
 bool dbSelectArea(std::string_view alias);  // false when the alias is not in use
-int Select(std::string_view alias = {});  // area number of alias (0 if unused), or the current area
+int Select(std::string_view alias = {});    // area number of alias (0 if unused), or the current area
 bool Used();
 std::string Alias(int area = 0);
 void dbCloseArea();

@@ -34,10 +34,17 @@ bool Driver::rename(const std::string&, const std::string&, const std::string&, 
 bool Driver::rddInfo(int request, Value& holder, int) {
   switch (request) {
     case rddi::IsDbf:
-    case rddi::CanPutRec: holder = Value(false); return true;
-    case rddi::Local: holder = Value(true); return true;
-    case rddi::Remote: holder = Value(false); return true;
-    default: return false;
+    case rddi::CanPutRec:
+      holder = Value(false);
+      return true;
+    case rddi::Local:
+      holder = Value(true);
+      return true;
+    case rddi::Remote:
+      holder = Value(false);
+      return true;
+    default:
+      return false;
   }
 }
 

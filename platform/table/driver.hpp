@@ -27,14 +27,14 @@ class Driver {
   virtual std::string name() const = 0;
   virtual std::unique_ptr<WorkArea> newWorkArea() = 0;
 
-  virtual void init() {}                                                      // 93
-  virtual void exit() {}                                                      // 94
-  virtual bool drop(const std::string& table, const std::string& index, int connection);   // 95
-  virtual bool exists(const std::string& table, const std::string& index, int connection); // 96
+  virtual void init() {}                                                                    // 93
+  virtual void exit() {}                                                                    // 94
+  virtual bool drop(const std::string& table, const std::string& index, int connection);    // 95
+  virtual bool exists(const std::string& table, const std::string& index, int connection);  // 96
   virtual bool rename(const std::string& table, const std::string& index, const std::string& newName,
-                      int connection);                                        // 97
-  virtual bool rddInfo(int request, Value& holder, int connection);           // 98
-  virtual bool whoCares(const Value&) { return true; }                        // 99
+                      int connection);                               // 97
+  virtual bool rddInfo(int request, Value& holder, int connection);  // 98
+  virtual bool whoCares(const Value&) { return true; }               // 99
 };
 
 // Result of registerDriver: 0 newly registered, 1 a driver of that name was

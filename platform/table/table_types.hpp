@@ -26,13 +26,13 @@ struct FieldInfo {
 
 // Open and create requests (dbUseArea / dbCreate).
 struct OpenInfo {
-  int area = 0;            // the area number the engine gave the table
-  std::string fileName;    // as the caller wrote it
-  std::string alias;       // empty: derived from the file name
+  int area = 0;          // the area number the engine gave the table
+  std::string fileName;  // as the caller wrote it
+  std::string alias;     // empty: derived from the file name
   bool shared = false;
   bool readOnly = false;
-  std::string codePage;    // empty: the default code page
-  int connection = 0;      // SQL drivers only
+  std::string codePage;  // empty: the default code page
+  int connection = 0;    // SQL drivers only
 };
 
 // dbFieldInfo / FieldInfo request codes.
@@ -141,9 +141,9 @@ struct OrderCondition {
   Value evalBlock;
   long step = 0;
   RecordNo startRecord = 0;  // 0: from the top
-  long nextCount = 0;     // 0: no limit
+  long nextCount = 0;        // 0: no limit
   RecordNo record = 0;       // only this record
-  bool rest = false;      // from the current record on
+  bool rest = false;         // from the current record on
   bool descending = false;
   bool scoped = false;
   bool all = false;
@@ -174,7 +174,7 @@ struct ScopeInfo {
   std::string forText;
   Value whileBlock;
   std::string whileText;
-  long next = 0;     // 0: no limit
+  long next = 0;        // 0: no limit
   RecordNo record = 0;  // 0: none
   bool rest = false;
   bool ignoreFilter = false;
@@ -221,6 +221,15 @@ struct LockInfo {
 };
 
 // Raw lock actions (rawLock).
-enum class RawLock { FileLock, FileUnlock, RecordLock, RecordUnlock, HeaderLock, HeaderUnlock, AppendLock, AppendUnlock };
+enum class RawLock {
+  FileLock,
+  FileUnlock,
+  RecordLock,
+  RecordUnlock,
+  HeaderLock,
+  HeaderUnlock,
+  AppendLock,
+  AppendUnlock
+};
 
 }  // namespace vorel::platform

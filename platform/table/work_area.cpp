@@ -16,8 +16,7 @@ namespace {
 bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
 }
 
@@ -156,11 +155,16 @@ Value WorkArea::fieldInfo(std::size_t field, int request) {
   if (field == 0 || field > fields_.size()) raiseBoundError("fieldInfo");
   const FieldInfo& f = fields_[field - 1];
   switch (request) {
-    case dbs::Name: return Value(f.name);
-    case dbs::Type: return Value(std::string(1, f.type));
-    case dbs::Len: return Value(static_cast<long long>(f.length));
-    case dbs::Dec: return Value(static_cast<int>(f.decimals));
-    default: return Value();
+    case dbs::Name:
+      return Value(f.name);
+    case dbs::Type:
+      return Value(std::string(1, f.type));
+    case dbs::Len:
+      return Value(static_cast<long long>(f.length));
+    case dbs::Dec:
+      return Value(static_cast<int>(f.decimals));
+    default:
+      return Value();
   }
 }
 
@@ -213,14 +217,29 @@ bool WorkArea::create(const OpenInfo&) { unsupported("create"); }
 
 bool WorkArea::info(int request, Value& holder) {
   switch (request) {
-    case dbi::Bof: holder = Value(bof()); return true;
-    case dbi::Eof: holder = Value(eof()); return true;
-    case dbi::Found: holder = Value(found()); return true;
-    case dbi::FCount: holder = Value(static_cast<long long>(fieldCount())); return true;
-    case dbi::Alias: holder = Value(alias_); return true;
-    case dbi::DbFilter: holder = Value(filterText()); return true;
-    case dbi::ChildCount: holder = Value(static_cast<long long>(relations_.size())); return true;
-    default: return false;
+    case dbi::Bof:
+      holder = Value(bof());
+      return true;
+    case dbi::Eof:
+      holder = Value(eof());
+      return true;
+    case dbi::Found:
+      holder = Value(found());
+      return true;
+    case dbi::FCount:
+      holder = Value(static_cast<long long>(fieldCount()));
+      return true;
+    case dbi::Alias:
+      holder = Value(alias_);
+      return true;
+    case dbi::DbFilter:
+      holder = Value(filterText());
+      return true;
+    case dbi::ChildCount:
+      holder = Value(static_cast<long long>(relations_.size()));
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -415,27 +434,40 @@ bool WorkArea::orderInfo(int request, OrderInfo& order) {
     case dboi::Name:
     case dboi::BagName:
     case dboi::BagExt:
-    case dboi::FullPath: order.result = Value(""); break;
+    case dboi::FullPath:
+      order.result = Value("");
+      break;
     case dboi::Position:
     case dboi::RawPosition:
-    case dboi::RecNo: order.result = Value(static_cast<long long>(recno())); break;
+    case dboi::RecNo:
+      order.result = Value(static_cast<long long>(recno()));
+      break;
     case dboi::Number:
-    case dboi::OrderCount: order.result = Value(0); break;
+    case dboi::OrderCount:
+      order.result = Value(0);
+      break;
     case dboi::KeyCount:
-    case dboi::KeyNoRaw: order.result = Value(static_cast<long long>(reccount())); break;
+    case dboi::KeyNoRaw:
+      order.result = Value(static_cast<long long>(reccount()));
+      break;
     case dboi::IsCond:
     case dboi::IsDesc:
     case dboi::Unique:
     case dboi::Custom:
     case dboi::KeyAdd:
-    case dboi::KeyDelete: order.result = Value(false); break;
+    case dboi::KeyDelete:
+      order.result = Value(false);
+      break;
     case dboi::KeyVal:
     case dboi::ScopeTop:
     case dboi::ScopeBottom:
     case dboi::ScopeTopClear:
     case dboi::ScopeBottomClear:
-    case dboi::ScopeSet: order.result = Value(); break;
-    default: break;
+    case dboi::ScopeSet:
+      order.result = Value();
+      break;
+    default:
+      break;
   }
   return true;
 }
@@ -480,8 +512,7 @@ bool WorkArea::setLocate(const ScopeInfo& scope) {
 
 bool WorkArea::setScope(const ScopeValue& scope) {
   OrderInfo oi;
-  if (scope.value.isNil())
-    return orderInfo(scope.type == 0 ? dboi::ScopeTopClear : dboi::ScopeBottomClear, oi);
+  if (scope.value.isNil()) return orderInfo(scope.type == 0 ? dboi::ScopeTopClear : dboi::ScopeBottomClear, oi);
   oi.newValue = scope.value;
   return orderInfo(scope.type == 0 ? dboi::ScopeTop : dboi::ScopeBottom, oi);
 }

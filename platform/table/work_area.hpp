@@ -43,17 +43,17 @@ class WorkArea {
   Driver& driver() const { return driver_; }
 
   // --- positioning: slots 0-10 ---
-  virtual bool bof();                                            // 0
-  virtual bool eof();                                            // 1
-  virtual bool found();                                          // 2
-  virtual bool goBottom();                                       // 3
-  virtual bool go(RecordNo recNo);                                  // 4
-  virtual bool goToId(const Value& id);                          // 5
-  virtual bool goTop();                                          // 6
+  virtual bool bof();                                                 // 0
+  virtual bool eof();                                                 // 1
+  virtual bool found();                                               // 2
+  virtual bool goBottom();                                            // 3
+  virtual bool go(RecordNo recNo);                                    // 4
+  virtual bool goToId(const Value& id);                               // 5
+  virtual bool goTop();                                               // 6
   virtual bool seek(bool softSeek, const Value& key, bool findLast);  // 7
-  virtual bool skip(long long count);                            // 8
-  virtual bool skipFilter(long long direction);                  // 9
-  virtual bool skipRaw(long long count);                         // 10
+  virtual bool skip(long long count);                                 // 8
+  virtual bool skipFilter(long long direction);                       // 9
+  virtual bool skipRaw(long long count);                              // 10
 
   // --- records and fields: slots 11-33 ---
   virtual bool addField(const FieldInfo& field);                 // 11
@@ -74,84 +74,84 @@ class WorkArea {
   virtual bool putRec(std::string_view record);                  // 26
   virtual bool putValue(std::size_t field, const Value& value);  // 27
   virtual bool recall();                                         // 28
-  virtual RecordNo reccount();                                      // 29
+  virtual RecordNo reccount();                                   // 29
   virtual Value recInfo(const Value& recId, int request);        // 30
-  virtual RecordNo recno();                                         // 31
+  virtual RecordNo recno();                                      // 31
   virtual Value recid();                                         // 32
   virtual bool setFieldExtent(std::size_t count);                // 33
 
   // --- the area itself: slots 34-49 ---
-  virtual std::string alias();                                   // 34
-  virtual bool close();                                          // 35
-  virtual bool create(const OpenInfo& info);                     // 36
-  virtual bool info(int request, Value& holder);                 // 37
-  virtual bool newArea();                                        // 38
-  virtual bool open(const OpenInfo& info);                       // 39
-  virtual void release();                                        // 40
-  virtual std::size_t structSize();                              // 41
-  virtual std::string sysName();                                 // 42
-  virtual bool dbEval(const EvalInfo& eval);                     // 43
-  virtual bool pack();                                           // 44
-  virtual bool packRec(RecordNo recNo, bool& keep);                 // 45
-  virtual bool sort(const TransInfo& sort);                      // 46
-  virtual bool trans(const TransInfo& trans);                    // 47
-  virtual bool transRec(const TransInfo& trans);                 // 48
-  virtual bool zap();                                            // 49
+  virtual std::string alias();                       // 34
+  virtual bool close();                              // 35
+  virtual bool create(const OpenInfo& info);         // 36
+  virtual bool info(int request, Value& holder);     // 37
+  virtual bool newArea();                            // 38
+  virtual bool open(const OpenInfo& info);           // 39
+  virtual void release();                            // 40
+  virtual std::size_t structSize();                  // 41
+  virtual std::string sysName();                     // 42
+  virtual bool dbEval(const EvalInfo& eval);         // 43
+  virtual bool pack();                               // 44
+  virtual bool packRec(RecordNo recNo, bool& keep);  // 45
+  virtual bool sort(const TransInfo& sort);          // 46
+  virtual bool trans(const TransInfo& trans);        // 47
+  virtual bool transRec(const TransInfo& trans);     // 48
+  virtual bool zap();                                // 49
 
   // --- relations: slots 50-59 ---
-  virtual bool childEnd(RelationInfo& rel);                      // 50
-  virtual bool childStart(RelationInfo& rel);                    // 51
-  virtual bool childSync(RelationInfo& rel);                     // 52
-  virtual bool syncChildren();                                   // 53
-  virtual bool clearRel();                                       // 54
-  virtual bool forceRel();                                       // 55
-  virtual int relArea(std::size_t relation);                     // 56
-  virtual bool relEval(RelationInfo& rel);                       // 57
-  virtual std::string relText(std::size_t relation);             // 58
-  virtual bool setRel(const RelationInfo& rel);                  // 59
+  virtual bool childEnd(RelationInfo& rel);           // 50
+  virtual bool childStart(RelationInfo& rel);         // 51
+  virtual bool childSync(RelationInfo& rel);          // 52
+  virtual bool syncChildren();                        // 53
+  virtual bool clearRel();                            // 54
+  virtual bool forceRel();                            // 55
+  virtual int relArea(std::size_t relation);          // 56
+  virtual bool relEval(RelationInfo& rel);            // 57
+  virtual std::string relText(std::size_t relation);  // 58
+  virtual bool setRel(const RelationInfo& rel);       // 59
 
   // --- orders: slots 60-68 ---
-  virtual bool orderListAdd(OrderInfo& order);                   // 60
-  virtual bool orderListClear();                                 // 61
-  virtual bool orderListDelete(OrderInfo& order);                // 62
-  virtual bool orderListFocus(OrderInfo& order);                 // 63
-  virtual bool orderListRebuild();                               // 64
-  virtual bool orderCondition(const OrderCondition* cond);       // 65 (null clears)
-  virtual bool orderCreate(const OrderCreateInfo& create);       // 66
-  virtual bool orderDestroy(OrderInfo& order);                   // 67
-  virtual bool orderInfo(int request, OrderInfo& order);         // 68
+  virtual bool orderListAdd(OrderInfo& order);              // 60
+  virtual bool orderListClear();                            // 61
+  virtual bool orderListDelete(OrderInfo& order);           // 62
+  virtual bool orderListFocus(OrderInfo& order);            // 63
+  virtual bool orderListRebuild();                          // 64
+  virtual bool orderCondition(const OrderCondition* cond);  // 65 (null clears)
+  virtual bool orderCreate(const OrderCreateInfo& create);  // 66
+  virtual bool orderDestroy(OrderInfo& order);              // 67
+  virtual bool orderInfo(int request, OrderInfo& order);    // 68
 
   // --- filters, scopes, locate: slots 69-79 ---
-  virtual bool clearFilter();                                    // 69
-  virtual bool clearLocate();                                    // 70
-  virtual bool clearScope();                                     // 71
-  virtual bool countScope(const Value& scope, RecordNo& recNo);     // 72
-  virtual std::string filterText();                              // 73
-  virtual bool scopeInfo(int type, Value& result);               // 74
-  virtual bool setFilter(const FilterInfo& filter);              // 75
-  virtual bool setLocate(const ScopeInfo& scope);                // 76
-  virtual bool setScope(const ScopeValue& scope);                // 77
+  virtual bool clearFilter();                                                  // 69
+  virtual bool clearLocate();                                                  // 70
+  virtual bool clearScope();                                                   // 71
+  virtual bool countScope(const Value& scope, RecordNo& recNo);                // 72
+  virtual std::string filterText();                                            // 73
+  virtual bool scopeInfo(int type, Value& result);                             // 74
+  virtual bool setFilter(const FilterInfo& filter);                            // 75
+  virtual bool setLocate(const ScopeInfo& scope);                              // 76
+  virtual bool setScope(const ScopeValue& scope);                              // 77
   virtual bool skipScope(RecordNo recNo, long long direction, bool& inScope);  // 78
-  virtual bool locate(bool continuing);                          // 79
+  virtual bool locate(bool continuing);                                        // 79
 
   // --- miscellany: slots 80-85 ---
-  virtual Value compile(const std::string& expression);          // 80
-  virtual bool error(Error& err);                                // 81 (raises)
-  virtual Value evalBlock(const Value& block);                   // 82
-  virtual bool rawLock(RawLock action, RecordNo recNo);             // 83
-  virtual bool lock(LockInfo& lock);                             // 84
-  virtual bool unlock(const Value& recId);                       // 85 (NIL: all)
+  virtual Value compile(const std::string& expression);  // 80
+  virtual bool error(Error& err);                        // 81 (raises)
+  virtual Value evalBlock(const Value& block);           // 82
+  virtual bool rawLock(RawLock action, RecordNo recNo);  // 83
+  virtual bool lock(LockInfo& lock);                     // 84
+  virtual bool unlock(const Value& recId);               // 85 (NIL: all)
 
   // --- memo files: slots 86-90 ---
-  virtual bool closeMemFile();                                   // 86
-  virtual bool createMemFile(const OpenInfo& info);              // 87
+  virtual bool closeMemFile();                                                      // 86
+  virtual bool createMemFile(const OpenInfo& info);                                 // 87
   virtual bool getValueFile(std::size_t field, const std::string& file, int mode);  // 88
-  virtual bool openMemFile(const OpenInfo& info);                // 89
+  virtual bool openMemFile(const OpenInfo& info);                                   // 89
   virtual bool putValueFile(std::size_t field, const std::string& file, int mode);  // 90
 
   // --- header: slots 91-92 ---
-  virtual bool readDBHeader();                                   // 91
-  virtual bool writeDBHeader();                                  // 92
+  virtual bool readDBHeader();   // 91
+  virtual bool writeDBHeader();  // 92
   // Slots 93-99 (init, exit, drop, exists, rename, rddInfo, whoCares) act on
   // the driver, not on an area: see Driver.
 
@@ -211,8 +211,8 @@ class WorkArea {
   ScopeInfo locate_;
   bool locateSet_ = false;
   std::vector<std::unique_ptr<RelationInfo>> relations_;  // this area as parent (stable addresses)
-  RelationInfo* pendingRel_ = nullptr;   // this area as child, not yet synced
-  int parents_ = 0;                      // relations in which this is the child
+  RelationInfo* pendingRel_ = nullptr;                    // this area as child, not yet synced
+  int parents_ = 0;                                       // relations in which this is the child
   std::unique_ptr<OrderCondition> orderCond_;
 
  private:

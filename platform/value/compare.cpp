@@ -44,13 +44,20 @@ bool textEquals(std::string_view a, std::string_view b) { return compareText(a, 
 int compareValues(const Value& a, const Value& b, bool exact) {
   if (a.type() != b.type()) raiseArgError("compare", "Argument error: values of different types");
   switch (a.type()) {
-    case ValueType::Nil: return 0;
-    case ValueType::Text: return compareText(a.asText(), b.asText(), exact);
-    case ValueType::Number: return threeWay(a.asNumber(), b.asNumber());
-    case ValueType::Date: return threeWay(a.asDate().julian, b.asDate().julian);
-    case ValueType::Timestamp: return threeWay(a.asTimestamp(), b.asTimestamp());
-    case ValueType::Logical: return threeWay(a.asLogical(), b.asLogical());
-    default: raiseArgError("compare", "Argument error: values cannot be compared");
+    case ValueType::Nil:
+      return 0;
+    case ValueType::Text:
+      return compareText(a.asText(), b.asText(), exact);
+    case ValueType::Number:
+      return threeWay(a.asNumber(), b.asNumber());
+    case ValueType::Date:
+      return threeWay(a.asDate().julian, b.asDate().julian);
+    case ValueType::Timestamp:
+      return threeWay(a.asTimestamp(), b.asTimestamp());
+    case ValueType::Logical:
+      return threeWay(a.asLogical(), b.asLogical());
+    default:
+      raiseArgError("compare", "Argument error: values cannot be compared");
   }
 }
 

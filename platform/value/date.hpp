@@ -24,19 +24,17 @@ CivilDate civil(Date d);  // {0,0,0} for the empty date
 bool isLeapYear(int year);
 int daysInMonth(int year, int month);
 
-int year(Date d);   // 0 for the empty date, likewise below
+int year(Date d);  // 0 for the empty date, likewise below
 int month(Date d);
 int day(Date d);
-int dow(Date d);    // 1 Sunday .. 7 Saturday
+int dow(Date d);             // 1 Sunday .. 7 Saturday
 std::string cdow(Date d);    // "Sunday" .. "Saturday", "" when empty
 std::string cmonth(Date d);  // "January" .. "December", "" when empty
 
 // Date arithmetic: an empty date stays empty.
 Date addDays(Date d, long long days);
 // Difference in days (an empty date counts as day 0).
-inline long long daysBetween(Date later, Date earlier) {
-  return static_cast<long long>(later.julian) - earlier.julian;
-}
+inline long long daysBetween(Date later, Date earlier) { return static_cast<long long>(later.julian) - earlier.julian; }
 
 // Local clock.
 Date today();

@@ -93,7 +93,9 @@ std::string replicate(std::string_view s, long long times) {
   return out;
 }
 
-std::string space(long long count) { return count <= 0 ? std::string() : std::string(static_cast<std::size_t>(count), ' '); }
+std::string space(long long count) {
+  return count <= 0 ? std::string() : std::string(static_cast<std::size_t>(count), ' ');
+}
 
 std::string padr(std::string_view s, long long count, char fill) {
   std::size_t n = count <= 0 ? 0 : static_cast<std::size_t>(count);
@@ -123,12 +125,18 @@ std::string padc(std::string_view s, long long count, char fill) {
 
 std::string padSource(const Value& v) {
   switch (v.type()) {
-    case ValueType::Text: return v.asText();
-    case ValueType::Number: return numberText(v.asNumberFull());
-    case ValueType::Date: return dtoc(v.asDate());
-    case ValueType::Timestamp: return timestampText(v.asTimestamp());
-    case ValueType::Logical: return v.asLogical() ? "T" : "F";
-    default: return {};
+    case ValueType::Text:
+      return v.asText();
+    case ValueType::Number:
+      return numberText(v.asNumberFull());
+    case ValueType::Date:
+      return dtoc(v.asDate());
+    case ValueType::Timestamp:
+      return timestampText(v.asTimestamp());
+    case ValueType::Logical:
+      return v.asLogical() ? "T" : "F";
+    default:
+      return {};
   }
 }
 
@@ -191,15 +199,19 @@ std::string descendText(std::string_view s) {
 
 Value descend(const Value& v) {
   switch (v.type()) {
-    case ValueType::Text: return Value(descendText(v.asText()));
+    case ValueType::Text:
+      return Value(descendText(v.asText()));
     case ValueType::Number: {
       Number n = v.asNumberFull();
       n.value = -n.value;
       return Value(n);
     }
-    case ValueType::Date: return Value(Number{5231808.0 - v.asDate().julian, -1, 0});
-    case ValueType::Logical: return Value(!v.asLogical());
-    default: return v;
+    case ValueType::Date:
+      return Value(Number{5231808.0 - v.asDate().julian, -1, 0});
+    case ValueType::Logical:
+      return Value(!v.asLogical());
+    default:
+      return v;
   }
 }
 

@@ -27,8 +27,8 @@ std::size_t rat(std::string_view needle, std::string_view haystack);
 // STRTRAN(s, search[, replace[, first[, count]]]): replaces occurrences
 // first.. (1-based, default 1) up to count of them (default all; count < 1
 // replaces none). An empty search returns s unchanged.
-std::string strtran(std::string_view s, std::string_view search, std::string_view replace = {},
-                    long long first = 1, long long count = -1);
+std::string strtran(std::string_view s, std::string_view search, std::string_view replace = {}, long long first = 1,
+                    long long count = -1);
 
 std::string replicate(std::string_view s, long long times);
 std::string space(long long count);

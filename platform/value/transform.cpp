@@ -23,18 +23,39 @@ Picture parsePicture(std::string_view p) {
     pic.mask = end == std::string_view::npos ? std::string_view() : p.substr(end + 1);
     for (char c : flags) {
       switch (upperChar(c)) {
-        case '!': pic.upper = true; break;
-        case 'R': pic.insertLiterals = true; break;
-        case 'Z': pic.zeroBlank = true; break;
-        case 'B': pic.leftAlign = true; break;
-        case 'D': pic.dateFormat = true; break;
-        case 'E': pic.european = true; break;
+        case '!':
+          pic.upper = true;
+          break;
+        case 'R':
+          pic.insertLiterals = true;
+          break;
+        case 'Z':
+          pic.zeroBlank = true;
+          break;
+        case 'B':
+          pic.leftAlign = true;
+          break;
+        case 'D':
+          pic.dateFormat = true;
+          break;
+        case 'E':
+          pic.european = true;
+          break;
         case 'L':
-        case '0': pic.zeroPad = true; break;
-        case 'C': pic.credit = true; break;
-        case 'X': pic.debit = true; break;
-        case '(': pic.parens = true; break;
-        default: break;
+        case '0':
+          pic.zeroPad = true;
+          break;
+        case 'C':
+          pic.credit = true;
+          break;
+        case 'X':
+          pic.debit = true;
+          break;
+        case '(':
+          pic.parens = true;
+          break;
+        default:
+          break;
       }
     }
   } else {
@@ -45,8 +66,17 @@ Picture parsePicture(std::string_view p) {
 
 bool isTextSlot(char c) {
   switch (upperChar(c)) {
-    case '9': case '#': case 'A': case 'N': case 'X': case '!': case 'L': case 'Y': return true;
-    default: return false;
+    case '9':
+    case '#':
+    case 'A':
+    case 'N':
+    case 'X':
+    case '!':
+    case 'L':
+    case 'Y':
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -84,7 +114,8 @@ std::string numberWithMask(double v, const Picture& pic) {
   std::string digits = str(std::fabs(v), intSlots + (decSlots > 0 ? decSlots + 1 : 0) + 1, decSlots);
   bool neg = v < 0 && digits.find_first_not_of(" 0.") != std::string::npos;
   // digits is right-aligned: integer part then (maybe) point and decimals.
-  std::string intDigits = std::string(rtrimView(ltrimView(digits.substr(0, digits.size() - (decSlots ? decSlots + 1 : 0)))));
+  std::string intDigits =
+      std::string(rtrimView(ltrimView(digits.substr(0, digits.size() - (decSlots ? decSlots + 1 : 0)))));
   std::string decDigits = decSlots ? digits.substr(digits.size() - decSlots) : std::string();
   if (intDigits == "0" && decSlots > 0) intDigits.clear();  // ".50" as a picture shows it
   if (neg && !pic.parens) intDigits.insert(0, "-");
@@ -153,18 +184,22 @@ std::string numberText(const Value& v, const Picture& pic) {
 std::string transform(const Value& v, std::string_view picture) {
   Picture pic = parsePicture(picture);
   switch (v.type()) {
-    case ValueType::Text: return textWithMask(v.asText(), pic);
-    case ValueType::Number: return numberText(v, pic);
+    case ValueType::Text:
+      return textWithMask(v.asText(), pic);
+    case ValueType::Number:
+      return numberText(v, pic);
     case ValueType::Date: {
       if (pic.european) return dtoc(v.asDate(), "dd/mm/yyyy");
       return dtoc(v.asDate());
     }
-    case ValueType::Timestamp: return timestampText(v.asTimestamp());
+    case ValueType::Timestamp:
+      return timestampText(v.asTimestamp());
     case ValueType::Logical: {
       bool yes = !pic.mask.empty() && upperChar(pic.mask[0]) == 'Y';
       return v.asLogical() ? (yes ? "Y" : "T") : (yes ? "N" : "F");
     }
-    default: return {};
+    default:
+      return {};
   }
 }
 

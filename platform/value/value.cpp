@@ -17,42 +17,63 @@ Value Value::block(BlockFn fn) { return Value(std::make_shared<const BlockFn>(st
 
 char Value::typeLetter() const {
   switch (type()) {
-    case ValueType::Nil: return 'U';
-    case ValueType::Logical: return 'L';
-    case ValueType::Number: return 'N';
-    case ValueType::Text: return 'C';
-    case ValueType::Date: return 'D';
-    case ValueType::Timestamp: return 'T';
-    case ValueType::Array: return 'A';
-    case ValueType::Hash: return 'H';
-    case ValueType::Block: return 'B';
-    case ValueType::Object: return 'O';
+    case ValueType::Nil:
+      return 'U';
+    case ValueType::Logical:
+      return 'L';
+    case ValueType::Number:
+      return 'N';
+    case ValueType::Text:
+      return 'C';
+    case ValueType::Date:
+      return 'D';
+    case ValueType::Timestamp:
+      return 'T';
+    case ValueType::Array:
+      return 'A';
+    case ValueType::Hash:
+      return 'H';
+    case ValueType::Block:
+      return 'B';
+    case ValueType::Object:
+      return 'O';
   }
   return 'U';
 }
 
 bool Value::isEmpty() const {
   switch (type()) {
-    case ValueType::Nil: return true;
-    case ValueType::Logical: return !std::get<bool>(v_);
-    case ValueType::Number: return std::get<Number>(v_).value == 0;
+    case ValueType::Nil:
+      return true;
+    case ValueType::Logical:
+      return !std::get<bool>(v_);
+    case ValueType::Number:
+      return std::get<Number>(v_).value == 0;
     case ValueType::Text: {
       for (char c : std::get<std::string>(v_))
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
       return true;
     }
-    case ValueType::Date: return std::get<Date>(v_).empty();
-    case ValueType::Timestamp: return std::get<Timestamp>(v_).empty();
-    case ValueType::Array: return std::get<ArrayRef>(v_)->empty();
-    case ValueType::Hash: return std::get<HashRef>(v_)->size() == 0;
-    case ValueType::Block: return false;
-    case ValueType::Object: return !std::get<ObjectRef>(v_);
+    case ValueType::Date:
+      return std::get<Date>(v_).empty();
+    case ValueType::Timestamp:
+      return std::get<Timestamp>(v_).empty();
+    case ValueType::Array:
+      return std::get<ArrayRef>(v_)->empty();
+    case ValueType::Hash:
+      return std::get<HashRef>(v_)->size() == 0;
+    case ValueType::Block:
+      return false;
+    case ValueType::Object:
+      return !std::get<ObjectRef>(v_);
   }
   return true;
 }
 
 namespace {
-[[noreturn]] void wrongType(const char* want) { raiseArgError(want, "Argument error: value is not of the expected type"); }
+[[noreturn]] void wrongType(const char* want) {
+  raiseArgError(want, "Argument error: value is not of the expected type");
+}
 }  // namespace
 
 bool Value::asLogical() const {
@@ -103,10 +124,14 @@ const ObjectRef& Value::asObject() const {
 
 std::size_t Value::len() const {
   switch (type()) {
-    case ValueType::Text: return std::get<std::string>(v_).size();
-    case ValueType::Array: return std::get<ArrayRef>(v_)->size();
-    case ValueType::Hash: return std::get<HashRef>(v_)->size();
-    default: return 0;
+    case ValueType::Text:
+      return std::get<std::string>(v_).size();
+    case ValueType::Array:
+      return std::get<ArrayRef>(v_)->size();
+    case ValueType::Hash:
+      return std::get<HashRef>(v_)->size();
+    default:
+      return 0;
   }
 }
 
@@ -132,16 +157,26 @@ Value Value::call(std::span<const Value> args) const {
 bool Value::sameAs(const Value& other) const {
   if (type() != other.type()) return false;
   switch (type()) {
-    case ValueType::Nil: return true;
-    case ValueType::Logical: return std::get<bool>(v_) == std::get<bool>(other.v_);
-    case ValueType::Number: return std::get<Number>(v_).value == std::get<Number>(other.v_).value;
-    case ValueType::Text: return std::get<std::string>(v_) == std::get<std::string>(other.v_);
-    case ValueType::Date: return std::get<Date>(v_) == std::get<Date>(other.v_);
-    case ValueType::Timestamp: return std::get<Timestamp>(v_) == std::get<Timestamp>(other.v_);
-    case ValueType::Array: return std::get<ArrayRef>(v_) == std::get<ArrayRef>(other.v_);
-    case ValueType::Hash: return std::get<HashRef>(v_) == std::get<HashRef>(other.v_);
-    case ValueType::Block: return std::get<BlockRef>(v_) == std::get<BlockRef>(other.v_);
-    case ValueType::Object: return std::get<ObjectRef>(v_) == std::get<ObjectRef>(other.v_);
+    case ValueType::Nil:
+      return true;
+    case ValueType::Logical:
+      return std::get<bool>(v_) == std::get<bool>(other.v_);
+    case ValueType::Number:
+      return std::get<Number>(v_).value == std::get<Number>(other.v_).value;
+    case ValueType::Text:
+      return std::get<std::string>(v_) == std::get<std::string>(other.v_);
+    case ValueType::Date:
+      return std::get<Date>(v_) == std::get<Date>(other.v_);
+    case ValueType::Timestamp:
+      return std::get<Timestamp>(v_) == std::get<Timestamp>(other.v_);
+    case ValueType::Array:
+      return std::get<ArrayRef>(v_) == std::get<ArrayRef>(other.v_);
+    case ValueType::Hash:
+      return std::get<HashRef>(v_) == std::get<HashRef>(other.v_);
+    case ValueType::Block:
+      return std::get<BlockRef>(v_) == std::get<BlockRef>(other.v_);
+    case ValueType::Object:
+      return std::get<ObjectRef>(v_) == std::get<ObjectRef>(other.v_);
   }
   return false;
 }
@@ -151,7 +186,9 @@ bool Value::sameAs(const Value& other) const {
 std::string Hash::keyOf(const Value& key) {
   std::string k(1, key.typeLetter());
   switch (key.type()) {
-    case ValueType::Text: k += key.asText(); break;
+    case ValueType::Text:
+      k += key.asText();
+      break;
     case ValueType::Number: {
       double d = key.asNumber();
       char buf[sizeof d];
@@ -159,9 +196,14 @@ std::string Hash::keyOf(const Value& key) {
       k.append(buf, sizeof d);
       break;
     }
-    case ValueType::Date: k += std::to_string(key.asDate().julian); break;
-    case ValueType::Logical: k += key.asLogical() ? 'T' : 'F'; break;
-    default: raiseArgError("hash key", "Argument error: invalid hash key type");
+    case ValueType::Date:
+      k += std::to_string(key.asDate().julian);
+      break;
+    case ValueType::Logical:
+      k += key.asLogical() ? 'T' : 'F';
+      break;
+    default:
+      raiseArgError("hash key", "Argument error: invalid hash key type");
   }
   return k;
 }

@@ -174,8 +174,7 @@ class Value {
         std::memcpy(t->data(), s.data(), s.size());
       else
         t->assign(s.data(), s.size());
-    }
-    else
+    } else
       v_.emplace<std::string>(s);
   }
 

@@ -1,7 +1,8 @@
 #include "source/sql/connection.hpp"
 
-#include <cstdlib>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include "platform/error/error.hpp"
 #include "source/sql/connection_string.hpp"
@@ -67,8 +68,10 @@ std::string cut(std::string s, std::size_t width) {
 }
 
 std::string padTo(std::string s, std::size_t width) {
-  if (s.size() > width) s.resize(width);
-  else s.append(width - s.size(), ' ');
+  if (s.size() > width)
+    s.resize(width);
+  else
+    s.append(width - s.size(), ' ');
   return s;
 }
 
@@ -187,30 +190,50 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
   for (const ConnectionPair& pair : splitConnectionString(args.cConnect)) {
     const std::string key = tf::upper(tf::trim(pair.key));
     const std::string& v = pair.value;
-    if (key == "UID" || key == "UIID" || key == "USR") cUser += v;
-    else if (key == "PWD") cPassword += v;
-    else if (key == "DSN") cDSN += v;
-    else if (key == "DBS") cDBS += v;
+    if (key == "UID" || key == "UIID" || key == "USR")
+      cUser += v;
+    else if (key == "PWD")
+      cPassword += v;
+    else if (key == "DSN")
+      cDSN += v;
+    else if (key == "DBS")
+      cDBS += v;
     else if (key == "HST" || key == "OCI" || key == "MYSQL" || key == "PGS" || key == "SERVER" || key == "MARIA")
       cHost += v;
-    else if (key == "PRT") cPort = static_cast<int>(valOf(v));
-    else if (key == "DRV" || key == "DRIVER") cDrv += v;
-    else if (key == "CHARSET") cCharSet = v;
-    else if (key == "AUTOCOMMIT") nAutoCommit = static_cast<int>(valOf(v));
+    else if (key == "PRT")
+      cPort = static_cast<int>(valOf(v));
+    else if (key == "DRV" || key == "DRIVER")
+      cDrv += v;
+    else if (key == "CHARSET")
+      cCharSet = v;
+    else if (key == "AUTOCOMMIT")
+      nAutoCommit = static_cast<int>(valOf(v));
     else if (key == "DTB" || key == "FB" || key == "FIREBIRD" || key == "IB" || key == "TNS" || key == "DATABASE")
       cDTB += v;
-    else if (key == "TABLESPACE_DATA") cDsnTblData = v;
-    else if (key == "TABLESPACE_INDEX") cDsnTblIndx = v;
-    else if (key == "TABLESPACE_LOB") cDsnTblLob = v;
-    else if (key == "CLUSTER") lCluster = yesText(v);
-    else if (key == "OWNER") cOwner = (!v.empty() && v.back() != '.') ? v + "." : v;
-    else if (key == "NETWORK" || key == "LIBRARY" || key == "NETLIBRARY") cNetLibrary = v;
-    else if (key == "APP") cApp = v;
-    else if (key == "SSLCERT") sslcert = v;
-    else if (key == "SSLKEY") sslkey = v;
-    else if (key == "SSLROOTCERT") sslrootcert = v;
-    else if (key == "SSLCRL") sslcrl = v;
-    else if (key == "COMPRESS") lCompress = yesText(v);
+    else if (key == "TABLESPACE_DATA")
+      cDsnTblData = v;
+    else if (key == "TABLESPACE_INDEX")
+      cDsnTblIndx = v;
+    else if (key == "TABLESPACE_LOB")
+      cDsnTblLob = v;
+    else if (key == "CLUSTER")
+      lCluster = yesText(v);
+    else if (key == "OWNER")
+      cOwner = (!v.empty() && v.back() != '.') ? v + "." : v;
+    else if (key == "NETWORK" || key == "LIBRARY" || key == "NETLIBRARY")
+      cNetLibrary = v;
+    else if (key == "APP")
+      cApp = v;
+    else if (key == "SSLCERT")
+      sslcert = v;
+    else if (key == "SSLKEY")
+      sslkey = v;
+    else if (key == "SSLROOTCERT")
+      sslrootcert = v;
+    else if (key == "SSLCRL")
+      sslcrl = v;
+    else if (key == "COMPRESS")
+      lCompress = yesText(v);
   }
 
   nSystemID = sysid::Unknown;
@@ -335,17 +358,21 @@ void SR_CONNECTION::fetchRows(const ExecOptions& o, const std::string& recno, co
   ia.recnoName = recno;
   ia.deletedName = deleted;
   Fields fields = IniFields(ia).value_or(Fields{});
-  if (!o.cFile.empty()) fetchFile(o, fields, recno);
-  else if (o.aArray) fetchArray(*o.aArray, fields, o.lTranslate, o.nMaxRecords);
-  else fetchText(fields, o.lTranslate);
+  if (!o.cFile.empty())
+    fetchFile(o, fields, recno);
+  else if (o.aArray)
+    fetchArray(*o.aArray, fields, o.lTranslate, o.nMaxRecords);
+  else
+    fetchText(fields, o.lTranslate);
 }
 
 void SR_CONNECTION::fetchText(const Fields& fields, bool translate) {
   std::vector<std::size_t> widths;
   std::string out;
   for (const auto& f : fields) {
-    std::size_t w = f.type == "M" ? std::max<std::size_t>(f.name.size(), lShowTxtMemo ? 79 : 30)
-                                  : std::max<std::size_t>(f.name.size(), static_cast<std::size_t>(std::max(0, f.length)));
+    std::size_t w = f.type == "M"
+                        ? std::max<std::size_t>(f.name.size(), lShowTxtMemo ? 79 : 30)
+                        : std::max<std::size_t>(f.name.size(), static_cast<std::size_t>(std::max(0, f.length)));
     widths.push_back(w);
     std::string head = f.name;
     if (head.size() < w) head.append(w - head.size(), '-');
@@ -432,8 +459,8 @@ int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optio
   if (nMiliseconds > nTimeTraceMin) SR_WRITETIMELOG(cCommand, nMiliseconds);
 
   if (lErrMsg && isFailure(result, cCommand)) {
-    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf + "Command : " +
-                                  cCommand + kCrLf + "hStmt   : ");
+    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
+                                  "Command : " + cCommand + kCrLf + "hStmt   : ");
   }
   autoCommitAfter(cCommand);
   return result;
@@ -502,8 +529,8 @@ bool SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
 }
 
 void SR_CONNECTION::raiseNoResultColumns() {
-  RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf + "Last command sent to database : " +
-                               kCrLf + cLastComm);
+  RuntimeErr(std::nullopt, std::string("SqlNumResultCols Error") + kCrLf + kCrLf +
+                               "Last command sent to database : " + kCrLf + cLastComm);
 }
 
 std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
@@ -546,9 +573,9 @@ void SR_CONNECTION::LogQuery(const std::string& command, const std::string& type
 
   std::string sql = "INSERT INTO " + owner + SR_DBQUALIFY("SR_MGMNTLOGCHG", sys) +
                     " ( SPID_, WPID_, TYPE_, APPUSER_, TIME_, QUERY_, CALLSTACK_, SITE_, CONTROL_, COST_ ) VALUES ( " +
-                    std::to_string(uSid) + ", " + std::to_string(SR_GETCURRINSTANCEID()) + ", " + text(type, 2) +
-                    ", " + text(cAppUser, 50) + ", " + text(stamp, 25) + ", " + SR_SUBQUOTED("M", Value(command), sys) +
-                    ", " + (logDigit(logMode, 1) == 1 ? text(SR_GETSTACK(), 1000) : std::string("NULL")) + ", " +
+                    std::to_string(uSid) + ", " + std::to_string(SR_GETCURRINSTANCEID()) + ", " + text(type, 2) + ", " +
+                    text(cAppUser, 50) + ", " + text(stamp, 25) + ", " + SR_SUBQUOTED("M", Value(command), sys) + ", " +
+                    (logDigit(logMode, 1) == 1 ? text(SR_GETSTACK(), 1000) : std::string("NULL")) + ", " +
                     text(cSite, 20) + ", NULL, " + tf::integerText(cost) + " )";
   writer.Execute(sql, false, std::nullopt, "01", true);
   writer.FreeStatement();

@@ -57,8 +57,8 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
-#include "source/sql/mysql/column_description.hpp"
 #include "source/sql/fast_hash.hpp"
+#include "source/sql/mysql/column_description.hpp"
 
 namespace vorel::sql {
 
@@ -140,10 +140,10 @@ struct IniFieldsArgs {
 
 // Optional arguments of Exec (defaults as the callers expect them).
 struct ExecOptions {
-  bool lMsg = true;                 // raise on failure
-  bool lFetch = false;              // read the rows
+  bool lMsg = true;                   // raise on failure
+  bool lFetch = false;                // read the rows
   platform::Value* aArray = nullptr;  // array mode when given (replaced by an array when it is not one)
-  std::string cFile;                // file mode when not empty
+  std::string cFile;                  // file mode when not empty
   std::optional<std::string> cAlias;
   double nMaxRecords = 99999999999999.0;
   bool lNoRecno = false;

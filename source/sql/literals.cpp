@@ -5,10 +5,10 @@
 
 #include "platform/error/error.hpp"
 #include "platform/os/file.hpp"
-#include "source/sql/connection.hpp"
-#include "source/sql/registry.hpp"
 #include "platform/serial/serial_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -24,14 +24,29 @@ std::string escapeMySql(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     switch (c) {
-      case '\0': out += "\\0"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\x1a': out += "\\Z"; break;
-      case '"': out += "\\\""; break;
-      case '\'': out += "\\'"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
   return out;
@@ -44,9 +59,12 @@ std::string escapePostgres(std::string_view text) {
   out.reserve(text.size() + 8);
   for (char c : text) {
     if (c == '\0') continue;
-    if (c == '\'') out += "''";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
+    if (c == '\'')
+      out += "''";
+    else if (c == '\\')
+      out += "\\\\";
+    else
+      out += c;
   }
   return out;
 }
@@ -123,7 +141,9 @@ std::string serialForm(const Value& value) { return platform::toSerialText(value
 Value SR_DESERIALIZE(std::string_view serial) { return platform::fromSerialText(serial); }
 
 platform::Number numericText(std::string_view text, int length, int decimals) {
-  auto number = [&](double v) { return platform::Number{v, static_cast<std::int16_t>(length), static_cast<std::int16_t>(decimals)}; };
+  auto number = [&](double v) {
+    return platform::Number{v, static_cast<std::int16_t>(length), static_cast<std::int16_t>(decimals)};
+  };
   std::string t(text);
   for (char& c : t)
     if (c == ',') c = '.';
@@ -161,31 +181,46 @@ platform::Number numericText(std::string_view text, int length, int decimals) {
   return number(std::strtod(num.c_str(), nullptr));
 }
 
-Value SR_ESCAPENUM(std::string_view text, int length, int decimals) { return Value(numericText(text, length, decimals)); }
+Value SR_ESCAPENUM(std::string_view text, int length, int decimals) {
+  return Value(numericText(text, length, decimals));
+}
 
 std::string SR_VAL2CHAR(const Value& value, std::optional<int> width, std::optional<int> decimals) {
   switch (value.type()) {
-    case platform::ValueType::Text: return value.asText();
+    case platform::ValueType::Text:
+      return value.asText();
     case platform::ValueType::Number:
       if (width && decimals) return tf::numberText(value.asNumber(), *width, *decimals);
       return tf::numberText(value.asNumberFull());
-    case platform::ValueType::Date: return tf::dateText(value.asDate());
-    case platform::ValueType::Logical: return value.asLogical() ? ".T." : ".F.";
-    default: return {};
+    case platform::ValueType::Date:
+      return tf::dateText(value.asDate());
+    case platform::ValueType::Logical:
+      return value.asLogical() ? ".T." : ".F.";
+    default:
+      return {};
   }
 }
 
 std::string SR_VAL2CHARQ(const Value& value) {
   switch (value.type()) {
-    case platform::ValueType::Text: return tf::trim(value.asText());
-    case platform::ValueType::Number: return tf::numberTrimmed(value.asNumberFull());
-    case platform::ValueType::Date: return tf::dateText(value.asDate());
-    case platform::ValueType::Timestamp: return tf::timestampText(value.asTimestamp());
-    case platform::ValueType::Logical: return value.asLogical() ? ".T." : ".F.";
-    case platform::ValueType::Array: return "{Array}";
-    case platform::ValueType::Object: return "{Object}";
-    case platform::ValueType::Block: return "{||Block}";
-    default: return "NIL";
+    case platform::ValueType::Text:
+      return tf::trim(value.asText());
+    case platform::ValueType::Number:
+      return tf::numberTrimmed(value.asNumberFull());
+    case platform::ValueType::Date:
+      return tf::dateText(value.asDate());
+    case platform::ValueType::Timestamp:
+      return tf::timestampText(value.asTimestamp());
+    case platform::ValueType::Logical:
+      return value.asLogical() ? ".T." : ".F.";
+    case platform::ValueType::Array:
+      return "{Array}";
+    case platform::ValueType::Object:
+      return "{Object}";
+    case platform::ValueType::Block:
+      return "{||Block}";
+    default:
+      return "NIL";
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include "platform/os/file.hpp"
 #include "platform/os/log_writer.hpp"
-
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"

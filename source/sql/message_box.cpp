@@ -60,15 +60,24 @@ Pair splitPair(const std::string& text, const std::string& defaultBack) {
 
 std::string messageText(const Value& v) {
   switch (v.type()) {
-    case platform::ValueType::Text: return v.asText();
-    case platform::ValueType::Number: return tf::numberTrimmed(v.asNumberFull());
-    case platform::ValueType::Date: return tf::dateText(v.asDate());
-    case platform::ValueType::Timestamp: return tf::timestampText(v.asTimestamp());
-    case platform::ValueType::Logical: return v.asLogical() ? ".T." : ".F.";
-    case platform::ValueType::Object: return v.asObject() ? v.asObject()->className() + " Object" : "NIL";
-    case platform::ValueType::Block: return "{||...}";
-    case platform::ValueType::Nil: return "NIL";
-    default: return SR_VAL2CHARQ(v);
+    case platform::ValueType::Text:
+      return v.asText();
+    case platform::ValueType::Number:
+      return tf::numberTrimmed(v.asNumberFull());
+    case platform::ValueType::Date:
+      return tf::dateText(v.asDate());
+    case platform::ValueType::Timestamp:
+      return tf::timestampText(v.asTimestamp());
+    case platform::ValueType::Logical:
+      return v.asLogical() ? ".T." : ".F.";
+    case platform::ValueType::Object:
+      return v.asObject() ? v.asObject()->className() + " Object" : "NIL";
+    case platform::ValueType::Block:
+      return "{||...}";
+    case platform::ValueType::Nil:
+      return "NIL";
+    default:
+      return SR_VAL2CHARQ(v);
   }
 }
 
@@ -94,7 +103,7 @@ void setNoAlert(bool on) { state().noAlert = on; }
 
 std::string COLORLETTER(const Value& text) {
   std::string s = text.isText() ? stripColourText(text.asText()) : std::string();
-  static const char* const letters[] = {"N",  "B",  "G",   "BG",  "R",   "RB",  "GR",  "W",
+  static const char* const letters[] = {"N",  "B",  "G",  "BG",  "R",  "RB",  "GR",  "W",
                                         "N+", "B+", "G+", "BG+", "R+", "RB+", "GR+", "W+"};
   long n = std::labs(std::strtol(s.c_str(), nullptr, 10));
   return n >= 0 && n <= 15 ? letters[n] : "W+";
@@ -103,7 +112,7 @@ std::string COLORLETTER(const Value& text) {
 bool COLORVALID(const Value& text) {
   if (!text.isText()) return false;
   std::string s = tf::upper(stripColourText(text.asText()));
-  static const char* const valid[] = {"0", "1",  "2",  "3",  "4",  "5",  "6", "7", "8", "9", "10", "11",
+  static const char* const valid[] = {"0",  "1",  "2",  "3",  "4", "5",  "6", "7",  "8", "9", "10", "11",
                                       "12", "13", "14", "15", "B", "BG", "G", "GR", "N", "R", "RB", "W"};
   return std::any_of(std::begin(valid), std::end(valid), [&](const char* v) { return s == v; });
 }

@@ -3,8 +3,8 @@
 // message turned into lines and the colour pairs read the layer's way, shown
 // by the console's message box. With the NOALERT switch nothing is shown.
 
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/value/value.hpp"

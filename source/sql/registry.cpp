@@ -38,14 +38,22 @@ ConnectionClassTable& classes() {
 
 const char* className(int type) {
   switch (type) {
-    case 1: return "SR_ODBC";
-    case 3: return "SR_MYSQL";
-    case 4: return "SR_PGS";
-    case 5: return "SR_ORACLE";
-    case 6: return "SR_FIREBIRD";
-    case 7: return "SR_MARIA";
-    case 8: return "SR_ORACLE2";
-    default: return nullptr;
+    case 1:
+      return "SR_ODBC";
+    case 3:
+      return "SR_MYSQL";
+    case 4:
+      return "SR_PGS";
+    case 5:
+      return "SR_ORACLE";
+    case 6:
+      return "SR_FIREBIRD";
+    case 7:
+      return "SR_MARIA";
+    case 8:
+      return "SR_ORACLE2";
+    default:
+      return nullptr;
   }
 }
 
@@ -203,8 +211,10 @@ void SR_ENDCONNECTION(const Value& n) {
   Registry& r = registry();
   if (number < 1 || number > static_cast<long long>(r.list.size())) notConnected();
   std::shared_ptr<SR_CONNECTION> object = r.list[static_cast<std::size_t>(number - 1)];
-  if (number == static_cast<long long>(r.list.size())) r.list.pop_back();
-  else r.list[static_cast<std::size_t>(number - 1)].reset();
+  if (number == static_cast<long long>(r.list.size()))
+    r.list.pop_back();
+  else
+    r.list[static_cast<std::size_t>(number - 1)].reset();
   r.active = static_cast<int>(r.list.size());
   if (object) {
     if (object->oSqlTransact) {
@@ -237,8 +247,10 @@ std::size_t connectionCount() { return registry().list.size(); }
 void _SR_REGISTER(ConnectionWorkArea& wa) {
   SR_CONNECTION* c = wa.oSql();
   if (!c) return;
-  if (WorkAreaList* list = c->oHashActiveWAs.Find(wa.cFileName())) list->push_back(&wa);
-  else c->oHashActiveWAs.Insert(wa.cFileName(), WorkAreaList{&wa});
+  if (WorkAreaList* list = c->oHashActiveWAs.Find(wa.cFileName()))
+    list->push_back(&wa);
+  else
+    c->oHashActiveWAs.Insert(wa.cFileName(), WorkAreaList{&wa});
 }
 
 void _SR_UNREGISTER(ConnectionWorkArea& wa) {

@@ -29,11 +29,14 @@ void SR_SETFIELDDEFAULT(const std::string& table, const std::string& column, con
   SR_CONNECTION* c = SR_GETCONNECTION();
   if (!c || c->nSystemID != sysid::PostgreSql) return;
   const int sys = c->nSystemID;
-  std::string sql = "ALTER TABLE " + qualifiedName(table, sys) + " ALTER COLUMN " + SR_DBQUALIFY(column, sys) +
-                    " SET DEFAULT ";
-  if (value.isNumber()) sql += textform::numberTrimmed(value.asNumberFull());
-  else if (value.isText() && value.isEmpty()) sql += "''";
-  else if (value.isText()) sql += SR_SUBQUOTED("C", value, sys);
+  std::string sql =
+      "ALTER TABLE " + qualifiedName(table, sys) + " ALTER COLUMN " + SR_DBQUALIFY(column, sys) + " SET DEFAULT ";
+  if (value.isNumber())
+    sql += textform::numberTrimmed(value.asNumberFull());
+  else if (value.isText() && value.isEmpty())
+    sql += "''";
+  else if (value.isText())
+    sql += SR_SUBQUOTED("C", value, sys);
   // Any other value adds nothing: the server refuses the statement and the
   // connection raises its error.
   c->Exec(sql, true, false);

@@ -2,7 +2,6 @@
 
 #include "platform/os/process.hpp"
 #include "platform/value/random.hpp"
-
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
@@ -74,15 +73,13 @@ std::string SR_GETUNIQUESYSTEMID() {
 }
 
 Value SR_SETAPPUSER(const Value& connection, const Value& user) {
-  return swapMember(connection, &SR_CONNECTION::cAppUser, user, [](SR_CONNECTION& c, const Value& v) {
-    c.cAppUser = v.isText() ? v.asText() : SR_VAL2CHARQ(v);
-  });
+  return swapMember(connection, &SR_CONNECTION::cAppUser, user,
+                    [](SR_CONNECTION& c, const Value& v) { c.cAppUser = v.isText() ? v.asText() : SR_VAL2CHARQ(v); });
 }
 
 Value SR_SETAPPSITE(const Value& connection, const Value& site) {
-  return swapMember(connection, &SR_CONNECTION::cSite, site, [](SR_CONNECTION& c, const Value& v) {
-    c.cSite = v.isText() ? v.asText() : SR_VAL2CHARQ(v);
-  });
+  return swapMember(connection, &SR_CONNECTION::cSite, site,
+                    [](SR_CONNECTION& c, const Value& v) { c.cSite = v.isText() ? v.asText() : SR_VAL2CHARQ(v); });
 }
 
 Value SR_SETCONNECTIONLOGCHANGES(const Value& connection, const Value& mode) {

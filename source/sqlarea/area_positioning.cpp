@@ -17,8 +17,7 @@ namespace {
 
 // Once the program has used a field, row reads stop selecting every column.
 void commonStart(SR_WORKAREA& wa) {
-  if (wa.lCollectingBehavior &&
-      std::any_of(wa.aSelectList.begin(), wa.aSelectList.end(), [](int v) { return v == 1; }))
+  if (wa.lCollectingBehavior && std::any_of(wa.aSelectList.begin(), wa.aSelectList.end(), [](int v) { return v == 1; }))
     wa.lCollectingBehavior = false;
   wa.aInfo.INFO_LAZY_READS = 0;
 }
@@ -115,8 +114,10 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
-    if (found) GetBuffer(false, found);
-    else GetBuffer(true);
+    if (found)
+      GetBuffer(false, found);
+    else
+      GetBuffer(true);
     aInfo.INFO_EOF = aInfo.INFO_BOF = false;
     return;
   }
@@ -134,9 +135,9 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     }
   }
 
-  const std::string command = "SELECT" + Optmizer_1s + GetSelectList() + "FROM" + " " + cQualifiedTableName +
-                              " A " + " WHERE A." + quotedRecnoName() + " = " + Quoted(Value(number), false, 18, 0) +
-                              " " + comment(" /* GoTo */");
+  const std::string command = "SELECT" + Optmizer_1s + GetSelectList() + "FROM" + " " + cQualifiedTableName + " A " +
+                              " WHERE A." + quotedRecnoName() + " = " + Quoted(Value(number), false, 18, 0) + " " +
+                              comment(" /* GoTo */");
   oSql->Execute(command);
   {
     FreeOnExit freeStatement{oSql};

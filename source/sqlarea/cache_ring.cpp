@@ -45,8 +45,10 @@ void fillPage(SR_WORKAREA& wa, int direction) {
     const bool forward = direction == 1;
     const int p = in.INFO_CACHE_POS;
     int slot = forward ? (p + 1 > kCacheSize ? 1 : p + 1) : (p - 1 < 1 ? kCacheSize : p - 1);
-    if (forward) forwardRangeRule(in, n);
-    else backwardRangeRule(in, n);
+    if (forward)
+      forwardRangeRule(in, n);
+    else
+      backwardRangeRule(in, n);
     readRowInto(wa, slot);
     for (int i = 0; i < n; ++i) {
       const int rc = wa.oSql->Fetch();

@@ -19,13 +19,17 @@ int walk(const SR_WORKAREA& wa, bool advance, int step) {
 }
 
 void fallBackToBottom(SR_WORKAREA& wa, const FallbackMoves& moves) {
-  if (moves.goBottom) moves.goBottom();
-  else wa.sqlGoBottom();
+  if (moves.goBottom)
+    moves.goBottom();
+  else
+    wa.sqlGoBottom();
 }
 
 void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) {
-  if (moves.goToId) moves.goToId(recno);
-  else wa.sqlGoTo(Value(recno));
+  if (moves.goToId)
+    moves.goToId(recno);
+  else
+    wa.sqlGoTo(Value(recno));
 }
 
 void readFlags(const SR_WORKAREA& wa, EnginePosition& pos) {
@@ -163,9 +167,12 @@ void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeleti
     return;
   }
   in.INFO_SKIP_COUNT += n;
-  if (!wa.lISAM) skipQuery(wa, n);
-  else if (n > 0) skipTableForward(wa, afterDeletion);
-  else skipTableBackward(wa, afterDeletion, moves);
+  if (!wa.lISAM)
+    skipQuery(wa, n);
+  else if (n > 0)
+    skipTableForward(wa, afterDeletion);
+  else
+    skipTableBackward(wa, afterDeletion, moves);
   readFlags(wa, pos);
 }
 

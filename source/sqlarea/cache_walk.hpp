@@ -45,8 +45,7 @@ void loadPhantomRow(SR_WORKAREA& wa);
 // Moves one row forward (n > 0) or backward (n < 0); n = 0 only reads the
 // flags back. afterDeletion: the current row was deleted by this area since
 // the last positioning.
-void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion,
-             const FallbackMoves& moves = {});
+void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion, const FallbackMoves& moves = {});
 
 // The value of a column (1-based in aFields) of the current row. A column
 // that the row read left out is read on its own; the first read of a

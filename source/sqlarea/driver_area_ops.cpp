@@ -110,10 +110,18 @@ bool SqlWorkAreaRecord::close() {
 bool SqlWorkAreaRecord::info(int request, Value& holder) {
   switch (request) {
     case 1:
-    case 2: holder = Value(false); return true;
-    case 3: holder = Value(0); return true;
-    case 4: holder = Value(platform::makeDate(2003, 12, 31)); return true;
-    case 7: holder = Value(object_->sqlRecSize()); return true;
+    case 2:
+      holder = Value(false);
+      return true;
+    case 3:
+      holder = Value(0);
+      return true;
+    case 4:
+      holder = Value(platform::makeDate(2003, 12, 31));
+      return true;
+    case 7:
+      holder = Value(object_->sqlRecSize());
+      return true;
     case 8: {
       Value locks = Value::array();
       for (RecNo r : object_->aLocked) locks.push(Value(static_cast<long long>(r)));
@@ -121,18 +129,30 @@ bool SqlWorkAreaRecord::info(int request, Value& holder) {
       return true;
     }
     case 9:
-    case 37: holder = Value(""); return true;
-    case 10: holder = Value(fileName_); return true;
+    case 37:
+      holder = Value("");
+      return true;
+    case 10:
+      holder = Value(fileName_);
+      return true;
     case 20:
       if (!object_) driverError();
       holder = Value(object_->lTableLocked);
       return true;
     case 23:
     case 38:
-    case 39: holder = Value(0); return true;
-    case 26: holder = Value(bof()); return true;
-    case 27: holder = Value(eof()); return true;
-    case 36: holder = Value(shared_); return true;
+    case 39:
+      holder = Value(0);
+      return true;
+    case 26:
+      holder = Value(bof());
+      return true;
+    case 27:
+      holder = Value(eof());
+      return true;
+    case 36:
+      holder = Value(shared_);
+      return true;
     case 101:
       if (!object_ || !object_->oSql) driverError();
       holder = Value(object_->oSql->nSystemID);
@@ -141,15 +161,22 @@ bool SqlWorkAreaRecord::info(int request, Value& holder) {
       if (!object_ || !object_->oSql) driverError();
       holder = Value(object_->oSql->cMgmntVers);
       return true;
-    case 129: holder = Value(readOnly_); return true;
-    case 1001: holder = Value(std::static_pointer_cast<platform::Object>(object_)); return true;
+    case 129:
+      holder = Value(readOnly_);
+      return true;
+    case 1001:
+      holder = Value(std::static_pointer_cast<platform::Object>(object_));
+      return true;
     case 1002:
       // Without a table of code pages every named page is taken as known.
       if (holder.isText() && !holder.asText().empty()) areaCodePage_ = holder.asText();
       holder = Value(areaCodePage_);
       return true;
-    case 1030: holder = Value(15); return true;
-    default: return true;
+    case 1030:
+      holder = Value(15);
+      return true;
+    default:
+      return true;
   }
 }
 
@@ -171,12 +198,17 @@ bool SqlAreaDriver::rddInfo(int request, Value& holder, int connection) {
   switch (request) {
     case 7:
     case 8:
-    case 9: holder = Value(); return true;
+    case 9:
+      holder = Value();
+      return true;
     case 21:
     case 29:
     case 30:
-    case 31: holder = Value(true); return true;
-    default: return platform::Driver::rddInfo(request, holder, connection);
+    case 31:
+      holder = Value(true);
+      return true;
+    default:
+      return platform::Driver::rddInfo(request, holder, connection);
   }
 }
 

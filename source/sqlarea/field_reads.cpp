@@ -6,8 +6,6 @@
 
 namespace vorel::sqlarea {
 
-
-
 long long SR_WORKAREA::sqlRecSize() {
   long long size = 0;
   for (const auto& f : aFields) size += f.length;

@@ -213,10 +213,14 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
     std::vector<std::string> cmp;
     for (std::size_t i = 0; i < k; ++i) {
       const char* op;
-      if (k == n) op = forward ? " >= " : " <= ";
-      else if (i == k - 1) op = forward ? " > " : " < ";
-      else if (i + 2 == k) op = " = ";
-      else op = forward ? " >= " : " <= ";
+      if (k == n)
+        op = forward ? " >= " : " <= ";
+      else if (i == k - 1)
+        op = forward ? " > " : " < ";
+      else if (i + 2 == k)
+        op = " = ";
+      else
+        op = forward ? " >= " : " <= ";
       // NULL sorts first, so going backward from a value the NULL keys
       // still lie ahead: a plain comparison would never return them.
       if (!forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position))
@@ -269,36 +273,71 @@ std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
     if (v != "NULL") {
       const bool nullable = columnNullable(*this, pos);
       switch (op) {
-        case '1': out += " > " + v; break;
-        case '2': out += " = " + v; break;
-        case '3': out += " >= " + v; break;
+        case '1':
+          out += " > " + v;
+          break;
+        case '2':
+          out += " = " + v;
+          break;
+        case '3':
+          out += " >= " + v;
+          break;
         case '4':
-          if (nullable) wrapLastWord(out, " < " + v + " OR " + col + " IS NULL )");
-          else out += " < " + v;
+          if (nullable)
+            wrapLastWord(out, " < " + v + " OR " + col + " IS NULL )");
+          else
+            out += " < " + v;
           break;
         case '6':
-          if (nullable) wrapLastWord(out, " <= " + v + " OR " + col + " IS NULL )");
-          else out += " <= " + v;
+          if (nullable)
+            wrapLastWord(out, " <= " + v + " OR " + col + " IS NULL )");
+          else
+            out += " <= " + v;
           break;
-        default: break;
+        default:
+          break;
       }
     } else if (columnNumeric(*this, pos)) {
       switch (op) {
-        case '1': wrapLastWord(out, " IS NOT NULL AND " + col + " > 0 )"); break;
-        case '2': wrapLastWord(out, " IS NULL OR " + col + " = 0 )"); break;
-        case '3': wrapLastWord(out, " IS NULL OR " + col + " >= 0 )"); break;
-        case '4': wrapLastWord(out, " IS NOT NULL AND " + col + " < 0 )"); break;
-        case '6': wrapLastWord(out, " IS NULL OR " + col + " < 0 )"); break;
-        default: break;
+        case '1':
+          wrapLastWord(out, " IS NOT NULL AND " + col + " > 0 )");
+          break;
+        case '2':
+          wrapLastWord(out, " IS NULL OR " + col + " = 0 )");
+          break;
+        case '3':
+          wrapLastWord(out, " IS NULL OR " + col + " >= 0 )");
+          break;
+        case '4':
+          wrapLastWord(out, " IS NOT NULL AND " + col + " < 0 )");
+          break;
+        case '6':
+          wrapLastWord(out, " IS NULL OR " + col + " < 0 )");
+          break;
+        default:
+          break;
       }
     } else {
       switch (op) {
-        case '1': out += "IS NOT NULL"; break;
-        case '2': out += "IS NULL"; break;
-        case '3': dropLastWord(out); out += " 1 = 1 "; break;
-        case '4': dropLastWord(out); out += " 1 = 0 "; break;
-        case '6': out += " IS NULL"; break;
-        default: break;
+        case '1':
+          out += "IS NOT NULL";
+          break;
+        case '2':
+          out += "IS NULL";
+          break;
+        case '3':
+          dropLastWord(out);
+          out += " 1 = 1 ";
+          break;
+        case '4':
+          dropLastWord(out);
+          out += " 1 = 0 ";
+          break;
+        case '6':
+          out += " IS NULL";
+          break;
+        default:
+          break;
       }
     }
   }

@@ -74,8 +74,8 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     sqlGoTo(Value(aInfo.INFO_RECNO), true);
     return at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
   }
-  const std::string command = "SELECT " + sql::SR_DBQUALIFY(aFields[at].name, systemId()) + " FROM " +
-                              cQualifiedTableName + WhereEqual();
+  const std::string command =
+      "SELECT " + sql::SR_DBQUALIFY(aFields[at].name, systemId()) + " FROM " + cQualifiedTableName + WhereEqual();
   Value value;
   if (oSql->Execute(command, false) != sql::rc::Ok) return value;
   sql::Fields single{aFields[at]};

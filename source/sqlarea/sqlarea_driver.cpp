@@ -333,8 +333,12 @@ bool SqlWorkAreaRecord::orderListFocus(platform::OrderInfo& order) {
 bool SqlWorkAreaRecord::orderCondition(const platform::OrderCondition* cond) {
   std::vector<Value> values;
   if (cond)
-    values = {Value(cond->forText),        cond->forBlock, cond->whileBlock, cond->evalBlock,
-              Value(static_cast<long long>(cond->step)), Value(static_cast<long long>(cond->startRecord)),
+    values = {Value(cond->forText),
+              cond->forBlock,
+              cond->whileBlock,
+              cond->evalBlock,
+              Value(static_cast<long long>(cond->step)),
+              Value(static_cast<long long>(cond->startRecord)),
               Value(static_cast<long long>(cond->nextCount))};
   object_->sqlOrderCondition(std::move(values));
   return platform::WorkArea::orderCondition(cond);
@@ -384,7 +388,9 @@ bool SqlWorkAreaRecord::locate(bool continuing) {
 }
 
 bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {
-  const int type = lock.method == platform::LockMethod::File ? 2 : lock.method == platform::LockMethod::Multiple ? 1 : 0;
+  const int type = lock.method == platform::LockMethod::File       ? 2
+                   : lock.method == platform::LockMethod::Multiple ? 1
+                                                                   : 0;
   lock.result = object_->sqlLock(type, lock.recId) == 0;
   return lock.result;
 }

@@ -60,7 +60,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool deleteRec() override;
   bool deleted() override;
   bool flush() override;
-  platform::Value getValue(std::size_t field) override;                    // driver_fields.cpp
+  platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
   bool goCold() override;
   bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
   bool recall() override;
@@ -107,24 +107,24 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   }
 
   // --- the record's own fields (shared with the files named above) ---
-  std::string fileName_;            // the file name given to open or create
+  std::string fileName_;  // the file name given to open or create
   bool shared_ = false;
   bool readOnly_ = false;
-  int currentOrder_ = 0;            // order number last answered by the object
+  int currentOrder_ = 0;  // order number last answered by the object
   std::string tableCodePage_;
   std::string areaCodePage_;
   std::shared_ptr<SR_WORKAREA> object_;
   bool goTopPending_ = false;
-  bool isam_ = true;                // copy of lISAM
-  bool afterDeletion_ = false;      // from deleteRec until the next positioning
-  bool opened_ = false;             // until then recid answers 0
-  int recnoColumn_ = 0;             // hnRecno after open
-  int deletedColumn_ = 0;           // hnDeleted after open
-  std::vector<int> fieldMap_;       // field (1-based) -> column in aFields
-  std::vector<bool> selected_;      // field's aSelectList entry already set
+  bool isam_ = true;            // copy of lISAM
+  bool afterDeletion_ = false;  // from deleteRec until the next positioning
+  bool opened_ = false;         // until then recid answers 0
+  int recnoColumn_ = 0;         // hnRecno after open
+  int deletedColumn_ = 0;       // hnDeleted after open
+  std::vector<int> fieldMap_;   // field (1-based) -> column in aFields
+  std::vector<bool> selected_;  // field's aSelectList entry already set
   bool sqlFilterActive_ = false;
   bool creating_ = false;
-  platform::Value structure_;       // remembered by createFields
+  platform::Value structure_;  // remembered by createFields
 
   // Forwarding steps.
   void forcePendingRelation();

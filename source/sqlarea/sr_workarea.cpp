@@ -26,8 +26,11 @@ Value acceptEveryRow() {
 }  // namespace
 
 SR_WORKAREA::SR_WORKAREA()
-    : aCache(kCacheSize), nFetchSize(fetchSizeSetting()), nCurrentFetch(fetchSizeSetting()),
-      bScope(acceptEveryRow()), bFilter(acceptEveryRow()) {}
+    : aCache(kCacheSize),
+      nFetchSize(fetchSizeSetting()),
+      nCurrentFetch(fetchSizeSetting()),
+      bScope(acceptEveryRow()),
+      bFilter(acceptEveryRow()) {}
 
 SR_WORKAREA::~SR_WORKAREA() {
   // A connection ended before its areas were closed has already taken its
@@ -54,9 +57,12 @@ void SR_WORKAREA::RuntimeErr(std::optional<std::string> cOperation, std::optiona
   // The operation text of the layer's failures is the message number.
   const int subCode = nSubCode ? *nSubCode : static_cast<int>(std::strtol(operation.c_str(), nullptr, 10));
   std::string text;
-  if (cErr) text = *cErr;
-  else if (subCode >= 1 && subCode <= sql::SR_GETERRMESSAGEMAX()) text = sql::SR_MSG(subCode);
-  else text = "RunTime Error";
+  if (cErr)
+    text = *cErr;
+  else if (subCode >= 1 && subCode <= sql::SR_GETERRMESSAGEMAX())
+    text = sql::SR_MSG(subCode);
+  else
+    text = "RunTime Error";
   text = platform::alltrim(text);
 
   if (connectionAlive(oSql)) oSql->RollBack();

@@ -56,30 +56,30 @@ inline constexpr int kCacheSize = 600;
 // The area's state flags and counters (aInfo). The driver reads the flags
 // back after every message; the methods read and write all of them.
 struct AreaInfo {
-  bool INFO_BOF = true;            // 1: before the first row
-  bool INFO_EOF = true;            // 2: on the phantom record
-  bool INFO_FOUND = false;         // 3: the last seek found a row
-  RecNo INFO_RECNO = 0;            // 4
-  int INFO_FIELD_COUNT = 0;        // 5: nFields
-  RecNo INFO_LAST_RECNO = 0;       // 6: highest record number as last counted
-  bool INFO_HOT = false;           // 7: the current row was changed, not yet written
-  bool INFO_DELETED = false;       // 8
-  int INFO_RECNO_COLUMN = 0;       // 9: hnRecno
-  int INFO_DELETED_COLUMN = 0;     // 10: hnDeleted
-  bool INFO_SHARED = false;        // 11
-  bool INFO_APPENDING = false;     // 12: the current row is a new record not yet inserted
-  RecNo INFO_TOP_RECNO = 0;        // 13: 0 = not known yet
-  RecNo INFO_BOTTOM_RECNO = 0;     // 14: 0 = not known yet
+  bool INFO_BOF = true;         // 1: before the first row
+  bool INFO_EOF = true;         // 2: on the phantom record
+  bool INFO_FOUND = false;      // 3: the last seek found a row
+  RecNo INFO_RECNO = 0;         // 4
+  int INFO_FIELD_COUNT = 0;     // 5: nFields
+  RecNo INFO_LAST_RECNO = 0;    // 6: highest record number as last counted
+  bool INFO_HOT = false;        // 7: the current row was changed, not yet written
+  bool INFO_DELETED = false;    // 8
+  int INFO_RECNO_COLUMN = 0;    // 9: hnRecno
+  int INFO_DELETED_COLUMN = 0;  // 10: hnDeleted
+  bool INFO_SHARED = false;     // 11
+  bool INFO_APPENDING = false;  // 12: the current row is a new record not yet inserted
+  RecNo INFO_TOP_RECNO = 0;     // 13: 0 = not known yet
+  RecNo INFO_BOTTOM_RECNO = 0;  // 14: 0 = not known yet
   // slot 15 is not used
-  int INFO_ORDER = 0;              // 16: index into aIndex; 0 = record-number order
-  bool INFO_ORDER_DESCEND = false; // 17
-  long long INFO_SKIP_COUNT = 0;   // 18: signed rows skipped since the last go-top/bottom/to
+  int INFO_ORDER = 0;               // 16: index into aIndex; 0 = record-number order
+  bool INFO_ORDER_DESCEND = false;  // 17
+  long long INFO_SKIP_COUNT = 0;    // 18: signed rows skipped since the last go-top/bottom/to
   // slot 19 is not used
-  int INFO_CACHE_POS = 0;          // 20: slot of the current row; 0 = none
-  int INFO_CACHE_BEGIN = 0;        // 21: first filled slot; 0 = empty ring
-  int INFO_CACHE_END = 0;          // 22: last filled slot; 0 = empty ring
-  RecNo INFO_LAZY_RECNO = 0;       // 23: row of the last single-column read
-  int INFO_LAZY_READS = 0;         // 24: rows that needed a single-column read
+  int INFO_CACHE_POS = 0;     // 20: slot of the current row; 0 = none
+  int INFO_CACHE_BEGIN = 0;   // 21: first filled slot; 0 = empty ring
+  int INFO_CACHE_END = 0;     // 22: last filled slot; 0 = empty ring
+  RecNo INFO_LAZY_RECNO = 0;  // 23: row of the last single-column read
+  int INFO_LAZY_READS = 0;    // 24: rows that needed a single-column read
 };
 
 // A field that the table engine sees: {name, type, length, decimals,
@@ -100,20 +100,20 @@ class SR_WORKAREA;
 struct TableInfoCacheRow : platform::Object {
   std::string className() const override { return "TABLEINFOCACHEROW"; }
 
-  platform::Value aTableInfo;                  // 1: the TableInfo array (16 slots)
-  std::string cFileName;                       // 2
-  sql::SR_CONNECTION* oSql = nullptr;          // 3
-  std::vector<IndexRegistryRow> aIndexMgmnt;   // 4: as loaded at that open
-  sql::Fields aFields;                         // 5
-  std::vector<std::string> aNames;             // 6
-  Row aEmptyBuffer;                            // 7
-  int hnRecno = 0;                             // 8
-  int hnDeleted = 0;                           // 9
-  std::vector<IniField> aIniFields;            // 10
-  int nPosDtHist = 0;                          // 11
-  int nPosColPK = 0;                           // 12
-  std::vector<std::string> aNamesLower;        // 13: reserved
-  bool filled = false;                         // slots 5-12 were stored
+  platform::Value aTableInfo;                 // 1: the TableInfo array (16 slots)
+  std::string cFileName;                      // 2
+  sql::SR_CONNECTION* oSql = nullptr;         // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;  // 4: as loaded at that open
+  sql::Fields aFields;                        // 5
+  std::vector<std::string> aNames;            // 6
+  Row aEmptyBuffer;                           // 7
+  int hnRecno = 0;                            // 8
+  int hnDeleted = 0;                          // 9
+  std::vector<IniField> aIniFields;           // 10
+  int nPosDtHist = 0;                         // 11
+  int nPosColPK = 0;                          // 12
+  std::vector<std::string> aNamesLower;       // 13: reserved
+  bool filled = false;                        // slots 5-12 were stored
 };
 
 class SR_WORKAREA : public platform::Object {
@@ -126,8 +126,8 @@ class SR_WORKAREA : public platform::Object {
   std::string className() const override { return "SR_WORKAREA"; }
 
   // --- class data (shared by every instance) ---------------------------
-  static inline int nCnt = 0;          // 0 until first use
-  static inline std::string cWSID;     // set by the first open or create
+  static inline int nCnt = 0;       // 0 until first use
+  static inline std::string cWSID;  // set by the first open or create
   struct ExclusiveTable {
     int area = 0;
     std::string table;
@@ -135,96 +135,96 @@ class SR_WORKAREA : public platform::Object {
   static inline std::vector<ExclusiveTable> aExclusive;
 
   // --- instance data, in declaration order -------------------------------
-  AreaInfo aInfo;                                  // 1
-  std::vector<RecNo> aLocked;                      // 2
-  std::vector<OrderEntry> aIndex;                  // 3
-  std::vector<IndexRegistryRow> aIndexMgmnt;       // 4
-  std::vector<platform::Value> aConstrMgmnt;       // 5: declared, never filled
-  std::vector<Row> aCache;                         // 6: kCacheSize slots (table areas)
-  Row aLocalBuffer;                                // 7: the current row
-  Row aOldBuffer;                                  // 8: the current row as last read
-  Row aEmptyBuffer;                                // 9: the blank row
-  std::vector<int> aSelectList;                    // 10: 1 = column wanted in row reads
-  int nThisArea = 0;                               // 11
-  int nFetchSize;                                  // 12: SR_FETCHSIZE() at creation
-  std::string cOwner;                              // 13: ends in "." when not empty
-  std::string cColPK;                              // 14
-  std::string cFor;                                // 15
-  std::string cScope;                              // 16: never set
-  std::string cOriginalFN;                         // 17
-  std::string cRights;                             // 18
-  std::string cRecnoName;                          // 19
-  std::string cDeletedName;                        // 20
-  std::string cQualifiedTableName;                 // 21
-  bool lTableIsSelect = false;                     // 22
-  std::string Optmizer_1s;                         // 23
-  std::string Optmizer_1e;                         // 24
-  std::function<std::string(int)> Optmizer_ns;     // 25
-  std::function<std::string(int)> Optmizer_ne;     // 26
-  int nCurrentFetch;                               // 27
-  int nSkipCount = 0;                              // 28: not used
-  RecNo nLastRecordAded = -1;                      // 29
-  double nLastRefresh = 0;                         // 30: seconds since midnight
-  int hnRecno = 0;                                 // 31: position in aFields, 1-based
-  int hnDeleted = 0;                               // 32: 0 = no deleted-flag column
-  std::string cLastMove;                           // 33
-  std::string cLastComm;                           // 34
-  bool lStable = true;                             // 35
-  bool lOrderValid = false;                        // 36
-  bool lTableLocked = false;                       // 37
-  bool lHistoric = false;                          // 38
-  bool lHistEnable = true;                         // 39
-  bool lNoData = false;                            // 40
-  bool lEmptyTable = false;                        // 41
-  bool lVers = true;                               // 42
-  bool lDisableFlts = false;                       // 43
-  bool lSharedLock = false;                        // 44
-  bool lOpened = true;                             // 45
-  bool lCreating = false;                          // 46
-  bool lQuickAppend = false;                       // 47
-  bool lUseSequences = true;                       // 48
-  bool lCollectingBehavior = true;                 // 49
-  bool lAllColumnsSelected = false;                // 50
-  int nTCCompat = 0;                               // 51
-  int nSequencePerTable = 0;                       // 52
-  platform::Value bScope;                          // 53: block(row) -> logical
-  platform::Value bFilter;                         // 54: block(row) -> logical
-  sql::SR_CONNECTION* oSql = nullptr;              // 55: owned by the registry
-  std::string cFileName;                           // 56
-  sql::Fields aFields;                             // 57
-  std::vector<IniField> aIniFields;                // 58
-  std::vector<std::string> aNames;                 // 59
-  std::vector<std::string> aNamesLower;            // 60: sized, never filled
-  int nPosColPK = 0;                               // 61
-  std::string cAlias;                              // 62
-  std::vector<std::string> aFilters;               // 63
-  int nFields = 0;                                 // 64
-  platform::Date CurrDate;                         // 65
-  std::string cFltUsr;                             // 66
-  std::string cFilter;                             // 67
-  int nLogMode = 0;                                // 68
-  bool lCanSel = false;                            // 69
-  bool lCanUpd = false;                            // 70
-  bool lCanIns = false;                            // 71
-  bool lCanDel = false;                            // 72
-  int nRelacType = 0;                              // 73
-  bool lISAM = true;                               // 74
-  std::string cCustomSQL;                          // 75
-  RecNo nLastRec = 0;                              // 76
-  bool lGoTopOnFirstInteract = true;               // 77
-  std::vector<platform::Value> aLastOrdCond;       // 78
-  bool lFetchAll = false;                          // 79
-  std::vector<RecNo> aFetch;                       // 80
-  std::string cDel;                                // 81
-  std::string cUpd;                                // 82
-  std::string cIns;                                // 83
-  int nPosDtHist = 0;                              // 84
-  platform::Date dNextDt;                          // 85
-  platform::Value aPosition;                       // 86
-  platform::Value aQuoted;                         // 87
-  platform::Value aDat;                            // 88
-  int nPartialDateSeek = 0;                        // 89
-  std::vector<RecNo> aRecnoFilter;                 // 90
+  AreaInfo aInfo;                               // 1
+  std::vector<RecNo> aLocked;                   // 2
+  std::vector<OrderEntry> aIndex;               // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;    // 4
+  std::vector<platform::Value> aConstrMgmnt;    // 5: declared, never filled
+  std::vector<Row> aCache;                      // 6: kCacheSize slots (table areas)
+  Row aLocalBuffer;                             // 7: the current row
+  Row aOldBuffer;                               // 8: the current row as last read
+  Row aEmptyBuffer;                             // 9: the blank row
+  std::vector<int> aSelectList;                 // 10: 1 = column wanted in row reads
+  int nThisArea = 0;                            // 11
+  int nFetchSize;                               // 12: SR_FETCHSIZE() at creation
+  std::string cOwner;                           // 13: ends in "." when not empty
+  std::string cColPK;                           // 14
+  std::string cFor;                             // 15
+  std::string cScope;                           // 16: never set
+  std::string cOriginalFN;                      // 17
+  std::string cRights;                          // 18
+  std::string cRecnoName;                       // 19
+  std::string cDeletedName;                     // 20
+  std::string cQualifiedTableName;              // 21
+  bool lTableIsSelect = false;                  // 22
+  std::string Optmizer_1s;                      // 23
+  std::string Optmizer_1e;                      // 24
+  std::function<std::string(int)> Optmizer_ns;  // 25
+  std::function<std::string(int)> Optmizer_ne;  // 26
+  int nCurrentFetch;                            // 27
+  int nSkipCount = 0;                           // 28: not used
+  RecNo nLastRecordAded = -1;                   // 29
+  double nLastRefresh = 0;                      // 30: seconds since midnight
+  int hnRecno = 0;                              // 31: position in aFields, 1-based
+  int hnDeleted = 0;                            // 32: 0 = no deleted-flag column
+  std::string cLastMove;                        // 33
+  std::string cLastComm;                        // 34
+  bool lStable = true;                          // 35
+  bool lOrderValid = false;                     // 36
+  bool lTableLocked = false;                    // 37
+  bool lHistoric = false;                       // 38
+  bool lHistEnable = true;                      // 39
+  bool lNoData = false;                         // 40
+  bool lEmptyTable = false;                     // 41
+  bool lVers = true;                            // 42
+  bool lDisableFlts = false;                    // 43
+  bool lSharedLock = false;                     // 44
+  bool lOpened = true;                          // 45
+  bool lCreating = false;                       // 46
+  bool lQuickAppend = false;                    // 47
+  bool lUseSequences = true;                    // 48
+  bool lCollectingBehavior = true;              // 49
+  bool lAllColumnsSelected = false;             // 50
+  int nTCCompat = 0;                            // 51
+  int nSequencePerTable = 0;                    // 52
+  platform::Value bScope;                       // 53: block(row) -> logical
+  platform::Value bFilter;                      // 54: block(row) -> logical
+  sql::SR_CONNECTION* oSql = nullptr;           // 55: owned by the registry
+  std::string cFileName;                        // 56
+  sql::Fields aFields;                          // 57
+  std::vector<IniField> aIniFields;             // 58
+  std::vector<std::string> aNames;              // 59
+  std::vector<std::string> aNamesLower;         // 60: sized, never filled
+  int nPosColPK = 0;                            // 61
+  std::string cAlias;                           // 62
+  std::vector<std::string> aFilters;            // 63
+  int nFields = 0;                              // 64
+  platform::Date CurrDate;                      // 65
+  std::string cFltUsr;                          // 66
+  std::string cFilter;                          // 67
+  int nLogMode = 0;                             // 68
+  bool lCanSel = false;                         // 69
+  bool lCanUpd = false;                         // 70
+  bool lCanIns = false;                         // 71
+  bool lCanDel = false;                         // 72
+  int nRelacType = 0;                           // 73
+  bool lISAM = true;                            // 74
+  std::string cCustomSQL;                       // 75
+  RecNo nLastRec = 0;                           // 76
+  bool lGoTopOnFirstInteract = true;            // 77
+  std::vector<platform::Value> aLastOrdCond;    // 78
+  bool lFetchAll = false;                       // 79
+  std::vector<RecNo> aFetch;                    // 80
+  std::string cDel;                             // 81
+  std::string cUpd;                             // 82
+  std::string cIns;                             // 83
+  int nPosDtHist = 0;                           // 84
+  platform::Date dNextDt;                       // 85
+  platform::Value aPosition;                    // 86
+  platform::Value aQuoted;                      // 87
+  platform::Value aDat;                         // 88
+  int nPartialDateSeek = 0;                     // 89
+  std::vector<RecNo> aRecnoFilter;              // 90
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -242,8 +242,8 @@ class SR_WORKAREA : public platform::Object {
   // Rolls the connection back, logs one line to "sqlerror.log" and raises
   // the error (never returns). Sub-code defaults to the operation's number.
   [[noreturn]] void RuntimeErr(std::optional<std::string> cOperation = std::nullopt,
-                               std::optional<std::string> cErr = std::nullopt, int nOSCode = 0,
-                               int nGenCode = 99, std::optional<int> nSubCode = std::nullopt);
+                               std::optional<std::string> cErr = std::nullopt, int nOSCode = 0, int nGenCode = 99,
+                               std::optional<int> nSubCode = std::nullopt);
   void IncludeAllMethods();
 
   // --- value_quoting.cpp ---
@@ -331,8 +331,8 @@ class SR_WORKAREA : public platform::Object {
   int OrdSetForClause(const std::string& cFor, const std::string& cForxBase, const platform::Value& nOrder);
   void LoadRegisteredTags();
   bool AlterColumns(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true);
-  bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true,
-                          bool lBakcup = true, const platform::Value& aRemove = {});
+  bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true,
+                          const platform::Value& aRemove = {});
   bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = true);
   void DropColRules(const std::string& cColumn, bool lDisplayErrorMessage = true,
                     const platform::Value& aDeletedIndexes = {});
@@ -346,8 +346,7 @@ class SR_WORKAREA : public platform::Object {
   platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
   int sqlDeleteRec();
   int sqlRecall();
-  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias,
-                 int nArea);
+  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea);
   int sqlPack();
   int sqlZap();
   int sqlOrderListAdd(const std::string& cBagName, const platform::Value& cTag = {});

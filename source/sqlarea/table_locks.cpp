@@ -27,8 +27,8 @@ std::string flockLockName(const std::string& table) { return "SQL_FLOCK_TABLE_$_
 
 bool SR_WORKAREA::LockTable(bool lCheck4ExLock, bool lFlock) {
   const std::string table = platform::upper(cFileName);
-  const auto heldHere = std::any_of(aExclusive.begin(), aExclusive.end(),
-                                    [&](const ExclusiveTable& row) { return row.table == table; });
+  const auto heldHere =
+      std::any_of(aExclusive.begin(), aExclusive.end(), [&](const ExclusiveTable& row) { return row.table == table; });
   if (heldHere) return true;
 
   bool result = true;
@@ -42,8 +42,8 @@ bool SR_WORKAREA::LockTable(bool lCheck4ExLock, bool lFlock) {
         result = sql::SR_SETLOCKS(Value(flockLockName(table)), connection, kTableLockRetries);
       } else {
         // All three or none: a shared open elsewhere holds the shared name.
-        const Value names = Value::array(
-            {Value(flockLockName(table)), Value(exclusiveLockName(table)), Value(sharedLockName(table))});
+        const Value names =
+            Value::array({Value(flockLockName(table)), Value(exclusiveLockName(table)), Value(sharedLockName(table))});
         result = sql::SR_SETLOCKS(names, connection, kTableLockRetries);
       }
       if (result || attempt == 2) break;

@@ -12,8 +12,8 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/named_locks.hpp"
-#include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
+#include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/utilities.hpp"
@@ -218,7 +218,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   if (sql::SR_GETFASTOPEN().logicalOr(true)) aInfo.INFO_SHARED = true;
 
   oSql = nDBConnection.isNumber() && nDBConnection.asNumber() != 0 ? sql::SR_GETCONNECTION(nDBConnection)
-                                                                    : sql::SR_GETCONNECTION();
+                                                                   : sql::SR_GETCONNECTION();
   if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
 
   Value info;
@@ -450,10 +450,10 @@ RecNo SR_WORKAREA::LineCount(bool lMsg) {
     const int sys = systemId();
     const std::string recno = quotedRecnoName();
     const std::string note = comment(" /* Counting Records */");
-    std::string command = sys == sql::sysid::PostgreSql
-                              ? "SELECT " + recno + " FROM " + cQualifiedTableName + " ORDER BY " + recno +
-                                    " DESC LIMIT 1" + note
-                              : "SELECT MAX( " + recno + " ) FROM " + cQualifiedTableName + note;
+    std::string command =
+        sys == sql::sysid::PostgreSql
+            ? "SELECT " + recno + " FROM " + cQualifiedTableName + " ORDER BY " + recno + " DESC LIMIT 1" + note
+            : "SELECT MAX( " + recno + " ) FROM " + cQualifiedTableName + note;
     Value rows;
     oSql->Exec(command, lMsg, true, &rows);
     auto firstValue = [&rows]() -> const Value* {

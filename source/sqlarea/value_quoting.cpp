@@ -42,8 +42,8 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
   const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
 
   if (!reference && uData.isEmpty()) {
-    const bool pgEmpty = type == ValueType::Date || type == ValueType::Text || type == ValueType::Number ||
-                         type == ValueType::Timestamp;
+    const bool pgEmpty =
+        type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
     if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
       if (lNull) return "NULL";
       if (type == ValueType::Date || type == ValueType::Timestamp) return "NULL";

@@ -59,12 +59,18 @@ std::string fromUtf8(std::string_view text) {
 
 std::string dataText(const Value& v) {
   switch (v.type()) {
-    case platform::ValueType::Number: return platform::numberText(v.asNumberFull());
-    case platform::ValueType::Logical: return v.asLogical() ? "T" : "F";
-    case platform::ValueType::Date: return platform::dtos(v.asDate());
-    case platform::ValueType::Text: return toUtf8(v.asText());
-    case platform::ValueType::Timestamp: return platform::timestampIsoText(v.asTimestamp(), true);
-    default: return {};
+    case platform::ValueType::Number:
+      return platform::numberText(v.asNumberFull());
+    case platform::ValueType::Logical:
+      return v.asLogical() ? "T" : "F";
+    case platform::ValueType::Date:
+      return platform::dtos(v.asDate());
+    case platform::ValueType::Text:
+      return toUtf8(v.asText());
+    case platform::ValueType::Timestamp:
+      return platform::timestampIsoText(v.asTimestamp(), true);
+    default:
+      return {};
   }
 }
 
@@ -157,10 +163,10 @@ Value SR_FROMXML(const platform::XmlDocument* document, std::string_view text) {
     return top ? readArray(top, 0) : Value::array();
   }
   if (text.find("<Array") == std::string_view::npos) return Value::array();
-  platform::XmlDocument parsed = text.find("<?xml") == std::string_view::npos
-                                     ? platform::XmlDocument::parse(
-                                           "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + std::string(text))
-                                     : platform::XmlDocument::parse(text);
+  platform::XmlDocument parsed =
+      text.find("<?xml") == std::string_view::npos
+          ? platform::XmlDocument::parse("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + std::string(text))
+          : platform::XmlDocument::parse(text);
   const XmlNode top = findTopArray(parsed.root());
   return top ? readArray(top, 0) : Value::array();
 }

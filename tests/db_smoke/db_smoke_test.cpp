@@ -27,8 +27,8 @@ using PgResult = std::unique_ptr<PGresult, PgClear>;
 PgConn pgConnect(const DbServer& s, const std::string& password) {
   std::string port = std::to_string(s.port);
   const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-  const char* values[] = {s.host.c_str(), port.c_str(),     s.user.c_str(), password.c_str(),
-                          s.database.c_str(), "10", nullptr};
+  const char* values[] = {s.host.c_str(),     port.c_str(), s.user.c_str(), password.c_str(),
+                          s.database.c_str(), "10",         nullptr};
   return PgConn(PQconnectdbParams(keys, values, 0));
 }
 
@@ -57,8 +57,8 @@ MyConn myConnect(const DbServer& s, const std::string& password, std::string& wh
   unsigned protocol = MYSQL_PROTOCOL_TCP;
   mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
   mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &protocol);
-  if (!mysql_real_connect(m.get(), s.host.c_str(), s.user.c_str(), password.c_str(),
-                          s.database.c_str(), static_cast<unsigned>(s.port), nullptr, 0)) {
+  if (!mysql_real_connect(m.get(), s.host.c_str(), s.user.c_str(), password.c_str(), s.database.c_str(),
+                          static_cast<unsigned>(s.port), nullptr, 0)) {
     why = mysql_error(m.get());
     return nullptr;
   }
@@ -88,8 +88,7 @@ TEST(PgSmoke, WrongPasswordIsRefused) {
   VOREL_REQUIRE_PG(server);
   PgConn c = pgConnect(server, server.password + "x");
   EXPECT_EQ(PQstatus(c.get()), CONNECTION_BAD);
-  EXPECT_NE(std::string(PQerrorMessage(c.get())).find("password authentication failed"),
-            std::string::npos)
+  EXPECT_NE(std::string(PQerrorMessage(c.get())).find("password authentication failed"), std::string::npos)
       << PQerrorMessage(c.get());
 }
 

@@ -100,12 +100,11 @@ TEST_F(EmptyFolder, UnattendedRunWritesTheScreenAsTextAndTakesKeysFromStandardIn
   };
   EXPECT_TRUE(has("-=  SqlVorel 1.9835 -  Gerenciamento de Banco de Dados =-")) << r.out;
   ASSERT_TRUE(has("Nao existe nenhuma conexao aberta")) << r.out;
-  EXPECT_EQ(std::string(23, ' ') + "Nao existe nenhuma conexao aberta",
-            [&] {
-              for (const auto& l : out)
-                if (l.find("Nao existe") != std::string::npos) return l;
-              return std::string();
-            }());
+  EXPECT_EQ(std::string(23, ' ') + "Nao existe nenhuma conexao aberta", [&] {
+    for (const auto& l : out)
+      if (l.find("Nao existe") != std::string::npos) return l;
+    return std::string();
+  }());
 
   // The export run draws no start screen.
   Outcome e = shell("cd " + quoted(dir.string()) + " && echo x | " + kProgram + " exp 2>&1");

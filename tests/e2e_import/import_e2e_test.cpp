@@ -66,10 +66,10 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
   fs::create_directories(dir);
   const fs::path previous = fs::current_path();
   fs::current_path(dir);
-  vorel::test::writeVorelIni(std::string(vorel::app::kVorelIniMarker) +
-                             vorel::test::iniRecord("P", server.user, "", db,
-                                                    server.host + ";PRT=" + std::to_string(server.port) +
-                                                        ";PWD=" + server.password));
+  vorel::test::writeVorelIni(
+      std::string(vorel::app::kVorelIniMarker) +
+      vorel::test::iniRecord("P", server.user, "", db,
+                             server.host + ";PRT=" + std::to_string(server.port) + ";PWD=" + server.password));
   fs::current_path(previous);
 
   const std::string tmux = "tmux -L " + db + " -f /dev/null ";
@@ -86,11 +86,12 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
     screen = capture();
     asked = screen.size() >= 25 && screen[24].find("confirma os dados acima ? (S/N)") != std::string::npos;
   }
-  ASSERT_TRUE(asked) << "the question never came:\n" << [&] {
-    std::string all;
-    for (const auto& l : screen) all += l + "\n";
-    return all;
-  }();
+  ASSERT_TRUE(asked) << "the question never came:\n"
+                     << [&] {
+                          std::string all;
+                          for (const auto& l : screen) all += l + "\n";
+                          return all;
+                        }();
   EXPECT_NE(screen[2].find("SqlVorel - Modulo de Importacao"), std::string::npos);
   shell(tmux + "send-keys -t 0 S");
 

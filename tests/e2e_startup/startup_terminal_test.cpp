@@ -61,8 +61,7 @@ struct Terminal : ::testing::Test {
              const std::string& session = {}) {
     const fs::path in = folder.empty() ? dir : folder;
     const std::string pause = record ? "sleep 0.5; " : "";
-    const std::string wait =
-        gate.empty() ? "" : "while [ ! -e " + gate.string() + " ]; do sleep 0.01; done; ";
+    const std::string wait = gate.empty() ? "" : "while [ ! -e " + gate.string() + " ]; do sleep 0.01; done; ";
     const std::string cmd = tmux + "new-session -d -x 80 -y 25 " + (session.empty() ? "" : "-s " + session + " ") +
                             "-c " + quoted(in.string()) + " " +
                             quoted(pause + wait + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");

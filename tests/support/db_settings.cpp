@@ -3,6 +3,7 @@
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <sys/stat.h>
 
 namespace vorel::test {
 namespace {
@@ -41,8 +41,7 @@ std::map<std::string, std::string> parseLines(std::istream& in) {
     auto eq = t.find('=');
     if (eq == std::string::npos || eq == 0) continue;
     std::string value = t.substr(eq + 1);
-    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') &&
-        value.back() == value.front()) {
+    if (value.size() >= 2 && (value.front() == '\'' || value.front() == '"') && value.back() == value.front()) {
       value = value.substr(1, value.size() - 2);
     }
     values[t.substr(0, eq)] = value;
@@ -50,8 +49,8 @@ std::map<std::string, std::string> parseLines(std::istream& in) {
   return values;
 }
 
-bool readServer(const std::map<std::string, std::string>& values, const std::string& prefix,
-                DbServer& server, std::string& why) {
+bool readServer(const std::map<std::string, std::string>& values, const std::string& prefix, DbServer& server,
+                std::string& why) {
   auto get = [&](const char* key, std::string& out) {
     auto it = values.find(prefix + key);
     if (it == values.end() || it->second.empty()) {
@@ -173,8 +172,7 @@ std::string uniqueDbName(std::string_view prefix) {
   static std::atomic<unsigned> counter{0};
   static const unsigned salt = std::random_device{}() & 0xffffffu;
   char tail[40];
-  std::snprintf(tail, sizeof tail, "_%ld_%06x_%u", static_cast<long>(::getpid()), salt,
-                counter.fetch_add(1));
+  std::snprintf(tail, sizeof tail, "_%ld_%06x_%u", static_cast<long>(::getpid()), salt, counter.fetch_add(1));
   std::string name;
   for (char c : prefix) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return name + tail;

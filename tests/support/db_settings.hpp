@@ -72,22 +72,22 @@ std::string uniqueDbName(std::string_view prefix);
 
 // Assigns the server's settings to `target` (a DbServer), or fails (CI) or
 // skips the current test. Usable in a test body and in SetUp().
-#define VOREL_REQUIRE_DB(target, kind)                                                  \
-  do {                                                                                  \
-    std::string vorelWhy_;                                                              \
-    if (auto vorelServer_ = ::vorel::test::reachableDbServer((kind), vorelWhy_)) {      \
-      (target) = *vorelServer_;                                                         \
-    } else if (::vorel::test::ciMode()) {                                               \
-      FAIL() << vorelWhy_;                                                              \
-    } else {                                                                            \
-      GTEST_SKIP() << vorelWhy_;                                                        \
-    }                                                                                   \
+#define VOREL_REQUIRE_DB(target, kind)                                             \
+  do {                                                                             \
+    std::string vorelWhy_;                                                         \
+    if (auto vorelServer_ = ::vorel::test::reachableDbServer((kind), vorelWhy_)) { \
+      (target) = *vorelServer_;                                                    \
+    } else if (::vorel::test::ciMode()) {                                          \
+      FAIL() << vorelWhy_;                                                         \
+    } else {                                                                       \
+      GTEST_SKIP() << vorelWhy_;                                                   \
+    }                                                                              \
   } while (false)
 
-#define VOREL_REQUIRE_PG(var)   \
+#define VOREL_REQUIRE_PG(var)  \
   ::vorel::test::DbServer var; \
   VOREL_REQUIRE_DB(var, ::vorel::test::DbKind::PostgreSQL)
 
-#define VOREL_REQUIRE_MY(var)   \
+#define VOREL_REQUIRE_MY(var)  \
   ::vorel::test::DbServer var; \
   VOREL_REQUIRE_DB(var, ::vorel::test::DbKind::MariaDB)

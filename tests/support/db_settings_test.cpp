@@ -126,7 +126,7 @@ TEST(DbSettings, CiModeValues) {
   struct Case {
     const char* value;
     bool ci;
-  } cases[] = {{nullptr, false}, {"", false}, {"0", false}, {"false", false},
+  } cases[] = {{nullptr, false}, {"", false},    {"0", false}, {"false", false},
                {"1", true},      {"true", true}, {"yes", true}};
   for (const auto& c : cases) {
     ScopedEnv env("CI", c.value);

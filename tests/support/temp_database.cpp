@@ -52,15 +52,16 @@ using MyConn = std::unique_ptr<MYSQL, MyClose>;
 PgConn pgLogin(const DbServer& s, std::string& why) {
   const std::string port = std::to_string(s.port);
   const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-  const char* values[] = {s.host.c_str(), port.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
-                          "10", nullptr};
+  const char* values[] = {s.host.c_str(),     port.c_str(), s.user.c_str(), s.password.c_str(),
+                          s.database.c_str(), "10",         nullptr};
   PgConn c(PQconnectdbParams(keys, values, 0));
   if (PQstatus(c.get()) != CONNECTION_OK) {
     why = PQerrorMessage(c.get());
     return nullptr;
   }
   // "does not exist, skipping" and the like are no news to a test log.
-  PQsetNoticeProcessor(c.get(), [](void*, const char*) {}, nullptr);
+  PQsetNoticeProcessor(
+      c.get(), [](void*, const char*) {}, nullptr);
   return c;
 }
 
@@ -150,8 +151,7 @@ bool dropOwnDatabase(DbKind kind, const DbServer& admin, const std::string& name
   // drop wait for it.
   myCommand(m.get(), "SET SESSION lock_wait_timeout = 60", ignored);
   std::vector<std::string> sessions;
-  myColumn(m.get(),
-           "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + name + "' AND ID <> CONNECTION_ID()",
+  myColumn(m.get(), "SELECT ID FROM information_schema.PROCESSLIST WHERE DB = '" + name + "' AND ID <> CONNECTION_ID()",
            sessions, ignored);
   for (const std::string& id : sessions) myCommand(m.get(), "KILL " + id, ignored);
   return myCommand(m.get(), "DROP DATABASE IF EXISTS " + name, why);

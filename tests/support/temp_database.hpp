@@ -86,23 +86,22 @@ class TempDatabase {
 // Requires the server (failing under CI, else skipping, as VOREL_REQUIRE_DB)
 // and creates `target` (a TempDatabase) on it; a database that cannot be
 // created fails the test.
-#define VOREL_REQUIRE_OWN_DB(target, kind)                                  \
-  do {                                                                      \
-    ::vorel::test::DbServer vorelAdmin_;                                    \
-    VOREL_REQUIRE_DB(vorelAdmin_, (kind));                                  \
-    std::string vorelCreateWhy_;                                            \
-    ASSERT_TRUE((target).create((kind), vorelAdmin_, vorelCreateWhy_))      \
-        << vorelCreateWhy_;                                                 \
+#define VOREL_REQUIRE_OWN_DB(target, kind)                                                 \
+  do {                                                                                     \
+    ::vorel::test::DbServer vorelAdmin_;                                                   \
+    VOREL_REQUIRE_DB(vorelAdmin_, (kind));                                                 \
+    std::string vorelCreateWhy_;                                                           \
+    ASSERT_TRUE((target).create((kind), vorelAdmin_, vorelCreateWhy_)) << vorelCreateWhy_; \
   } while (false)
 
 // Declares `var` (a const DbServer&) naming a fresh database on the server;
 // the database lives until the end of the enclosing scope.
-#define VOREL_REQUIRE_OWN_PG(var)                                           \
-  ::vorel::test::TempDatabase var##Db_;                                     \
-  VOREL_REQUIRE_OWN_DB(var##Db_, ::vorel::test::DbKind::PostgreSQL);        \
+#define VOREL_REQUIRE_OWN_PG(var)                                    \
+  ::vorel::test::TempDatabase var##Db_;                              \
+  VOREL_REQUIRE_OWN_DB(var##Db_, ::vorel::test::DbKind::PostgreSQL); \
   const ::vorel::test::DbServer& var = var##Db_.server()
 
-#define VOREL_REQUIRE_OWN_MY(var)                                           \
-  ::vorel::test::TempDatabase var##Db_;                                     \
-  VOREL_REQUIRE_OWN_DB(var##Db_, ::vorel::test::DbKind::MariaDB);           \
+#define VOREL_REQUIRE_OWN_MY(var)                                 \
+  ::vorel::test::TempDatabase var##Db_;                           \
+  VOREL_REQUIRE_OWN_DB(var##Db_, ::vorel::test::DbKind::MariaDB); \
   const ::vorel::test::DbServer& var = var##Db_.server()

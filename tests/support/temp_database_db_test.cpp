@@ -1,7 +1,5 @@
 // Databases of their own for the tests: created, reachable, dropped also
 // while sessions are still on them, and leftovers of ended processes swept.
-#include "tests/support/temp_database.hpp"
-
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
 #include <mysql.h>
@@ -10,6 +8,8 @@
 
 #include <memory>
 #include <string>
+
+#include "tests/support/temp_database.hpp"
 
 namespace {
 
@@ -29,8 +29,8 @@ struct Session {
     if (kind == DbKind::PostgreSQL) {
       const std::string port = std::to_string(s.port);
       const char* keys[] = {"host", "port", "user", "password", "dbname", nullptr};
-      const char* values[] = {s.host.c_str(), port.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
-                              nullptr};
+      const char* values[] = {s.host.c_str(),     port.c_str(),       s.user.c_str(),
+                              s.password.c_str(), s.database.c_str(), nullptr};
       pg = PQconnectdbParams(keys, values, 0);
     } else {
       my = mysql_init(nullptr);

@@ -24,8 +24,8 @@ TEST(TempDbName, ShortDistinctAndRecognised) {
 
 // The leftover sweep drops what this recognises: nothing else may pass.
 TEST(TempDbName, OtherNamesAreNotOurs) {
-  for (const char* name : {"vorel_test", "vt", "vt_", "vt_abc", "vt_abc_", "vt_abc_12", "vt_ab-c_12345",
-                           "vt_ABC_12345", "vt__12345", "xvt_abc_12345", "vt_1234567_12345", "vt_abc_1234_5",
+  for (const char* name : {"vorel_test", "vt", "vt_", "vt_abc", "vt_abc_", "vt_abc_12", "vt_ab-c_12345", "vt_ABC_12345",
+                           "vt__12345", "xvt_abc_12345", "vt_1234567_12345", "vt_abc_1234_5",
                            "vt_abc_12345; DROP DATABASE x", "mgmt_123_abcdef_0", "i_123_abcdef_0"}) {
     long pid = 0;
     EXPECT_FALSE(vorel::test::isTempDbName(name, pid)) << name;

@@ -24,8 +24,8 @@ class Builder {
            " ( " + std::string(columns) + " )";
   }
   std::string index(std::string_view index, std::string_view table, std::string_view columns) const {
-    return "CREATE INDEX " + std::string(index) + " ON " + owner_ + std::string(table) + " ( " +
-           std::string(columns) + " )";
+    return "CREATE INDEX " + std::string(index) + " ON " + owner_ + std::string(table) + " ( " + std::string(columns) +
+           " )";
   }
   std::string table(std::string_view name) const { return owner_ + std::string(name); }
   SetupSteps take() { return std::move(steps_); }
@@ -122,8 +122,7 @@ std::string createLocksTable(int systemId, std::string_view toolsOwner) {
 
 bool needsUpgrade(std::string_view found) { return found < kMgmntVersion; }
 
-SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner,
-                        std::string_view signature) {
+SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner, std::string_view signature) {
   Builder b(toolsOwner);
   // Each step tests the version as read, and every step leaves the current
   // version behind: an old layout reaches the current one in one pass.

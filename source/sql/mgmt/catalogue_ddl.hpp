@@ -40,8 +40,7 @@ std::string versionQuery(std::string_view toolsOwner);
 // (trimmed; empty for a new database) to kMgmntVersion. `signature` is the
 // creation stamp of a new version row ("YYYYMMDD hh:mm:ss"). Empty when the
 // catalogue is current.
-SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner,
-                        std::string_view signature);
+SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner, std::string_view signature);
 
 // Whether upgradeSteps(found, ...) changes the catalogue at all.
 bool needsUpgrade(std::string_view found);

@@ -24,7 +24,9 @@ std::string textAt(const Value& info, std::size_t slot) {
 
 // The SQL table name of a file name: the naming block's slot 1 without
 // directory and extension.
-std::string tableNameOf(const Value& info) { return SR_PARSEFILENAME(platform::trim(textAt(info, tableinfo::TableName))); }
+std::string tableNameOf(const Value& info) {
+  return SR_PARSEFILENAME(platform::trim(textAt(info, tableinfo::TableName)));
+}
 
 std::string tools() { return SR_GETTOOLSOWNER().textOr(""); }
 
@@ -90,7 +92,8 @@ bool SR_EXISTTABLE(const Value& file, const Value& owner, const Value& connectio
   // The probe goes through the transaction session: a refusal there leaves
   // the main session's pending work alone.
   SR_CONNECTION& probe = c->oSqlTransact ? *c->oSqlTransact : *c;
-  const int result = probe.Exec("SELECT * FROM " + prefix + SR_DBQUALIFY(table, probe.nSystemID) + " WHERE 0 = 2", false);
+  const int result =
+      probe.Exec("SELECT * FROM " + prefix + SR_DBQUALIFY(table, probe.nSystemID) + " WHERE 0 = 2", false);
   probe.Commit();
   return result == rc::Ok || result == rc::OkWithInfo || result == rc::NoMoreRows;
 }
@@ -101,8 +104,8 @@ bool SR_EXISTINDEX(const Value& name, const Value&) {
   Value info = evalIndexInfo(name);
   const std::string index = platform::upper(platform::alltrim(SR_PARSEFILENAME(textAt(info, tableinfo::TableName))));
   int result = 0;
-  Value rows =
-      query(*c, "SELECT * FROM " + tools() + "SR_MGMNTINDEXES WHERE IDXNAME_ = " + literal(index, c->nSystemID), &result);
+  Value rows = query(
+      *c, "SELECT * FROM " + tools() + "SR_MGMNTINDEXES WHERE IDXNAME_ = " + literal(index, c->nSystemID), &result);
   return ok(result) && rows.len() > 0;
 }
 
@@ -139,7 +142,8 @@ bool SR_DROPTABLE(const Value& file, const Value& owner) {
         {"SR_MGMNTCONSTRSRCCOLS", "SOURCETABLE_", " /* Wipe table info */"},
     };
     for (const auto& w : wipes) {
-      c->Exec("DELETE FROM " + tools() + w.catalogue + " WHERE " + w.column + " = " + name + comment(*c, w.note), false);
+      c->Exec("DELETE FROM " + tools() + w.catalogue + " WHERE " + w.column + " = " + name + comment(*c, w.note),
+              false);
       c->Commit();
     }
   }
@@ -152,7 +156,8 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner) {
   const int sys = c->nSystemID;
   Value info = evalIndexInfo(nameArg);
   const std::string given = platform::alltrim(nameArg.textOr(""));
-  const std::string index = platform::upper(platform::alltrim(SR_PARSEFILENAME(platform::trim(textAt(info, tableinfo::TableName)))));
+  const std::string index =
+      platform::upper(platform::alltrim(SR_PARSEFILENAME(platform::trim(textAt(info, tableinfo::TableName)))));
   const std::string prefix = tableOwnerPrefix(owner, *c, info);
   const std::string select =
       "SELECT TABLE_, PHIS_NAME_, IDXNAME_, IDXCOL_, IDXFOR_, IDXKEY_ FROM " + tools() + "SR_MGMNTINDEXES WHERE ";
@@ -170,9 +175,9 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner) {
   const std::string table = platform::trim(cell(rows.at(1), 1));
   const std::string physical = platform::trim(cell(rows.at(1), 2));
   const std::string registered = platform::trim(cell(rows.at(1), 3));
-  const std::string where = " WHERE TABLE_ = " + literal(table, sys) +
-                            (byTag ? " AND PHIS_NAME_ = " + literal(physical, sys)
-                                   : " AND IDXNAME_ = " + literal(registered, sys));
+  const std::string where =
+      " WHERE TABLE_ = " + literal(table, sys) +
+      (byTag ? " AND PHIS_NAME_ = " + literal(physical, sys) : " AND IDXNAME_ = " + literal(registered, sys));
   c->Exec("DELETE FROM " + tools() + "SR_MGMNTINDEXES" + where + comment(*c, " /* Wipe index info */"), false);
   c->Commit();
 
@@ -232,8 +237,7 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
                 SR_DBQUALIFY(sequenceName(newName), sys),
             false);
     c->Commit();  // a table without its sequence must not fail the rename below
-    done = ok(c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " +
-                          SR_DBQUALIFY(newName, sys),
+    done = ok(c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + SR_DBQUALIFY(newName, sys),
                       false));
     if (done) {
       c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
@@ -241,9 +245,9 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
               true);
     }
   } else if (isMySqlFamily(sys)) {
-    done = ok(c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + prefix +
-                          SR_DBQUALIFY(newName, sys),
-                      false));
+    done = ok(c->Exec(
+        "ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + prefix + SR_DBQUALIFY(newName, sys),
+        false));
   }
   if (done) {
     const std::string set = " SET TABLE_ = " + literal(platform::upper(newName), sys) +

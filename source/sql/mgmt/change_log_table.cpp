@@ -24,9 +24,8 @@ struct Column {
 };
 
 constexpr Column kColumns[] = {
-    {"SPID_", 'N', 12},   {"WPID_", 'N', 12},     {"TYPE_", 'C', 2},  {"APPUSER_", 'C', 50},
-    {"TIME_", 'C', 25},   {"QUERY_", 'M', 10},    {"CALLSTACK_", 'C', 1000},
-    {"SITE_", 'C', 20},   {"CONTROL_", 'C', 50},  {"COST_", 'N', 12},
+    {"SPID_", 'N', 12},  {"WPID_", 'N', 12},        {"TYPE_", 'C', 2},  {"APPUSER_", 'C', 50}, {"TIME_", 'C', 25},
+    {"QUERY_", 'M', 10}, {"CALLSTACK_", 'C', 1000}, {"SITE_", 'C', 20}, {"CONTROL_", 'C', 50}, {"COST_", 'N', 12},
 };
 
 // Restores the deleted-flag switch however the creation ends.

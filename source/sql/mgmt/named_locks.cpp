@@ -15,8 +15,7 @@ using platform::Value;
 
 namespace {
 
-constexpr const char* kCleanUp =
-    " WHERE SPID_ NOT IN (select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))";
+constexpr const char* kCleanUp = " WHERE SPID_ NOT IN (select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))";
 
 std::vector<std::string> namesOf(const Value& locks) {
   std::vector<std::string> names;

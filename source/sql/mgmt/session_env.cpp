@@ -25,10 +25,18 @@ std::string mlKey(const Value& table, const Value& column) {
 void run(SR_CONNECTION& c, const SetupSteps& steps) {
   for (const SetupStep& step : steps) {
     switch (step.action) {
-      case SetupAction::Commit: c.Commit(); break;
-      case SetupAction::Send: c.Exec(step.sql, false); break;
-      case SetupAction::SendRaising: c.Exec(step.sql, true); break;
-      case SetupAction::CreateChangeLog: createChangeLogTable(c); break;
+      case SetupAction::Commit:
+        c.Commit();
+        break;
+      case SetupAction::Send:
+        c.Exec(step.sql, false);
+        break;
+      case SetupAction::SendRaising:
+        c.Exec(step.sql, true);
+        break;
+      case SetupAction::CreateChangeLog:
+        createChangeLogTable(c);
+        break;
     }
   }
 }
@@ -160,8 +168,8 @@ void ADDTOMLHASH(const Value& row) {
 }
 
 Value GETMLHASH(const Value& table, const Value& column) {
-  const Value* row = mlHash()->find(Value(mlKey(Value(platform::upper(table.textOr(""))),
-                                                Value(platform::upper(column.textOr(""))))));
+  const Value* row =
+      mlHash()->find(Value(mlKey(Value(platform::upper(table.textOr(""))), Value(platform::upper(column.textOr(""))))));
   return row ? *row : Value();
 }
 

@@ -17,7 +17,7 @@ inline constexpr int Date = 9;
 inline constexpr int Time = 10;
 inline constexpr int Memo = -1;
 inline constexpr int Bit = -7;
-inline constexpr int Xml = -30;        // PostgreSQL only
+inline constexpr int Xml = -30;  // PostgreSQL only
 inline constexpr int Timestamp = -40;
 inline constexpr int DateText = -101;  // YYYYMMDD kept in a text column (column modifier)
 inline constexpr int NumText = -102;   // number kept in a text column (column modifier)
@@ -25,11 +25,11 @@ inline constexpr int Unknown = 0;      // the driver does not know the server ty
 }  // namespace sqltype
 
 struct ColumnDescription {
-  std::string name;      // 1 upper case (ASCII letters raised)
-  std::string type;      // 2 "C" "N" "D" "L" "M" "T"; empty when the server type is unknown
-  int length = 0;        // 3
-  int decimals = 0;      // 4
-  bool nullable = true;  // 5
+  std::string name;                // 1 upper case (ASCII letters raised)
+  std::string type;                // 2 "C" "N" "D" "L" "M" "T"; empty when the server type is unknown
+  int length = 0;                  // 3
+  int decimals = 0;                // 4
+  bool nullable = true;            // 5
   int sqlType = sqltype::Unknown;  // 6 SqlTypeCode
   bool multiLang = false;          // 7 set by the work area
   int position = 0;                // 8 position in the result, from 1

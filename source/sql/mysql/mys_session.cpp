@@ -103,14 +103,16 @@ bool MYSEXEC(MysSession& s, std::string_view command) {
 int MYSRESULTSTATUS(const MysSession& s) {
   const unsigned err = mysql_errno(s.client.get());
   switch (err) {
-    case 0: return 0;
+    case 0:
+      return 0;
     case 1046:  // no database selected
     case 2000:  // unknown client error
     case 2006:  // server has gone away
     case 2013:  // lost connection during query
     case 2014:  // commands out of sync
       return -1;
-    default: return static_cast<int>(err);
+    default:
+      return static_cast<int>(err);
   }
 }
 
@@ -123,8 +125,8 @@ int MYSFETCH(MysSession& s) {
   return rows - 1 < s.rowPosition ? 100 : 0;
 }
 
-int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/,
-                     int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
+int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
+                     bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   s.lastErrorNumber = mysql_errno(s.client.get());
   if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
   MYSQL_RES* res = s.result.get();
@@ -166,22 +168,44 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
-    case MYSQL_TYPE_NEWDECIMAL: set("N", len, static_cast<int>(f.decimals), sqltype::Numeric); break;
-    case MYSQL_TYPE_TINY: set("L", 1, 0, sqltype::Bit); break;
-    case MYSQL_TYPE_SHORT: set("N", 6, 0, sqltype::Numeric); break;
-    case MYSQL_TYPE_LONG: set("N", std::min(len, 11), 0, sqltype::Numeric); break;
-    case MYSQL_TYPE_LONGLONG: set("N", 20, 0, sqltype::Numeric); break;
-    case MYSQL_TYPE_INT24: set("N", std::min(len, 8), 0, sqltype::Numeric); break;
-    case MYSQL_TYPE_DATE: set("D", 8, 0, sqltype::Date); break;
-    case MYSQL_TYPE_TIME: set("T", 4, 0, sqltype::Time); break;
+    case MYSQL_TYPE_NEWDECIMAL:
+      set("N", len, static_cast<int>(f.decimals), sqltype::Numeric);
+      break;
+    case MYSQL_TYPE_TINY:
+      set("L", 1, 0, sqltype::Bit);
+      break;
+    case MYSQL_TYPE_SHORT:
+      set("N", 6, 0, sqltype::Numeric);
+      break;
+    case MYSQL_TYPE_LONG:
+      set("N", std::min(len, 11), 0, sqltype::Numeric);
+      break;
+    case MYSQL_TYPE_LONGLONG:
+      set("N", 20, 0, sqltype::Numeric);
+      break;
+    case MYSQL_TYPE_INT24:
+      set("N", std::min(len, 8), 0, sqltype::Numeric);
+      break;
+    case MYSQL_TYPE_DATE:
+      set("D", 8, 0, sqltype::Date);
+      break;
+    case MYSQL_TYPE_TIME:
+      set("T", 4, 0, sqltype::Time);
+      break;
     case MYSQL_TYPE_TIMESTAMP:
-    case MYSQL_TYPE_DATETIME: set("T", 8, 0, sqltype::Timestamp); break;
+    case MYSQL_TYPE_DATETIME:
+      set("T", 8, 0, sqltype::Timestamp);
+      break;
     case MYSQL_TYPE_TINY_BLOB:
     case MYSQL_TYPE_MEDIUM_BLOB:
     case MYSQL_TYPE_LONG_BLOB:
-    case MYSQL_TYPE_BLOB: set("M", 10, 0, sqltype::Memo); break;
+    case MYSQL_TYPE_BLOB:
+      set("M", 10, 0, sqltype::Memo);
+      break;
     case MYSQL_TYPE_VAR_STRING:
-    case MYSQL_TYPE_STRING: set("C", len, 0, sqltype::Char); break;
+    case MYSQL_TYPE_STRING:
+      set("C", len, 0, sqltype::Char);
+      break;
     default:
       if (logUnknown)
         appendDriverLog(RowDialect::MySql, "Invalid data type in query : " + std::to_string(static_cast<int>(f.type)));

@@ -60,8 +60,8 @@ int MYSKILLCONNID(MysSession& s, unsigned long threadId);
 bool MYSEXEC(MysSession& s, std::string_view command);
 int MYSRESULTSTATUS(const MysSession& s);
 int MYSFETCH(MysSession& s);
-int MYSLINEPROCESSED(MysSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId,
-                     bool translate, platform::ArrayData& line, const MemoDecoder* memo = nullptr);
+int MYSLINEPROCESSED(MysSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
+                     platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 int MYSCOLS(const MysSession& s);
 Fields MYSQUERYATTR(const MysSession& s);
 void MYSCLEAR(MysSession& s);

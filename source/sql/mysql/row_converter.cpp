@@ -105,32 +105,50 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
                         const MemoDecoder* memo) {
   if (text.empty()) {
     switch (col.sqlType) {
-      case sqltype::Char: return padTo("", col.length);
+      case sqltype::Char:
+        return padTo("", col.length);
       case sqltype::Numeric:
-      case sqltype::NumText: return numberFromText(" ", col.length, col.decimals);
+      case sqltype::NumText:
+        return numberFromText(" ", col.length, col.decimals);
       case sqltype::Date:
-      case sqltype::DateText: return Date{};
+      case sqltype::DateText:
+        return Date{};
       case sqltype::Time:
-      case sqltype::Timestamp: return Timestamp{};
-      case sqltype::Bit: return false;
-      case sqltype::Memo: return std::string();
-      default: noteInvalidType(dialect, col.sqlType); return Value();
+      case sqltype::Timestamp:
+        return Timestamp{};
+      case sqltype::Bit:
+        return false;
+      case sqltype::Memo:
+        return std::string();
+      default:
+        noteInvalidType(dialect, col.sqlType);
+        return Value();
     }
   }
   switch (col.sqlType) {
-    case sqltype::Char: return padTo(text, col.length);
+    case sqltype::Char:
+      return padTo(text, col.length);
     case sqltype::Numeric:
-    case sqltype::NumText: return numberFromText(text, col.length, col.decimals);
-    case sqltype::Date: return dateFromIsoText(text);
-    case sqltype::DateText: return dateFromCompactText(text);
-    case sqltype::Time: return timeOfDayFromText(text);
-    case sqltype::Timestamp: return timestampFromText(text);
-    case sqltype::Bit: return text[0] == (dialect == RowDialect::MySql ? '1' : 't');
-    case sqltype::Memo: return memo ? memo->decode(text, translate) : Value(std::string(text));
+    case sqltype::NumText:
+      return numberFromText(text, col.length, col.decimals);
+    case sqltype::Date:
+      return dateFromIsoText(text);
+    case sqltype::DateText:
+      return dateFromCompactText(text);
+    case sqltype::Time:
+      return timeOfDayFromText(text);
+    case sqltype::Timestamp:
+      return timestampFromText(text);
+    case sqltype::Bit:
+      return text[0] == (dialect == RowDialect::MySql ? '1' : 't');
+    case sqltype::Memo:
+      return memo ? memo->decode(text, translate) : Value(std::string(text));
     case sqltype::Xml:
       if (dialect == RowDialect::PostgreSql) return memo ? memo->decodeXml(text) : Value(std::string(text));
       [[fallthrough]];
-    default: noteInvalidType(dialect, col.sqlType); return Value();
+    default:
+      noteInvalidType(dialect, col.sqlType);
+      return Value();
   }
 }
 

@@ -33,8 +33,8 @@ platform::Value convertColumnText(const ColumnDescription& col, std::string_view
 
 // Readers of the servers' text forms, exposed for the tests and for callers
 // that read single values (the version query, the backend id).
-platform::Date dateFromIsoText(std::string_view text);      // YYYY-MM-DD; empty when not a date
-platform::Date dateFromCompactText(std::string_view text);  // YYYYMMDD; empty when not a date
+platform::Date dateFromIsoText(std::string_view text);         // YYYY-MM-DD; empty when not a date
+platform::Date dateFromCompactText(std::string_view text);     // YYYYMMDD; empty when not a date
 platform::Timestamp timestampFromText(std::string_view text);  // YYYY-MM-DD HH:MM:SS[.fff][zone]
 platform::Timestamp timeOfDayFromText(std::string_view text);  // [-]H+:MM:SS[.fff], no date
 platform::Value numberFromText(std::string_view text, int length, int decimals);

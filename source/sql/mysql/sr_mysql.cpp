@@ -33,8 +33,8 @@ void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   if (!lQueryOnly && version < kMinimumVersion) {
     char minimum[16];
     std::snprintf(minimum, sizeof minimum, "%10lu", kMinimumVersion);
-    SR_MSGLOGFILE({Value("Connection Error: MySQL version not supported : " + versionText + " / minimun is " +
-                         minimum)});
+    SR_MSGLOGFILE(
+        {Value("Connection Error: MySQL version not supported : " + versionText + " / minimun is " + minimum)});
     End();
     nSystemID = sysid::Unknown;
     nRetCode = -1;

@@ -14,10 +14,34 @@ namespace {
 
 // Type oids of the server's catalogue.
 enum Oid : unsigned {
-  kBool = 16, kBytea = 17, kChar = 18, kName = 19, kInt8 = 20, kInt2 = 21, kInt4 = 23, kText = 25, kOid = 26,
-  kXml = 142, kCidr = 650, kAbstime = 702, kReltime = 703, kTinterval = 704, kUnknown = 705, kFloat4 = 700,
-  kFloat8 = 701, kMoney = 790, kMacaddr = 829, kInet = 869, kBpchar = 1042, kVarchar = 1043, kDate = 1082,
-  kTime = 1083, kTimestamp = 1114, kTimestamptz = 1184, kTimetz = 1266, kNumeric = 1700,
+  kBool = 16,
+  kBytea = 17,
+  kChar = 18,
+  kName = 19,
+  kInt8 = 20,
+  kInt2 = 21,
+  kInt4 = 23,
+  kText = 25,
+  kOid = 26,
+  kXml = 142,
+  kCidr = 650,
+  kAbstime = 702,
+  kReltime = 703,
+  kTinterval = 704,
+  kUnknown = 705,
+  kFloat4 = 700,
+  kFloat8 = 701,
+  kMoney = 790,
+  kMacaddr = 829,
+  kInet = 869,
+  kBpchar = 1042,
+  kVarchar = 1043,
+  kDate = 1082,
+  kTime = 1083,
+  kTimestamp = 1114,
+  kTimestamptz = 1184,
+  kTimetz = 1266,
+  kNumeric = 1700,
 };
 
 void discardNotice(void*, const char*) {}
@@ -48,7 +72,8 @@ std::optional<std::vector<std::string>> firstMatch(const char* pattern, std::str
   const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(md.get());
   std::vector<std::string> groups;
   for (int i = 1; i < rc; ++i)
-    groups.emplace_back(ov[2 * i] == PCRE2_UNSET ? std::string_view() : subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
+    groups.emplace_back(ov[2 * i] == PCRE2_UNSET ? std::string_view()
+                                                 : subject.substr(ov[2 * i], ov[2 * i + 1] - ov[2 * i]));
   return groups;
 }
 
@@ -95,9 +120,7 @@ PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) {
   return s;
 }
 
-int PGSSTATUS(const PgsSession* s) {
-  return s && PQstatus(s->connection.get()) == CONNECTION_OK ? 0 : -1;
-}
+int PGSSTATUS(const PgsSession* s) { return s && PQstatus(s->connection.get()) == CONNECTION_OK ? 0 : -1; }
 
 int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->connection.get())) : CONNECTION_BAD; }
 
@@ -115,13 +138,19 @@ bool PGSEXEC(PgsSession& s, std::string_view command) {
 int PGSRESULTSTATUS(const PgsSession& s) {
   const ExecStatusType st = s.result.status();
   switch (st) {
-    case PGRES_EMPTY_QUERY: return -1;
+    case PGRES_EMPTY_QUERY:
+      return -1;
     case PGRES_COMMAND_OK:
-    case PGRES_TUPLES_OK: return 0;
-    case PGRES_BAD_RESPONSE: return -1;
-    case PGRES_NONFATAL_ERROR: return 1;
-    case PGRES_FATAL_ERROR: return -1;
-    default: return static_cast<int>(st);  // copy states and later ones
+    case PGRES_TUPLES_OK:
+      return 0;
+    case PGRES_BAD_RESPONSE:
+      return -1;
+    case PGRES_NONFATAL_ERROR:
+      return 1;
+    case PGRES_FATAL_ERROR:
+      return -1;
+    default:
+      return static_cast<int>(st);  // copy states and later ones
   }
 }
 
@@ -136,8 +165,8 @@ int PGSFETCH(PgsSession& s) {
   return 0;
 }
 
-void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/,
-                      int /*systemId*/, bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
+void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
+                      bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());
   PGresult* res = s.result.get();
   const bool onRow = res && s.rowPosition >= 0 && s.rowPosition < PQntuples(res);
@@ -145,8 +174,7 @@ void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, b
     const int p = fields[i].position;
     Value v;
     if (onRow && p > 0 && p <= PQnfields(res))
-      v = convertColumnText(fields[i], PQgetvalue(res, s.rowPosition, p - 1), translate, RowDialect::PostgreSql,
-                            memo);
+      v = convertColumnText(fields[i], PQgetvalue(res, s.rowPosition, p - 1), translate, RowDialect::PostgreSql, memo);
     line[i] = std::move(v);
   }
 }
@@ -164,9 +192,22 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
     d.sqlType = code;
   };
   switch (oid) {
-    case kBool: set("L", 1, 0, sqltype::Bit); break;
-    case kBytea: case kChar: case kName: case kCidr: case kAbstime: case kReltime: case kTinterval: case kMoney:
-    case kMacaddr: case kInet: case kBpchar: case kVarchar: case kTimetz:
+    case kBool:
+      set("L", 1, 0, sqltype::Bit);
+      break;
+    case kBytea:
+    case kChar:
+    case kName:
+    case kCidr:
+    case kAbstime:
+    case kReltime:
+    case kTinterval:
+    case kMoney:
+    case kMacaddr:
+    case kInet:
+    case kBpchar:
+    case kVarchar:
+    case kTimetz:
       // Types without a length of their own (varchar without a limit, bytea,
       // inet...) have no usable modifier: they are read whole, as long text.
       if (m - 4 > 0)
@@ -177,30 +218,51 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
     case kUnknown:
       if (!fromCatalogue) set("C", unknownLength, 0, sqltype::Char);
       break;
-    case kInt8: case kOid: set("N", 20, 0, sqltype::Numeric); break;
-    case kInt2: set("N", 6, 0, sqltype::Numeric); break;
-    case kInt4: set("N", 11, 0, sqltype::Numeric); break;
-    case kFloat4: set("N", 18, 2, sqltype::Numeric); break;
-    case kFloat8: set("N", 18, 6, sqltype::Numeric); break;
+    case kInt8:
+    case kOid:
+      set("N", 20, 0, sqltype::Numeric);
+      break;
+    case kInt2:
+      set("N", 6, 0, sqltype::Numeric);
+      break;
+    case kInt4:
+      set("N", 11, 0, sqltype::Numeric);
+      break;
+    case kFloat4:
+      set("N", 18, 2, sqltype::Numeric);
+      break;
+    case kFloat8:
+      set("N", 18, 6, sqltype::Numeric);
+      break;
     case kNumeric:
       if (m <= 0)
         set("N", 18, 6, sqltype::Numeric);
       else
         set("N", (m - 4) >> 16, (m - 4) & 65535, sqltype::Numeric);
       break;
-    case kText: set("M", 10, 0, sqltype::Memo); break;
-    case kXml: set("M", 4, 0, sqltype::Xml); break;
-    case kDate: set("D", 8, 0, sqltype::Date); break;
+    case kText:
+      set("M", 10, 0, sqltype::Memo);
+      break;
+    case kXml:
+      set("M", 4, 0, sqltype::Xml);
+      break;
+    case kDate:
+      set("D", 8, 0, sqltype::Date);
+      break;
     case kTime:
       if (fromCatalogue) set("T", 4, 0, sqltype::Time);
       break;
-    case kTimestamp: case kTimestamptz: set("T", 8, 0, sqltype::Timestamp); break;
-    default: break;
+    case kTimestamp:
+    case kTimestamptz:
+      set("T", 8, 0, sqltype::Timestamp);
+      break;
+    default:
+      break;
   }
   if (!d.known())
-    appendDriverLog(RowDialect::PostgreSql, (fromCatalogue ? "Strange data type returned: "
-                                                           : "Strange data type returned in query: ") +
-                                                std::to_string(oid));
+    appendDriverLog(RowDialect::PostgreSql,
+                    (fromCatalogue ? "Strange data type returned: " : "Strange data type returned in query: ") +
+                        std::to_string(oid));
   return d;
 }
 
@@ -232,8 +294,8 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
   PgResult res(PQexecParams(s.connection.get(), sql, 2, nullptr, params, nullptr, nullptr, 0));
   Fields rows;
   if (res.status() != PGRES_TUPLES_OK) {
-    appendDriverLog(RowDialect::PostgreSql, "Query error : " + std::to_string(static_cast<int>(res.status())) +
-                                                " - " + PQresStatus(res.status()));
+    appendDriverLog(RowDialect::PostgreSql, "Query error : " + std::to_string(static_cast<int>(res.status())) + " - " +
+                                                PQresStatus(res.status()));
     return rows;
   }
   const int n = PQntuples(res.get());

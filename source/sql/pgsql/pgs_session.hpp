@@ -40,14 +40,13 @@ void PGSFINISH(PgsSessionPtr& s);
 bool PGSEXEC(PgsSession& s, std::string_view command);
 int PGSRESULTSTATUS(const PgsSession& s);
 int PGSFETCH(PgsSession& s);
-void PGSLINEPROCESSED(PgsSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId,
-                      bool translate, platform::ArrayData& line, const MemoDecoder* memo = nullptr);
+void PGSLINEPROCESSED(PgsSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
+                      platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 int PGSCOLS(const PgsSession& s);
 Fields PGSQUERYATTR(const PgsSession& s);
 // Describes a table from the server's catalogue. With oldBehavior (the
 // layer's PostgreSQL compatibility switch) no column is nullable.
-Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema,
-                                bool oldBehavior = false);
+Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior = false);
 void PGSCLEAR(PgsSession& s);
 std::string PGSRESSTATUS(const PgsSession& s);
 std::string PGSERRMSG(const PgsSession& s);

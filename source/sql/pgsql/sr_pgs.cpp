@@ -35,8 +35,11 @@ void SR_PGS::ConnectRaw(const ConnectArgs&) {
   std::snprintf(portText, sizeof portText, "%6d", port);
   std::string text = "host=" + cHost + " user=" + cUser + " dbname=" + cDTB + " port=" + portText;
   if (!sslcert.empty()) {
-    params.insert(params.end(), {{"sslmode", "prefer"}, {"sslcert", sslcert}, {"sslkey", sslkey},
-                                 {"sslrootcert", sslrootcert}, {"sslcrl", sslcrl}});
+    params.insert(params.end(), {{"sslmode", "prefer"},
+                                 {"sslcert", sslcert},
+                                 {"sslkey", sslkey},
+                                 {"sslrootcert", sslrootcert},
+                                 {"sslcrl", sslcrl}});
     text += " sslmode=prefer sslcert=" + sslcert + " sslkey=" + sslkey + " sslrootcert=" + sslrootcert +
             " sslcrl=" + sslcrl;
   }

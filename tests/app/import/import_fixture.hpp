@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 struct ImportTest : ShellTest {
   fs::path dir, previous;
-  std::vector<std::string> asked;  // tables whose existence the run asked for
+  std::vector<std::string> asked;   // tables whose existence the run asked for
   std::vector<std::string> tables;  // what listTables answers
 
   void SetUp() override {
@@ -80,7 +80,8 @@ struct ImportTest : ShellTest {
     for (int i = 1; i <= rows + 1; ++i) {
       platform::dbAppend();
       const bool deletedRow = i == 2;
-      platform::FieldPutByName("NOME", Value(deletedRow ? std::string("APAGADO") : "Jos\xE9 " + tag + std::to_string(i)));
+      platform::FieldPutByName("NOME",
+                               Value(deletedRow ? std::string("APAGADO") : "Jos\xE9 " + tag + std::to_string(i)));
       platform::FieldPutByName("VALOR", Value(i * 1000.25));
       platform::FieldPutByName("DATA", i % 2 ? Value(platform::makeDate(2024, 2, 29)) : Value(platform::Date{}));
       platform::FieldPutByName("ATIVO", Value(i % 2 == 1));
@@ -99,10 +100,14 @@ struct ImportTest : ShellTest {
       std::string line = std::to_string(platform::RecNo()) + ":";
       for (std::size_t i = 1; i <= platform::FCount(); ++i) {
         Value v = platform::FieldGet(i);
-        if (v.isDate()) line += platform::dtos(v.asDate());
-        else if (v.isLogical()) line += v.asLogical() ? "T" : "F";
-        else if (v.isNumber()) line += std::to_string(v.asNumber());
-        else line += v.asText();
+        if (v.isDate())
+          line += platform::dtos(v.asDate());
+        else if (v.isLogical())
+          line += v.asLogical() ? "T" : "F";
+        else if (v.isNumber())
+          line += std::to_string(v.asNumber());
+        else
+          line += v.asText();
         line += "|";
       }
       out.push_back(line);

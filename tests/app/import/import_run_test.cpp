@@ -244,8 +244,8 @@ TEST_F(MenuPaths, TheImportSubMenuReachesTheOneTableAndAllTablesModes) {
   platform::declarePublic("V_VERSAO") = Value("9835");
   shellServices().importRun = [this](const Value& a) { IMPORTAR(a, source()); };
   recordWaits();
-  keys({'D', con::key::Enter, con::key::Esc,           // one table: the form, left at once
-        'D', con::key::Down, con::key::Enter, 'N',     // all tables: declined
+  keys({'D', con::key::Enter, con::key::Esc,        // one table: the form, left at once
+        'D', con::key::Down, con::key::Enter, 'N',  // all tables: declined
         con::key::Esc});
   UPLOAD(Value(""), Value(""), Value("DBFNTX"));
   EXPECT_TRUE(shownAtAWait(9, "arquivo(s).....: m001_dbf"));

@@ -30,7 +30,7 @@ struct Entry : ShellTest {
   // A start-up connection that always succeeds, as type `type`.
   void connectAs(std::string type, int number = 1) {
     shellServices().connectAtStart = [type, number](const Value&, const Value&, const Value&, const Value&,
-                                                     const Value&, const Value&) {
+                                                    const Value&, const Value&) {
       platform::declarePublic("V_TIPO_BANCO_DADOS") = Value(type);
       platform::memvarSet("NCNN", Value(number));
       platform::memvarSet("WBASED1", Value(platform::padr("vorel", 33)));
@@ -87,9 +87,14 @@ TEST_F(Entry, TheFirstArgumentChoosesTheRun) {
     std::vector<Value> args;
     bool exporting;
   } cases[] = {
-      {args({"exp"}), true},   {args({"Exp"}), true},    {args({"EXP", "P", "h", "d", "u", "pw"}), true},
-      {args({}), false},       {args({"EXPORT"}), false}, {args({"EXP1"}), false},
-      {args({" EXP"}), false}, {args({"x", "P", "h", "d", "u", "pw"}), false},
+      {args({"exp"}), true},
+      {args({"Exp"}), true},
+      {args({"EXP", "P", "h", "d", "u", "pw"}), true},
+      {args({}), false},
+      {args({"EXPORT"}), false},
+      {args({"EXP1"}), false},
+      {args({" EXP"}), false},
+      {args({"x", "P", "h", "d", "u", "pw"}), false},
   };
   for (const auto& c : cases) {
     exports = imports = 0;
@@ -201,7 +206,6 @@ TEST_F(Menu, OptionsNeedAConnectionAndEscapeLeaves) {
   EXPECT_EQ(exports, 0);
   EXPECT_EQ(closes, 1);
 }
-
 
 TEST_F(Menu, ImportSubMenuChoosesOneOrAllTables) {
   platform::memvarSet("NCNN", Value(1));

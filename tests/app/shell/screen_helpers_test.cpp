@@ -66,7 +66,8 @@ TEST_F(Helpers, GaugeFillsItsShareOfFortyCells) {
     double pos, total;
     int filled;
     const char* percent;
-  } cases[] = {{1, 3, 13, " 33 %"}, {3, 3, 40, "100 %"}, {0, 3, 0, "  0 %"}, {29, 100, 11, " 29 %"}, {1, 0, 0, "  0 %"}};
+  } cases[] = {
+      {1, 3, 13, " 33 %"}, {3, 3, 40, "100 %"}, {0, 3, 0, "  0 %"}, {29, 100, 11, " 29 %"}, {1, 0, 0, "  0 %"}};
   const std::string shade(1, '\xB1');
   for (const auto& c : cases) {
     G_GAUGE(17, 20, shade, "w+/b,w+/3", "R+/N+*", c.pos, c.total);

@@ -51,9 +51,9 @@ struct ShellTest : ::testing::Test {
   }
 };
 
-inline const con::Colour kStatus{15, 3};   // w+/3
-inline const con::Colour kNormal{15, 1};   // w+/b
-inline const con::Colour kMenu{15, 3};     // w+/3 of "w+/3,w+/n"
-inline const con::Colour kShadow{15, 0};   // w+/n
+inline const con::Colour kStatus{15, 3};  // w+/3
+inline const con::Colour kNormal{15, 1};  // w+/b
+inline const con::Colour kMenu{15, 3};    // w+/3 of "w+/3,w+/n"
+inline const con::Colour kShadow{15, 0};  // w+/n
 
 }  // namespace vorel::app::testing

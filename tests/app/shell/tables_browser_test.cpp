@@ -1,5 +1,4 @@
 #include "app/shell/main_loop.hpp"
-
 #include "shell_fixture.hpp"
 
 using namespace vorel;
@@ -45,8 +44,8 @@ TEST_F(Browser, ListsTheTablesAndDropsOneAfterConfirmation) {
   EXPECT_EQ(s.rowText(10, 34, 53), "a_table_name_of_20ch");
   EXPECT_EQ(s.at(9, 40).colour, kStatus);
   EXPECT_EQ(s.at(10, 40).colour, kNormal);
-  EXPECT_EQ(trimmed(s, 24), std::string(2, ' ') +
-                                "ESC-Sair  Estrutura  Dados_do_Arquivo  Apagar_arquivo  apagar_Todos  Indices");
+  EXPECT_EQ(trimmed(s, 24),
+            std::string(2, ' ') + "ESC-Sair  Estrutura  Dados_do_Arquivo  Apagar_arquivo  apagar_Todos  Indices");
   // The first question is answered no, the second yes.
   EXPECT_NE(trimmed(waits[2], 24).find("Confirma a Exclusao da Tabela a_table_name_of_20ch ? (S/N)"),
             std::string::npos);

@@ -2,7 +2,6 @@
 // each type, export with the five arguments, export without them, and a
 // refused login.
 #include "app/shell/startup_connection.hpp"
-
 #include "platform/memvar/memvar.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/connection.hpp"
@@ -39,8 +38,10 @@ struct StartupDb : testing::ShellTest {
     EXPECT_TRUE(waits.empty()) << "no message on success";
     sql::SR_CONNECTION* c = sql::SR_GETCONNECTION();
     ASSERT_NE(c, nullptr);
-    if (systemFamily == sql::sysid::PostgreSql) EXPECT_EQ(c->nSystemID, sql::sysid::PostgreSql);
-    else EXPECT_TRUE(sql::isMySqlFamily(c->nSystemID)) << c->nSystemID;
+    if (systemFamily == sql::sysid::PostgreSql)
+      EXPECT_EQ(c->nSystemID, sql::sysid::PostgreSql);
+    else
+      EXPECT_TRUE(sql::isMySqlFamily(c->nSystemID)) << c->nSystemID;
     EXPECT_EQ(c->cLockWait, " NOWAIT ");
     EXPECT_EQ(platform::alltrim(c->cMgmntVers), "MGMNT 1.72") << "the connection set the catalogue up";
     EXPECT_EQ(memvarGet("V_TIPO_BANCO_DADOS"), Value(type));
@@ -79,8 +80,8 @@ TEST_F(StartupDb, ExportWithTheFiveArgumentsDoesNotReadTheFile) {
   VOREL_REQUIRE_OWN_PG(pg);
   // A file that would send the connection elsewhere.
   test::writeVorelIni(record("M", test::DbServer{"127.0.0.1", 1, "nobody", "x", "none"}));
-  CONECTAR_COM_VOREL_INI(Value("S"), Value("P"), Value(pg.host + ";PRT=" + std::to_string(pg.port)),
-                         Value(pg.database), Value(pg.user), Value(pg.password));
+  CONECTAR_COM_VOREL_INI(Value("S"), Value("P"), Value(pg.host + ";PRT=" + std::to_string(pg.port)), Value(pg.database),
+                         Value(pg.user), Value(pg.password));
   expectConnected("P", sql::sysid::PostgreSql);
   EXPECT_EQ(memvarGet("V_SENHA"), Value(pg.password));
 }
@@ -100,8 +101,8 @@ TEST_F(StartupDb, ARefusedLoginIsLoggedWithoutThePassword) {
     SCOPED_TRACE(type);
     const test::DbServer& s = type[0] == 'P' ? pg : my;
     const std::string wrong = "Wr0ngPassw0rd77";
-    test::writeVorelIni("-VOREL=" + test::iniRecord(type, s.user, wrong, s.database,
-                                                    s.host + ";PRT=" + std::to_string(s.port)));
+    test::writeVorelIni("-VOREL=" +
+                        test::iniRecord(type, s.user, wrong, s.database, s.host + ";PRT=" + std::to_string(s.port)));
     std::filesystem::remove(cwd.dir() / "sqlerror.log");
     waits.clear();
     platform::memvarSet("NCNN", Value(0));

@@ -1,10 +1,11 @@
+#include "app/shell/vorel_ini.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/shell/connection_text.hpp"
-#include "app/shell/vorel_ini.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
 #include "tests/source/sql/mysql/driver_test_helpers.hpp"
 

@@ -20,10 +20,9 @@ TEST(ConsoleColour, PairsOfTheColourTexts) {
     const char* text;
     Colour want;
   } cases[] = {
-      {"w+/b", {15, 1, false}},   {"W+/3", {15, 3, false}},   {"R+/N+*", {12, 8, true}},
-      {"i", {0, 7, false}},       {"w+/n", {15, 0, false}},   {"GR+/RB", {14, 5, false}},
-      {"bg/gb", {3, 3, false}},   {"15/1", {15, 1, false}},   {"\"W+/G+\"", {15, 10, false}},
-      {"W+", {15, 0, false}},     {"x/b", {1, 1, false}},     {" n / w ", {0, 7, false}},
+      {"w+/b", {15, 1, false}},       {"W+/3", {15, 3, false}},   {"R+/N+*", {12, 8, true}}, {"i", {0, 7, false}},
+      {"w+/n", {15, 0, false}},       {"GR+/RB", {14, 5, false}}, {"bg/gb", {3, 3, false}},  {"15/1", {15, 1, false}},
+      {"\"W+/G+\"", {15, 10, false}}, {"W+", {15, 0, false}},     {"x/b", {1, 1, false}},    {" n / w ", {0, 7, false}},
   };
   for (const auto& c : cases) {
     Colour got;

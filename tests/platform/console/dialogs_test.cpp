@@ -10,7 +10,9 @@
 
 using namespace vorel::platform;
 using namespace vorel::platform::console;
-namespace { Console& con() { return vorel::platform::console::console(); } }
+namespace {
+Console& con() { return vorel::platform::console::console(); }
+}  // namespace
 
 namespace {
 struct Fixture : ::testing::Test {

@@ -101,7 +101,11 @@ TEST_F(CorruptTest, DamagedIndexesAreRefusedAtOpenOrAtTheBadPage) {
     const char* what;
     std::function<void(std::string&)> damage;
   } cases[] = {
-      {"root page out of range", [](std::string& b) { b[4] = 0; b[5] = 0x7F; }},
+      {"root page out of range",
+       [](std::string& b) {
+         b[4] = 0;
+         b[5] = 0x7F;
+       }},
       {"root not page-aligned", [](std::string& b) { b[4] = 7; }},
       {"bad signature", [](std::string& b) { b[0] = 0x55; }},
       {"key size zero", [](std::string& b) { put16(b, 14, 0); }},

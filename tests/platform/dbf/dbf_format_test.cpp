@@ -9,8 +9,7 @@ namespace {
 
 Value sampleStructure() {
   return Value::array({row("CODIGO", "C", 6, 0), row("NOME", "C", 200, 0), row("VALOR", "N", 12, 2),
-                       row("QTD", "N", 5, 0), row("DATA", "D", 8, 0), row("ATIVO", "L", 1, 0),
-                       row("OBS", "M", 10, 0)});
+                       row("QTD", "N", 5, 0), row("DATA", "D", 8, 0), row("ATIVO", "L", 1, 0), row("OBS", "M", 10, 0)});
 }
 
 }  // namespace
@@ -48,7 +47,8 @@ TEST_F(DbfTest, TablesWeWriteReadBackFieldByFieldInAnIndependentReader) {
   // dbfread: every field of every record, deleted ones included.
   std::string out = python(R"(
 import dbfread
-t = dbfread.DBF(')" + path("m001.dbf") + R"(', encoding='latin-1', char_decode_errors='strict', load=True)
+t = dbfread.DBF(')" + path("m001.dbf") +
+                           R"(', encoding='latin-1', char_decode_errors='strict', load=True)
 for r in t.records:
     print('|'.join(repr(r[f]) for f in ['CODIGO','NOME','VALOR','QTD','DATA','ATIVO','OBS']))
 print('deleted', [(r['CODIGO']) for r in t.deleted])
@@ -65,7 +65,8 @@ print('fields', [(f.name, f.type, f.length, f.decimal_count) for f in t.fields])
   // python3-dbf: the deleted record's values, the empty date and memo.
   out = python(R"(
 import dbf
-t = dbf.Table(')" + path("m001.dbf") + R"(', codepage='cp1252')
+t = dbf.Table(')" +
+               path("m001.dbf") + R"(', codepage='cp1252')
 t.open(dbf.READ_ONLY)
 r = t[1]
 print(repr(r.codigo.strip()), len(r.nome.strip()), float(r.valor), int(r.qtd), r.data, r.ativo, repr(r.obs), dbf.is_deleted(r))
@@ -125,7 +126,8 @@ TEST_F(DbfTest, LongCharacterFieldKeepsItsLengthInTheDecimalsByte) {
   dbCloseAll();
   std::string out = python(R"(
 import dbfread
-t = dbfread.DBF(')" + path("l.dbf") + R"(')
+t = dbfread.DBF(')" + path("l.dbf") +
+                           R"(')
 print(t.fields[0].length, [len(r['TXT']) for r in t], list(t)[0]['TXT'][-2:])
 )");
   EXPECT_NE(out.find("1000 [1000] qz"), std::string::npos) << out;
@@ -134,7 +136,8 @@ print(t.fields[0].length, [len(r['TXT']) for r in t], list(t)[0]['TXT'][-2:])
 TEST_F(DbfTest, TablesWrittenByPythonDbfAreReadByUs) {
   python(R"(
 import dbf, datetime
-t = dbf.Table(')" + path("PY.DBF") + R"(', 'CODE C(4); PRICE N(9,3); WHEN D; OK L; NOTE M', dbf_type='db3')
+t = dbf.Table(')" +
+         path("PY.DBF") + R"(', 'CODE C(4); PRICE N(9,3); WHEN D; OK L; NOTE M', dbf_type='db3')
 t.open(dbf.READ_WRITE)
 t.append(('ab', 12.125, datetime.date(2020, 1, 31), True, 'memo one'))
 t.append(('cd', -1.5, None, False, ''))
@@ -173,7 +176,8 @@ TEST_F(DbfTest, TimestampFieldsStoreDayAndMilliseconds) {
   dbCloseAll();
   std::string out = python(R"(
 import dbfread
-for r in dbfread.DBF(')" + path("ts.dbf") + R"(', raw=True):
+for r in dbfread.DBF(')" + path("ts.dbf") +
+                           R"(', raw=True):
     print(r['AT'].hex())
 )");
   // Julian day 2461390 (0x258ECE) and 47107250 ms (0x02CECCB2), little endian.
@@ -223,7 +227,8 @@ TEST_F(DbfTest, PackAndZapKeepHeaderAndRecordsInStep) {
   EXPECT_EQ(RecCount(), 3);
   std::string out = python(R"(
 import dbfread
-print([r['N'] for r in dbfread.DBF(')" + path("p.dbf") + R"(')], len(open(')" + path("p.dbf") + R"(','rb').read()))
+print([r['N'] for r in dbfread.DBF(')" +
+                           path("p.dbf") + R"(')], len(open(')" + path("p.dbf") + R"(','rb').read()))
 )");
   EXPECT_NE(out.find("[1, 3, 5] " + std::to_string(32 + 32 + 1 + 3 * 4 + 1)), std::string::npos) << out;
   dbZap();

@@ -149,7 +149,8 @@ TEST_F(LockTest, TwoStationsAppendingNeverShareARecord) {
   dbCloseAll();
   std::string out = python(R"(
 import dbfread
-rows = list(dbfread.DBF(')" + path("s.dbf") + R"('))
+rows = list(dbfread.DBF(')" +
+                           path("s.dbf") + R"('))
 print(len(rows), sum(1 for r in rows if r['WHO'] == 'A'), sum(1 for r in rows if r['WHO'] == 'B'))
 )");
   EXPECT_EQ(out, "403 200 200\n");

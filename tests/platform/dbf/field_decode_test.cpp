@@ -23,7 +23,7 @@ TEST(FieldDecode, NumberTexts) {
       {"           7", 7},
       {"            ", 0},
       {"          .5", 0.5},
-      {"12          ", 12},      // left-aligned, as some programs write
+      {"12          ", 12},  // left-aligned, as some programs write
       {nulPadded, 12},
       {"  -12345.678", -12345.678},
       {"abc         ", 0},
@@ -105,7 +105,8 @@ TEST(FieldDecode, WrittenNumbersReadBackAsTheGeneralParserReadsThem) {
     const int width = 1 + static_cast<int>(rnd() % 18);
     const int decimals = static_cast<int>(rnd() % 9);
     const long long digits = static_cast<long long>(rnd() % 1000000000000000ULL) - 500000000000000LL;
-    const double v = static_cast<double>(digits % static_cast<long long>(std::pow(10.0, 1 + rnd() % 15))) / std::pow(10.0, decimals);
+    const double v =
+        static_cast<double>(digits % static_cast<long long>(std::pow(10.0, 1 + rnd() % 15))) / std::pow(10.0, decimals);
     char text[64];
     if (!dbf::encodeNumber(v, static_cast<std::size_t>(width), decimals, text)) continue;
     double want = 0;
@@ -123,11 +124,23 @@ TEST(FieldDecode, DateTextsAndTheirWriting) {
     const char* text;
     Date want;
   } cases[] = {
-      {"20200131", ymd(2020, 1, 31)}, {"00010101", ymd(1, 1, 1)}, {"99991231", ymd(9999, 12, 31)},
-      {"20000229", ymd(2000, 2, 29)}, {"19000229", Date{}},       {"20200132", Date{}},
-      {"20201301", Date{}},           {"00000000", Date{}},       {"        ", Date{}},
-      {"2020013 ", Date{}},           {" 2020013", Date{}},       {"2020-1-1", Date{}},
-      {"2020\xB0" "101", Date{}},     {"20200:01", Date{}},       {"/0200101", Date{}},
+      {"20200131", ymd(2020, 1, 31)},
+      {"00010101", ymd(1, 1, 1)},
+      {"99991231", ymd(9999, 12, 31)},
+      {"20000229", ymd(2000, 2, 29)},
+      {"19000229", Date{}},
+      {"20200132", Date{}},
+      {"20201301", Date{}},
+      {"00000000", Date{}},
+      {"        ", Date{}},
+      {"2020013 ", Date{}},
+      {" 2020013", Date{}},
+      {"2020-1-1", Date{}},
+      {"2020\xB0"
+       "101",
+       Date{}},
+      {"20200:01", Date{}},
+      {"/0200101", Date{}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(dbf::decodeDate(c.text), c.want) << c.text;

@@ -47,7 +47,8 @@ struct NtxTest : DbfTest {
   }
   std::vector<std::string> walkFile(const std::string& file) {
     writeFile(path("walk.py"), kNtxWalker);
-    std::string out = python("import runpy, sys\nsys.argv=['w','" + file + "']\nrunpy.run_path('" + path("walk.py") + "')\n");
+    std::string out =
+        python("import runpy, sys\nsys.argv=['w','" + file + "']\nrunpy.run_path('" + path("walk.py") + "')\n");
     std::vector<std::string> lines;
     std::size_t pos = 0;
     while (pos < out.size()) {
@@ -85,7 +86,9 @@ TEST_F(NtxTest, LayoutKeysAndPagesAsDocumented) {
   ASSERT_GE(lines.size(), 5u);
   EXPECT_EQ(lines[0].substr(0, 16), "header 6 14 6 2 ");
   EXPECT_EQ(lines[1], ",,'.,,|1");  // -5.00 -> "-5.00" -> "005.00" -> mapped
-  EXPECT_EQ(lines[2], ",,,.'," "|3");  // -0.50
+  EXPECT_EQ(lines[2],
+            ",,,.',"
+            "|3");  // -0.50
   EXPECT_EQ(lines[3], "000.00|4");
   EXPECT_EQ(lines[4], "012.50|2");
 }
@@ -98,9 +101,9 @@ TEST_F(NtxTest, SeekExactSoftAndLast) {
     bool soft, last, found;
     RecordNo rec;  // 0: EOF
   } cases[] = {
-      {"bb", false, false, true, 1},  {"bb", false, true, true, 3},  {"b", false, false, true, 5},
-      {"b", false, true, true, 3},    {"bc", false, false, false, 0}, {"bc", true, false, false, 4},
-      {"zz", true, false, false, 0},  {"", false, false, true, 2},   {"a", true, true, true, 2},
+      {"bb", false, false, true, 1}, {"bb", false, true, true, 3},   {"b", false, false, true, 5},
+      {"b", false, true, true, 3},   {"bc", false, false, false, 0}, {"bc", true, false, false, 4},
+      {"zz", true, false, false, 0}, {"", false, false, true, 2},    {"a", true, true, true, 2},
       {"aa", true, true, false, 2},
   };
   for (const auto& c : cases) {
@@ -124,7 +127,8 @@ TEST_P(NtxUpdates, IndexOrderFollowsAppendsChangesAndReopens) {
   for (int i = 1; i < GetParam(); ++i) keyExpr += "+CODE";
   std::mt19937 rnd(7);
   std::vector<std::pair<std::string, double>> rows;
-  for (int i = 0; i < 300; ++i) rows.push_back({std::string(1, static_cast<char>('a' + rnd() % 26)) + std::to_string(rnd() % 10), 0});
+  for (int i = 0; i < 300; ++i)
+    rows.push_back({std::string(1, static_cast<char>('a' + rnd() % 26)) + std::to_string(rnd() % 10), 0});
   makeTable(rows);
   OrdCreate(path("code.ntx"), "", keyExpr);
   std::multiset<std::pair<std::string, RecordNo>> model;

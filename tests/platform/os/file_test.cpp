@@ -109,9 +109,15 @@ TEST(Mask, Matching) {
     const char* mask;
     bool match;
   } cases[] = {
-      {"M001.DBF", "*.dbf", true}, {"m001.dbf", "M0??.DBF", true}, {"m01.dbf", "m0??.dbf", false},
-      {"abc", "*", true},          {"", "*", true},                {"abc", "a*c*", true},
-      {"abc", "*b", false},        {"a.b.c", "*.c", true},         {"abc", "abcd", false},
+      {"M001.DBF", "*.dbf", true},
+      {"m001.dbf", "M0??.DBF", true},
+      {"m01.dbf", "m0??.dbf", false},
+      {"abc", "*", true},
+      {"", "*", true},
+      {"abc", "a*c*", true},
+      {"abc", "*b", false},
+      {"a.b.c", "*.c", true},
+      {"abc", "abcd", false},
   };
   for (const auto& c : cases) EXPECT_EQ(matchesMask(c.name, c.mask), c.match) << c.name << " " << c.mask;
 }

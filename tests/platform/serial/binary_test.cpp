@@ -37,7 +37,8 @@ bool sameContents(const Value& a, const Value& b, int depth = 0) {
         if (!exactEquals(x[i].first, y[i].first) || !sameContents(x[i].second, y[i].second, depth + 1)) return false;
       return true;
     }
-    default: return exactEquals(a, b);
+    default:
+      return exactEquals(a, b);
   }
 }
 
@@ -132,10 +133,19 @@ TEST(Serial, CorruptInputRaisesTheError) {
       {std::string("C\x80\x80\x80\x80\x80\x80\x80\x80\x80\x80\x01", 12), "over-long varint"},
       {std::string("R\x00", 2), "reference before any array"},
       {"A\x01R\x01", "reference past the known arrays"},
-      {std::string("H\x01" "A\x00" "U", 5), "array as hash key"},
+      {std::string("H\x01"
+                   "A\x00"
+                   "U",
+                   5),
+       "array as hash key"},
       {std::string(300, 'A').append(1, '\0'), "nesting beyond the limit"},
       {"D\x01\x02", "short date"},
-      {std::string("H\x01" "C\x01k" "A\x01R\x00" "(", 10), "cycle, then a trailing byte"},
+      {std::string("H\x01"
+                   "C\x01k"
+                   "A\x01R\x00"
+                   "(",
+                   10),
+       "cycle, then a trailing byte"},
   };
   for (const auto& c : cases) {
     try {
@@ -160,7 +170,7 @@ TEST(Serial, TextFormInColumns) {
   // Extra text after the stated length is not read.
   EXPECT_TRUE(sameContents(fromSerialText(s + "FFFF"), a));
   EXPECT_FALSE(isSerialText("!#SERIAL#!"));
-  EXPECT_THROW(fromSerialText("!#SERIAL#!"), Error);              // no content at all
+  EXPECT_THROW(fromSerialText("!#SERIAL#!"), Error);               // no content at all
   EXPECT_THROW(fromSerialText(s.substr(0, s.size() - 2)), Error);  // cut short
   EXPECT_THROW(fromSerialText("!#SERIAL#!    -5" + hex), Error);   // negative length: nothing read
 }

@@ -12,7 +12,8 @@ TEST(Json, ValuesAndSingleByteText) {
   (*h.asHash())[Value("a")] = Value(Date{2451545});
   (*h.asHash())[Value(3)] = Value(Timestamp{2451545, 1500});
   std::string text = toJson(h);
-  EXPECT_EQ(text, "{\"b\":[1,2.5,\"\xc3\xa7\xc3\xa3o\",null,true],\"a\":\"20000101\",\"3\":\"2000-01-01 00:00:01.500\"}");
+  EXPECT_EQ(text,
+            "{\"b\":[1,2.5,\"\xc3\xa7\xc3\xa3o\",null,true],\"a\":\"20000101\",\"3\":\"2000-01-01 00:00:01.500\"}");
   Value back = fromJson(text);
   const Value& arr = *back.asHash()->find(Value("b"));
   EXPECT_EQ(arr.at(3).asText(), "\xe7\xe3o");  // the single bytes come back

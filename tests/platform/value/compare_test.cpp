@@ -13,13 +13,11 @@ TEST(Compare, EqualsUnderTheExactSetting) {
     const char* b;
     bool eqOff, eqOn;
   } cases[] = {
-      {"abc", "ab", true, false},    // right side a shorter prefix
-      {"ab", "abc", false, false},   // left side shorter: never
-      {"abc", "", true, false},
-      {"", "", true, true},
+      {"abc", "ab", true, false},   // right side a shorter prefix
+      {"ab", "abc", false, false},  // left side shorter: never
+      {"abc", "", true, false},     {"", "", true, true},
       {"abc", "abc  ", true, true},  // trailing blanks never decide
-      {"abc  ", "abc", true, true},
-      {"abc", "abd", false, false},
+      {"abc  ", "abc", true, true}, {"abc", "abd", false, false},
       {"ab ", "abc", false, false},
   };
   for (const auto& c : cases) {
@@ -38,8 +36,8 @@ TEST(Compare, EqualsUnderTheExactSetting) {
 TEST(Compare, OrderingUsesBytesAndBlanks) {
   EXPECT_LT(compareText("ab", "abc", true), 0);
   EXPECT_GT(compareText("abc", "ab", true), 0);
-  EXPECT_LT(compareText("a\t", "a", true), 0);  // tab sorts below the blank
-  EXPECT_GT(compareText("\xe9", "z", true), 0);  // bytes are unsigned
+  EXPECT_LT(compareText("a\t", "a", true), 0);       // tab sorts below the blank
+  EXPECT_GT(compareText("\xe9", "z", true), 0);      // bytes are unsigned
   EXPECT_GT(compareText("ab", "ab\x01", false), 0);  // "ab" reads as "ab " here
 }
 

@@ -80,7 +80,7 @@ TEST(Date, CtodWithTheEpoch) {
       {"2024-02-01", "yyyy-mm-dd", 1930, "20240201"}, {"20240201", "yyyymmdd", 1930, "20240201"},
       {"  /  /    ", "dd/mm/yyyy", 1930, "        "}, {"", "dd/mm/yyyy", 1930, "        "},
       {"31/02/2024", "dd/mm/yyyy", 1930, "        "}, {"00/01/2024", "dd/mm/yyyy", 1930, "        "},
-      {"15/01", "dd/mm/yyyy", 1930, "        "},     {"ab/cd/efgh", "dd/mm/yyyy", 1930, "        "},
+      {"15/01", "dd/mm/yyyy", 1930, "        "},      {"ab/cd/efgh", "dd/mm/yyyy", 1930, "        "},
       {"15/01/2024", "xx", 1930, "        "},
   };
   for (const auto& c : cases) EXPECT_EQ(dtos(ctod(c.text, c.format, c.epoch)), c.dtos) << c.text << " " << c.format;

@@ -12,12 +12,12 @@ using namespace vorel::platform;
 TEST(Str, DefaultWidths) {
   resetSettings();
   setSetting(Set::Decimals, 5);
-  EXPECT_EQ(str(Value(42).asNumberFull()), "        42");             // integer: 10 wide
+  EXPECT_EQ(str(Value(42).asNumberFull()), "        42");  // integer: 10 wide
   EXPECT_EQ(str(Number{-7, -1, 0}), "        -7");
   EXPECT_EQ(str(Number{12345678901.0, -1, 0}), "         12345678901");  // long integer: 20 wide
-  EXPECT_EQ(str(Number{1.5, -1, -1}), "         1.50000");          // computed: 10 + point + decimals
-  EXPECT_EQ(str(Number{1.5, -1, 2}), "         1.50");              // carries its own decimals
-  EXPECT_EQ(str(Number{3.25, 8, 2}), "    3.25");                   // field: its width
+  EXPECT_EQ(str(Number{1.5, -1, -1}), "         1.50000");               // computed: 10 + point + decimals
+  EXPECT_EQ(str(Number{1.5, -1, 2}), "         1.50");                   // carries its own decimals
+  EXPECT_EQ(str(Number{3.25, 8, 2}), "    3.25");                        // field: its width
   EXPECT_EQ(str(Number{3, 5, -1}), "    3");
   setSetting(Set::Decimals, 0);
   EXPECT_EQ(str(Number{2.5, -1, -1}), "         3");
@@ -30,10 +30,21 @@ TEST(Str, ExplicitWidthsRoundingAndOverflow) {
     int w, d;
     const char* want;
   } cases[] = {
-      {123.456, 8, 2, "  123.46"}, {-123.456, 8, 2, " -123.46"}, {2.5, 3, 0, "  3"},     {-2.5, 3, 0, " -3"},
-      {1.005, 6, 2, "  1.01"},     {2.675, 5, 2, " 2.68"},       {-0.004, 6, 2, "  0.00"}, {0.5, 1, 0, "1"},
-      {12345, 4, 0, "****"},       {-1234, 4, 0, "****"},        {99.996, 5, 2, "*****"},  {1.5, 3, 2, "1.5"},
-      {7, 1, 3, "7"},              {0, 4, 1, " 0.0"},            {1e20, 24, 2, "100000000000000000000.00"},
+      {123.456, 8, 2, "  123.46"},
+      {-123.456, 8, 2, " -123.46"},
+      {2.5, 3, 0, "  3"},
+      {-2.5, 3, 0, " -3"},
+      {1.005, 6, 2, "  1.01"},
+      {2.675, 5, 2, " 2.68"},
+      {-0.004, 6, 2, "  0.00"},
+      {0.5, 1, 0, "1"},
+      {12345, 4, 0, "****"},
+      {-1234, 4, 0, "****"},
+      {99.996, 5, 2, "*****"},
+      {1.5, 3, 2, "1.5"},
+      {7, 1, 3, "7"},
+      {0, 4, 1, " 0.0"},
+      {1e20, 24, 2, "100000000000000000000.00"},
   };
   for (const auto& c : cases) EXPECT_EQ(str(c.v, c.w, c.d), c.want) << c.v << " " << c.w << " " << c.d;
   EXPECT_EQ(str(12.7, 5), "   13");
@@ -63,9 +74,8 @@ TEST(Val, ReadsTheLeadingNumber) {
     double v;
     int decimals;
   } cases[] = {
-      {"12", 12, 0},   {"  -3.25", -3.25, 2}, {"+7", 7, 0},  {"1.5abc", 1.5, 1}, {".5", 0.5, 1},
-      {"", 0, 0},      {"abc", 0, 0},        {"-", 0, 0},   {"1.2.3", 1.2, 1},  {"12.", 12, 0},
-      {"1e5", 1, 0},   {"00042", 42, 0},
+      {"12", 12, 0}, {"  -3.25", -3.25, 2}, {"+7", 7, 0},      {"1.5abc", 1.5, 1}, {".5", 0.5, 1}, {"", 0, 0},
+      {"abc", 0, 0}, {"-", 0, 0},           {"1.2.3", 1.2, 1}, {"12.", 12, 0},     {"1e5", 1, 0},  {"00042", 42, 0},
   };
   for (const auto& c : cases) {
     Number n = val(c.s);

@@ -12,7 +12,7 @@ TEST(Text, SubstrLeftRightClampLikeXbase) {
     long long start, count;
     const char* want;
   } cases[] = {
-      {1, 3, "abc"}, {0, 2, "ab"},  {5, 10, "ef"}, {6, 1, "f"},  {7, 1, ""},
+      {1, 3, "abc"}, {0, 2, "ab"},  {5, 10, "ef"}, {6, 1, "f"}, {7, 1, ""},
       {-2, 5, "ef"}, {-9, 2, "ab"}, {2, 0, ""},    {2, -1, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(substr("abcdef", c.start, c.count), c.want) << c.start << "," << c.count;

@@ -13,10 +13,18 @@ TEST(Value, TypeLettersAndEmptiness) {
     char letter;
     bool empty;
   } cases[] = {
-      {Value(), 'U', true},           {Value(false), 'L', true},       {Value(true), 'L', false},
-      {Value(0), 'N', true},          {Value(0.5), 'N', false},        {Value("   "), 'C', true},
-      {Value(" x "), 'C', false},     {Value(Date{}), 'D', true},      {Value(Date{2450000}), 'D', false},
-      {Value(Timestamp{}), 'T', true}, {Value::array(), 'A', true},    {Value::array(1), 'A', false},
+      {Value(), 'U', true},
+      {Value(false), 'L', true},
+      {Value(true), 'L', false},
+      {Value(0), 'N', true},
+      {Value(0.5), 'N', false},
+      {Value("   "), 'C', true},
+      {Value(" x "), 'C', false},
+      {Value(Date{}), 'D', true},
+      {Value(Date{2450000}), 'D', false},
+      {Value(Timestamp{}), 'T', true},
+      {Value::array(), 'A', true},
+      {Value::array(1), 'A', false},
       {Value::hash(), 'H', true},
   };
   for (const auto& c : cases) {

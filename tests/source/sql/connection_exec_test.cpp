@@ -18,9 +18,9 @@ TEST_F(ExecTest, FailureRuleByResultCodeAndStatement) {
       {0, "SELECT 1", false},
       {1, "SELECT 1", false},
       {100, "DELETE FROM t WHERE a = 1", false},
-      {100, "delete from t", false},           // upper-cased before the test
+      {100, "delete from t", false},  // upper-cased before the test
       {100, "UPDATE t SET a = 1", false},
-      {100, " UPDATE t SET a = 1", true},      // the seven-character test sees " UPDATE"
+      {100, " UPDATE t SET a = 1", true},  // the seven-character test sees " UPDATE"
       {100, "SELECT * FROM t", true},
       {100, "INSERT INTO t VALUES (1)", true},
       {-1, "UPDATE t SET a = 1", true},
@@ -53,7 +53,9 @@ TEST_F(ExecTest, RaisedFailureRollsBackLogsAndRaises) {
     EXPECT_EQ(e.subSystem, "SR_FAKE");
     EXPECT_EQ(e.operation, "");
     std::string d = e.description;
-    EXPECT_EQ(d.rfind("SQLExecDirect Error\r\n(1146) fake error\r\nCommand sent to database : \r\nSELECT * FROM missing", 0), 0u)
+    EXPECT_EQ(
+        d.rfind("SQLExecDirect Error\r\n(1146) fake error\r\nCommand sent to database : \r\nSELECT * FROM missing", 0),
+        0u)
         << d;
     EXPECT_NE(d.find("RetCode           :       1146\r\n"), std::string::npos) << d;
     EXPECT_TRUE(d.ends_with(" - RollBack executed."));

@@ -107,8 +107,8 @@ TEST_F(FetchTest, TextModeWrapsMemos) {
     return a;
   };
   c.Exec("SELECT id", true, true);
-  EXPECT_EQ(c.cResult, "ID " + std::string("NOTE") + std::string(26, '-') + " \r\n" + "a  " + std::string(30, 'x') +
-                           " \r\n");
+  EXPECT_EQ(c.cResult,
+            "ID " + std::string("NOTE") + std::string(26, '-') + " \r\n" + "a  " + std::string(30, 'x') + " \r\n");
   c.lShowTxtMemo = true;
   c.Exec("SELECT id", true, true);
   std::string expected = "ID NOTE" + std::string(75, '-') + " \r\n" + "a  " + std::string(70, 'x') +
@@ -134,7 +134,6 @@ TEST_F(FetchTest, ExecuteLeavesTheResultOpenForFetch) {
   EXPECT_EQ(c.Fetch(&line), 100);
   EXPECT_EQ(c.frees, frees);
 }
-
 
 // A driver that converts a whole row at once, as both real drivers do, and
 // counts its conversions.

@@ -1,7 +1,8 @@
+#include "source/sql/connection_string.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_driver.hpp"
-#include "source/sql/connection_string.hpp"
 
 namespace vorel::sql::test {
 namespace {
@@ -87,9 +88,17 @@ TEST_F(ConnectionStringTest, DetectFromDsn) {
     int type;
   };
   const Case cases[] = {
-      {"HST=h;DTB=d;UID=u;PWD=p", 0}, {"PGS=h;UID=u", 4},      {"mysql=h", 3},  {"OCI=x", 5},
-      {"OCI2=x", 8},                  {"MARIA=x", 7},          {"FB=x", 6},     {"ib=x", 6},
-      {"DSN=x;PGS=y", 1},             {"driver=x", 1},         {" PGS=h", 0},  // the key is not trimmed
+      {"HST=h;DTB=d;UID=u;PWD=p", 0},
+      {"PGS=h;UID=u", 4},
+      {"mysql=h", 3},
+      {"OCI=x", 5},
+      {"OCI2=x", 8},
+      {"MARIA=x", 7},
+      {"FB=x", 6},
+      {"ib=x", 6},
+      {"DSN=x;PGS=y", 1},
+      {"driver=x", 1},
+      {" PGS=h", 0},  // the key is not trimmed
   };
   for (const auto& c : cases) EXPECT_EQ(SR_DETECTDBFROMDSN(c.text), c.type) << c.text;
   EXPECT_EQ(DETECTDBFROMDSN("PGS=h"), 4);

@@ -93,7 +93,8 @@ TEST_F(DbfLogsTest, ExecFileModeCopiesTheRows) {
       return x;
     };
     a.fields = {col("CODE", "C", 5, 0), col("SR_RECNO", "N", 15, 0), col("PRICE", "N", 25, 2)};
-    a.rows = {{Value("A1"), Value(7), Value(1.5)}, {Value("B2"), Value(8), Value(2.25)}, {Value("C3"), Value(9), Value(3)}};
+    a.rows = {
+        {Value("A1"), Value(7), Value(1.5)}, {Value("B2"), Value(8), Value(2.25)}, {Value("C3"), Value(9), Value(3)}};
     return a;
   };
   SR_SETRDDTEMP("DBFNTX");

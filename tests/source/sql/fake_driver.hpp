@@ -109,7 +109,8 @@ class FakeConnection : public SR_CONNECTION {
   }
   Value FieldGet(int position, const Fields&, bool) override {
     const auto& r = current.rows.at(static_cast<std::size_t>(row));
-    return position >= 1 && position <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(position - 1)] : Value();
+    return position >= 1 && position <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(position - 1)]
+                                                                   : Value();
   }
 
   std::string connectText;

@@ -1,8 +1,9 @@
+#include "source/sql/literals.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_driver.hpp"
 #include "platform/value/date.hpp"
-#include "source/sql/literals.hpp"
 
 namespace vorel::sql::test {
 namespace {
@@ -119,7 +120,8 @@ TEST_F(LiteralsTest, Hex) {
   EXPECT_EQ(SR_STRTOHEX("abc"), "616263");
   EXPECT_EQ(SR_STRTOHEX(std::string("\0\xff", 2)), "00FF");
   EXPECT_EQ(SR_HEXTOSTR("616263"), "abc");
-  EXPECT_EQ(SR_HEXTOSTR("616g63"), std::string("a\x60" "c"));
+  EXPECT_EQ(SR_HEXTOSTR("616g63"), std::string("a\x60"
+                                               "c"));
   EXPECT_EQ(SR_HEXTOSTR("6162636").size(), 3u);
 }
 
@@ -130,13 +132,25 @@ TEST_F(LiteralsTest, NumericText) {
     double value;
   };
   const Case cases[] = {
-      {"1.5E+02", 10, 2, 150},      {"1.5e+02", 10, 2, 150},   {"1.5E2", 10, 2, 150},
-      {"1.5e-05", 12, 8, 1.5e-05},  {"2E3", 10, 0, 2000},      {"-12", 5, 0, -12},
-      {" ", 10, 2, 0},              {"", 10, 2, 0},            {"1,5", 5, 1, 1.5},
-      {"1.234,5", 10, 2, 1.234},    {"  42abc", 5, 0, 42},     {"9223372036854775807", 20, 0, 9223372036854775807.0},
-      {"99999999999999999999999", 25, 0, 1e23},                {"nan", 5, 0, 0},
-      {"inf", 5, 0, 0},             {"0x1A", 5, 0, 0},         {"1e", 5, 0, 1},
-      {"-0.25", 6, 2, -0.25},       {"abc", 5, 0, 0},
+      {"1.5E+02", 10, 2, 150},
+      {"1.5e+02", 10, 2, 150},
+      {"1.5E2", 10, 2, 150},
+      {"1.5e-05", 12, 8, 1.5e-05},
+      {"2E3", 10, 0, 2000},
+      {"-12", 5, 0, -12},
+      {" ", 10, 2, 0},
+      {"", 10, 2, 0},
+      {"1,5", 5, 1, 1.5},
+      {"1.234,5", 10, 2, 1.234},
+      {"  42abc", 5, 0, 42},
+      {"9223372036854775807", 20, 0, 9223372036854775807.0},
+      {"99999999999999999999999", 25, 0, 1e23},
+      {"nan", 5, 0, 0},
+      {"inf", 5, 0, 0},
+      {"0x1A", 5, 0, 0},
+      {"1e", 5, 0, 1},
+      {"-0.25", 6, 2, -0.25},
+      {"abc", 5, 0, 0},
   };
   for (const auto& c : cases) {
     Value v = SR_ESCAPENUM(c.text, c.length, c.decimals);

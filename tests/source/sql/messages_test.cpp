@@ -1,7 +1,8 @@
+#include "source/sql/messages.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_driver.hpp"
-#include "source/sql/messages.hpp"
 
 namespace vorel::sql::test {
 namespace {

@@ -1,7 +1,8 @@
+#include "source/sql/registry.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fake_driver.hpp"
-#include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
 
 namespace vorel::sql::test {
@@ -139,9 +140,8 @@ TEST_F(RegistryTest, OpenWorkAreasByFileName) {
   _SR_REGISTER(a2);
   _SR_REGISTER(b);
   std::vector<int> seen;
-  _SR_SCANEXEC(a1, [&](ConnectionWorkArea& w, std::size_t pos) {
-    seen.push_back(w.nThisArea() * 10 + static_cast<int>(pos));
-  });
+  _SR_SCANEXEC(
+      a1, [&](ConnectionWorkArea& w, std::size_t pos) { seen.push_back(w.nThisArea() * 10 + static_cast<int>(pos)); });
   EXPECT_EQ(seen, (std::vector<int>{11, 22}));
   _SR_UNREGISTER(a1);
   seen.clear();

@@ -77,9 +77,9 @@ TEST_F(SystemIdTest, TypeMapping) {
     int code, length;
     const char* type;
   };
-  const Case cases[] = {{1, 10, "C"},   {12, 30, "C"},  {-9, 5, "C"},  {5, 0, "L"},   {-7, 1, "L"}, {2, 10, "N"},
-                        {8, 0, "N"},    {91, 8, "D"},   {10, 8, "T"},  {-1, 0, "M"},  {-3, 0, "M"}, {93, 8, "T"},
-                        {-40, 8, "T"},  {12, 4000, "U"}, {999, 1, "U"}};
+  const Case cases[] = {{1, 10, "C"}, {12, 30, "C"}, {-9, 5, "C"},  {5, 0, "L"},     {-7, 1, "L"},
+                        {2, 10, "N"}, {8, 0, "N"},   {91, 8, "D"},  {10, 8, "T"},    {-1, 0, "M"},
+                        {-3, 0, "M"}, {93, 8, "T"},  {-40, 8, "T"}, {12, 4000, "U"}, {999, 1, "U"}};
   for (const auto& k : cases) EXPECT_EQ(c.SQLType(k.code, Value(), k.length), k.type) << k.code;
   EXPECT_NE(readFile("sqlerror.log").find("Undefined SQL datatype: 999"), std::string::npos);
   c.lQueryOnly = true;

@@ -1,10 +1,11 @@
+#include "source/sqlarea/area_functions.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/date.hpp"
-#include "source/sqlarea/area_functions.hpp"
 
 namespace vorel::sqlarea {
 namespace {
@@ -18,10 +19,10 @@ TEST(ItemCmp, ComparesBoundedUnsignedBytesUpToAZeroByte) {
     int sign;
   } cases[] = {
       {"ABC", "ABD", 3, -1},
-      {"ABC", "ABD", 2, 0},       // only the first n bytes count
-      {"AB", "ABC", 3, -1},       // the end of a text is a zero byte
+      {"ABC", "ABD", 2, 0},  // only the first n bytes count
+      {"AB", "ABC", 3, -1},  // the end of a text is a zero byte
       {"ABC", "AB", 2, 0},
-      {"\xE9", "z", 1, 1},        // bytes are unsigned
+      {"\xE9", "z", 1, 1},                                               // bytes are unsigned
       {std::string_view("A\0X", 3), std::string_view("A\0Y", 3), 3, 0},  // nothing after a zero byte
       {"", "", 5, 0},
       {"B", "A", 0, 0},

@@ -1,8 +1,9 @@
+#include "source/sqlarea/module_settings.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/serial/binary.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/module_settings.hpp"
 
 namespace vorel::sqlarea {
 namespace {
@@ -43,8 +44,8 @@ TEST(Serialize1, MarkerLengthAndHexOfTheSerialisation) {
   const Value v = Value::array({Value("x"), Value(2)});
   const std::string s = SR_SERIALIZE1(v);
   const std::string hex = sql::SR_STRTOHEX(platform::serialize(v));
-  EXPECT_EQ(s, "!#SERIAL#!" + std::string(10 - std::to_string(hex.size()).size(), ' ') +
-                   std::to_string(hex.size()) + hex);
+  EXPECT_EQ(s,
+            "!#SERIAL#!" + std::string(10 - std::to_string(hex.size()).size(), ' ') + std::to_string(hex.size()) + hex);
 }
 
 TEST(OracleMinVersion, MajorNumberOfTheFirstDottedQuad) {

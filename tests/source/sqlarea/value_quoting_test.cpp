@@ -57,8 +57,7 @@ TEST_F(Quoting, QuotedNullWritesNullOnlyWhereTheColumnAllowsIt) {
       {"true on PostgreSQL", PostgreSql, Value(true), false, {}, {}, "true"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(area(c.system).QuotedNull(c.value, false, c.len, c.dec, std::nullopt, c.nullable), c.expected)
-        << c.name;
+    EXPECT_EQ(area(c.system).QuotedNull(c.value, false, c.len, c.dec, std::nullopt, c.nullable), c.expected) << c.name;
   }
 }
 
@@ -82,8 +81,7 @@ TEST_F(Quoting, QuotedAlwaysWritesALiteral) {
   EXPECT_EQ(area(MySql).Quoted(Value("abc  "), true), "'abc'");
   EXPECT_EQ(area(MySql).Quoted(Value(Date{})), "'        '");
   EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{})), "NULL");
-  EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{}), false, std::nullopt, std::nullopt, std::nullopt, true),
-            "        ");
+  EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{}), false, std::nullopt, std::nullopt, std::nullopt, true), "        ");
   EXPECT_EQ(area(MySql).Quoted(Value(Value::number(42, 18, 0)), false, 18, 0), "42");
   EXPECT_EQ(area(MySql).Quoted(Value(true)), "1");
 }

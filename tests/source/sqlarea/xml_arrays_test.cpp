@@ -1,8 +1,9 @@
+#include "source/sqlarea/xml_arrays.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
-#include "source/sqlarea/xml_arrays.hpp"
 
 namespace vorel::sqlarea {
 namespace {

@@ -122,10 +122,11 @@ TEST_F(Predicates, PostgresTermsWithValuesAndNulls) {
                                       "A.\"codigo\" IS NULL  AND A.\"qtd\" > 3  AND ( (A.qtd < 9) ) ",
                                       "A.\"codigo\" IS NOT NULL  AND ( (A.qtd < 9) ) "}));
   EXPECT_EQ(nul.WherePgsMinor(),
-            (std::vector<std::string>{"A.\"codigo\" IS NULL  AND ( A.\"qtd\" <= 3 OR A.\"qtd\" IS NULL )  "
-                                      "AND A.\"sr_recno\" <= 42  AND ( (A.qtd < 9) ) ",
-                                      "A.\"codigo\" IS NULL  AND ( A.\"qtd\" < 3 OR A.\"qtd\" IS NULL )  AND ( (A.qtd < 9) ) ",
-                                      " 0 = 1  AND ( (A.qtd < 9) ) "}));
+            (std::vector<std::string>{
+                "A.\"codigo\" IS NULL  AND ( A.\"qtd\" <= 3 OR A.\"qtd\" IS NULL )  "
+                "AND A.\"sr_recno\" <= 42  AND ( (A.qtd < 9) ) ",
+                "A.\"codigo\" IS NULL  AND ( A.\"qtd\" < 3 OR A.\"qtd\" IS NULL )  AND ( (A.qtd < 9) ) ",
+                " 0 = 1  AND ( (A.qtd < 9) ) "}));
 }
 
 TEST(Catsep, NullValues) {

@@ -21,8 +21,8 @@ TEST(RingRange, WrappedAndPlainRanges) {
   const struct {
     int b, e, slot;
     bool in;
-  } cases[] = {{0, 0, 0, false}, {0, 0, 1, false}, {5, 5, 5, true},   {5, 5, 6, false},
-               {1, 10, 10, true}, {1, 10, 11, false}, {590, 20, 600, true}, {590, 20, 1, true},
+  } cases[] = {{0, 0, 0, false},     {0, 0, 1, false},     {5, 5, 5, true},      {5, 5, 6, false},
+               {1, 10, 10, true},    {1, 10, 11, false},   {590, 20, 600, true}, {590, 20, 1, true},
                {590, 20, 21, false}, {590, 20, 589, false}};
   for (const auto& c : cases)
     EXPECT_EQ(isSlotInRange(ring(c.b, c.e, 0), c.slot), c.in) << c.b << ".." << c.e << " slot " << c.slot;

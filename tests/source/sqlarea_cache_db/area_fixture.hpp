@@ -178,15 +178,19 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   void goTop() {
-    if (wa_->aInfo.INFO_TOP_RECNO != 0) wa_->sqlGoTo(Value(wa_->aInfo.INFO_TOP_RECNO));
-    else wa_->sqlGoTop();
+    if (wa_->aInfo.INFO_TOP_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->aInfo.INFO_TOP_RECNO));
+    else
+      wa_->sqlGoTop();
     readBack();
     skipFilter(1);
   }
 
   void goBottom() {
-    if (wa_->aInfo.INFO_BOTTOM_RECNO != 0) wa_->sqlGoTo(Value(wa_->aInfo.INFO_BOTTOM_RECNO));
-    else wa_->sqlGoBottom();
+    if (wa_->aInfo.INFO_BOTTOM_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->aInfo.INFO_BOTTOM_RECNO));
+    else
+      wa_->sqlGoBottom();
     readBack();
     skipFilter(-1);
   }
@@ -225,8 +229,10 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
       skipFilter(step);
       if (pos_.bof || pos_.eof) break;
     }
-    if (step < 0) pos_.eof = false;
-    else pos_.bof = false;
+    if (step < 0)
+      pos_.eof = false;
+    else
+      pos_.bof = false;
     wa_->aInfo.INFO_BOF = pos_.bof;
     wa_->aInfo.INFO_EOF = pos_.eof;
     afterDeletion_ = false;

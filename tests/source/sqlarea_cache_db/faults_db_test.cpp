@@ -1,7 +1,6 @@
 // Cases where a literal reading of the paging rules loses or repeats rows.
-#include "tests/source/sqlarea_cache_db/area_fixture.hpp"
-
 #include "platform/error/error.hpp"
+#include "tests/source/sqlarea_cache_db/area_fixture.hpp"
 
 namespace vorel::sqlarea::test {
 namespace {

@@ -1,8 +1,7 @@
 // Go-to and its special record numbers, empty tables, the ring shortcut, the
 // cache of a second area after a write, and counting.
-#include "tests/source/sqlarea_cache_db/area_fixture.hpp"
-
 #include "platform/error/error.hpp"
+#include "tests/source/sqlarea_cache_db/area_fixture.hpp"
 
 namespace vorel::sqlarea::test {
 namespace {

@@ -42,8 +42,8 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
     EXPECT_EQ(s[1], "SELECT * FROM (SELECT A.* FROM " + t + " A  WHERE A." + r + " >= 10 ORDER BY A." + r +
                         "  LIMIT   102 ) TMP1 ORDER BY " + r + "  LIMIT   102 /* Skip FWD */");
   else
-    EXPECT_EQ(s[1], "SELECT A.* FROM " + t + " A  WHERE A." + r + " >= 10 ORDER BY A." + r +
-                        "  LIMIT   102 /* Skip FWD */");
+    EXPECT_EQ(s[1],
+              "SELECT A.* FROM " + t + " A  WHERE A." + r + " >= 10 ORDER BY A." + r + "  LIMIT   102 /* Skip FWD */");
   EXPECT_NE(s[3].find(">= 540"), std::string::npos) << s[3];
 
   // A second go-top is served by the ring while the top row is its begin...
@@ -63,7 +63,8 @@ TEST_P(Scan, BackwardFromThePhantomRecord) {
   EXPECT_EQ(recno(), 700);
   std::vector<std::string> s = takeSent();
   ASSERT_EQ(s.size(), 1u);
-  EXPECT_EQ(s[0], "SELECT A.* FROM " + q(table_) + " A  ORDER BY A." + q("SR_RECNO") + " DESC  LIMIT    12 /* GoBottom */");
+  EXPECT_EQ(s[0],
+            "SELECT A.* FROM " + q(table_) + " A  ORDER BY A." + q("SR_RECNO") + " DESC  LIMIT    12 /* GoBottom */");
 
   skip(1);
   EXPECT_TRUE(eof());
@@ -175,8 +176,8 @@ TEST_P(Scan, LazyReadsThenFullRows) {
   s = takeSent();
   ASSERT_EQ(s.size(), 8u) << "six single-column reads, the re-read, and the page after the re-read row";
   for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(s[static_cast<std::size_t>(i)], "SELECT " + q("NOME") + " FROM " + q(table_) + " WHERE " +
-                                                  q("SR_RECNO") + " = " + std::to_string(11 + i));
+    EXPECT_EQ(s[static_cast<std::size_t>(i)], "SELECT " + q("NOME") + " FROM " + q(table_) + " WHERE " + q("SR_RECNO") +
+                                                  " = " + std::to_string(11 + i));
   EXPECT_EQ(s[6], "SELECT A.* FROM " + q(table_) + " A  WHERE A." + q("SR_RECNO") + " = 17  /* GoTo */");
   EXPECT_TRUE(wa.lAllColumnsSelected);
   EXPECT_NE(s[7].find("SELECT A.* FROM"), std::string::npos) << s[7];

@@ -54,8 +54,7 @@ class AreaDb : public sql::testing::MgmtDb {
     conn_->Commit();
   }
 
-  std::shared_ptr<SR_WORKAREA> open(const std::string& name, bool shared = true, int area = 1,
-                                    int connection = 0) {
+  std::shared_ptr<SR_WORKAREA> open(const std::string& name, bool shared = true, int area = 1, int connection = 0) {
     auto a = std::make_shared<SR_WORKAREA>();
     a->sqlOpenArea(name, area, shared, false, "T", Value(connection));
     return a;

@@ -33,8 +33,9 @@ class DriverOpenDb : public dbtest::AreaDb {
 
 TEST_P(DriverOpenDb, FirstInteractionGoesToTheTopAndAPendingAppendCounts) {
   makeTable("goods");
-  exec("INSERT INTO goods (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('B', 2, 5, ' '), ('A', 1, 3, ' '), "
-       "('C', 3, 9, ' ')");
+  exec(
+      "INSERT INTO goods (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('B', 2, 5, ' '), ('A', 1, 3, ' '), "
+      "('C', 3, 9, ' ')");
   ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "goods", "", true));
   // The open left the area on the phantom record; the first question moves.
   EXPECT_EQ(platform::RecNo(), 3);
@@ -94,8 +95,8 @@ TEST_P(DriverOpenDb, SetCurrentFoundReachesTheEngineAndTheArea) {
   EXPECT_FALSE(platform::Found());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DriverOpenDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, DriverOpenDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea

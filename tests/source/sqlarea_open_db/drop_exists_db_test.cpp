@@ -20,8 +20,9 @@ class DropExistsDb : public dbtest::AreaDb {
   void makeTableWithIndex() {
     makeTable("m001_dbf");
     exec("CREATE INDEX M001_01 ON m001_dbf (NAME)");
-    exec("INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES "
-         "('M001_DBF', 'M001', 'M001_01', 'NAME', '', '01', '000001')");
+    exec(
+        "INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES "
+        "('M001_DBF', 'M001', 'M001_01', 'NAME', '', '01', '000001')");
   }
   std::size_t registered() { return count(*conn_, "SR_MGMNTINDEXES", "TABLE_ = 'M001_DBF'"); }
 
@@ -37,7 +38,7 @@ TEST_P(DropExistsDb, TellsTablesAndIndexesByTheirFileNames) {
     const char* name;
     bool exists;
   } cases[] = {
-      {"M001.DBF", true},  {"m001.dbf", true},   {"m001.ntx", true}, {"M001", true},  // the bag, as either
+      {"M001.DBF", true},  {"m001.dbf", true},  {"m001.ntx", true}, {"M001", true},  // the bag, as either
       {"M009.DBF", false}, {"m009.ntx", false}, {"M001.CDX", true}, {"o'x; y.dbf", false},
   };
   SR_WORKAREA area;
@@ -85,8 +86,8 @@ TEST_P(DropExistsDb, DropsAnIndexThenTheTableAndForgetsItsDescription) {
   third->sqlClose();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DropExistsDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, DropExistsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea

@@ -45,8 +45,9 @@ TEST_P(OpenColumnsDb, MultiLanguageMemoTakesItsRegisteredTypeWhileTheSwitchIsOn)
   exec("CREATE TABLE notes (TITLE " + memoType() + ", DESCR " + memoType() + ", CODE CHAR(5), SR_RECNO " + num() +
        "(15,0) NOT NULL)");
   // DESCR is a registered memo; CODE is registered too but is no memo.
-  exec("INSERT INTO SR_MGMNTLANG (TABLE_, COLUMN_, TYPE_, LEN_, DEC_) VALUES ('NOTES', 'DESCR', 'C', '      40', "
-       "'0'), ('NOTES', 'CODE', 'M', '10', '0')");
+  exec(
+      "INSERT INTO SR_MGMNTLANG (TABLE_, COLUMN_, TYPE_, LEN_, DEC_) VALUES ('NOTES', 'DESCR', 'C', '      40', "
+      "'0'), ('NOTES', 'CODE', 'M', '10', '0')");
   sql::SR_RELOADMLHASH(*conn_);
 
   sql::SR_SETMULTILANG(Value(true));
@@ -99,10 +100,13 @@ TEST_P(OpenColumnsDb, CompatibilityLayoutReadsFieldModifiersAndItsReservedColumn
   // record number.
   exec("CREATE TABLE TOP_FIELD (FIELD_TABLE CHAR(30), FIELD_NAME CHAR(30), FIELD_TYPE CHAR(1), FIELD_PREC " + num() +
        "(4,0), FIELD_DEC " + num() + "(4,0))");
-  exec("INSERT INTO TOP_FIELD VALUES ('SA1010', 'A1_VALOR', 'P', 12, 2), ('SA1010', 'A1_NASC', 'D', 8, 0), "
-       "('SA1010', 'A1_REAL', 'D', 8, 0), ('SA1010', 'A1_SKIP', 'X', 3, 0), ('SB1010', 'A1_NOME', 'P', 5, 0)");
-  exec("CREATE TABLE sa1010 (A1_NOME CHAR(10), A1_VALOR CHAR(14), A1_NASC CHAR(8), A1_REAL DATE, A1_SKIP CHAR(3), "
-       "D_E_L_E_T_ CHAR(1), R_E_C_N_O_ " + num() + "(15,0) NOT NULL, R_E_C_D_E_L_ " + num() + "(15,0))");
+  exec(
+      "INSERT INTO TOP_FIELD VALUES ('SA1010', 'A1_VALOR', 'P', 12, 2), ('SA1010', 'A1_NASC', 'D', 8, 0), "
+      "('SA1010', 'A1_REAL', 'D', 8, 0), ('SA1010', 'A1_SKIP', 'X', 3, 0), ('SB1010', 'A1_NOME', 'P', 5, 0)");
+  exec(
+      "CREATE TABLE sa1010 (A1_NOME CHAR(10), A1_VALOR CHAR(14), A1_NASC CHAR(8), A1_REAL DATE, A1_SKIP CHAR(3), "
+      "D_E_L_E_T_ CHAR(1), R_E_C_N_O_ " +
+      num() + "(15,0) NOT NULL, R_E_C_D_E_L_ " + num() + "(15,0))");
   exec("INSERT INTO sa1010 VALUES ('ANA', '      123.45', '20200131', NULL, 'abc', ' ', 5, 0)");
   sql::mgmt::SR_RELOADFIELDMODIFIERS(*conn_);
   ASSERT_EQ(conn_->nTCCompat, 2);
@@ -110,8 +114,8 @@ TEST_P(OpenColumnsDb, CompatibilityLayoutReadsFieldModifiersAndItsReservedColumn
   auto a = open("sa1010");
   ASSERT_TRUE(a->lOpened);
   const std::string recno = "R_E_C_N_O_:N" + std::to_string(field(*a, "R_E_C_N_O_").length) + ".0";
-  EXPECT_EQ(visible(*a), (std::vector<std::string>{"A1_NOME:C10.0", "A1_VALOR:N12.2", "A1_NASC:D8.0",
-                                                   "A1_REAL:D8.0", "A1_SKIP:C3.0", recno}));
+  EXPECT_EQ(visible(*a), (std::vector<std::string>{"A1_NOME:C10.0", "A1_VALOR:N12.2", "A1_NASC:D8.0", "A1_REAL:D8.0",
+                                                   "A1_SKIP:C3.0", recno}));
   EXPECT_EQ(field(*a, "A1_VALOR").sqlType, sql::sqltype::NumText);
   EXPECT_EQ(field(*a, "A1_NASC").sqlType, sql::sqltype::DateText);
   EXPECT_EQ(field(*a, "A1_REAL").sqlType, sql::sqltype::Date) << "already a date";
@@ -133,8 +137,8 @@ TEST_P(OpenColumnsDb, CompatibilityLayoutReadsFieldModifiersAndItsReservedColumn
   a->sqlClose();
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, OpenColumnsDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, OpenColumnsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea

@@ -53,8 +53,7 @@ class TableLocksDb : public dbtest::AreaDb {
   std::set<std::string> locks() {
     std::set<std::string> out;
     const Value rows = sql::SR_LISTLOCKS(Value(conn_->nID));
-    for (const Value& row : *rows.asArray())
-      out.insert(platform::alltrim(row.at(1).textOr("")));
+    for (const Value& row : *rows.asArray()) out.insert(platform::alltrim(row.at(1).textOr("")));
     return out;
   }
 };
@@ -157,8 +156,8 @@ TEST_P(TableLocksPg, SharedOpenIsRefusedWhileAnotherSessionHoldsTheTableExclusiv
   EXPECT_TRUE(locks().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, TableLocksDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, TableLocksDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 INSTANTIATE_TEST_SUITE_P(Servers, TableLocksPg, ::testing::Values(test::DbKind::PostgreSQL), sql::testing::paramName);
 
 }  // namespace

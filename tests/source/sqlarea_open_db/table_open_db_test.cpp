@@ -19,8 +19,9 @@ std::vector<std::string> visibleNames(const SR_WORKAREA& a) {
 TEST_P(TableOpenDb, OpensATableWithoutShowingItsReservedColumns) {
   makeTable("items");
   // Record number 7 is the highest of three rows: the count is 7.
-  exec("INSERT INTO items (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('A', 1, 1, ' '), ('B', 2, 4, ' '), ('C', 3, 7, "
-       "' ')");
+  exec(
+      "INSERT INTO items (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('A', 1, 1, ' '), ('B', 2, 4, ' '), ('C', 3, 7, "
+      "' ')");
   auto a = open("items");
   ASSERT_TRUE(a->lOpened);
   EXPECT_EQ(visibleNames(*a), (std::vector<std::string>{"NAME:C", "QTY:N", "BORN:D"}));
@@ -48,10 +49,10 @@ TEST_P(TableOpenDb, OpensATableWithoutShowingItsReservedColumns) {
   const std::string q = pg() ? "\"items\"" : "`items`";
   const std::string r = pg() ? "\"sr_recno\"" : "`sr_recno`";
   EXPECT_EQ(occurrences(t, "SELECT A.* FROM " + q + " A  WHERE 1 = 0 /* Open Workarea */"), 1u) << t;
-  EXPECT_EQ(occurrences(t, pg() ? "SELECT " + r + " FROM " + q + " ORDER BY " + r +
-                                      " DESC LIMIT 1 /* Counting Records */"
-                                : "SELECT MAX( " + r + " ) FROM " + q + " /* Counting Records */"),
-            1u)
+  EXPECT_EQ(
+      occurrences(t, pg() ? "SELECT " + r + " FROM " + q + " ORDER BY " + r + " DESC LIMIT 1 /* Counting Records */"
+                          : "SELECT MAX( " + r + " ) FROM " + q + " /* Counting Records */"),
+      1u)
       << t;
 
   // The connection knows the area under its table name.
@@ -78,7 +79,8 @@ TEST_P(TableOpenDb, SecondOpenReusesTheDescriptionAndCountsAgain) {
   const std::string t = trace();
   EXPECT_EQ(occurrences(t, "/* Open Workarea */"), 1u) << t;
   EXPECT_EQ(occurrences(t, "SELECT COUNT("), 0u) << t;
-  EXPECT_EQ(occurrences(t, pg() ? "ORDER BY \"sr_recno\" DESC LIMIT 1 /* Counting Records */" : "SELECT MAX( "), 2u) << t;
+  EXPECT_EQ(occurrences(t, pg() ? "ORDER BY \"sr_recno\" DESC LIMIT 1 /* Counting Records */" : "SELECT MAX( "), 2u)
+      << t;
   EXPECT_EQ(conn_->oHashActiveWAs.Find("STOCK")->size(), 2u);
 }
 
@@ -111,8 +113,9 @@ TEST_P(TableOpenDb, RefusesMissingTablesAndTablesWithoutRecordNumbers) {
 
 TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   makeTable("parts");
-  exec("INSERT INTO parts (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('P', 5, 10, ' '), ('Q', 6, 20, ' '), ('R', 7, "
-       "30, ' ')");
+  exec(
+      "INSERT INTO parts (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('P', 5, 10, ' '), ('Q', 6, 20, ' '), ('R', 7, "
+      "30, ' ')");
   auto a = open("select\tNAME, QTY FROM parts WHERE QTY > 5 ORDER BY NAME");
   ASSERT_TRUE(a->lOpened);
   EXPECT_FALSE(a->lISAM);
@@ -157,8 +160,8 @@ TEST_P(TableOpenDb, FixedCountSendsNoCountStatement) {
   EXPECT_EQ(occurrences(trace(), "Counting Records"), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, TableOpenDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, TableOpenDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea

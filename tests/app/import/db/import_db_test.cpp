@@ -58,8 +58,8 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
   std::string kind() const { return GetParam() == DbKind::PostgreSQL ? "pg" : "my"; }
   std::string python(const std::string& cmd, const std::string& rest = {}) {
     return run("/usr/bin/python3 " + kScript + " " + cmd + " " + kind() + " " + server_.host + " " +
-               std::to_string(server_.port) + " " + shellQuoted(server_.user) + " " + shellQuoted(server_.password) + " " +
-               shellQuoted(server_.database) + (rest.empty() ? "" : " " + rest));
+               std::to_string(server_.port) + " " + shellQuoted(server_.user) + " " + shellQuoted(server_.password) +
+               " " + shellQuoted(server_.database) + (rest.empty() ? "" : " " + rest));
   }
 
   void SetUp() override {
@@ -77,9 +77,9 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     // vorel.ini keeps 20 columns for the password; the throwaway servers'
     // passwords are longer, so the host carries it as a further key.
     const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;
-    vorel::test::writeVorelIni(std::string(vorel::app::kVorelIniMarker) +
-                               vorel::test::iniRecord(GetParam() == DbKind::PostgreSQL ? "P" : "M", server_.user, "",
-                                                      server_.database, host));
+    vorel::test::writeVorelIni(
+        std::string(vorel::app::kVorelIniMarker) +
+        vorel::test::iniRecord(GetParam() == DbKind::PostgreSQL ? "P" : "M", server_.user, "", server_.database, host));
     vorel::platform::registerDbfntxDriver();
     vorel::app::installStartupConnection();
     vorel::app::installImportRun();

@@ -29,7 +29,6 @@ const std::string kTexts[] = {
     "two\r\nlines",
 };
 
-
 class LiteralsDbTest : public ::testing::Test {
  protected:
   test::TempCwd cwd_;

@@ -79,8 +79,9 @@ TEST(CatalogueDdl, NewDatabaseCreatesEveryTableOnce) {
   EXPECT_EQ(countPrefix(s, "CREATE TABLE SR_MGMNTCONSTRAINTS "), 2u);
   EXPECT_EQ(countPrefix(s, "CREATE TABLE SR_MGMNTTABLES "), 1u);
   EXPECT_EQ(countPrefix(s, "UPDATE SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"), 4u);
-  EXPECT_EQ(std::count_if(s.begin(), s.end(), [](const SetupStep& st) { return st.action == SetupAction::CreateChangeLog; }),
-            1);
+  EXPECT_EQ(
+      std::count_if(s.begin(), s.end(), [](const SetupStep& st) { return st.action == SetupAction::CreateChangeLog; }),
+      1);
   // The new version row comes first, before any table that could refuse.
   EXPECT_EQ(s[1].sql, "DROP TABLE SR_MGMNTVERSION");
 }
@@ -92,11 +93,8 @@ TEST(CatalogueDdl, UpgradesRunOnlyTheStepsBelowTheStoredVersion) {
   };
   const Case cases[] = {
       {"MGMNT 1.02", 1, 1, 1, 1, 1},  // 1.03 re-creates the tables table
-      {"MGMNT 1.03", 1, 1, 1, 1, 0},
-      {"MGMNT 1.50", 1, 0, 1, 1, 0},
-      {"MGMNT 1.60", 1, 0, 0, 1, 0},
-      {"MGMNT 1.65", 0, 0, 0, 1, 0},
-      {"MGMNT 1.67", 0, 0, 0, 1, 0},
+      {"MGMNT 1.03", 1, 1, 1, 1, 0}, {"MGMNT 1.50", 1, 0, 1, 1, 0}, {"MGMNT 1.60", 1, 0, 0, 1, 0},
+      {"MGMNT 1.65", 0, 0, 0, 1, 0}, {"MGMNT 1.67", 0, 0, 0, 1, 0},
   };
   for (const auto& c : cases) {
     SetupSteps s = upgradeSteps(c.found, 12, "", "x");
@@ -111,7 +109,8 @@ TEST(CatalogueDdl, UpgradesRunOnlyTheStepsBelowTheStoredVersion) {
     EXPECT_EQ(countPrefix(s, "INSERT INTO"), 0u) << c.found;
     EXPECT_EQ(countPrefix(s, "DROP TABLE SR_MGMNTINDEXES"), 0u) << c.found;
     ASSERT_FALSE(s.empty());
-    EXPECT_EQ(s[s.size() - 2], (SetupStep{SetupAction::SendRaising, "UPDATE SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"}))
+    EXPECT_EQ(s[s.size() - 2],
+              (SetupStep{SetupAction::SendRaising, "UPDATE SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"}))
         << c.found;
     EXPECT_TRUE(needsUpgrade(c.found));
   }

@@ -26,13 +26,12 @@ class CatalogueOps : public MgmtDb {
   void makeTable(const std::string& name) {
     if (pg()) {
       c_->Exec("CREATE SEQUENCE " + q(name + "_sq") + " START 1", true);
-      c_->Exec("CREATE TABLE " + q(name) + " ( " + q("a") + " CHAR (10), " + q("b") + " CHAR (10), " +
-                   q("sr_recno") + " NUMERIC (15,0) default (nextval(" + lit(q(name + "_sq")) +
-                   ")) NOT NULL UNIQUE )",
+      c_->Exec("CREATE TABLE " + q(name) + " ( " + q("a") + " CHAR (10), " + q("b") + " CHAR (10), " + q("sr_recno") +
+                   " NUMERIC (15,0) default (nextval(" + lit(q(name + "_sq")) + ")) NOT NULL UNIQUE )",
                true);
     } else {
-      c_->Exec("CREATE TABLE " + q(name) + " ( " + q("a") + " CHAR (10), " + q("b") + " CHAR (10), " +
-                   q("sr_recno") + " BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT )",
+      c_->Exec("CREATE TABLE " + q(name) + " ( " + q("a") + " CHAR (10), " + q("b") + " CHAR (10), " + q("sr_recno") +
+                   " BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT )",
                true);
     }
     c_->Exec("INSERT INTO SR_MGMNTTABLES (TABLE_, SIGNATURE_, TYPE_) VALUES (" + lit(platform::upper(name)) +
@@ -42,19 +41,17 @@ class CatalogueOps : public MgmtDb {
   }
 
   // A registered index over column a, with a physical index in the database.
-  void makeIndex(const std::string& table, const std::string& bag, const std::string& tag,
-                 const std::string& physical, const std::string& idxcol = "") {
+  void makeIndex(const std::string& table, const std::string& bag, const std::string& tag, const std::string& physical,
+                 const std::string& idxcol = "") {
     c_->Exec("CREATE INDEX " + physical + " ON " + q(table) + " (" + q("a") + ")", true);
     c_->Exec("INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES (" +
-                 lit(platform::upper(table)) + ", " + lit(bag) + ", " + lit(physical) + ", 'A', " + lit(idxcol) +
-                 ", " + lit(tag) + ", '000001')",
+                 lit(platform::upper(table)) + ", " + lit(bag) + ", " + lit(physical) + ", 'A', " + lit(idxcol) + ", " +
+                 lit(tag) + ", '000001')",
              true);
     c_->Commit();
   }
 
-  std::size_t registered(const std::string& table) {
-    return count(*c_, "SR_MGMNTINDEXES", "TABLE_ = " + lit(table));
-  }
+  std::size_t registered(const std::string& table) { return count(*c_, "SR_MGMNTINDEXES", "TABLE_ = " + lit(table)); }
 
   SR_CONNECTION* c_ = nullptr;
 };

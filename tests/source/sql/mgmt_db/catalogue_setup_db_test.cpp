@@ -36,8 +36,7 @@ class CatalogueSetup : public MgmtDb {
          {"LOCK_ " + ch(250) + " not null", "WSID_ " + ch(250) + " not null",
           std::string("SPID_ ") + (pg() ? "numeric(10,0)" : "decimal(8,0)"),
           std::string("LOGIN_TIME_ ") + (pg() ? "timestamp without time zone" : "timestamp")}},
-        {"SR_MGMNTLANG",
-         {"TABLE_ " + ch(50), "COLUMN_ " + ch(50), "TYPE_ " + ch(1), "LEN_ " + ch(8), "DEC_ " + ch(8)}},
+        {"SR_MGMNTLANG", {"TABLE_ " + ch(50), "COLUMN_ " + ch(50), "TYPE_ " + ch(1), "LEN_ " + ch(8), "DEC_ " + ch(8)}},
     };
   }
 
@@ -58,8 +57,7 @@ TEST_P(CatalogueSetup, FirstConnectionCreatesEveryCatalogueTable) {
   EXPECT_EQ(version, "MGMNT 1.72");
   EXPECT_EQ(c.cMgmntVers, "MGMNT 1.72");
 
-  for (const auto& [table, layout] : expectedLayout())
-    EXPECT_EQ(columnsWithoutNullability(c, table), layout) << table;
+  for (const auto& [table, layout] : expectedLayout()) EXPECT_EQ(columnsWithoutNullability(c, table), layout) << table;
   EXPECT_TRUE(tables(c).count("SR_MGMNTLOGCHG"));
 
   auto version_rows = rows(c, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION");
@@ -133,8 +131,10 @@ TEST_P(CatalogueSetup, AddingAConnectionSetsTheCatalogueUpOnce) {
   if (pg()) {
     // The session keeps the single-byte encoding also when the set-up made
     // the catalogue, on both of its sessions.
-    EXPECT_EQ(rows(first, "SELECT current_setting('client_encoding')"), (std::vector<std::vector<std::string>>{{"LATIN1"}}));
-    EXPECT_EQ(rows(*first.oSqlTransact, "SELECT current_setting('client_encoding')"), (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+    EXPECT_EQ(rows(first, "SELECT current_setting('client_encoding')"),
+              (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+    EXPECT_EQ(rows(*first.oSqlTransact, "SELECT current_setting('client_encoding')"),
+              (std::vector<std::vector<std::string>>{{"LATIN1"}}));
   }
   first.Exec("INSERT INTO SR_MGMNTTABLES (TABLE_, TYPE_) VALUES ('M001_DBF', 'MARK')", true);
   first.Commit();
@@ -189,8 +189,8 @@ TEST_P(CatalogueSetup, ConnectionsAddedAtOnceToANewDatabaseAllSucceed) {
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "status " << status << "\n" << cwd_.read("sqlerror.log");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n"
+                                                               << cwd_.read("sqlerror.log");
   }
 
   SR_CONNECTION& c = connectBare();
@@ -219,7 +219,8 @@ TEST_P(CatalogueSetup, UpgradeFromLayout160) {
   std::string version;
   SR_CONNECTION& again = connect(&version);
   EXPECT_EQ(version, "MGMNT 1.72");
-  EXPECT_EQ(rows(again, "SELECT VERSION_ FROM SR_MGMNTVERSION"), (std::vector<std::vector<std::string>>{{"MGMNT 1.72"}}));
+  EXPECT_EQ(rows(again, "SELECT VERSION_ FROM SR_MGMNTVERSION"),
+            (std::vector<std::vector<std::string>>{{"MGMNT 1.72"}}));
   EXPECT_TRUE(tables(again).count("SR_MGMNTLOGCHG"));
   EXPECT_EQ(count(again, "SR_MGMNTLOCKS"), 0u) << "the lock table is re-created";
   EXPECT_EQ(count(again, "SR_MGMNTINDEXES"), 1u);
@@ -275,9 +276,10 @@ TEST_P(CatalogueSetup, FieldModifiersFromTopField) {
   SR_CONNECTION& c = connect();
   mgmt::SR_RELOADFIELDMODIFIERS(c);
   EXPECT_EQ(c.nTCCompat, 0) << "no TOP_FIELD table";
-  c.Exec("CREATE TABLE TOP_FIELD (FIELD_TABLE CHAR(40), FIELD_NAME CHAR(10), FIELD_TYPE CHAR(1), "
-         "FIELD_PREC NUMERIC(4), FIELD_DEC NUMERIC(4))",
-         true);
+  c.Exec(
+      "CREATE TABLE TOP_FIELD (FIELD_TABLE CHAR(40), FIELD_NAME CHAR(10), FIELD_TYPE CHAR(1), "
+      "FIELD_PREC NUMERIC(4), FIELD_DEC NUMERIC(4))",
+      true);
   c.Exec("INSERT INTO TOP_FIELD VALUES ('dbo.sa1010', 'A1_COD', 'C', 6, 0)", true);
   c.Exec("INSERT INTO TOP_FIELD VALUES ('dbo.sa1010', 'A1_VAL', 'N', 12, 2)", true);
   c.Exec("INSERT INTO TOP_FIELD VALUES ('SB1', 'B1_X', 'X', 1, 0)", true);
@@ -305,8 +307,8 @@ TEST_P(CatalogueSetup, MultiLanguageColumnTable) {
   EXPECT_TRUE(GETMLHASH(Value("M002_DBF"), Value("txt")).isArray());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, CatalogueSetup,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, CatalogueSetup, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         paramName);
 
 }  // namespace
 }  // namespace vorel::sql::testing

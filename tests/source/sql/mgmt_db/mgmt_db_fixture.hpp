@@ -76,7 +76,7 @@ class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
     for (const Value& row : *out.asArray()) {
       std::vector<std::string> cells;
       for (const Value& v : *row.asArray())
-        cells.push_back(v.isText() ? platform::alltrim(v.asText())
+        cells.push_back(v.isText()     ? platform::alltrim(v.asText())
                         : v.isNumber() ? std::to_string(v.asInt())
                                        : std::string(v.isNil() ? "NULL" : "?"));
       result.push_back(std::move(cells));

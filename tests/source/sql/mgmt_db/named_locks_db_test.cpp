@@ -1,11 +1,11 @@
 // Named locks between two processes on the real servers.
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <cstdio>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 #include "source/sql/mgmt/named_locks.hpp"
 #include "tests/source/sql/mgmt_db/mgmt_db_fixture.hpp"

@@ -3,11 +3,11 @@
 // current folder for the logs the drivers write.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/value/value.hpp"
 
@@ -15,13 +15,27 @@ namespace vorel::platform {
 // Readable values in test failures.
 inline void PrintTo(const Value& v, std::ostream* os) {
   switch (v.type()) {
-    case ValueType::Nil: *os << "NIL"; break;
-    case ValueType::Logical: *os << (v.asLogical() ? ".T." : ".F."); break;
-    case ValueType::Number: *os << v.asNumber(); break;
-    case ValueType::Text: *os << '"' << v.asText() << '"'; break;
-    case ValueType::Date: *os << "date " << v.asDate().julian; break;
-    case ValueType::Timestamp: *os << "ts " << v.asTimestamp().julian << "/" << v.asTimestamp().millis; break;
-    default: *os << "value of type " << v.typeLetter(); break;
+    case ValueType::Nil:
+      *os << "NIL";
+      break;
+    case ValueType::Logical:
+      *os << (v.asLogical() ? ".T." : ".F.");
+      break;
+    case ValueType::Number:
+      *os << v.asNumber();
+      break;
+    case ValueType::Text:
+      *os << '"' << v.asText() << '"';
+      break;
+    case ValueType::Date:
+      *os << "date " << v.asDate().julian;
+      break;
+    case ValueType::Timestamp:
+      *os << "ts " << v.asTimestamp().julian << "/" << v.asTimestamp().millis;
+      break;
+    default:
+      *os << "value of type " << v.typeLetter();
+      break;
   }
 }
 inline void PrintTo(const Timestamp& t, std::ostream* os) { *os << "ts " << t.julian << "/" << t.millis; }
@@ -56,4 +70,3 @@ class TempCwd {
 };
 
 }  // namespace vorel::test
-

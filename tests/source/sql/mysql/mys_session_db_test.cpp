@@ -12,8 +12,8 @@ namespace {
 
 using platform::Value;
 
-MysSessionPtr connect(const test::DbServer& s, std::string_view password, std::string_view db,
-                      int port, int timeout = 5) {
+MysSessionPtr connect(const test::DbServer& s, std::string_view password, std::string_view db, int port,
+                      int timeout = 5) {
   return MYSCONNECT(s.host, s.user, password, db, Value(port), Value(), Value(timeout), Value());
 }
 
@@ -142,14 +142,14 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
     int length, decimals, code;
     bool nullable;
   } expected[] = {
-      {"C_DEC", "N", 12, 2, sqltype::Numeric, false},     {"C_FLT", "N", 12, 31, sqltype::Numeric, true},
-      {"C_DBL", "N", 22, 31, sqltype::Numeric, true},     {"C_TINY", "L", 1, 0, sqltype::Bit, true},
-      {"C_SHORT", "N", 6, 0, sqltype::Numeric, true},     {"C_LONG", "N", 11, 0, sqltype::Numeric, true},
-      {"C_BIG", "N", 20, 0, sqltype::Numeric, true},      {"C_MED", "N", 8, 0, sqltype::Numeric, true},
-      {"C_DATE", "D", 8, 0, sqltype::Date, true},         {"C_TIME", "T", 4, 0, sqltype::Time, true},
-      {"C_TS", "T", 8, 0, sqltype::Timestamp, true},      {"C_DT", "T", 8, 0, sqltype::Timestamp, true},
+      {"C_DEC", "N", 12, 2, sqltype::Numeric, false}, {"C_FLT", "N", 12, 31, sqltype::Numeric, true},
+      {"C_DBL", "N", 22, 31, sqltype::Numeric, true}, {"C_TINY", "L", 1, 0, sqltype::Bit, true},
+      {"C_SHORT", "N", 6, 0, sqltype::Numeric, true}, {"C_LONG", "N", 11, 0, sqltype::Numeric, true},
+      {"C_BIG", "N", 20, 0, sqltype::Numeric, true},  {"C_MED", "N", 8, 0, sqltype::Numeric, true},
+      {"C_DATE", "D", 8, 0, sqltype::Date, true},     {"C_TIME", "T", 4, 0, sqltype::Time, true},
+      {"C_TS", "T", 8, 0, sqltype::Timestamp, true},  {"C_DT", "T", 8, 0, sqltype::Timestamp, true},
       {"C_TEXT", "M", 10, 0, sqltype::Memo, true},    {"C_BLOB", "M", 10, 0, sqltype::Memo, true},
-      {"C_VC", "C", 30, 0, sqltype::Char, false},    {"C_CH", "C", 4, 0, sqltype::Char, true},
+      {"C_VC", "C", 30, 0, sqltype::Char, false},     {"C_CH", "C", 4, 0, sqltype::Char, true},
   };
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const auto& e = expected[i];

@@ -45,8 +45,7 @@ TEST(RowConverter, CharacterIsCutOrPaddedToTheColumnLength) {
   EXPECT_EQ(convertColumnText(col(sqltype::Char, 4), "ab", true, RowDialect::MySql), Value("ab  "));
   EXPECT_EQ(convertColumnText(col(sqltype::Char, 4), "abcdef", true, RowDialect::MySql), Value("abcd"));
   // Latin-1 bytes pass unchanged.
-  EXPECT_EQ(convertColumnText(col(sqltype::Char, 3), "\xe7\xe3o", true, RowDialect::MySql),
-            Value("\xe7\xe3o"));
+  EXPECT_EQ(convertColumnText(col(sqltype::Char, 3), "\xe7\xe3o", true, RowDialect::MySql), Value("\xe7\xe3o"));
 }
 
 TEST(RowConverter, LogicalDependsOnTheDialect) {
@@ -55,8 +54,8 @@ TEST(RowConverter, LogicalDependsOnTheDialect) {
     RowDialect dialect;
     bool expected;
   } cases[] = {
-      {"1", RowDialect::MySql, true},    {"10", RowDialect::MySql, true},   {"127", RowDialect::MySql, true},
-      {"0", RowDialect::MySql, false},   {"2", RowDialect::MySql, false},   {"-1", RowDialect::MySql, false},
+      {"1", RowDialect::MySql, true},      {"10", RowDialect::MySql, true},      {"127", RowDialect::MySql, true},
+      {"0", RowDialect::MySql, false},     {"2", RowDialect::MySql, false},      {"-1", RowDialect::MySql, false},
       {"t", RowDialect::PostgreSql, true}, {"f", RowDialect::PostgreSql, false}, {"1", RowDialect::PostgreSql, false},
   };
   for (const auto& c : cases)

@@ -142,14 +142,15 @@ TEST_F(SrMysql, TableDescriptionByReselect) {
 // order must come back whole and in order through the array mode of Exec.
 TEST_F(SrMysql, LargeResultThroughExecArrayModeKeepsEveryRowInOrder) {
   constexpr int kRows = 20000;
-  const std::string digit = "(SELECT 0 d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
-                            "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
-                            "SELECT 9)";
+  const std::string digit =
+      "(SELECT 0 d UNION ALL SELECT 1 UNION ALL SELECT 2 UNION ALL SELECT 3 UNION ALL SELECT 4 "
+      "UNION ALL SELECT 5 UNION ALL SELECT 6 UNION ALL SELECT 7 UNION ALL SELECT 8 UNION ALL "
+      "SELECT 9)";
   const std::string numbers = "SELECT 1 + a.d + 10 * b.d + 100 * c.d + 1000 * e.d + 10000 * f.d AS n FROM " + digit +
                               " a, " + digit + " b, " + digit + " c, " + digit + " e, " + digit + " f";
   Value out = Value::array();
-  ASSERT_EQ(c_->Exec("SELECT n, CONCAT('r', n) AS t, n * 0.5 AS h FROM (" + numbers + ") x WHERE n <= " +
-                         std::to_string(kRows) + " ORDER BY n DESC",
+  ASSERT_EQ(c_->Exec("SELECT n, CONCAT('r', n) AS t, n * 0.5 AS h FROM (" + numbers +
+                         ") x WHERE n <= " + std::to_string(kRows) + " ORDER BY n DESC",
                      true, true, &out),
             0);
   ASSERT_EQ(out.len(), static_cast<std::size_t>(kRows));
@@ -158,10 +159,9 @@ TEST_F(SrMysql, LargeResultThroughExecArrayModeKeepsEveryRowInOrder) {
     const int n = kRows + 1 - i;
     const Value& row = out.at(i);
     const std::string want = "r" + std::to_string(n);
-    const bool ok = row.len() == 3 && row.at(1).asNumber() == n && row.at(2).isText() &&
-                    row.at(2).asText().rfind(want, 0) == 0 &&
-                    row.at(2).asText().find_first_not_of(' ', want.size()) == std::string::npos &&
-                    row.at(3).asNumber() == n * 0.5;
+    const bool ok =
+        row.len() == 3 && row.at(1).asNumber() == n && row.at(2).isText() && row.at(2).asText().rfind(want, 0) == 0 &&
+        row.at(2).asText().find_first_not_of(' ', want.size()) == std::string::npos && row.at(3).asNumber() == n * 0.5;
     if (!ok) {
       ++wrong;
       ADD_FAILURE() << "row " << i << " should hold " << n;

@@ -12,15 +12,13 @@ namespace {
 
 using platform::Value;
 
-PgsConnectParams params(const test::DbServer& s, const std::string& password, const std::string& db,
-                        int port) {
-  return {{"host", s.host},         {"user", s.user},          {"password", password},
-          {"dbname", db},           {"port", std::to_string(port)}, {"connect_timeout", "5"}};
+PgsConnectParams params(const test::DbServer& s, const std::string& password, const std::string& db, int port) {
+  return {
+      {"host", s.host},        {"user", s.user}, {"password", password}, {"dbname", db}, {"port", std::to_string(port)},
+      {"connect_timeout", "5"}};
 }
 
-PgsSessionPtr connect(const test::DbServer& s) {
-  return PGSCONNECT(params(s, s.password, s.database, s.port));
-}
+PgsSessionPtr connect(const test::DbServer& s) { return PGSCONNECT(params(s, s.password, s.database, s.port)); }
 
 void run(PgsSession& s, const std::string& sql) {
   PGSEXEC(s, sql);
@@ -113,13 +111,13 @@ struct Expect {
 };
 
 const Expect kMapped[] = {
-    {"C_BOOL", "L", 1, 0, sqltype::Bit},        {"C_VC", "C", 30, 0, sqltype::Char},
-    {"C_CH", "C", 4, 0, sqltype::Char},     {"C_I8", "N", 20, 0, sqltype::Numeric},
-    {"C_I2", "N", 6, 0, sqltype::Numeric},       {"C_I4", "N", 11, 0, sqltype::Numeric},
-    {"C_F4", "N", 18, 2, sqltype::Numeric},      {"C_F8", "N", 18, 6, sqltype::Numeric},
-    {"C_NUM", "N", 12, 2, sqltype::Numeric},     {"C_NUMX", "N", 18, 6, sqltype::Numeric},
-    {"C_TEXT", "M", 10, 0, sqltype::Memo},   {"C_XML", "M", 4, 0, sqltype::Xml},
-    {"C_DATE", "D", 8, 0, sqltype::Date},        {"C_TS", "T", 8, 0, sqltype::Timestamp},
+    {"C_BOOL", "L", 1, 0, sqltype::Bit},      {"C_VC", "C", 30, 0, sqltype::Char},
+    {"C_CH", "C", 4, 0, sqltype::Char},       {"C_I8", "N", 20, 0, sqltype::Numeric},
+    {"C_I2", "N", 6, 0, sqltype::Numeric},    {"C_I4", "N", 11, 0, sqltype::Numeric},
+    {"C_F4", "N", 18, 2, sqltype::Numeric},   {"C_F8", "N", 18, 6, sqltype::Numeric},
+    {"C_NUM", "N", 12, 2, sqltype::Numeric},  {"C_NUMX", "N", 18, 6, sqltype::Numeric},
+    {"C_TEXT", "M", 10, 0, sqltype::Memo},    {"C_XML", "M", 4, 0, sqltype::Xml},
+    {"C_DATE", "D", 8, 0, sqltype::Date},     {"C_TS", "T", 8, 0, sqltype::Timestamp},
     {"C_TSZ", "T", 8, 0, sqltype::Timestamp},
 };
 

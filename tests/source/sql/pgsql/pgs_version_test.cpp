@@ -59,8 +59,7 @@ TEST(PgsColumnDescription, ModifiersGiveLengthsAndUnknownTypesAreNoted) {
   EXPECT_FALSE(pgsColumnDescription("t", 1083, -1, false).known());
   EXPECT_EQ(pgsColumnDescription("u", 705, -1, false, 7).length, 7);
   EXPECT_FALSE(pgsColumnDescription("u", 705, -1, true).known());
-  EXPECT_EQ(cwd.read("pgs.log"),
-            "Strange data type returned in query: 1083\nStrange data type returned: 705\n");
+  EXPECT_EQ(cwd.read("pgs.log"), "Strange data type returned in query: 1083\nStrange data type returned: 705\n");
 }
 
 }  // namespace

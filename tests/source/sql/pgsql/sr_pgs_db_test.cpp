@@ -14,8 +14,8 @@ using platform::Value;
 std::shared_ptr<SR_PGS> open(const test::DbServer& s, const std::string& password) {
   auto c = std::make_shared<SR_PGS>();
   ConnectArgs a;
-  a.cConnect = "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user +
-               ";PWD=" + password;
+  a.cConnect =
+      "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user + ";PWD=" + password;
   c->Connect(a);
   return c;
 }
@@ -55,8 +55,8 @@ TEST_F(SrPgs, ConnectReadsVersionAndBackend) {
   EXPECT_EQ(first(*c_, "select pg_backend_pid()").asInt(), c_->uSid);
   char port[8];
   std::snprintf(port, sizeof port, "%6d", server_.port);
-  EXPECT_EQ(c_->connectText(), "host=" + server_.host + " user=" + server_.user + " dbname=" + server_.database +
-                                   " port=" + port)
+  EXPECT_EQ(c_->connectText(),
+            "host=" + server_.host + " user=" + server_.user + " dbname=" + server_.database + " port=" + port)
       << "the shown connect text carries no password";
 }
 
