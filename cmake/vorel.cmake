@@ -16,28 +16,42 @@ function(vorel_layer target dir)
   endif()
 endfunction()
 
-# vorel_test(<name> LABEL <unit|db|e2e> LIBS ... [SOURCES ...]): one GoogleTest
-# executable; without SOURCES it takes every *_test.cpp of the current directory.
-# Each test case is registered with CTest separately, under the label given.
+# vorel_test(<name> LIBS ... [TIMEOUT seconds]): the GoogleTest executables of
+# the current directory, by the file name's ending: *_db_test.cpp go into
+# <name>_db (label db, needs the servers), *_e2e_test.cpp into <name>_e2e
+# (label e2e, runs the program), the other *_test.cpp into <name> (label unit).
+# An executable without files is not made. Each test case is registered with
+# CTest separately, under its executable's label.
 function(vorel_test name)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "LIBS;SOURCES" ${ARGN})
-  if(NOT ARG_SOURCES)
-    file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
-  endif()
-  if(NOT ARG_LABEL)
-    set(ARG_LABEL unit)
-  endif()
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
-  add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  target_compile_definitions(${name} PRIVATE
-    VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(db ${all})
+  list(FILTER db INCLUDE REGEX "_db_test\\.cpp$")
+  set(e2e ${all})
+  list(FILTER e2e INCLUDE REGEX "_e2e_test\\.cpp$")
+  set(unit ${all})
+  list(FILTER unit EXCLUDE REGEX "_(db|e2e)_test\\.cpp$")
+  foreach(kind unit db e2e)
+    if(NOT ${kind})
+      continue()
+    endif()
+    if(kind STREQUAL "unit")
+      set(target ${name})
+    else()
+      set(target ${name}_${kind})
+    endif()
+    add_executable(${target} ${${kind}})
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${target} PRIVATE
+      VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${target}
+      PROPERTIES LABELS ${kind} TIMEOUT ${ARG_TIMEOUT}
+      DISCOVERY_TIMEOUT 60
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  endforeach()
 endfunction()
 
 # Adds every sub-directory of the current one that has a CMakeLists.txt.
