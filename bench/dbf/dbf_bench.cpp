@@ -28,6 +28,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
+#include "tests/support/temp_folder.hpp"
 
 using namespace vorel::platform;
 
@@ -52,18 +53,12 @@ Value structure() {
 }
 
 struct Data {
-  std::string dir;
-  std::string table;
-  Data() {
-    registerDbfntxDriver();
-    char tmpl[] = "/tmp/vorel_bench_XXXXXX";
-    dir = ::mkdtemp(tmpl);
-    table = dir + "/big.dbf";
-  }
-  ~Data() {
-    dbCloseAll();
-    std::filesystem::remove_all(dir);
-  }
+  vorel::test::TempFolder folder{"vorel_bench"};
+  const std::string dir = folder.path().string();
+  const std::string table = folder.file("big.dbf");
+  Data() { registerDbfntxDriver(); }
+  // The tables close before the folder goes.
+  ~Data() { dbCloseAll(); }
 };
 
 Data& data() {

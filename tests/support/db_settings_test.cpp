@@ -7,28 +7,24 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <set>
+
+#include "tests/support/temp_folder.hpp"
 
 using vorel::test::DbKind;
 using vorel::test::DbServer;
 
 namespace {
 
+// A settings file of its own, gone with the object.
 class TempFile {
  public:
-  explicit TempFile(const std::string& text) {
-    char name[] = "/tmp/vorel-settings-XXXXXX";
-    int fd = ::mkstemp(name);
-    if (fd >= 0) ::close(fd);
-    path_ = name;
-    std::ofstream(path_) << text;
-  }
-  ~TempFile() { ::unlink(path_.c_str()); }
+  explicit TempFile(const std::string& text) { folder_.write("settings.env", text); }
   const std::string& path() const { return path_; }
 
  private:
-  std::string path_;
+  vorel::test::TempFolder folder_{"vorel-settings"};
+  const std::string path_ = folder_.file("settings.env");
 };
 
 // Sets an environment variable for one test and puts the old value back.

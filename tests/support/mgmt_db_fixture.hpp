@@ -16,6 +16,7 @@
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_database.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql::testing {
 

@@ -1,13 +1,10 @@
-// Runs shell commands for the end-to-end tests: the program under tmux or with
-// piped standard input.
+// Runs shell commands for the tests: the program under tmux or with piped
+// standard input, and the independent readers in python.
 #pragma once
 
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace vorel::test {
@@ -30,15 +27,15 @@ inline Outcome shell(const std::string& command) {
   return r;
 }
 
+// What `command` writes to standard output and standard error, without the
+// final line ends: the scripts answer one word such as "ok".
+inline std::string output(const std::string& command) {
+  std::string out = shell(command + " 2>&1").out;
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
 // Single-quotes a text without single quotes for the shell.
 inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
-
-// The whole file, empty when missing.
-inline std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 }  // namespace vorel::test

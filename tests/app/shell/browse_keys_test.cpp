@@ -1,41 +1,33 @@
-#include <stdlib.h>
-
-#include <filesystem>
-
 #include "platform/console/browse.hpp"
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
 #include "shell_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 using namespace vorel;
 using namespace vorel::app;
 using namespace vorel::app::testing;
-namespace fs = std::filesystem;
 
 namespace {
 
 struct BrowseKeys : ShellTest {
-  fs::path dir;
+  vorel::test::TempFolder dir{"vorel_f2dbta"};
   void SetUp() override {
     ShellTest::SetUp();
     platform::registerDbfntxDriver();
-    char tmpl[] = "/tmp/vorel_f2dbta_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    std::string file = (dir / "cli.dbf").string();
+    std::string file = dir.file("cli.dbf");
     platform::dbCreate(file, Value::array({Value::array({"NOME", "C", 10, 0})}));
     ASSERT_TRUE(platform::dbUseArea(true, "DBFNTX", file, "CLI"));
     for (const char* n : {"BETA", "ALFA", "DELTA", "GAMA"}) {
       platform::dbAppend();
       platform::FieldPutByName("NOME", Value(n));
     }
-    platform::OrdCreate((dir / "cli1").string(), "", "NOME");
+    platform::OrdCreate(dir.file("cli1"), "", "NOME");
     platform::dbGoTop();
   }
   void TearDown() override {
     platform::dbCloseAll();
-    fs::remove_all(dir);
     ShellTest::TearDown();
   }
   int withKey(int k) {

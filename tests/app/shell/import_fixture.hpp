@@ -4,7 +4,6 @@
 // DBFNTX, so the screens and the copy can be followed without a server.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -18,24 +17,21 @@
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "shell_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::app::testing {
 
 namespace fs = std::filesystem;
 
 struct ImportTest : ShellTest {
-  fs::path dir, previous;
+  vorel::test::TempCwd cwd{"vorel_import"};  // the run reads and writes in the current folder
+  const fs::path dir = cwd.dir();
   std::vector<std::string> asked;   // tables whose existence the run asked for
   std::vector<std::string> tables;  // what listTables answers
 
   void SetUp() override {
     ShellTest::SetUp();
     platform::registerDbfntxDriver();
-    char tmpl[] = "/tmp/vorel_import_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    previous = fs::current_path();
-    fs::current_path(dir);
     platform::setSetting(platform::Set::Deleted, Value(true));
     platform::setSetting(platform::Set::DateFormat, Value("dd/mm/yyyy"));
     platform::declarePublic("W_IMP_ECF") = Value("S");
@@ -44,9 +40,6 @@ struct ImportTest : ShellTest {
   }
   void TearDown() override {
     platform::dbCloseAll();
-    fs::current_path(previous);
-    std::error_code ec;
-    fs::remove_all(dir, ec);
     ShellTest::TearDown();
   }
 

@@ -3,11 +3,9 @@
 // and DBT it wrote read back with dbfread and compared with the live rows.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "app/shell/import_run.hpp"
@@ -21,9 +19,11 @@
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
 #include "source/sql/registry.hpp"
+#include "tests/app/shell/import_db.hpp"
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/temp_database.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
@@ -32,34 +32,15 @@ namespace con = vorel::platform::console;
 using vorel::platform::Value;
 using vorel::test::DbKind;
 
-const std::string kScript = std::string(VOREL_SOURCE_DIR) + "/tests/app/shell/import_db.py";
-
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen((command + " 2>&1").c_str(), "r");
-  if (!p) return "popen failed";
-  std::array<char, 4096> buf;
-  std::size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  ::pclose(p);
-  while (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
-}
-
-std::string shellQuoted(const std::string& s) { return "'" + s + "'"; }
-
 class ImportOnServer : public ::testing::TestWithParam<DbKind> {
  protected:
   vorel::test::TempDatabase db_;
-  vorel::test::DbServer server_;  // its `database` is db_'s
-  fs::path dir_, previous_;
+  vorel::test::DbServer server_;             // its `database` is db_'s
+  std::optional<vorel::test::TempCwd> cwd_;  // the run reads vorel.ini and writes its files in the current folder
   std::unique_ptr<con::ConsoleScope> screen_;
 
-  std::string kind() const { return GetParam() == DbKind::PostgreSQL ? "pg" : "my"; }
   std::string python(const std::string& cmd, const std::string& rest = {}) {
-    return run("/usr/bin/python3 " + kScript + " " + cmd + " " + kind() + " " + server_.host + " " +
-               std::to_string(server_.port) + " " + shellQuoted(server_.user) + " " + shellQuoted(server_.password) +
-               " " + shellQuoted(server_.database) + (rest.empty() ? "" : " " + rest));
+    return vorel::test::importScript(cmd, GetParam(), server_, rest);
   }
 
   void SetUp() override {
@@ -69,11 +50,7 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     server_ = db_.server();
     ASSERT_EQ(python("setup"), "ok");
 
-    char tmpl[] = "/tmp/vorel_import_db_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    previous_ = fs::current_path();
-    fs::current_path(dir_);
+    cwd_.emplace("vorel_import_db");
     // vorel.ini keeps 20 columns for the password; the throwaway servers'
     // passwords are longer, so the host carries it as a further key.
     const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;
@@ -91,9 +68,7 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     // cannot be dropped under them.
     vorel::sql::SR_END();
     screen_.reset();
-    if (!previous_.empty()) fs::current_path(previous_);
-    std::error_code ec;
-    if (!dir_.empty()) fs::remove_all(dir_, ec);
+    cwd_.reset();
     db_.drop();
   }
 

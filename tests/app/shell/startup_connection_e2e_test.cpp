@@ -2,56 +2,33 @@
 // vorel.ini points at one of the test servers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
-#include "tests/support/shell_command.hpp"
 #include "tests/support/temp_database.hpp"
+#include "tests/support/temp_folder.hpp"
+#include "tests/support/terminal.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kProgram = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
-
-using vorel::test::Outcome;
-using vorel::test::quoted;
-using vorel::test::shell;
-using vorel::test::slurp;
+using vorel::test::readBytes;
 
 // One program run in its own tmux server and folder.
 struct Terminal : ::testing::Test {
-  fs::path dir, old;
-  std::string tmux;
+  vorel::test::TempCwd cwd{"sqlvorel_e2e_startup"};  // the fixture writer puts vorel.ini in the current folder
+  const fs::path dir = cwd.dir();
+  vorel::test::Tmux tmux{dir.filename().string()};  // ended before the folder goes
 
-  void SetUp() override {
-    if (shell("command -v tmux >/dev/null 2>&1").status != 0) {
-      if (vorel::test::ciMode()) FAIL() << "tmux is missing";
-      GTEST_SKIP() << "tmux is missing";
-    }
-    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    dir = fs::temp_directory_path() / ("sqlvorel_e2e_startup_" + std::to_string(::getpid()) + "_" + name);
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    old = fs::current_path();
-    fs::current_path(dir);  // the fixture writer puts vorel.ini in the current folder
-    tmux = "tmux -L sqlvorel_e2e_startup_" + std::to_string(::getpid()) + "_" + name + " -f /dev/null ";
-  }
-  void TearDown() override {
-    if (tmux.empty()) return;
-    shell(tmux + "kill-server 2>/dev/null");
-    fs::current_path(old);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { VOREL_REQUIRE_TMUX(); }
   // Starts the program in `folder` (default: dir) as the tmux session
   // `session` (default: the first, "0"); with `record`, everything it writes to the terminal
   // is also kept in the file "pane": the connection line is drawn under the
@@ -62,47 +39,22 @@ struct Terminal : ::testing::Test {
     const fs::path in = folder.empty() ? dir : folder;
     const std::string pause = record ? "sleep 0.5; " : "";
     const std::string wait = gate.empty() ? "" : "while [ ! -e " + gate.string() + " ]; do sleep 0.01; done; ";
-    const std::string cmd = tmux + "new-session -d -x 80 -y 25 " + (session.empty() ? "" : "-s " + session + " ") +
-                            "-c " + quoted(in.string()) + " " +
-                            quoted(pause + wait + "TERM=xterm-256color " + kProgram + "; echo $? > rc; sleep 60");
-    // The previous case's tmux server may still be shutting down; a new
-    // session started at that moment fails with "server exited unexpectedly".
-    int status = shell(cmd).status;
-    for (int i = 0; i < 20 && status != 0; ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      status = shell(cmd).status;
-    }
-    ASSERT_EQ(status, 0);
+    ASSERT_EQ(tmux.start(in, pause + wait + vorel::test::programInTerminal("", "rc"), session), 0);
     if (record) {
-      ASSERT_EQ(shell(tmux + "pipe-pane -o -t 0 'cat >> pane'").status, 0);
+      ASSERT_EQ(tmux.run("pipe-pane -o -t 0 'cat >> pane'").status, 0);
     }
   }
-  std::vector<std::string> screen(const std::string& session = "0") {
-    std::vector<std::string> v;
-    std::stringstream ss(shell(tmux + "capture-pane -p -t " + session).out);
-    for (std::string l; std::getline(ss, l);) v.push_back(l);
-    return v;
-  }
+  std::vector<std::string> screen(const std::string& session = "0") { return tmux.screen(session); }
   // Waits up to 30 seconds (a loaded CI machine is slow) for `text` on some row; the row, or -1.
-  int waitFor(const std::string& text, const std::string& session = "0") {
-    for (int i = 0; i < 600; ++i) {
-      auto s = screen(session);
-      for (std::size_t r = 0; r < s.size(); ++r)
-        if (s[r].find(text) != std::string::npos) return static_cast<int>(r);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return -1;
-  }
-  void keys(const std::string& k, const std::string& session = "0") {
-    shell(tmux + "send-keys -t " + session + " " + k);
-  }
+  int waitFor(const std::string& text, const std::string& session = "0") { return tmux.waitFor(text, session); }
+  void keys(const std::string& k, const std::string& session = "0") { tmux.keys(k, session); }
   // The exit code once the program in `folder` (default: dir) has ended, or
   // -1 after 30 seconds.
   int exitCode(const fs::path& folder = {}) {
     const fs::path in = folder.empty() ? dir : folder;
-    for (int i = 0; i < 600 && !fs::exists(in / "rc"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    vorel::test::waitForFile(in / "rc");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::string rc = slurp(in / "rc");
+    std::string rc = readBytes(in / "rc");
     return rc.empty() ? -1 : std::stoi(rc);
   }
 };
@@ -132,13 +84,13 @@ TEST_F(Terminal, AVorelIniOfEachTypeConnectsAndTheMainLoopShowsTheConnection) {
     ASSERT_EQ(waitFor("confirma os dados acima ? (S/N)"), 24);
     keys("N");
     EXPECT_EQ(exitCode(), 0);
-    const std::string drawn = slurp(dir / "pane");
+    const std::string drawn = readBytes(dir / "pane");
     const std::string line = c.line + s.database + " = Usuario.: " + s.user + " <<<";
     EXPECT_NE(drawn.find(line), std::string::npos) << drawn;
     EXPECT_EQ(drawn.find("Erro de Conexao"), std::string::npos);
     EXPECT_EQ(drawn.find("Nao existe nenhuma conexao aberta"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "error.log")) << slurp(dir / "error.log");
-    shell(tmux + "kill-server 2>/dev/null");
+    EXPECT_FALSE(fs::exists(dir / "error.log")) << readBytes(dir / "error.log");
+    tmux.kill();
   }
 }
 
@@ -169,20 +121,20 @@ TEST_F(Terminal, ProgramsStartedTogetherOnANewDatabaseAllConnect) {
     std::ofstream(gate).put('\n');
     for (std::size_t i = 0; i < folders.size(); ++i) {
       const std::string session = "w" + folders[i].filename().string() + ":";
-      ASSERT_EQ(waitFor("confirma os dados acima ? (S/N)", session), 24) << slurp(folders[i] / "sqlerror.log");
+      ASSERT_EQ(waitFor("confirma os dados acima ? (S/N)", session), 24) << readBytes(folders[i] / "sqlerror.log");
       keys("N", session);
     }
     for (const fs::path& f : folders) {
       EXPECT_EQ(exitCode(f), 0) << f;
-      EXPECT_EQ(slurp(f / "sqlerror.log"), "") << f;
-      EXPECT_FALSE(fs::exists(f / "error.log")) << slurp(f / "error.log");
+      EXPECT_EQ(readBytes(f / "sqlerror.log"), "") << f;
+      EXPECT_FALSE(fs::exists(f / "error.log")) << readBytes(f / "error.log");
     }
     std::vector<std::string> versions;
     std::string why;
     ASSERT_TRUE(vorel::test::adminQuery(c.kind, s, "SELECT VERSION_ FROM SR_MGMNTVERSION", versions, why)) << why;
     ASSERT_EQ(versions.size(), 1u);
     EXPECT_EQ(versions[0].substr(0, 10), "MGMNT 1.72");
-    shell(tmux + "kill-server 2>/dev/null");
+    tmux.kill();
     fs::remove(gate);
   }
 }
@@ -200,8 +152,8 @@ TEST_F(Terminal, AWrongPasswordReportsTheFailureAndEndsWithZero) {
   ASSERT_EQ(waitFor("Nao existe nenhuma conexao aberta"), 24);
   keys("x");
   EXPECT_EQ(exitCode(), 0);
-  EXPECT_FALSE(fs::exists(dir / "error.log")) << slurp(dir / "error.log");
-  const std::string log = slurp(dir / "sqlerror.log");
+  EXPECT_FALSE(fs::exists(dir / "error.log")) << readBytes(dir / "error.log");
+  const std::string log = readBytes(dir / "sqlerror.log");
   EXPECT_FALSE(log.empty());
   EXPECT_EQ(log.find(wrong), std::string::npos) << log;
 }

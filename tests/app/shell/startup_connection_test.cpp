@@ -5,6 +5,7 @@
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::app {
 namespace {

@@ -8,6 +8,7 @@
 #include "app/shell/connection_text.hpp"
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::app {
 namespace {

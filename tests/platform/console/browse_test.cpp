@@ -1,39 +1,30 @@
 #include "platform/console/browse.hpp"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "platform/console/console.hpp"
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
+#include "tests/support/temp_folder.hpp"
 
 using namespace vorel::platform;
 using namespace vorel::platform::console;
-namespace fs = std::filesystem;
 
 namespace {
 
 struct Browse : ::testing::Test {
   ConsoleScope scope;
-  fs::path dir;
+  vorel::test::TempFolder dir{"vorel_browse"};
   std::vector<std::pair<int, int>> calls;  // mode, column
   std::vector<RecordNo> at;                // record at each call
   void SetUp() override {
     registerDbfntxDriver();
     resetSettings();
-    char tmpl[] = "/tmp/vorel_browse_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
   }
-  void TearDown() override {
-    dbCloseAll();
-    fs::remove_all(dir);
-  }
+  void TearDown() override { dbCloseAll(); }
   void table(int records) {
-    std::string file = (dir / "t.dbf").string();
+    std::string file = dir.file("t.dbf");
     dbCreate(file, Value::array({Value::array({"NAME", "C", 10, 0}), Value::array({"QTY", "N", 5, 1})}));
     ASSERT_TRUE(dbUseArea(true, "DBFNTX", file, "T"));
     for (int i = 1; i <= records; ++i) {

@@ -3,13 +3,8 @@
 // reset, and the independent reader (Debian's python3 with dbfread / dbf).
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "platform/dbf/dbfntx_driver.hpp"
@@ -18,6 +13,8 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
+#include "tests/support/shell_command.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace dbftest {
 
@@ -25,44 +22,27 @@ namespace fs = std::filesystem;
 using namespace vorel::platform;
 
 struct DbfTest : ::testing::Test {
-  fs::path dir;
+  vorel::test::TempFolder folder{"vorel_dbf"};
+  const fs::path dir = folder.path();
   void SetUp() override {
     registerDbfntxDriver();
     resetSettings();
-    char tmpl[] = "/tmp/vorel_dbf_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir = tmpl;
   }
-  void TearDown() override {
-    dbCloseAll();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
+  // The tables close before the folder goes with the fixture.
+  void TearDown() override { dbCloseAll(); }
+  std::string path(const std::string& name) const { return folder.file(name); }
 
-  static std::string readFile(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void writeFile(const std::string& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary | std::ios::trunc);
-    out << bytes;
-  }
+  static std::string readFile(const std::string& p) { return vorel::test::readBytes(p); }
+  static void writeFile(const std::string& p, const std::string& bytes) { vorel::test::writeBytes(p, bytes); }
 
   // Runs a python script with the system interpreter that has the Debian
   // DBF readers; answers its standard output.
   std::string python(const std::string& script) {
     std::string file = path("check.py");
     writeFile(file, script);
-    std::string cmd = "/usr/bin/python3 " + file + " 2>&1";
-    std::string out;
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return "popen failed";
-    std::array<char, 4096> buf;
-    while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-    int rc = ::pclose(p);
-    if (rc != 0) ADD_FAILURE() << "python failed:\n" << out;
-    return out;
+    const vorel::test::Outcome run = vorel::test::shell("/usr/bin/python3 " + file + " 2>&1");
+    if (run.status != 0) ADD_FAILURE() << "python failed:\n" << run.out;
+    return run.out;
   }
 };
 

@@ -1,13 +1,13 @@
 #include "platform/error/error_handler.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
 
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
+#include "tests/support/temp_folder.hpp"
 
 using namespace vorel::platform;
 
@@ -35,11 +35,6 @@ class ScriptedPresenter : public ErrorPresenter {
 class Handler : public ::testing::Test {
  protected:
   void SetUp() override {
-    old_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/vorel_err_XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
     setExitHook([](int code) { throw ExitCalled{code}; });
     setErrorLevel(0);
   }
@@ -47,8 +42,6 @@ class Handler : public ::testing::Test {
     setErrorPresenter(nullptr);
     setExitHook(nullptr);
     setErrorLevel(0);
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
   }
   static Error retryable() {
     Error e(99, 5, "SR_PGS", "boom - RollBack executed.", "EXEC");
@@ -57,8 +50,7 @@ class Handler : public ::testing::Test {
     e.args = {Value("x"), Value(3), Value()};
     return e;
   }
-  std::filesystem::path old_;
-  std::string dir_;
+  vorel::test::TempCwd cwd_{"vorel_err"};  // error.log is written to the current folder
 };
 
 }  // namespace

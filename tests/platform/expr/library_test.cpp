@@ -5,7 +5,7 @@
 #include "platform/memvar/memvar.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/value/date.hpp"
-#include "tests/platform/expr/print_value.hpp"
+#include "tests/support/print_value.hpp"
 
 namespace vorel::platform {
 namespace {

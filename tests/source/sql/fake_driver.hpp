@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +19,7 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql::test {
 
@@ -127,12 +128,7 @@ inline std::shared_ptr<FakeConnection> makeFake() { return std::make_shared<Fake
 class SqlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("vorel_sql_" + std::to_string(::getpid()) + "_" + std::to_string(counter_++));
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
+    cwd_.emplace("vorel_sql");
     resetRegistry();
     resetSqlSettings();
     platform::resetSettings();
@@ -145,8 +141,7 @@ class SqlTest : public ::testing::Test {
   }
   void TearDown() override {
     resetRegistry();
-    std::filesystem::current_path(old_);
-    std::filesystem::remove_all(dir_);
+    cwd_.reset();
   }
 
   // A connected main connection (with its transaction connection) of system sys.
@@ -158,17 +153,11 @@ class SqlTest : public ::testing::Test {
     return static_cast<FakeConnection&>(*SR_GETCONNECTION(n));
   }
 
-  static std::string readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
+  static std::string readFile(const std::string& name) { return ::vorel::test::readBytes(name); }
   static std::vector<std::string>& events() { return journal().events; }
 
  private:
-  std::filesystem::path dir_, old_;
-  static inline int counter_ = 0;
+  std::optional<::vorel::test::TempCwd> cwd_;
 };
 
 }  // namespace vorel::sql::test

@@ -5,15 +5,14 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sqlarea::dbtest {
 
@@ -61,12 +60,7 @@ class AreaDb : public sql::testing::MgmtDb {
   }
 
   // The statements sent so far, one text per trace line.
-  std::string trace() const {
-    std::ifstream in("sqltrace.log");
-    std::stringstream all;
-    all << in.rdbuf();
-    return all.str();
-  }
+  std::string trace() const { return vorel::test::readBytes("sqltrace.log"); }
   static std::size_t occurrences(const std::string& text, const std::string& what) {
     std::size_t n = 0;
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

@@ -21,6 +21,7 @@
 #include "tests/source/sqlarea/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sqlarea::test {
 

@@ -6,6 +6,7 @@
 #include "source/sql/mysql/mys_session.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql {
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql {
 namespace {

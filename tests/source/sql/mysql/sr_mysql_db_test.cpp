@@ -5,6 +5,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "source/sql/pgsql/pgs_session.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace vorel::sql {
 namespace {
