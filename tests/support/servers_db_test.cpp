@@ -9,27 +9,29 @@
 #include <string>
 
 #include "tests/support/db_settings.hpp"
+#include "tests/support/server_login.hpp"
 #include "tests/support/temp_database.hpp"
 
 using vorel::test::DbServer;
 
 namespace {
 
-struct PgFinish {
-  void operator()(PGconn* c) const { PQfinish(c); }
-};
+using vorel::test::MyConn;
+using vorel::test::PgConn;
+
 struct PgClear {
   void operator()(PGresult* r) const { PQclear(r); }
 };
-using PgConn = std::unique_ptr<PGconn, PgFinish>;
 using PgResult = std::unique_ptr<PGresult, PgClear>;
 
+DbServer withPassword(const DbServer& s, const std::string& password) {
+  DbServer other = s;
+  other.password = password;
+  return other;
+}
+
 PgConn pgConnect(const DbServer& s, const std::string& password) {
-  std::string port = std::to_string(s.port);
-  const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-  const char* values[] = {s.host.c_str(),     port.c_str(), s.user.c_str(), password.c_str(),
-                          s.database.c_str(), "10",         nullptr};
-  return PgConn(PQconnectdbParams(keys, values, 0));
+  return vorel::test::pgConnect(withPassword(s, password));
 }
 
 // Runs sql; returns the first field of the first row, or the error text.
@@ -41,28 +43,9 @@ std::string pgQuery(PGconn* c, const char* sql) {
   return std::string("error: ") + PQerrorMessage(c);
 }
 
-struct MyClose {
-  void operator()(MYSQL* m) const { mysql_close(m); }
-};
-using MyConn = std::unique_ptr<MYSQL, MyClose>;
-
 // Returns the connection, or nothing with the client's error text in `why`.
 MyConn myConnect(const DbServer& s, const std::string& password, std::string& why) {
-  MyConn m(mysql_init(nullptr));
-  if (!m) {
-    why = "mysql_init failed";
-    return nullptr;
-  }
-  unsigned timeout = 10;
-  unsigned protocol = MYSQL_PROTOCOL_TCP;
-  mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &protocol);
-  if (!mysql_real_connect(m.get(), s.host.c_str(), s.user.c_str(), password.c_str(), s.database.c_str(),
-                          static_cast<unsigned>(s.port), nullptr, 0)) {
-    why = mysql_error(m.get());
-    return nullptr;
-  }
-  return m;
+  return vorel::test::myConnect(withPassword(s, password), why);
 }
 
 std::string myQuery(MYSQL* m, const std::string& sql) {

@@ -12,6 +12,8 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/server_login.hpp"
+
 namespace vorel::test {
 namespace {
 
@@ -37,24 +39,8 @@ bool isBase36(const std::string& s) {
   return true;
 }
 
-struct PgFinish {
-  void operator()(PGconn* c) const { PQfinish(c); }
-};
-using PgConn = std::unique_ptr<PGconn, PgFinish>;
-
-struct MyClose {
-  void operator()(MYSQL* m) const { mysql_close(m); }
-};
-using MyConn = std::unique_ptr<MYSQL, MyClose>;
-
-// Parameters rather than a conninfo text: a password with blanks or quotes
-// stays one value.
 PgConn pgLogin(const DbServer& s, std::string& why) {
-  const std::string port = std::to_string(s.port);
-  const char* keys[] = {"host", "port", "user", "password", "dbname", "connect_timeout", nullptr};
-  const char* values[] = {s.host.c_str(),     port.c_str(), s.user.c_str(), s.password.c_str(),
-                          s.database.c_str(), "10",         nullptr};
-  PgConn c(PQconnectdbParams(keys, values, 0));
+  PgConn c = pgConnect(s);
   if (PQstatus(c.get()) != CONNECTION_OK) {
     why = PQerrorMessage(c.get());
     return nullptr;
@@ -63,24 +49,6 @@ PgConn pgLogin(const DbServer& s, std::string& why) {
   PQsetNoticeProcessor(
       c.get(), [](void*, const char*) {}, nullptr);
   return c;
-}
-
-MyConn myLogin(const DbServer& s, std::string& why) {
-  MyConn m(mysql_init(nullptr));
-  if (!m) {
-    why = "mysql_init failed";
-    return nullptr;
-  }
-  unsigned timeout = 10;
-  unsigned protocol = MYSQL_PROTOCOL_TCP;
-  mysql_options(m.get(), MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  mysql_options(m.get(), MYSQL_OPT_PROTOCOL, &protocol);
-  if (!mysql_real_connect(m.get(), s.host.c_str(), s.user.c_str(), s.password.c_str(), s.database.c_str(),
-                          static_cast<unsigned>(s.port), nullptr, 0)) {
-    why = mysql_error(m.get());
-    return nullptr;
-  }
-  return m;
 }
 
 // The first column of every row of a query; false with the message in `why`.
@@ -144,7 +112,7 @@ bool dropOwnDatabase(DbKind kind, const DbServer& admin, const std::string& name
     PgConn c = pgLogin(admin, why);
     return c && pgCommand(c.get(), "DROP DATABASE IF EXISTS " + name + " WITH (FORCE)", why);
   }
-  MyConn m = myLogin(admin, why);
+  MyConn m = myConnect(admin, why);
   if (!m) return false;
   std::string ignored;
   // A session that still holds a lock on one of its tables would make the
@@ -178,7 +146,7 @@ bool adminStatement(DbKind kind, const DbServer& server, const std::string& sql,
     PgConn c = pgLogin(server, why);
     return c && pgCommand(c.get(), sql, why);
   }
-  MyConn m = myLogin(server, why);
+  MyConn m = myConnect(server, why);
   return m && myCommand(m.get(), sql, why);
 }
 
@@ -188,7 +156,7 @@ bool adminQuery(DbKind kind, const DbServer& server, const std::string& sql, std
     PgConn c = pgLogin(server, why);
     return c && pgColumn(c.get(), sql, column, why);
   }
-  MyConn m = myLogin(server, why);
+  MyConn m = myConnect(server, why);
   return m && myColumn(m.get(), sql, column, why);
 }
 
@@ -218,7 +186,7 @@ int dropLeftoverDatabases(DbKind kind, const DbServer& server, std::string& why)
     PgConn c = pgLogin(server, why);
     if (!c || !pgColumn(c.get(), "SELECT datname FROM pg_database WHERE datname LIKE 'vt%'", names, why)) return -1;
   } else {
-    MyConn m = myLogin(server, why);
+    MyConn m = myConnect(server, why);
     if (!m || !myColumn(m.get(), "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME LIKE 'vt%'",
                         names, why))
       return -1;
