@@ -89,7 +89,7 @@ class TempCwd {
   void write(const std::string& name, std::string_view bytes) const { folder_.write(name, bytes); }
 
  private:
-  TempFolder folder_;       // goes last: the current folder is left first
+  TempFolder folder_;  // goes last: the current folder is left first
   CurrentFolder current_;
 };
 

@@ -84,7 +84,9 @@ class Tmux {
     };
     return row(waitUntil([&](const std::vector<std::string>& rows) { return row(rows) >= 0; }, target, seconds));
   }
-  void keys(const std::string& keys, const std::string& target = "0") const { run("send-keys -t " + target + " " + keys); }
+  void keys(const std::string& keys, const std::string& target = "0") const {
+    run("send-keys -t " + target + " " + keys);
+  }
   // Any other tmux command on this server.
   Outcome run(const std::string& arguments) const { return shell(prefix_ + arguments); }
   void kill() const { run("kill-server 2>/dev/null"); }
@@ -96,10 +98,10 @@ class Tmux {
 }  // namespace vorel::test
 
 // Fails under CI, else skips, when tmux is not installed.
-#define VOREL_REQUIRE_TMUX()                                                \
-  do {                                                                      \
-    if (!::vorel::test::Tmux::available()) {                                \
-      if (::vorel::test::ciMode()) FAIL() << "tmux is missing";             \
-      GTEST_SKIP() << "tmux is missing";                                    \
-    }                                                                       \
+#define VOREL_REQUIRE_TMUX()                                    \
+  do {                                                          \
+    if (!::vorel::test::Tmux::available()) {                    \
+      if (::vorel::test::ciMode()) FAIL() << "tmux is missing"; \
+      GTEST_SKIP() << "tmux is missing";                        \
+    }                                                           \
   } while (false)

@@ -14,8 +14,8 @@ namespace vorel::test {
 inline std::string importScript(const std::string& command, DbKind kind, const DbServer& server,
                                 const std::string& rest = {}) {
   const std::string script = std::string(VOREL_SOURCE_DIR) + "/tests/app/shell/import_db.py";
-  return output("/usr/bin/python3 " + script + " " + command + " " + (kind == DbKind::PostgreSQL ? "pg" : "my") +
-                " " + server.host + " " + std::to_string(server.port) + " " + quoted(server.user) + " " +
+  return output("/usr/bin/python3 " + script + " " + command + " " + (kind == DbKind::PostgreSQL ? "pg" : "my") + " " +
+                server.host + " " + std::to_string(server.port) + " " + quoted(server.user) + " " +
                 quoted(server.password) + " " + quoted(server.database) + (rest.empty() ? "" : " " + rest));
 }
 
