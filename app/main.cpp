@@ -1,5 +1,6 @@
-// The program entry: hands the command line to the application shell. The
-// exit code is the error level that the run leaves.
+// The program entry: registers the table drivers, then hands the command
+// line to the application shell. The exit code is the error level that the
+// run leaves.
 
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
@@ -10,11 +11,15 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/os/process.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 
 int main(int argc, char** argv) {
   using namespace vorel;
-  platform::console::presentErrorsOnConsole();
+  // The drivers come first: "DBFNTX" is the default, "SQLAREA" starts the SQL
+  // layer; everything after may open tables by either name.
   platform::registerDbfntxDriver();
+  sqlarea::registerSqlAreaDriver();
+  platform::console::presentErrorsOnConsole();
   app::registerShellFunctions();
   app::installStartupConnection();
   app::installImportRun();

@@ -16,14 +16,20 @@ function(vorel_layer target dir)
   endif()
 endfunction()
 
-# vorel_test(<name> LIBS ... [TIMEOUT seconds]): the GoogleTest executables of
+# vorel_test(<name> LIBS ... [TIMEOUT seconds] [DRIVERS]): the GoogleTest executables of
 # the current directory, by the file name's ending: *_db_test.cpp go into
 # <name>_db (label db, needs the servers), *_e2e_test.cpp into <name>_e2e
 # (label e2e, runs the program), the other *_test.cpp into <name> (label unit).
 # An executable without files is not made. Each test case is registered with
-# CTest separately, under its executable's label.
+# CTest separately, under its executable's label. With DRIVERS the tests start
+# with the table drivers registered, as the program does (tests/support).
 function(vorel_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "DRIVERS" "TIMEOUT" "LIBS" ${ARGN})
+  if(ARG_DRIVERS)
+    set(main vorel_test_drivers)
+  else()
+    set(main GTest::gtest_main)
+  endif()
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 300)
   endif()
@@ -44,7 +50,7 @@ function(vorel_test name)
       set(target ${name}_${kind})
     endif()
     add_executable(${target} ${${kind}})
-    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${target} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock ${main})
     target_compile_definitions(${target} PRIVATE
       VOREL_SOURCE_DIR="${PROJECT_SOURCE_DIR}" VOREL_BINARY_DIR="${PROJECT_BINARY_DIR}")
     gtest_discover_tests(${target}

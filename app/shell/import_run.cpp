@@ -18,7 +18,6 @@
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
@@ -249,9 +248,6 @@ void IMPORTAR(const Value& WPAR, const ImportSource& source) {
 }
 
 void installImportRun() {
-  // The source tables are read through the SQL driver: make it part of the
-  // program.
-  sqlarea::SQLAREA();
   shellServices().importRun = [](const Value& argument) { IMPORTAR(argument); };
 }
 

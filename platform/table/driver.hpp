@@ -7,10 +7,11 @@
 // that act on the driver rather than on an open area: init, exit, drop,
 // exists, rename, rddInfo, whoCares (slots 93-99 of the method table).
 //
-// Registration: a driver library calls registerDriver once at start-up,
-// typically from the constructor of a static object in its own .cpp or from
-// an explicit registration function the program calls (see
-// registerDbfntxDriver()).
+// Registration: each driver has a registration function that calls
+// registerDriver (see registerDbfntxDriver()); the program entry calls them
+// before anything opens a table. Nothing registers itself before main: a
+// driver in a static library would be left out of any program that happens
+// not to name one of its symbols.
 
 #include <memory>
 #include <string>

@@ -16,8 +16,6 @@ using platform::Value;
 
 // --- registration ---------------------------------------------------------
 
-void SQLAREA() {}
-
 int registerSqlAreaDriver() {
   const int result = platform::registerDriver(std::make_unique<SqlAreaDriver>());
   if (result == 0) {
@@ -29,11 +27,6 @@ int registerSqlAreaDriver() {
   }
   return result;
 }
-
-namespace {
-// Runs before main: the driver is there for the program's first open.
-const int gRegistered = registerSqlAreaDriver();
-}  // namespace
 
 std::unique_ptr<platform::WorkArea> SqlAreaDriver::newWorkArea() { return std::make_unique<SqlWorkAreaRecord>(*this); }
 

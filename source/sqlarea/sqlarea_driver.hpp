@@ -8,9 +8,6 @@
 //   5. the engine's BOF/EOF/FOUND are copied back from the object's aInfo.
 // The object holds all state; this record adds only those ordering flags,
 // the field map and the cache walk of skipRaw.
-//
-// SQLAREA() links the driver into a program: its translation unit registers
-// the driver with the table engine before main runs.
 
 #include <memory>
 #include <string>
@@ -23,10 +20,10 @@
 
 namespace vorel::sqlarea {
 
-// Call from the program (does nothing): makes the driver part of it.
-void SQLAREA();
-// Registers "SQLAREA" with the table engine (the start-up hook calls it);
-// answers the engine's result: 0 newly registered, 1 already there.
+// Registers "SQLAREA" with the table engine; the program entry calls it
+// after the default driver and before anything else runs. The first call
+// also starts the SQL layer and installs the naming blocks. Answers the
+// engine's result: 0 newly registered, 1 already there.
 int registerSqlAreaDriver();
 
 class SqlAreaDriver : public platform::Driver {

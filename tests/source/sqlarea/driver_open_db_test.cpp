@@ -15,11 +15,6 @@ namespace {
 
 class DriverOpenDb : public dbtest::AreaDb {
  protected:
-  void SetUp() override {
-    AreaDb::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    SQLAREA();
-  }
   void TearDown() override {
     platform::dbCloseAll();
     AreaDb::TearDown();

@@ -7,7 +7,6 @@ namespace vorel::sqlarea {
 namespace {
 
 TEST(SqlAreaDriver, IsRegisteredBeforeTheProgramRuns) {
-  SQLAREA();
   platform::Driver* driver = platform::lookupDriver("sqlarea");
   ASSERT_NE(driver, nullptr);
   EXPECT_EQ(driver->name(), "SQLAREA");

@@ -26,10 +26,7 @@ class DropExistsDb : public dbtest::AreaDb {
   }
   std::size_t registered() { return count(*conn_, "SR_MGMNTINDEXES", "TABLE_ = 'M001_DBF'"); }
 
-  platform::Driver& driver() {
-    SQLAREA();
-    return *platform::lookupDriver("SQLAREA");
-  }
+  platform::Driver& driver() { return *platform::lookupDriver("SQLAREA"); }
 };
 
 TEST_P(DropExistsDb, TellsTablesAndIndexesByTheirFileNames) {

@@ -78,7 +78,6 @@ TEST_P(OpenColumnsDb, RefusesAFieldTypeTheEngineCannotHoldWithoutAnErrorOfItsOwn
   exec("INSERT INTO SR_MGMNTLANG (TABLE_, COLUMN_, TYPE_, LEN_, DEC_) VALUES ('ODD', 'DESCR', 'X', '10', '0')");
   sql::SR_RELOADMLHASH(*conn_);
   sql::SR_SETMULTILANG(Value(true));
-  SQLAREA();
 
   EXPECT_FALSE(platform::dbUseArea(true, "SQLAREA", "odd", "", true));
   EXPECT_FALSE(platform::NetErr()) << "no lock was refused";

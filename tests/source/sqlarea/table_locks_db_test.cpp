@@ -27,7 +27,6 @@ class TableLocksDb : public dbtest::AreaDb {
   void SetUp() override {
     AreaDb::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    SQLAREA();
     makeTable("stock");
     exec("INSERT INTO stock (NAME, SR_RECNO, SR_DELETED) VALUES ('A', 1, ' ')");
   }
