@@ -45,9 +45,7 @@ TEST_F(EmptyFolder, TerminalRunReportsNoConnectionAndLeavesABlankScreen) {
   ASSERT_EQ(tmux.start(dir, vorel::test::programInTerminal(" //INFO", rc.string())), 0);
 
   // Wait for the message on the status line (row 24).
-  auto onStatusLine = [](const std::vector<std::string>& rows) {
-    return rows.size() >= 25 && rows[24].find("Nao existe nenhuma conexao aberta") != std::string::npos;
-  };
+  const auto onStatusLine = vorel::test::statusLineShows("Nao existe nenhuma conexao aberta");
   std::vector<std::string> screen = tmux.waitUntil(onStatusLine);
   const bool seen = onStatusLine(screen);
   ASSERT_TRUE(seen) << "status line never showed the message";

@@ -31,6 +31,13 @@ inline bool waitForFile(const std::filesystem::path& file, int seconds = 30) {
   return std::filesystem::exists(file);
 }
 
+// For Tmux::waitUntil: the status line (row 24) shows `text`.
+inline auto statusLineShows(std::string text) {
+  return [text = std::move(text)](const std::vector<std::string>& rows) {
+    return rows.size() >= 25 && rows[24].find(text) != std::string::npos;
+  };
+}
+
 // One tmux server, ended with the object.
 class Tmux {
  public:

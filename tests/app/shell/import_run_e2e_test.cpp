@@ -49,9 +49,7 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
   const fs::path rc = dir / "rc";
   ASSERT_EQ(tmux.start(dir, vorel::test::programInTerminal("", rc.string())), 0);
 
-  auto askedOnStatusLine = [](const std::vector<std::string>& rows) {
-    return rows.size() >= 25 && rows[24].find("confirma os dados acima ? (S/N)") != std::string::npos;
-  };
+  const auto askedOnStatusLine = vorel::test::statusLineShows("confirma os dados acima ? (S/N)");
   std::vector<std::string> screen = tmux.waitUntil(askedOnStatusLine);
   const bool asked = askedOnStatusLine(screen);
   ASSERT_TRUE(asked) << "the question never came:\n"
