@@ -153,8 +153,12 @@ bool ciMode() {
   return !v.empty() && v != "0" && v != "false";
 }
 
+const char* kindName(DbKind kind) { return kind == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; }
+
+std::string paramName(const ::testing::TestParamInfo<DbKind>& info) { return kindName(info.param); }
+
 std::optional<DbServer> reachableDbServer(DbKind kind, std::string& why) {
-  const char* name = kind == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB";
+  const char* name = kindName(kind);
   auto settings = loadDbSettings(dbSettingsPath(), why);
   if (!settings) {
     why = std::string(name) + " test server unavailable: " + why;

@@ -35,6 +35,11 @@ namespace vorel::test {
 
 enum class DbKind { PostgreSQL, MariaDB };
 
+// "PostgreSQL" or "MariaDB", as the messages spell the servers.
+const char* kindName(DbKind kind);
+// For INSTANTIATE_TEST_SUITE_P: each case is named after its server.
+std::string paramName(const ::testing::TestParamInfo<DbKind>& info);
+
 struct DbServer {
   std::string host;
   int port = 0;

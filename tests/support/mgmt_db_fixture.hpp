@@ -22,7 +22,7 @@ namespace vorel::sql::testing {
 
 using platform::Value;
 
-inline std::string kindName(test::DbKind k) { return k == test::DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; }
+using test::paramName;
 
 class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
  protected:
@@ -133,7 +133,5 @@ class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
   test::DbServer server_;  // its `database` is db_'s
   std::string dbName_;
 };
-
-inline std::string paramName(const ::testing::TestParamInfo<test::DbKind>& info) { return kindName(info.param); }
 
 }  // namespace vorel::sql::testing

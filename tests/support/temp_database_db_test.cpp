@@ -17,10 +17,6 @@ using vorel::test::DbKind;
 using vorel::test::DbServer;
 using vorel::test::TempDatabase;
 
-std::string kindName(const ::testing::TestParamInfo<DbKind>& info) {
-  return info.param == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB";
-}
-
 // An open session on a database, left open on purpose.
 struct Session {
   PGconn* pg = nullptr;
@@ -152,6 +148,7 @@ TEST_P(OwnDatabase, LeftoversOfEndedProcessesAreDroppedAndNothingElse) {
   for (const auto& n : {live, foreign}) vorel::test::adminStatement(GetParam(), admin, "DROP DATABASE " + n, why);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, OwnDatabase, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), kindName);
+INSTANTIATE_TEST_SUITE_P(Servers, OwnDatabase, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
+                         vorel::test::paramName);
 
 }  // namespace

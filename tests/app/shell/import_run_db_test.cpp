@@ -114,6 +114,6 @@ TEST_P(ImportOnServer, AllTablesCopiesEveryTableButTheDriversOwn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ImportOnServer, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
-                         [](const auto& info) { return info.param == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; });
+                         vorel::test::paramName);
 
 }  // namespace

@@ -45,9 +45,7 @@ struct TestRow {
   bool deleted = false;
 };
 
-inline std::string kindName(const ::testing::TestParamInfo<DbKind>& info) {
-  return info.param == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB";
-}
+using vorel::test::paramName;
 
 class AreaOnServer : public ::testing::TestWithParam<DbKind> {
  protected:

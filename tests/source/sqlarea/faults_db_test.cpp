@@ -94,7 +94,7 @@ TEST_P(Faults, SwitchToWholeRowsWritesThePendingChange) {
   EXPECT_EQ(rows.at(1).at(1).asText().substr(0, 7), "CHANGED");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Faults, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), kindName);
+INSTANTIATE_TEST_SUITE_P(Servers, Faults, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea::test

@@ -119,7 +119,7 @@ TEST_P(Positioning, KeyCountWithRestrictions) {
   EXPECT_NE(last.find("/* dbCount() */"), std::string::npos) << last;
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Positioning, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), kindName);
+INSTANTIATE_TEST_SUITE_P(Servers, Positioning, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea::test

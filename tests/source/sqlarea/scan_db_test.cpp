@@ -186,7 +186,7 @@ TEST_P(Scan, LazyReadsThenFullRows) {
   for (const std::string& st : takeSent()) EXPECT_NE(st.find(" A.* "), std::string::npos) << st;
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Scan, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), kindName);
+INSTANTIATE_TEST_SUITE_P(Servers, Scan, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea::test

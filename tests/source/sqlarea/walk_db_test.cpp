@@ -77,7 +77,7 @@ TEST_P(Walk, TwoColumnOrderWithNullKeys) {
   walk(true, 4242);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Walk, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), kindName);
+INSTANTIATE_TEST_SUITE_P(Servers, Walk, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea::test
