@@ -6,7 +6,7 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
-#include "shell_fixture.hpp"
+#include "screen_fixture.hpp"
 
 using namespace vorel;
 using namespace vorel::app;
@@ -15,10 +15,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct BrowseKeys : ShellTest {
+struct BrowseKeys : ScreenTest {
   fs::path dir;
   void SetUp() override {
-    ShellTest::SetUp();
+    ScreenTest::SetUp();
     platform::registerDbfntxDriver();
     char tmpl[] = "/tmp/vorel_f2dbta_XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -36,7 +36,7 @@ struct BrowseKeys : ShellTest {
   void TearDown() override {
     platform::dbCloseAll();
     fs::remove_all(dir);
-    ShellTest::TearDown();
+    ScreenTest::TearDown();
   }
   int withKey(int k) {
     con::console().setLastKey(k);
