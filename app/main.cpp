@@ -2,9 +2,9 @@
 // line to the application shell. The exit code is the error level that the
 // run leaves.
 
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
-#include "app/shell/screen_helpers.hpp"
 #include "app/shell/startup_connection.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/error_presenter.hpp"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"

@@ -3,7 +3,7 @@
 
 #include "app/shell/main_loop.hpp"
 
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/console.hpp"

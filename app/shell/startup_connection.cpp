@@ -1,7 +1,7 @@
 #include "app/shell/startup_connection.hpp"
 
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/connection_text.hpp"
-#include "app/shell/screen_helpers.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/vorel_ini.hpp"
 #include "platform/memvar/memvar.hpp"

@@ -1,8 +1,8 @@
 // Option C of the main menu: the tables of the active connection, with
 // deletion of tables and indexes and a view of a table's data.
 
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/main_loop.hpp"
-#include "app/shell/screen_helpers.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
 #include "platform/memvar/memvar.hpp"

@@ -4,7 +4,7 @@
 
 #include <cctype>
 
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 #include "platform/console/browse.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/console.hpp"

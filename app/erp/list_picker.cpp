@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
 #include "platform/expr/expr.hpp"

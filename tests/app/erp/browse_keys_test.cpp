@@ -2,7 +2,7 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
-#include "shell_fixture.hpp"
+#include "screen_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 
 using namespace vorel;
@@ -11,10 +11,10 @@ using namespace vorel::app::testing;
 
 namespace {
 
-struct BrowseKeys : ShellTest {
+struct BrowseKeys : ScreenTest {
   vorel::test::TempFolder dir{"vorel_f2dbta"};
   void SetUp() override {
-    ShellTest::SetUp();
+    ScreenTest::SetUp();
     platform::registerDbfntxDriver();
     std::string file = dir.file("cli.dbf");
     platform::dbCreate(file, Value::array({Value::array({"NOME", "C", 10, 0})}));
@@ -28,7 +28,7 @@ struct BrowseKeys : ShellTest {
   }
   void TearDown() override {
     platform::dbCloseAll();
-    ShellTest::TearDown();
+    ScreenTest::TearDown();
   }
   int withKey(int k) {
     con::console().setLastKey(k);

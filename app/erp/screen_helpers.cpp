@@ -1,4 +1,4 @@
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 
 #include <algorithm>
 #include <cmath>

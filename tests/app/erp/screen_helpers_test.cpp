@@ -1,16 +1,16 @@
-#include "app/shell/screen_helpers.hpp"
+#include "app/erp/screen_helpers.hpp"
 
 #include "platform/console/code_page.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/value/date.hpp"
-#include "shell_fixture.hpp"
+#include "screen_fixture.hpp"
 
 using namespace vorel;
 using namespace vorel::app;
 using namespace vorel::app::testing;
 
 namespace {
-using Helpers = ShellTest;
+using Helpers = ScreenTest;
 }
 
 TEST_F(Helpers, ConfirmationCentresTheQuestionAndTakesOnlySOrN) {

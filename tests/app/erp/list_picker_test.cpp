@@ -1,4 +1,4 @@
-#include "shell_fixture.hpp"
+#include "screen_fixture.hpp"
 
 using namespace vorel;
 using namespace vorel::app;
@@ -6,9 +6,9 @@ using namespace vorel::app::testing;
 
 namespace {
 
-struct Picker : ShellTest {
+struct Picker : ScreenTest {
   void SetUp() override {
-    ShellTest::SetUp();
+    ScreenTest::SetUp();
     platform::declarePrivate("W_FI_", Value(0));
   }
   void items(int n) {
