@@ -4,6 +4,7 @@
 #include "app/shell/import_run.hpp"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -41,6 +42,11 @@ constexpr std::string_view kGaugeFill = "\xB1";
 constexpr std::string_view kGaugeColour = "R+/N+*";
 
 enum class Mode { FixedList, AllTables, OneTable };
+
+// Where a table that was not imported is accounted for, inside the run's box
+// between the totals and the lines of the table search.
+constexpr int kReportRow = 11;
+constexpr int kReportWidth = 62;
 
 con::Console& screen() { return con::console(); }
 
@@ -116,9 +122,14 @@ struct TableFailure {
 std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
   if (f.type == 'N' && v.isNumber()) {
     if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
-    if (e.genCode == platform::gen::DataWidth)
-      return "o valor " + platform::numberText(v.asNumberFull()) + " nao cabe no campo N " + std::to_string(f.length) +
-             "," + std::to_string(f.decimals);
+    if (e.genCode == platform::gen::DataWidth) {
+      // The value as the field would have to hold it, not in the field's
+      // width, which it overflows.
+      char text[400];
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
+      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
+             std::to_string(f.decimals);
+    }
   }
   if (f.type == 'C' && v.isText())
     return "texto de " + std::to_string(v.asText().size()) + " caracteres nao cabe no campo C " +
@@ -231,7 +242,19 @@ void reportNotImported(const ImportNames& names, const CopyPosition& at, const p
                       Value("column: " + (at.column.empty() ? std::string("-") : at.column)),
                       Value("record: " + (at.record > 0 ? std::to_string(at.record) : std::string("-"))),
                       Value(e.description), Value(e.summary())});
+  // The status line holds 80 characters; the box keeps the whole account
+  // in view until the next table is copied.
+  useColour("VCOR_MENU");
+  const auto line = [](int row, const std::string& text) { screen().say(row, 10, platform::padr(text, kReportWidth)); };
+  line(kReportRow, "Nao importada: " + names.table + " -> " + names.dbfFile);
+  line(kReportRow + 1, at.column.empty() && at.record == 0 ? std::string() : where.substr(0, where.size() - 2));
+  line(kReportRow + 2, e.description);
   G_ERRO("Tabela " + names.table + " nao importada: " + where + e.description);
+}
+
+void clearReport() {
+  useColour("VCOR_MENU");
+  screen().clear(kReportRow, 10, kReportRow + 2, 10 + kReportWidth - 1);
 }
 
 // Closes what a failed copy left open, so that the next entry starts with
@@ -306,6 +329,7 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
       copy = false;
     }
     if (copy) {
+      clearReport();
       CopyPosition at;
       try {
         copyTable(source, names, i + 1, count, at);

@@ -162,6 +162,8 @@ TEST_F(FailingTable, ACountThatDiffersFromTheRowsCopiedKeepsTheOldFile) {
   expectOldM206Kept();
   EXPECT_EQ(records("ecf/m223.dbf"), renumbered(records("m223_dbf.dbf")));
   EXPECT_TRUE(shownAtAWait(24, "Tabela m206_DBF nao importada: copiados 3 registros, a tabela tem 5"));
+  EXPECT_TRUE(shownAtAWait(11, "Nao importada: m206_DBF -> ecf\\m206.dbf"));
+  EXPECT_TRUE(shownAtAWait(13, "copiados 3 registros, a tabela tem 5 registros vivos"));
   const std::string log = errorLog();
   EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf"), std::string::npos) << log;
   EXPECT_NE(log.find("copiados 3 registros, a tabela tem 5 registros vivos"), std::string::npos) << log;
