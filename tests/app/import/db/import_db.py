@@ -3,7 +3,7 @@
   import_db.py setup   KIND HOST PORT USER PASSWORD DATABASE
   import_db.py compare KIND HOST PORT USER PASSWORD DATABASE FOLDER TABLE...
 
-  import_db.py fault   KIND HOST PORT USER PASSWORD DATABASE CASE
+  import_db.py fault   KIND HOST PORT USER PASSWORD DATABASE CASE [TABLE]
   import_db.py big     KIND HOST PORT USER PASSWORD DATABASE ROWS
   import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
   import_db.py records FILE
@@ -15,7 +15,7 @@ than one DBT block and a row marked deleted. compare reads every DBF/DBT with
 dbfread and compares it value by value with the live rows of the table; it
 prints "ok" or the differences.
 
-fault replaces m206_dbf by a table of four rows whose third row (or whose
+fault replaces TABLE (default m206_dbf) by a table of four rows whose third row (or whose
 columns) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
 it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
 every other session on DATABASE. records prints the record count of a DBF as
@@ -180,7 +180,7 @@ FAULTS = {
 }
 
 
-def fault(kind, conn, case):
+def fault(kind, conn, case, table='m206_dbf'):
     columns, rows = FAULTS[case]
     cols = columns[kind]
     if cols is None:
@@ -188,19 +188,19 @@ def fault(kind, conn, case):
         return
     q = '"%s"' if kind == 'pg' else '`%s`'
     cur = conn.cursor()
-    cur.execute('DROP TABLE IF EXISTS %s' % (q % 'm206_dbf'))
+    cur.execute('DROP TABLE IF EXISTS %s' % (q % table))
     # No constraint on sr_recno: a table made by hand, or restored without it.
     recno = ('"sr_recno" NUMERIC (15,0)' if kind == 'pg' else '`sr_recno` BIGINT (15)')
     deleted = ('"sr_deleted" CHAR (1) NOT NULL default \' \'' if kind == 'pg' else
                '`sr_deleted` CHAR (1) NOT NULL default \' \'')
-    cur.execute('CREATE TABLE %s ( %s )' % (q % 'm206_dbf', ', '.join(cols + [recno, deleted])))
+    cur.execute('CREATE TABLE %s ( %s )' % (q % table, ', '.join(cols + [recno, deleted])))
     numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': [1, 2, 2, 3]}.get(case, [1, 2, 3, 4])
     for row, n in zip(rows, numbers):
         values = list(row)
         if kind == 'my' and case == 'memo_1a':
             values = [v.encode('latin1') for v in values]
         marks = ', '.join(['%s'] * (len(values) + 1))
-        cur.execute('INSERT INTO m206_dbf VALUES (%s, \' \')' % marks, values + [n])
+        cur.execute('INSERT INTO %s VALUES (%s, \' \')' % (table, marks), values + [n])
     print('ok')
 
 
@@ -277,7 +277,7 @@ def main():
         setup(kind, conn)
         print('ok')
     elif cmd == 'fault':
-        fault(kind, conn, sys.argv[8])
+        fault(kind, conn, *sys.argv[8:10])
     elif cmd == 'big':
         big(kind, conn, int(sys.argv[8]))
     elif cmd == 'kill':
