@@ -62,7 +62,8 @@ TEST_F(Replacement, TheOldFilesStayUntilCommitAndTheTemporariesGoWithoutIt) {
     r.commit();
   }
   EXPECT_EQ(files(), (std::set<std::string>{"m206.dbf", "m206.dbt"}));
-  EXPECT_EQ(readBack("m206.dbf"), "new1=new memo 1\nnew2=new memo 2\nnew3=new memo 3\nnew4=new memo 4\nnew5=new memo 5\n");
+  EXPECT_EQ(readBack("m206.dbf"),
+            "new1=new memo 1\nnew2=new memo 2\nnew3=new memo 3\nnew4=new memo 4\nnew5=new memo 5\n");
 }
 
 TEST_F(Replacement, AHeldTableOrASecondReplacementIsRefusedNamingTheFile) {
@@ -122,8 +123,8 @@ TEST_F(Replacement, TheMemoTakesTheTablesLetterCaseAndEveryOldVariantGoes) {
     }
     EXPECT_EQ(files(), c.after) << (c.before.empty() ? "none" : c.before[0]);
     if (c.newMemo) {
-      const std::string table = *c.after.begin() == "M206.DBF" || *c.after.begin() == "M206.dbf" ? *c.after.begin()
-                                                                                                 : "m206.dbf";
+      const std::string table =
+          *c.after.begin() == "M206.DBF" || *c.after.begin() == "M206.dbf" ? *c.after.begin() : "m206.dbf";
       EXPECT_EQ(readBack(table), "new1=new memo 1\nnew2=new memo 2\n") << table;
     }
   }
@@ -167,7 +168,9 @@ TEST_F(Replacement, TheEngineRefusesWhatItCouldNotReadBackUnchanged) {
   // A memo holding its own end mark would be read back cut at it.
   makeTable(path("m206.dbf"), 1, "old");
   dbUseArea(true, "DBFNTX", path("m206.dbf"), "T");
-  EXPECT_THROW(FieldPutByName("OBS", Value(std::string("before\x1A" "after"))), vorel::platform::Error);
+  EXPECT_THROW(FieldPutByName("OBS", Value(std::string("before\x1A"
+                                                       "after"))),
+               vorel::platform::Error);
   dbCloseArea();
   EXPECT_EQ(readBack("m206.dbf"), "old1=old memo 1\n");
   // Two fields one reader cannot tell apart.

@@ -4,18 +4,16 @@
 // second import and a station holding the file. Each keeps the previous
 // file of the table byte for byte, names the table, and ends with 1.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <set>
 #include <thread>
-
-#include <fcntl.h>
-
-#include <cstring>
 
 #include "platform/error/error_handler.hpp"
 #include "platform/value/text.hpp"
@@ -153,7 +151,9 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
     EXPECT_EQ(platform::errorLevel(), 1) << c.name << "\n" << reports();
     expectOldKept(c.name);
     EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf")) << c.name;
-    if (*c.where) EXPECT_TRUE(shown(12, c.where)) << c.name << "\n" << reports();
+    if (*c.where) {
+      EXPECT_TRUE(shown(12, c.where)) << c.name << "\n" << reports();
+    }
     EXPECT_TRUE(shown(13, c.reason)) << c.name << "\n" << reports();
     EXPECT_TRUE(shown(24, "Tabela m206_DBF nao importada")) << c.name;
     const std::string log = slurp("sqlerror.log");
