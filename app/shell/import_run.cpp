@@ -219,6 +219,8 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
         throw;
       }
     }
+    // A failed read of the next row is that row's.
+    at = {{}, written + 1};
     from.skip(1);
   }
   at = {};
@@ -464,19 +466,27 @@ void IMPORTAR(const Value& WPAR, const ImportSource& source) {
     return;
   }
 
-  std::vector<std::string> entries;
-  switch (mode) {
-    case Mode::AllTables:
-      entries = source.listTables();
-      break;
-    case Mode::FixedList:
-      entries = importFixedList();
-      break;
-    case Mode::OneTable:
-      entries = {oneTable};
-      break;
+  try {
+    std::vector<std::string> entries;
+    switch (mode) {
+      case Mode::AllTables:
+        entries = source.listTables();
+        break;
+      case Mode::FixedList:
+        entries = importFixedList();
+        break;
+      case Mode::OneTable:
+        entries = {oneTable};
+        break;
+    }
+    runEntries(mode, entries, source);
+  } catch (const platform::Error& e) {
+    // What the run could not pass over (the listing, a lookup on a session
+    // that is gone) ends it: the box shows over the run's screen, which
+    // comes back only after it, and offers Quit alone.
+    platform::setErrorLevel(1);
+    platform::handleFatalError(e);
   }
-  runEntries(mode, entries, source);
 }
 
 void installImportRun() {

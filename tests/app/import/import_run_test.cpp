@@ -254,6 +254,43 @@ TEST_F(AllTables, SkipsTheDriversTablesAndRefusesNamesWithAPath) {
   EXPECT_TEXT_AT(waits.back(), 8, 10, std::string("Total de Arquivos...: 7       Lido.: 6    "));
 }
 
+TEST_F(AllTables, EachNameIsCopiedOnceAndNamesOfOneFileDoNotOverwriteEachOther) {
+  makeSource("m206", 2);
+  tables = {"M206_DBF", "M206_DBF", "m206_dbf"};
+  recordWaits();
+  keys({'S'});
+  IMPORTAR(Value("T"), source());
+  EXPECT_EQ(asked, (std::vector<std::string>{"M206_DBF", "m206_DBF"}));
+  EXPECT_EQ(records("m206.dbf"), renumbered(records("m206_dbf.dbf")));
+  EXPECT_TRUE(shownAtAWait(13, "outra tabela ja foi copiada para m206.dbf"));
+  EXPECT_EQ(platform::errorLevel(), 1);
+}
+
+TEST_F(AllTables, AListingThatFailsEndsTheRunWithTheBoxOverItsScreen) {
+  struct Box : platform::ErrorPresenter {
+    const con::Screen* screen = nullptr;
+    std::string title;
+    platform::ErrorChoice choose(const platform::Error&) override {
+      title = screen->rowText(2);
+      return platform::ErrorChoice::Quit;
+    }
+  } box;
+  box.screen = &scope.screen();
+  platform::setErrorPresenter(&box);
+  platform::setExitHook([](int) {});
+  ImportSource s = source();
+  s.listTables = []() -> std::vector<std::string> {
+    throw platform::Error(99, 1, "SR_PGS", "server closed the connection", "SR_LISTTABLES");
+  };
+  keys({'S'});
+  IMPORTAR(Value("T"), s);
+  platform::setExitHook(nullptr);
+  platform::setErrorPresenter(nullptr);
+  EXPECT_NE(box.title.find("SqlVorel - Modulo de Importacao"), std::string::npos) << box.title;
+  EXPECT_EQ(platform::errorLevel(), 1);
+  EXPECT_NE(platform::readFile("error.log").find("server closed the connection"), std::string::npos);
+}
+
 TEST_F(AllTables, NoEndsTheRoutine) {
   makeSource("m206", 1);
   tables = {"m206_dbf"};
