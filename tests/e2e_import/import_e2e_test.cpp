@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -134,15 +135,25 @@ class TerminalRun {
 
 bool haveTmux() { return shell("command -v tmux >/dev/null && echo yes") == "yes"; }
 
-TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
-  // A database of its own, dropped however the test ends.
-  VOREL_REQUIRE_OWN_PG(server);
-  if (!haveTmux()) {
-    if (vorel::test::ciMode()) FAIL() << "tmux is missing";
-    GTEST_SKIP() << "tmux is missing";
+// Each test a database of its own, dropped however the test ends, with the
+// tables of import_db.py, and a terminal run over it.
+class ImportInATerminal : public ::testing::Test {
+ protected:
+  vorel::test::TempDatabase db_;
+  std::unique_ptr<TerminalRun> run_;
+  void SetUp() override {
+    VOREL_REQUIRE_OWN_DB(db_, vorel::test::DbKind::PostgreSQL);
+    if (!haveTmux()) {
+      if (vorel::test::ciMode()) FAIL() << "tmux is missing";
+      GTEST_SKIP() << "tmux is missing";
+    }
+    run_ = std::make_unique<TerminalRun>(db_.server(), db_.server().database);
+    ASSERT_EQ(run_->python("setup", ""), "ok");
   }
-  TerminalRun run(server, server.database);
-  ASSERT_EQ(run.python("setup", ""), "ok");
+};
+
+TEST_F(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
+  TerminalRun& run = *run_;
   ASSERT_TRUE(run.start());
   EXPECT_NE(run.firstScreen[2].find("SqlVorel - Modulo de Importacao"), std::string::npos);
 
@@ -158,14 +169,8 @@ TEST(ImportInATerminal, RunsTheWholeFixedListAndLeavesTheFilesAndABlankScreen) {
   EXPECT_EQ(run.python("compare", q((run.dir() / "ecf").string()) + " m206_dbf m223_dbf m216_dbf"), "ok");
 }
 
-TEST(ImportInATerminal, ARefusedTableInTheMiddleOfTheListIsNamedTheRestCopiedAndTheExitCodeIsOne) {
-  VOREL_REQUIRE_OWN_PG(server);
-  if (!haveTmux()) {
-    if (vorel::test::ciMode()) FAIL() << "tmux is missing";
-    GTEST_SKIP() << "tmux is missing";
-  }
-  TerminalRun run(server, server.database);
-  ASSERT_EQ(run.python("setup", ""), "ok");
+TEST_F(ImportInATerminal, ARefusedTableInTheMiddleOfTheListIsNamedTheRestCopiedAndTheExitCodeIsOne) {
+  TerminalRun& run = *run_;
   // m216, fourth in the list, gets a column no DBF field can be named after.
   ASSERT_EQ(run.python("fault", "long_name m216_dbf"), "ok");
   ASSERT_TRUE(run.start());
