@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
   try {
     app::MAIN(app::programArguments(argc, argv));
   } catch (const platform::Error& e) {
-    platform::handleError(e);
+    platform::handleFatalError(e);
   }
   platform::console::closeConsole();
   return platform::errorLevel();

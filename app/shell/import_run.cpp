@@ -3,21 +3,31 @@
 
 #include "app/shell/import_run.hpp"
 
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
+#include "platform/dbf/table_replacement.hpp"
+#include "platform/error/error_handler.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
+#include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
@@ -32,6 +42,11 @@ constexpr std::string_view kGaugeFill = "\xB1";
 constexpr std::string_view kGaugeColour = "R+/N+*";
 
 enum class Mode { FixedList, AllTables, OneTable };
+
+// Where a table that was not imported is accounted for, inside the run's box
+// between the totals and the lines of the table search.
+constexpr int kReportRow = 11;
+constexpr int kReportWidth = 62;
 
 con::Console& screen() { return con::console(); }
 
@@ -87,8 +102,69 @@ bool ensureEcfFolder() {
   return false;
 }
 
-// Copies the live rows of one source table into a new DBF file.
-void copyTable(const ImportSource& source, const ImportNames& names, std::size_t position, std::size_t count) {
+// Where a copy stands when something fails: the column and the record (the
+// running number of the row, 1 for the first) of the value being written.
+struct CopyPosition {
+  std::string column;
+  long long record = 0;
+};
+
+// A table that could not be imported: the error that stopped it, with the
+// place and a reason the user can act on.
+struct TableFailure {
+  platform::Error error;
+  CopyPosition at;
+  std::string reason;
+};
+
+// What the log and the screen say of a failure raised at `at` while a value
+// went into field f.
+std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
+  if (f.type == 'N' && v.isNumber()) {
+    if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
+    if (e.genCode == platform::gen::DataWidth) {
+      // The value as the field would have to hold it, not in the field's
+      // width, which it overflows.
+      char text[400];
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
+      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
+             std::to_string(f.decimals);
+    }
+  }
+  if (f.type == 'C' && v.isText())
+    return "texto de " + std::to_string(v.asText().size()) + " caracteres nao cabe no campo C " +
+           std::to_string(f.length);
+  if (f.type == 'M' && v.isText() && v.asText().find('\x1A') != std::string::npos)
+    return "o memo contem o byte 0x1A, que encerraria o texto no DBT";
+  return e.description;
+}
+
+// The columns of a structure that no DBF field can carry under their own
+// name: longer than 10 characters, or equal to an earlier one once letter
+// case is folded (the DBF readers find fields ignoring case).
+std::optional<TableFailure> namesRefused(const Value& structure) {
+  std::set<std::string> seen;
+  for (std::size_t i = 1; i <= structure.len(); ++i) {
+    const std::string name = structure.at(i).at(1).textOr("");
+    std::string reason;
+    if (name.size() > 10)
+      reason = "nome de coluna com mais de 10 caracteres";
+    else if (!seen.insert(platform::upper(name)).second)
+      reason = "nome de coluna repetido quando maiusculas e minusculas se igualam";
+    if (!reason.empty())
+      return TableFailure{platform::Error(platform::gen::Create, 0, "IMPORTAR", reason, "DBCREATE"), {name, 0}, reason};
+  }
+  return std::nullopt;
+}
+
+// Copies the live rows of one source table into a new DBF file, which takes
+// the place of the old one only once it holds every row.
+void copyTable(const ImportSource& source, const ImportNames& names, std::size_t position, std::size_t count,
+               CopyPosition& at) {
+  // The target is claimed before anything is read: a table another program
+  // holds is not worth the reading.
+  platform::dbf::TableReplacement replacement(names.dbfFile);
+
   platform::dbSelectArea(1);
   platform::dbUseArea(false, source.driver, names.table, "arq_orig", false, false, {}, connectionNumber());
   platform::WorkArea& from = platform::requireArea("IMPORTAR");
@@ -102,28 +178,101 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   G_MENS("Espere, Copiando Tabela " + names.dbfFile + " para a pasta atual " + platform::currentDir());
 
   const Value structure = from.structure();
-  platform::dbCreate(names.dbfFile, structure, "DBFNTX");
-  platform::dbUseArea(true, "DBFNTX", names.dbfFile, "novo");
+  if (auto refused = namesRefused(structure)) {
+    at = refused->at;
+    throw refused->error;
+  }
+  // What the copy must come to, counted before the first row is read.
+  const long long expected = source.countLive ? source.countLive(from) : from.reccount();
+
+  platform::dbCreate(replacement.temporary(), structure, "DBFNTX");
+  platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo");
   platform::WorkArea& to = platform::requireArea("IMPORTAR");
 
   // The target was made from the source's structure, so its fields stand in
   // the same order: each is assigned from the field of the same name without
   // looking the name up again for every row.
   const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
+  const std::vector<platform::FieldInfo>& targetFields = to.fields();
   long long written = 0;
   from.goTop();
   while (!from.eof()) {
+    at = {{}, written + 1};
     G_MENS("gravando " + platform::str(static_cast<double>(++written), 7));
     to.append(true);
     for (std::size_t i = 1; i <= fields; ++i) {
       Value v = from.getValue(i);
       // A value the database left empty stays the blank the new record has.
-      if (!v.isNil()) to.putValue(i, v);
+      if (v.isNil()) continue;
+      const platform::FieldInfo& f = targetFields[i - 1];
+      // The engine cuts a long text to its field, as a REPLACE does; a copy
+      // must not lose the rest without a word.
+      if (f.type == 'C' && v.isText() && v.asText().size() > f.length) {
+        at.column = f.name;
+        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
+      }
+      try {
+        to.putValue(i, v);
+      } catch (platform::Error& e) {
+        at.column = f.name;
+        e.description = valueReason(e, f, v);
+        throw;
+      }
     }
+    // A failed read of the next row is that row's.
+    at = {{}, written + 1};
     from.skip(1);
   }
+  at = {};
+  if (written != expected)
+    throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
+                          "copiados " + std::to_string(written) + " registros, a tabela tem " +
+                              std::to_string(expected) + " registros vivos",
+                          "COUNT");
   platform::closeArea(to.areaNumber());
+  replacement.commit();
   platform::closeArea(from.areaNumber());
+}
+
+// Says on the screen and in sqlerror.log which table was not imported, where
+// and why. The previous file of the table is still in place.
+void reportNotImported(const ImportNames& names, const CopyPosition& at, const platform::Error& e) {
+  std::string where;
+  if (!at.column.empty()) where += "coluna " + at.column + ", ";
+  if (at.record > 0) where += "registro " + std::to_string(at.record) + ", ";
+  sql::SR_MSGLOGFILE({Value("IMPORTAR: table " + names.table + " not imported into " + names.dbfFile),
+                      Value("column: " + (at.column.empty() ? std::string("-") : at.column)),
+                      Value("record: " + (at.record > 0 ? std::to_string(at.record) : std::string("-"))),
+                      Value(e.description), Value(e.summary())});
+  // The status line holds 80 characters; the box keeps the whole account
+  // in view until the next table is copied.
+  useColour("VCOR_MENU");
+  const auto line = [](int row, const std::string& text) { screen().say(row, 10, platform::padr(text, kReportWidth)); };
+  line(kReportRow, "Nao importada: " + names.table + " -> " + names.dbfFile);
+  line(kReportRow + 1, at.column.empty() && at.record == 0 ? std::string() : where.substr(0, where.size() - 2));
+  line(kReportRow + 2, e.description);
+  G_ERRO("Tabela " + names.table + " nao importada: " + where + e.description);
+}
+
+void clearReport() {
+  useColour("VCOR_MENU");
+  screen().clear(kReportRow, 10, kReportRow + 2, 10 + kReportWidth - 1);
+}
+
+// Closes what a failed copy left open, so that the next entry starts with
+// the same free areas.
+void closeCopyAreas() {
+  for (const char* alias : {"novo", "arq_orig"}) {
+    const int n = platform::areaOfAlias(alias);
+    if (n > 0) {
+      try {
+        platform::closeArea(n);
+      } catch (const platform::Error&) {
+        // The area of a table that failed may fail to close too (a lost
+        // session); the table is reported already and the area is gone.
+      }
+    }
+  }
 }
 
 void runEntries(Mode mode, const std::vector<std::string>& entries, const ImportSource& source) {
@@ -134,22 +283,27 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
   screen().frame(19, 19, 19, 60, false);
 
   const std::size_t count = entries.size();
+  // All tables: the files already written, so that two names of one file
+  // (tables that differ only in letter case) do not overwrite each other.
+  std::set<std::string> filesWritten;
+  std::set<std::string> namesSeen;
+  bool failed = false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& entry = entries[i];
     G_GAUGE(17, 20, kGaugeFill, memvarGet("VCOR_PADRAO").asText(), kGaugeColour, static_cast<double>(i + 1),
             static_cast<double>(count));
     if (mode == Mode::AllTables && platform::upper(platform::left(entry, 2)) == "SR") continue;
+    // A listing that names a table twice copies it once.
+    if (mode == Mode::AllTables && !namesSeen.insert(entry).second) continue;
 
     if (unsafeImportName(entry)) {
       G_ERRO("Nome de tabela invalido, nao importado: " + entry);
+      failed = true;
       if (mode == Mode::OneTable) break;
       continue;
     }
-    // The listing upper-cases every table name; the files of an ERP folder
-    // are lower-case, as the fixed list writes them, so the all-tables mode
-    // names its files the same way.
     const ImportNames names =
-        importNames(mode == Mode::AllTables ? platform::lower(entry) : entry, mode == Mode::FixedList);
+        mode == Mode::AllTables ? allTablesNames(entry) : importNames(entry, mode == Mode::FixedList);
     useColour("VCOR_MENU");
     screen().say(7, 10, "Importando Arquivo..: " + entry + std::string(10, ' '));
     screen().say(22, 63, entry + " ");
@@ -169,9 +323,34 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
       // to the open, which then reports it.
       if (mode != Mode::OneTable) copy = false;
     }
-    if (copy) copyTable(source, names, i + 1, count);
+    if (copy && mode == Mode::AllTables && !filesWritten.insert(platform::lower(names.dbfFile)).second) {
+      reportNotImported(names, {},
+                        platform::Error(platform::gen::Create, 0, "IMPORTAR",
+                                        "outra tabela ja foi copiada para " + names.dbfFile, "DBCREATE"));
+      failed = true;
+      copy = false;
+    }
+    if (copy) {
+      clearReport();
+      CopyPosition at;
+      try {
+        copyTable(source, names, i + 1, count, at);
+      } catch (const platform::Error& e) {
+        closeCopyAreas();
+        failed = true;
+        reportNotImported(names, at, e);
+        // Without its connection the run cannot copy another table: it ends
+        // here, the error shown over the run's screen.
+        if (source.connectionAlive && !source.connectionAlive()) {
+          platform::setErrorLevel(1);
+          platform::handleFatalError(e);
+          return;
+        }
+      }
+    }
     if (mode == Mode::OneTable) break;
   }
+  if (failed) platform::setErrorLevel(1);
 }
 
 }  // namespace
@@ -190,12 +369,62 @@ ImportNames importNames(const std::string& entry, bool intoEcf) {
   return {base + "_DBF", (intoEcf ? std::string(kEcfFolder) + separator : std::string()) + base + ".dbf"};
 }
 
+ImportNames allTablesNames(const std::string& listed) {
+  // The table as the listing names it; the file in lower case, as the
+  // files of an ERP folder are.
+  return {importNames(listed, false).table, importNames(platform::lower(listed), false).dbfFile};
+}
+
 bool unsafeImportName(const std::string& entry) {
   if (entry.size() <= 4) return true;
   const std::string base = entry.substr(0, entry.size() - 4);
-  return base.find_first_of("/\\") != std::string::npos || base.find("..") != std::string::npos ||
-         base.find('\0') != std::string::npos;
+  if (base.find_first_of("/\\") != std::string::npos || base.find("..") != std::string::npos) return true;
+  // The ERP's folder is shared with stations whose file systems refuse
+  // these characters and names: such a file could be written here and
+  // never opened there.
+  for (char c : base)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
+        std::string_view("<>:\"|?*").find(c) != std::string_view::npos)
+      return true;
+  if (base.back() == '.' || base.back() == ' ') return true;
+  const std::string stem = platform::upper(base.substr(0, base.find('.')));
+  for (const char* reserved : {"CON", "PRN", "AUX", "NUL"})
+    if (stem == reserved) return true;
+  return stem.size() == 4 && (stem.rfind("COM", 0) == 0 || stem.rfind("LPT", 0) == 0) && stem[3] >= '1' &&
+         stem[3] <= '9';
 }
+
+namespace {
+
+// The live rows of an open SQL table: every row the copy reads, those
+// without a record number too (the copy cannot place them, so the counts
+// then differ and say so).
+long long sqlLiveRows(platform::WorkArea& area) {
+  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&area);
+  if (!record || !record->object() || !record->object()->oSql) return 0;
+  const sqlarea::SR_WORKAREA& a = *record->object();
+  std::string command = "SELECT COUNT(*) FROM " + a.cQualifiedTableName;
+  if (a.hnDeleted > 0 && platform::setDeleted())
+    command += " WHERE " + sql::SR_DBQUALIFY(a.cDeletedName, a.systemId()) + " != " + (a.nTCCompat > 0 ? "'*'" : "'T'");
+  Value rows = Value::array();
+  a.oSql->Exec(command, true, true, &rows);
+  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
+    throw platform::Error(platform::gen::Read, 0, "IMPORTAR", "a contagem de registros nao respondeu", "COUNT");
+  return static_cast<long long>(rows.at(1).at(1).numberOr(0));
+}
+
+// Whether the run's connection still answers. A statement that failed may
+// have left the session's transaction aborted: it is rolled back once
+// before the session counts as lost.
+bool sqlConnectionAlive() {
+  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  if (!c) return false;
+  if (c->Exec("SELECT 1", false) == sql::rc::Ok) return true;
+  c->RollBack();
+  return c->Exec("SELECT 1", false) == sql::rc::Ok;
+}
+
+}  // namespace
 
 ImportSource sqlImportSource() {
   ImportSource s;
@@ -203,6 +432,8 @@ ImportSource sqlImportSource() {
     return sql::SR_EXISTTABLE(Value(table), Value(), Value(connectionNumber()));
   };
   s.listTables = [] { return sql::SR_LISTTABLES(); };
+  s.countLive = [](platform::WorkArea& area) { return sqlLiveRows(area); };
+  s.connectionAlive = [] { return sqlConnectionAlive(); };
   return s;
 }
 
@@ -230,21 +461,32 @@ void IMPORTAR(const Value& WPAR, const ImportSource& source) {
     }
     if (!G_CONF("confirma os dados acima")) return;
   }
-  if (mode == Mode::FixedList && !ensureEcfFolder()) return;
-
-  std::vector<std::string> entries;
-  switch (mode) {
-    case Mode::AllTables:
-      entries = source.listTables();
-      break;
-    case Mode::FixedList:
-      entries = importFixedList();
-      break;
-    case Mode::OneTable:
-      entries = {oneTable};
-      break;
+  if (mode == Mode::FixedList && !ensureEcfFolder()) {
+    platform::setErrorLevel(1);
+    return;
   }
-  runEntries(mode, entries, source);
+
+  try {
+    std::vector<std::string> entries;
+    switch (mode) {
+      case Mode::AllTables:
+        entries = source.listTables();
+        break;
+      case Mode::FixedList:
+        entries = importFixedList();
+        break;
+      case Mode::OneTable:
+        entries = {oneTable};
+        break;
+    }
+    runEntries(mode, entries, source);
+  } catch (const platform::Error& e) {
+    // What the run could not pass over (the listing, a lookup on a session
+    // that is gone) ends it: the box shows over the run's screen, which
+    // comes back only after it, and offers Quit alone.
+    platform::setErrorLevel(1);
+    platform::handleFatalError(e);
+  }
 }
 
 void installImportRun() {

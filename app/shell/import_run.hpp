@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/table/work_area.hpp"
 #include "platform/value/value.hpp"
 
 namespace vorel::app {
@@ -27,13 +28,22 @@ struct ImportSource {
   std::string driver = "SQLAREA";
   std::function<bool(const std::string& table)> exists;
   std::function<std::vector<std::string>()> listTables;
+  // The rows of the open source table that the copy must write, counted
+  // before it starts.
+  std::function<long long(platform::WorkArea& table)> countLive;
+  // False once the connection the tables come from is gone: the run then
+  // ends instead of failing on every table left.
+  std::function<bool()> connectionAlive;
 };
 
 // The SQL database of the active connection (NCNN).
 ImportSource sqlImportSource();
 
 // IMPORTAR(WPAR): "T" copies every table; otherwise the fixed list when
-// W_IMP_ECF is "S", else one table.
+// W_IMP_ECF is "S", else one table. A table that cannot be copied is named
+// on the screen and in sqlerror.log, keeps its previous file, and the run
+// goes on with the next; the error level is then 1. A lost connection ends
+// the run with the error box (Quit).
 void IMPORTAR(const Value& WPAR);
 void IMPORTAR(const Value& WPAR, const ImportSource& source);
 
@@ -43,9 +53,15 @@ struct ImportNames {
   std::string dbfFile;  // [ecf\]base.dbf
 };
 ImportNames importNames(const std::string& entry, bool intoEcf);
+// The names of a table of the all-tables listing: the table as listed, the
+// file in the current folder in lower case.
+ImportNames allTablesNames(const std::string& listed);
 
 // True when the entry would name a file outside the target folder (a
-// separator or a parent-folder step in it, or nothing left of its base).
+// separator or a parent-folder step in it, or nothing left of its base), or
+// a name that is not a file name on every station of a shared folder (a
+// reserved device name, a control character, one of < > : " | ? *, a
+// trailing point or blank).
 bool unsafeImportName(const std::string& entry);
 
 // Makes IMPORTAR the main loop's import run.

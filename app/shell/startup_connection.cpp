@@ -27,11 +27,22 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
   for (const char* name : {"WBANCOD", "WARQUI", "WBASED", "WUSUAR", "WSENHA", "V_TIPO_BANCO_DADOS", "NCNN"})
     platform::declarePublic(name);
   const bool exportRun = expFlag.isText() && expFlag.asText() == "S";
-  if (!exportRun && !platform::fileExists(kVorelIniFile)) return;
+  const bool fromArguments = exportRun && !typeArg.isNil() && !passwordArg.isNil();
+  const IniFileState ini = fromArguments ? IniFileState::Missing : vorelIniState();
+  if (!exportRun && ini == IniFileState::Missing) return;
+  if (ini == IniFileState::Refused) {
+    // Whatever stands there is no configuration the ERP wrote: no connection
+    // is made from it, and the log says why.
+    sql::SR_MSGLOGFILE({Value("Connection Error: vorel.ini is not a regular file of at most " +
+                              std::to_string(kVorelIniMaxBytes) + " bytes")});
+    G_ERRO(" Erro de Conexao , olhe o sql1.log ");
+    memvarSet("NCNN", Value(0));
+    return;
+  }
 
   std::string type, user, password, database, host;
   bool found = false;
-  if (exportRun && !typeArg.isNil() && !passwordArg.isNil()) {
+  if (fromArguments) {
     type = textOf(typeArg);
     host = textOf(hostArg);
     database = textOf(databaseArg);

@@ -3,6 +3,7 @@
 // written. After deciphering it holds the marker "-VOREL=" followed by a
 // fixed-column record of type, user, password, database and host.
 
+#include <cstddef>
 #include <string>
 
 #include "platform/value/value.hpp"
@@ -22,10 +23,21 @@ std::string iniKey();
 // Forgets a key set with SETINIKEY (tests).
 void resetIniKey();
 
+// The most vorel.ini may hold: its record is 181 characters after the marker,
+// and text before the marker is the ERP's own (a few lines at most).
+inline constexpr std::size_t kVorelIniMaxBytes = 8192;
+
+// What stands as vorel.ini in the current folder: nothing, a regular file of
+// at most kVorelIniMaxBytes, or something else (a folder, a FIFO, a device, a
+// larger file), which is never read.
+enum class IniFileState { Missing, Usable, Refused };
+IniFileState vorelIniState();
+
 // LER_ARQUIVO_INI: sets the five values to those of a missing file (type "M",
 // user, password and database 20 blanks, host 120 blanks), then reads the
 // file of the current folder. True when the marker was found; the values then
 // come from the record, each without its surrounding blanks except the type.
+// A file that is not usable (see vorelIniState) counts as an empty one.
 bool LER_ARQUIVO_INI(std::string& type, std::string& user, std::string& password, std::string& database,
                      std::string& host);
 

@@ -83,7 +83,11 @@ bool DbfArea::open(const OpenInfo& info) {
     return false;
   }
   if (hdr_.hasMemo()) {
-    std::string memoPath = findFileIgnoringCase(replaceExtension(path_, ".dbt"));
+    // The memo of the DBF's own letter case first: a stale memo of another
+    // case beside it must not be the one read.
+    std::string memoPath = memoPathFor(path_);
+    struct stat st {};
+    if (::stat(memoPath.c_str(), &st) != 0) memoPath = findFileIgnoringCase(memoPath);
     try {
       memo_.open(memoPath, readOnly_, shared_);
     } catch (...) {
@@ -115,19 +119,23 @@ bool DbfArea::create(const OpenInfo& info) {
                     path_);
   }
   today(hdr_.year, hdr_.month, hdr_.day);
-  if (!dbf_.create(path_))
-    raiseTableError(gen::Create, tableErr::SubCreate, kDriver, std::string("Create error: ") + std::strerror(errno),
-                    "DBCREATE", path_, errno);
+  if (!dbf_.create(path_)) {
+    const int os = errno;
+    if (os == EWOULDBLOCK)
+      raiseTableError(gen::Create, tableErr::SubCreate, kDriver, "Create error: file in use by another program",
+                      "DBCREATE", path_, os);
+    raiseTableError(gen::Create, tableErr::SubCreate, kDriver, std::string("Create error: ") + std::strerror(os),
+                    "DBCREATE", path_, os);
+  }
   std::vector<std::uint8_t> bytes = buildDbfHeader(hdr_);
   bytes.push_back(0x1A);
   dbf_.writeAt(0, bytes.data(), bytes.size());
-  if (hdr_.hasMemo()) memo_.create(replaceExtension(path_, ".dbt"));
+  if (hdr_.hasMemo()) memo_.create(memoPathFor(path_));
   fields_ = hdr_.fields;
   alias_ = info.alias.empty() ? aliasFromFileName(info.fileName) : info.alias;
   area_ = info.area;
   shared_ = false;
   readOnly_ = false;
-  dbf_.lockRange(kOpenLockOffset, 1, true);
   recCount_ = 0;
   record_.assign(hdr_.recordLength, ' ');
   cur_ = record_.data();
@@ -508,6 +516,11 @@ bool DbfArea::putValue(std::size_t field, const Value& value) {
   const FieldInfo& f = fields_[field - 1];
   if (f.type == 'M') {
     if (!value.isText()) raiseTableError(gen::DataType, 1020, kDriver, "Data type error: " + f.name, "FIELDPUT", path_);
+    // A memo ends at its first 0x1A: one held inside would be read back cut
+    // there, so it is refused instead of written changed.
+    if (value.asText().find('\x1A') != std::string::npos)
+      raiseTableError(gen::DataType, 1022, kDriver, "Data type error: memo " + f.name + " holds the byte 0x1A",
+                      "FIELDPUT", path_);
     std::uint32_t block = memo_.write(value.asText());
     encodeMemoBlock(block, record_.data() + f.offset);
     return true;

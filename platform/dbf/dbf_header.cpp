@@ -120,9 +120,17 @@ DbfHeader layoutDbfHeader(std::vector<FieldInfo> fields) {
   if (fields.size() > kMaxFields) throw FormatError("too many fields");
   DbfHeader h;
   std::uint32_t offset = 1;
+  std::vector<std::string> folded;
   for (auto& f : fields) {
     if (f.name.empty() || f.name.size() > 10)
       throw FormatError("field name '" + f.name + "' is empty or longer than 10");
+    // Readers find fields by name without regard to case: two names that
+    // differ only in case would make one of them unreachable.
+    std::string key = f.name;
+    for (auto& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (std::find(folded.begin(), folded.end(), key) != folded.end())
+      throw FormatError("field name '" + f.name + "' appears twice");
+    folded.push_back(std::move(key));
     if (f.type == 'C' || f.type == 'D' || f.type == 'L' || f.type == 'M' || f.type == 'T') f.decimals = 0;
     checkField(f);
     f.offset = offset;

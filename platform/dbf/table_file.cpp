@@ -49,10 +49,28 @@ bool TableFile::open(const std::string& path, bool readOnly) {
 
 bool TableFile::create(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
   readOnly_ = false;
   path_ = path;
+  // Another program may have the file open: its bytes are emptied only once
+  // this open holds the file alone, so a create that loses the race leaves
+  // the other program's table as it was.
+  struct stat st {};
+  int failure = 0;
+  if (::fstat(fd_, &st) != 0)
+    failure = errno;
+  else if (!S_ISREG(st.st_mode))
+    failure = EISDIR;
+  else if (!lockRange(kOpenLockOffset, 1, true))
+    failure = EWOULDBLOCK;
+  else if (::ftruncate(fd_, 0) != 0)
+    failure = errno;
+  if (failure != 0) {
+    close();
+    errno = failure;
+    return false;
+  }
   return true;
 }
 
@@ -106,7 +124,9 @@ void TableFile::truncate(std::uint64_t size) {
 }
 
 void TableFile::sync() {
-  if (fd_ >= 0) ::fdatasync(fd_);
+  if (fd_ >= 0 && ::fdatasync(fd_) != 0)
+    raiseTableError(gen::Write, tableErr::SubWrite, "DBFNTX", std::string("Write error: ") + std::strerror(errno),
+                    "SYNC", path_, errno);
 }
 
 namespace {
@@ -208,6 +228,17 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
   std::size_t dot = path.find_last_of('.');
   if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) return path;
   return path + ext;
+}
+
+std::string memoPathFor(const std::string& dbfPath) {
+  std::size_t slash = dbfPath.find_last_of("/\\");
+  std::size_t dot = dbfPath.find_last_of('.');
+  const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+  bool upperExt = hasExt && dot + 1 < dbfPath.size();
+  if (hasExt)
+    for (std::size_t i = dot + 1; i < dbfPath.size(); ++i)
+      if (std::islower(static_cast<unsigned char>(dbfPath[i]))) upperExt = false;
+  return replaceExtension(dbfPath, upperExt ? ".DBT" : ".dbt");
 }
 
 std::string replaceExtension(const std::string& path, const std::string& ext) {

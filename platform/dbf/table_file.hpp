@@ -31,7 +31,9 @@ class TableFile {
 
   // Opens an existing file; false with errno set when it cannot.
   bool open(const std::string& path, bool readOnly);
-  // Creates (truncating) a file.
+  // Creates a file, or empties an existing one once this open holds its
+  // exclusive open lock; false with errno set (EWOULDBLOCK: another program
+  // has it open) when it cannot, the file then untouched.
   bool create(const std::string& path);
   void close();
   bool isOpen() const { return fd_ >= 0; }
@@ -43,6 +45,8 @@ class TableFile {
   // Writes all n bytes or raises the engine's write error naming the file.
   void writeAt(std::uint64_t offset, const void* buf, std::size_t n);
   void truncate(std::uint64_t size);
+  // Puts what was written on the disk; raises the write error when the
+  // system cannot.
   void sync();
 
   // Non-blocking lock attempts: true when granted.
@@ -62,6 +66,9 @@ class TableFile {
 std::string findFileIgnoringCase(const std::string& path);
 // path with ext appended when its last component has no extension.
 std::string withDefaultExtension(const std::string& path, const std::string& ext);
+// The memo file of a DBF: ".DBT" beside an upper-case ".DBF", else ".dbt",
+// so the pair keeps one letter case.
+std::string memoPathFor(const std::string& dbfPath);
 // path with its extension replaced by ext.
 std::string replaceExtension(const std::string& path, const std::string& ext);
 

@@ -134,4 +134,13 @@ ErrorChoice handleError(const Error& e) {
   return ErrorChoice::Quit;
 }
 
+void handleFatalError(const Error& e) {
+  // Retry here would repeat nothing: the operation that failed is gone with
+  // the frames the error left. Default would go on as if it had worked.
+  Error final = e;
+  final.canRetry = false;
+  final.canDefault = false;
+  handleError(final);
+}
+
 }  // namespace vorel::platform

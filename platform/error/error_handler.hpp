@@ -57,6 +57,11 @@ std::string errorReport(const Error& e);
 // the caller, which repeats the operation or goes on with its default.
 ErrorChoice handleError(const Error& e);
 
+// The handler where nothing can be repeated (the program's top level, a run
+// that cannot go on): e is offered with Quit alone, whatever it allows, so
+// the program always ends with error.log written and exit code 1.
+void handleFatalError(const Error& e);
+
 // The loop callers use around an operation that may fail: runs op; on an
 // Error asks the handler; Retry runs op again, Default returns fallback.
 template <typename F, typename R = std::invoke_result_t<F>>

@@ -3,11 +3,24 @@
   import_db.py setup   KIND HOST PORT USER PASSWORD DATABASE
   import_db.py compare KIND HOST PORT USER PASSWORD DATABASE FOLDER TABLE...
 
+  import_db.py fault   KIND HOST PORT USER PASSWORD DATABASE CASE [TABLE]
+  import_db.py big     KIND HOST PORT USER PASSWORD DATABASE ROWS
+  import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
+  import_db.py records FILE
+  import_db.py values  FILE
+
 KIND is pg or my. setup (re)creates m206_dbf, m223_dbf and m216_dbf in the
 SQL driver's layout with rows that exercise every field type, a memo longer
 than one DBT block and a row marked deleted. compare reads every DBF/DBT with
 dbfread and compares it value by value with the live rows of the table; it
 prints "ok" or the differences.
+
+fault replaces TABLE (default m206_dbf) by a table of four rows whose third row (or whose
+columns) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
+it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
+every other session on DATABASE. records prints the record count of a DBF as
+dbfread reads it, or "unreadable: ..."; values the sorted values of its first
+field, joined by commas.
 """
 import datetime
 import decimal
@@ -144,12 +157,131 @@ def compare(kind, conn, folder, tables):
     print('\n'.join(problems) if problems else 'ok')
 
 
+# CASE: (column definitions per kind, the four rows' values); each row also
+# gets its sr_recno and sr_deleted. A definition of None means the server
+# cannot hold the case (a MariaDB column name is not case-sensitive).
+FAULTS = {
+    'numeric_12_2': ({'pg': ['"valor" NUMERIC (12,2)'], 'my': ['`valor` DECIMAL (12,2)']},
+                     [('1.50',), ('2.00',), ('9999999999.99',), ('3.00',)]),
+    'numeric_5_0': ({'pg': ['"valor" NUMERIC (5,0)'], 'my': ['`valor` DECIMAL (5,0)']},
+                    [('1',), ('2',), ('-99999',), ('3',)]),
+    'double_wide': ({'pg': ['"valor" FLOAT8'], 'my': ['`valor` DOUBLE (18,6)']},
+                    [(1.5,), (2.0,), ('1e12',), (3.0,)]),
+    'memo_1a': ({'pg': ['"obs" TEXT'], 'my': ['`obs` MEDIUMBLOB']},
+                [('um',), ('dois',), ('antes\x1adepois',), ('quatro',)]),
+    'long_name': ({'pg': ['"descricao_longa" CHAR (10)'], 'my': ['`descricao_longa` CHAR (10)']},
+                  [('a',), ('b',), ('c',), ('d',)]),
+    'folded_names': ({'pg': ['"Nome" CHAR (5)', '"nome" CHAR (5)'], 'my': None},
+                     [('a', 'b'), ('c', 'd'), ('e', 'f'), ('g', 'h')]),
+    'null_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
+                   [('a',), ('b',), ('c',), ('d',)]),
+    'repeated_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
+                       [('a',), ('b',), ('c',), ('d',)]),
+}
+
+
+def fault(kind, conn, case, table='m206_dbf'):
+    columns, rows = FAULTS[case]
+    cols = columns[kind]
+    if cols is None:
+        print('none')
+        return
+    q = '"%s"' if kind == 'pg' else '`%s`'
+    cur = conn.cursor()
+    cur.execute('DROP TABLE IF EXISTS %s' % (q % table))
+    # No constraint on sr_recno: a table made by hand, or restored without it.
+    recno = ('"sr_recno" NUMERIC (15,0)' if kind == 'pg' else '`sr_recno` BIGINT (15)')
+    deleted = ('"sr_deleted" CHAR (1) NOT NULL default \' \'' if kind == 'pg' else
+               '`sr_deleted` CHAR (1) NOT NULL default \' \'')
+    cur.execute('CREATE TABLE %s ( %s )' % (q % table, ', '.join(cols + [recno, deleted])))
+    numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': [1, 2, 2, 3]}.get(case, [1, 2, 3, 4])
+    for row, n in zip(rows, numbers):
+        values = list(row)
+        if kind == 'my' and case == 'memo_1a':
+            values = [v.encode('latin1') for v in values]
+        marks = ', '.join(['%s'] * (len(values) + 1))
+        cur.execute('INSERT INTO %s VALUES (%s, \' \')' % (table, marks), values + [n])
+    print('ok')
+
+
+def big(kind, conn, rows):
+    q = '"%s"' if kind == 'pg' else '`%s`'
+    cur = conn.cursor()
+    cur.execute('DROP TABLE IF EXISTS %s' % (q % 'm206_dbf'))
+    if kind == 'pg':
+        cur.execute('DROP SEQUENCE IF EXISTS m206_dbf_SQ')
+        cur.execute('CREATE SEQUENCE m206_dbf_SQ START 1')
+        cur.execute('CREATE TABLE m206_dbf ( codigo CHAR (13), descricao VARCHAR (120), preco NUMERIC (12,2), '
+                    'obs TEXT, sr_recno NUMERIC (15,0) default (nextval(\'m206_dbf_SQ\')) NOT NULL UNIQUE, '
+                    'sr_deleted CHAR (1) NOT NULL default \' \' )')
+        cur.execute("INSERT INTO m206_dbf (codigo, descricao, preco, obs) SELECT lpad(i::text, 13, '0'), "
+                    "repeat('descricao ', 12), i * 0.25, CASE WHEN i %% 10 = 0 THEN repeat('memo ', 60) "
+                    "ELSE '' END FROM generate_series(1, %d) i" % rows)
+    else:
+        cur.execute('CREATE TABLE m206_dbf ( codigo CHAR (13), descricao VARCHAR (120), preco DECIMAL (12,2), '
+                    'obs MEDIUMBLOB, sr_recno BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT, '
+                    'sr_deleted CHAR (1) NOT NULL default \' \' ) Engine=InnoDb')
+        batch = []
+        for i in range(1, rows + 1):
+            batch.append(('%013d' % i, 'descricao ' * 12, i * 0.25, b'memo ' * 60 if i % 10 == 0 else b''))
+            if len(batch) == 5000 or i == rows:
+                cur.executemany('INSERT INTO m206_dbf (codigo, descricao, preco, obs) VALUES (%s, %s, %s, %s)',
+                                batch)
+                batch = []
+    print('ok')
+
+
+def kill(kind, conn, database):
+    cur = conn.cursor()
+    if kind == 'pg':
+        cur.execute('SELECT pg_terminate_backend(pid) FROM pg_stat_activity '
+                    'WHERE datname = %s AND pid <> pg_backend_pid()', (database,))
+        print(len(cur.fetchall()))
+        return
+    cur.execute('SELECT id FROM information_schema.processlist WHERE db = %s AND id <> CONNECTION_ID()',
+                (database,))
+    ids = [r[0] for r in cur.fetchall()]
+    for i in ids:
+        try:
+            cur.execute('KILL %d' % i)
+        except Exception:
+            pass
+    print(len(ids))
+
+
+def records(path):
+    from dbfread import DBF
+    try:
+        print(sum(1 for _ in DBF(path, encoding='latin1', char_decode_errors='strict')))
+    except Exception as e:
+        print('unreadable: %s' % e)
+
+
+def values(path):
+    from dbfread import DBF
+    table = DBF(path, encoding='latin1')
+    first = table.field_names[0]
+    print(','.join(sorted(str(r[first]).strip() for r in table)))
+
+
 def main():
+    if sys.argv[1] == 'records':
+        records(sys.argv[2])
+        return
+    if sys.argv[1] == 'values':
+        values(sys.argv[2])
+        return
     cmd, kind = sys.argv[1], sys.argv[2]
     conn = connect(kind, *sys.argv[3:8])
     if cmd == 'setup':
         setup(kind, conn)
         print('ok')
+    elif cmd == 'fault':
+        fault(kind, conn, *sys.argv[8:10])
+    elif cmd == 'big':
+        big(kind, conn, int(sys.argv[8]))
+    elif cmd == 'kill':
+        kill(kind, conn, sys.argv[7])
     else:
         compare(kind, conn, sys.argv[8], sys.argv[9:])
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "app/shell/import_run.hpp"
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/os/file.hpp"
+#include "platform/os/process.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
@@ -26,8 +28,10 @@ namespace fs = std::filesystem;
 struct ImportTest : ShellTest {
   vorel::test::TempCwd cwd{"vorel_import"};  // the run reads and writes in the current folder
   const fs::path dir = cwd.dir();
-  std::vector<std::string> asked;   // tables whose existence the run asked for
-  std::vector<std::string> tables;  // what listTables answers
+  std::vector<std::string> asked;               // tables whose existence the run asked for
+  std::vector<std::string> tables;              // what listTables answers
+  std::map<std::string, long long> liveCounts;  // what countLive answers for a source file instead of counting
+  bool alive = true;                            // what connectionAlive answers
 
   void SetUp() override {
     ShellTest::SetUp();
@@ -37,6 +41,7 @@ struct ImportTest : ShellTest {
     platform::declarePublic("W_IMP_ECF") = Value("S");
     platform::declarePublic("VBARRALINUX") = Value("\\");
     platform::declarePublic("NCNN") = Value(1);
+    platform::setErrorLevel(0);
   }
   void TearDown() override {
     platform::dbCloseAll();
@@ -51,6 +56,16 @@ struct ImportTest : ShellTest {
       return platform::fileExists(platform::lower(table) + ".dbf");
     };
     s.listTables = [this] { return tables; };
+    s.countLive = [this](platform::WorkArea& table) {
+      Value path;
+      table.info(platform::dbi::FullPath, path);
+      const std::string file = fs::path(path.textOr("")).filename().string();
+      if (liveCounts.count(file)) return liveCounts[file];
+      long long n = 0;
+      for (table.goTop(); !table.eof(); table.skip(1)) ++n;
+      return n;
+    };
+    s.connectionAlive = [this] { return alive; };
     return s;
   }
 

@@ -2,83 +2,11 @@
 // vorel.ini in the folder, the start-up connection, the run, and every DBF
 // and DBT it wrote read back with dbfread and compared with the live rows.
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <optional>
-#include <string>
-
-#include "app/shell/import_run.hpp"
-#include "app/shell/main_loop.hpp"
-#include "app/shell/shell_services.hpp"
-#include "app/shell/startup_connection.hpp"
-#include "platform/console/console.hpp"
-#include "platform/dbf/dbfntx_driver.hpp"
-#include "platform/memvar/memvar.hpp"
-#include "platform/os/process.hpp"
-#include "platform/settings/settings.hpp"
-#include "platform/table/db_functions.hpp"
-#include "source/sql/registry.hpp"
-#include "tests/app/shell/import_db.hpp"
-#include "tests/app/shell/ini_fixture.hpp"
-#include "tests/support/db_settings.hpp"
-#include "tests/support/temp_database.hpp"
-#include "tests/support/temp_folder.hpp"
+#include "tests/app/shell/import_db_fixture.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
-namespace con = vorel::platform::console;
-using vorel::platform::Value;
-using vorel::test::DbKind;
-
-class ImportOnServer : public ::testing::TestWithParam<DbKind> {
- protected:
-  vorel::test::TempDatabase db_;
-  vorel::test::DbServer server_;             // its `database` is db_'s
-  std::optional<vorel::test::TempCwd> cwd_;  // the run reads vorel.ini and writes its files in the current folder
-  std::unique_ptr<con::ConsoleScope> screen_;
-
-  std::string python(const std::string& cmd, const std::string& rest = {}) {
-    return vorel::test::importScript(cmd, GetParam(), server_, rest);
-  }
-
-  void SetUp() override {
-    // Each test its own database, as the tables carry the ERP's fixed names
-    // and the connection sets the catalogue up.
-    VOREL_REQUIRE_OWN_DB(db_, GetParam());
-    server_ = db_.server();
-    ASSERT_EQ(python("setup"), "ok");
-
-    cwd_.emplace("vorel_import_db");
-    // vorel.ini keeps 20 columns for the password; the throwaway servers'
-    // passwords are longer, so the host carries it as a further key.
-    const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;
-    vorel::test::writeVorelIni(
-        std::string(vorel::app::kVorelIniMarker) +
-        vorel::test::iniRecord(GetParam() == DbKind::PostgreSQL ? "P" : "M", server_.user, "", server_.database, host));
-    vorel::platform::registerDbfntxDriver();
-    vorel::app::installStartupConnection();
-    vorel::app::installImportRun();
-    screen_ = std::make_unique<con::ConsoleScope>();
-  }
-  void TearDown() override {
-    vorel::platform::dbCloseAll();
-    // The sessions hold the tables they read until they end: a database
-    // cannot be dropped under them.
-    vorel::sql::SR_END();
-    screen_.reset();
-    cwd_.reset();
-    db_.drop();
-  }
-
-  void keys(const std::string& answer, int waits) {
-    auto& b = screen_->backend();
-    b.type(answer);
-    for (int i = 0; i < waits; ++i) b.keys.push_back(con::MemoryBackend::kTimeOut);
-  }
-  std::string compare(const std::string& folder) { return python("compare", folder + " m206_dbf m223_dbf m216_dbf"); }
-};
+using namespace vorel::app::dbtesting;
 
 TEST_P(ImportOnServer, TheFixedListCopiesTheLiveRowsValueByValueAndReplacesOldFiles) {
   fs::create_directory("ecf");

@@ -1,9 +1,12 @@
 #include "app/shell/import_run.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "app/shell/main_loop.hpp"
 #include "import_fixture.hpp"
+#include "platform/error/error_handler.hpp"
+#include "platform/os/process.hpp"
 #include "platform/table/work_areas.hpp"
 
 using namespace vorel;
@@ -119,6 +122,110 @@ TEST_F(FixedList, AFileNamedEcfStopsTheRunWithAMessage) {
   EXPECT_EQ(platform::readFile("ecf"), "not a folder");
 }
 
+// A table that cannot be copied keeps its old file byte for byte, is named
+// on the screen and in sqlerror.log, and the list goes on; the level is 1.
+struct FailingTable : ImportTest {
+  std::string oldDbf, oldDbt;
+  void SetUp() override {
+    ImportTest::SetUp();
+    makeSource("m206", 3, "novo ");
+    makeSource("m223", 2);
+    fs::create_directory("ecf");
+    makeSource("ecf/m206", 1, "velho ");
+    fs::rename("ecf/m206_dbf.dbf", "ecf/m206.dbf");
+    fs::rename("ecf/m206_dbf.dbt", "ecf/m206.dbt");
+    oldDbf = platform::readFile("ecf/m206.dbf");
+    oldDbt = platform::readFile("ecf/m206.dbt");
+    platform::setExitHook([](int code) { throw ExitCalled{code}; });
+  }
+  void TearDown() override {
+    platform::setExitHook(nullptr);
+    platform::setErrorPresenter(nullptr);
+    ImportTest::TearDown();
+  }
+  struct ExitCalled {
+    int code;
+  };
+  void expectOldM206Kept() {
+    EXPECT_EQ(platform::readFile("ecf/m206.dbf"), oldDbf);
+    EXPECT_EQ(platform::readFile("ecf/m206.dbt"), oldDbt);
+    for (const auto& e : fs::directory_iterator("ecf")) EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+  }
+  std::string errorLog() { return platform::tryReadFile("sqlerror.log").value_or(""); }
+};
+
+TEST_F(FailingTable, ACountThatDiffersFromTheRowsCopiedKeepsTheOldFile) {
+  liveCounts["m206_dbf.dbf"] = 5;  // the table says 5 live rows; the copy finds 3
+  recordWaits();
+  keys({'S'});
+  IMPORTAR(Value(), source());
+  expectOldM206Kept();
+  EXPECT_EQ(records("ecf/m223.dbf"), renumbered(records("m223_dbf.dbf")));
+  EXPECT_TRUE(shownAtAWait(24, "Tabela m206_DBF nao importada: copiados 3 registros, a tabela tem 5"));
+  EXPECT_TRUE(shownAtAWait(11, "Nao importada: m206_DBF -> ecf\\m206.dbf"));
+  EXPECT_TRUE(shownAtAWait(13, "copiados 3 registros, a tabela tem 5 registros vivos"));
+  const std::string log = errorLog();
+  EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf"), std::string::npos) << log;
+  EXPECT_NE(log.find("copiados 3 registros, a tabela tem 5 registros vivos"), std::string::npos) << log;
+  EXPECT_EQ(log.find("m223"), std::string::npos) << log;
+  EXPECT_EQ(platform::errorLevel(), 1);
+  EXPECT_FALSE(platform::Used());
+}
+
+TEST_F(FailingTable, AStationHoldingTheFileIsNamedAndTheRunGoesOn) {
+  platform::dbSelectArea(9);
+  platform::dbUseArea(false, "DBFNTX", "ecf/m206.dbf", "STATION", true);
+  recordWaits();
+  keys({'S'});
+  IMPORTAR(Value(), source());
+  platform::dbCloseAll();
+  expectOldM206Kept();
+  EXPECT_EQ(records("ecf/m223.dbf"), renumbered(records("m223_dbf.dbf")));
+  EXPECT_TRUE(shownAtAWait(24, "Tabela m206_DBF nao importada: File in use by another program"));
+  EXPECT_NE(errorLog().find("DBFNTX/41/1022  File in use by another program: REPLACE (ecf/m206.dbf)"),
+            std::string::npos)
+      << errorLog();
+  EXPECT_EQ(platform::errorLevel(), 1);
+}
+
+TEST_F(FailingTable, ALostConnectionEndsTheRunWithTheBoxOverItsScreen) {
+  liveCounts["m206_dbf.dbf"] = 4;
+  alive = false;
+  struct Box : platform::ErrorPresenter {
+    const con::Screen* screen = nullptr;
+    std::string under;
+    bool retry = true;
+    platform::ErrorChoice choose(const platform::Error& e) override {
+      under = screen->rowText(7);
+      retry = e.canRetry;
+      return platform::ErrorChoice::Retry;
+    }
+  } box;
+  box.screen = &scope.screen();
+  platform::setErrorPresenter(&box);
+  keys({'S'});
+  EXPECT_THROW(IMPORTAR(Value(), source()), ExitCalled);
+  EXPECT_NE(box.under.find("Importando Arquivo..: m206.dbf"), std::string::npos) << box.under;
+  EXPECT_FALSE(box.retry);
+  expectOldM206Kept();
+  EXPECT_FALSE(fs::exists("ecf/m223.dbf"));  // nothing after it was tried
+  EXPECT_NE(platform::readFile("error.log").find("copiados 3 registros"), std::string::npos);
+  EXPECT_EQ(platform::errorLevel(), 1);
+}
+
+TEST_F(FailingTable, UpperCaseOldFilesAreReplacedUnderTheirOwnNamesWithNoStaleMemo) {
+  fs::rename("ecf/m206.dbf", "ecf/M206.DBF");
+  fs::rename("ecf/m206.dbt", "ecf/M206.DBT");
+  platform::writeFile("ecf/m206.dbt", "stale");
+  keys({'S'});
+  IMPORTAR(Value(), source());
+  std::set<std::string> names;
+  for (const auto& e : fs::directory_iterator("ecf")) names.insert(e.path().filename().string());
+  EXPECT_EQ(names, (std::set<std::string>{"M206.DBF", "M206.DBT", "m223.dbf", "m223.dbt"}));
+  EXPECT_EQ(records("ecf/M206.DBF"), renumbered(records("m206_dbf.dbf")));
+  EXPECT_EQ(platform::errorLevel(), 0);
+}
+
 using AllTables = ImportTest;
 
 TEST_F(AllTables, SkipsTheDriversTablesAndRefusesNamesWithAPath) {
@@ -131,7 +238,9 @@ TEST_F(AllTables, SkipsTheDriversTablesAndRefusesNamesWithAPath) {
   keys({'S'});
   IMPORTAR(Value("T"), source());
 
-  EXPECT_EQ(asked, (std::vector<std::string>{"m206_DBF", "m223_DBF", "m999_DBF"}));
+  // Each name is looked up as the listing gives it.
+  EXPECT_EQ(asked, (std::vector<std::string>{"M206_DBF", "M223_DBF", "m999_DBF"}));
+  EXPECT_EQ(platform::errorLevel(), 1);  // two names refused
   EXPECT_EQ(records("m206.dbf"), renumbered(records("m206_dbf.dbf")));
   EXPECT_EQ(records("m223.dbf").size(), 1u);
   EXPECT_EQ(fs::exists(dir.parent_path() / "m206.dbf"), outsideBefore);
@@ -143,6 +252,43 @@ TEST_F(AllTables, SkipsTheDriversTablesAndRefusesNamesWithAPath) {
   ASSERT_FALSE(waits.empty());
   EXPECT_TEXT_AT(waits.back(), 18, 37, std::string("100 %"));
   EXPECT_TEXT_AT(waits.back(), 8, 10, std::string("Total de Arquivos...: 7       Lido.: 6    "));
+}
+
+TEST_F(AllTables, EachNameIsCopiedOnceAndNamesOfOneFileDoNotOverwriteEachOther) {
+  makeSource("m206", 2);
+  tables = {"M206_DBF", "M206_DBF", "m206_dbf"};
+  recordWaits();
+  keys({'S'});
+  IMPORTAR(Value("T"), source());
+  EXPECT_EQ(asked, (std::vector<std::string>{"M206_DBF", "m206_DBF"}));
+  EXPECT_EQ(records("m206.dbf"), renumbered(records("m206_dbf.dbf")));
+  EXPECT_TRUE(shownAtAWait(13, "outra tabela ja foi copiada para m206.dbf"));
+  EXPECT_EQ(platform::errorLevel(), 1);
+}
+
+TEST_F(AllTables, AListingThatFailsEndsTheRunWithTheBoxOverItsScreen) {
+  struct Box : platform::ErrorPresenter {
+    const con::Screen* screen = nullptr;
+    std::string title;
+    platform::ErrorChoice choose(const platform::Error&) override {
+      title = screen->rowText(2);
+      return platform::ErrorChoice::Quit;
+    }
+  } box;
+  box.screen = &scope.screen();
+  platform::setErrorPresenter(&box);
+  platform::setExitHook([](int) {});
+  ImportSource s = source();
+  s.listTables = []() -> std::vector<std::string> {
+    throw platform::Error(99, 1, "SR_PGS", "server closed the connection", "SR_LISTTABLES");
+  };
+  keys({'S'});
+  IMPORTAR(Value("T"), s);
+  platform::setExitHook(nullptr);
+  platform::setErrorPresenter(nullptr);
+  EXPECT_NE(box.title.find("SqlVorel - Modulo de Importacao"), std::string::npos) << box.title;
+  EXPECT_EQ(platform::errorLevel(), 1);
+  EXPECT_NE(platform::readFile("error.log").find("server closed the connection"), std::string::npos);
 }
 
 TEST_F(AllTables, NoEndsTheRoutine) {
@@ -183,10 +329,16 @@ TEST_F(OneTable, AMissingTableIsCopiedOnlyWhenConfirmed) {
   EXPECT_EQ(missingTones(backend()), 1);
   EXPECT_FALSE(fs::exists("m001.dbf"));
 
-  // Confirmed, the open reports the table that is not there.
-  keys({con::key::Enter, 'S', 'S', con::MemoryBackend::kTimeOut});
-  EXPECT_THROW(IMPORTAR(Value(), source()), platform::Error);
+  EXPECT_EQ(platform::errorLevel(), 0);
+
+  // Confirmed, the open reports the table that is not there, and the run
+  // ends with error level 1.
+  keys({con::key::Enter, 'S', 'S', con::MemoryBackend::kTimeOut, con::MemoryBackend::kTimeOut});
+  IMPORTAR(Value(), source());
+  EXPECT_TRUE(shownAtAWait(24, "Tabela m001_DBF nao importada: "));
   EXPECT_FALSE(fs::exists("m001.dbf"));
+  EXPECT_FALSE(fs::exists("~m001.dbf"));
+  EXPECT_EQ(platform::errorLevel(), 1);
 }
 
 TEST_F(OneTable, EscapeInTheFormAndEmptyOrUnsafeNamesCopyNothing) {
@@ -228,9 +380,12 @@ TEST(ImportNames, EntriesMapToTheTableAndTheFile) {
     EXPECT_EQ(n.table, c.table) << c.entry;
     EXPECT_EQ(n.dbfFile, c.file) << c.entry;
   }
-  for (const char* bad : {"../x_dbf", "a/b_dbf", "a\\b_dbf", ".._dbf", "_dbf", "abc"})
+  for (const char* bad :
+       {"../x_dbf", "a/b_dbf", "a\\b_dbf", ".._dbf", "_dbf", "abc", "con_dbf", "NUL_DBF", "Com1_dbf", "lpt9.dbf",
+        "aux.x_dbf", "a*_dbf", "a?_dbf", "c:_dbf", "a\tb_dbf", "a|b_dbf", "a._dbf", "a _dbf", "a\"b_dbf"})
     EXPECT_TRUE(unsafeImportName(bad)) << bad;
-  for (const char* good : {"m206_dbf", "m206.dbf", "conf_dbf", "a.b_dbf"}) EXPECT_FALSE(unsafeImportName(good)) << good;
+  for (const char* good : {"m206_dbf", "m206.dbf", "conf_dbf", "a.b_dbf", "com_dbf", "com10_dbf", "M999_DBF"})
+    EXPECT_FALSE(unsafeImportName(good)) << good;
   platform::resetMemvars();
 }
 

@@ -1,6 +1,12 @@
 // The start-up connection's runs that decide before any server is asked.
 #include "app/shell/startup_connection.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+
 #include "platform/memvar/memvar.hpp"
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
@@ -62,6 +68,39 @@ TEST_F(StartupConnection, AFailureBeforeTheMainLoopHasSetItsColoursIsStillShown)
   CONECTAR_COM_VOREL_INI(Value("S"), Value("M"), Value("127.0.0.1"), Value("db"), Value("u"), Value("a=b"));
   EXPECT_EQ(statusText(), "Erro de Conexao , olhe o sql1.log");
   EXPECT_EQ(platform::memvarGet("NCNN"), Value(0));
+}
+
+TEST_F(StartupConnection, AVorelIniThatIsNoSmallRegularFileIsAConnectionErrorAndIsNotRead) {
+  // Each would hang the start (a FIFO nobody writes), exhaust the memory
+  // (/dev/zero) or be read for nothing (a folder, a large file).
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"fifo", [] { ASSERT_EQ(::mkfifo(kVorelIniFile, 0600), 0); }},
+      {"link to /dev/zero", [] { ASSERT_EQ(::symlink("/dev/zero", kVorelIniFile), 0); }},
+      {"folder", [] { std::filesystem::create_directory(kVorelIniFile); }},
+      {"8193 bytes", [] { platform::writeFile(kVorelIniFile, std::string(kVorelIniMaxBytes + 1, 'x')); }},
+  };
+  for (const auto& [what, make] : cases) {
+    for (const char* flag : {"N", "S"}) {
+      std::filesystem::remove_all(kVorelIniFile);
+      std::filesystem::remove("sqlerror.log");
+      make();
+      waits.clear();
+      CONECTAR_COM_VOREL_INI(Value(flag), Value(), Value(), Value(), Value(), Value());
+      EXPECT_EQ(statusText(), "Erro de Conexao , olhe o sql1.log") << what << " " << flag;
+      EXPECT_EQ(platform::memvarGet("NCNN"), Value(0)) << what;
+      EXPECT_NE(
+          cwd.read("sqlerror.log").find("Connection Error: vorel.ini is not a regular file of at most 8192 bytes"),
+          std::string::npos)
+          << what;
+    }
+  }
+  // At the limit the file is read: its marker is found at its very end.
+  std::filesystem::remove_all(kVorelIniFile);
+  const std::string record = test::iniRecord("M", "u", "", "db", "127.0.0.1");
+  test::writeVorelIni(std::string(kVorelIniMaxBytes - record.size() - 7, ' ') + kVorelIniMarker + record);
+  std::string type, user, password, database, host;
+  EXPECT_TRUE(LER_ARQUIVO_INI(type, user, password, database, host));
+  EXPECT_EQ(database, "db");
 }
 
 TEST_F(StartupConnection, TheTwoSmallRoutines) {

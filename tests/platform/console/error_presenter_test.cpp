@@ -28,3 +28,20 @@ TEST(ConsoleErrorPresenter, OffersWhatTheErrorAllowsAndShowsItsText) {
   scope.backend().keys = {key::Esc};
   EXPECT_EQ(presenter.choose(e), ErrorChoice::Quit);
 }
+
+TEST(ConsoleErrorPresenter, ControlCharactersOfAServerMessageShowAsBlanksAndTheScreenComesBack) {
+  ConsoleScope scope;
+  scope.console().say(3, 0, "the run's screen");
+  const Screen before = scope.screen();
+  ConsoleErrorPresenter presenter;
+  Error e(99, 1, "SR_PGS", "ERROR:\trelation\r\nLINE 1: SELECT\x1b[2J\x7f", "EXEC");
+  std::string shown;
+  scope.backend().onWait = [&](const Screen& s) {
+    for (int r = 0; r < kRows; ++r) shown += s.rowText(r) + "\n";
+  };
+  scope.backend().keys = {key::Enter};
+  EXPECT_EQ(presenter.choose(e), ErrorChoice::Quit);
+  EXPECT_NE(shown.find("ERROR: relation  LINE 1: SELECT [2J "), std::string::npos) << shown;
+  EXPECT_NE(shown.find("the run's screen"), std::string::npos);  // the box stands over it
+  for (int r = 0; r < kRows; ++r) EXPECT_EQ(scope.screen().rowText(r), before.rowText(r)) << r;
+}

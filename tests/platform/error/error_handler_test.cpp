@@ -128,3 +128,31 @@ TEST_F(Handler, LinePresenterOffersOnlyAllowedChoices) {
   LinePresenter lp2(eof, out);
   EXPECT_EQ(lp2.choose(e), ErrorChoice::Quit);
 }
+
+TEST_F(Handler, AtTheTopNothingCanBeRetriedSoTheRunAlwaysEndsWithTheLogAndOne) {
+  // The presenter is offered Quit alone; a presenter answering Retry or
+  // Default anyway still ends the program.
+  struct Offered : ErrorPresenter {
+    bool retry = true, deflt = true;
+    ErrorChoice answer;
+    explicit Offered(ErrorChoice a) : answer(a) {}
+    ErrorChoice choose(const Error& e) override {
+      retry = e.canRetry;
+      deflt = e.canDefault;
+      return answer;
+    }
+  };
+  for (ErrorChoice answer : {ErrorChoice::Retry, ErrorChoice::Default, ErrorChoice::Quit}) {
+    std::filesystem::remove("error.log");
+    setErrorLevel(0);
+    Offered p(answer);
+    setErrorPresenter(&p);
+    Error e = retryable();
+    e.canDefault = true;
+    EXPECT_THROW(handleFatalError(e), ExitCalled);
+    EXPECT_FALSE(p.retry);
+    EXPECT_FALSE(p.deflt);
+    EXPECT_EQ(errorLevel(), 1);
+    EXPECT_NE(readFile("error.log").find("boom"), std::string::npos);
+  }
+}

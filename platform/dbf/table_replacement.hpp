@@ -1,0 +1,56 @@
+#pragma once
+// Replacing a DBF table (and its DBT memo) by a new copy without ever
+// leaving a part-written file under the table's name.
+//
+// The new copy is written under temporary names beside the target ("~" and
+// the target's name, DBF and DBT); commit() puts it on the disk and renames
+// it over the old files. Until then the old files are untouched, and a
+// replacement that ends without commit (an error, a signal) removes the
+// temporaries.
+//
+// While the replacement lives it holds the exclusive open lock of the
+// existing table, the lock every open of the engine respects: a station that
+// has the table open, or a second replacement of the same table, makes the
+// constructor fail instead of writing. With no existing table the file lock
+// of the temporary DBF stands in, so two replacements of a new table do not
+// write the same temporary.
+
+#include <string>
+
+#include "platform/dbf/table_file.hpp"
+
+namespace vorel::platform::dbf {
+
+class TableReplacement {
+ public:
+  // target: the table's DBF name ("\" counts as "/"; an existing file of
+  // another letter case is the one replaced). Raises the engine's lock error
+  // naming the file when another program holds it, or its open error.
+  explicit TableReplacement(const std::string& target);
+  ~TableReplacement();
+  TableReplacement(const TableReplacement&) = delete;
+  TableReplacement& operator=(const TableReplacement&) = delete;
+
+  // Where the new copy is to be created (with the engine's create).
+  const std::string& temporary() const { return tempDbf_; }
+  // The name the table will have.
+  const std::string& target() const { return target_; }
+
+  // Syncs the new copy, renames it over the old files (every letter-case
+  // variant of the old memo goes, a memo-less copy leaves none), syncs the
+  // folder. The new copy's files must be closed.
+  void commit();
+
+ private:
+  void removeTemporaries();
+
+  std::string target_, targetMemo_;
+  std::string folder_, prefix_;  // the target's folder, and the target's name up to its file name
+  std::string tempDbf_, tempMemo_;
+  TableFile held_;      // the existing table, under its open lock
+  TableFile tempHeld_;  // the temporary DBF, under its file lock
+  bool listed_ = false;
+  bool committed_ = false;
+};
+
+}  // namespace vorel::platform::dbf

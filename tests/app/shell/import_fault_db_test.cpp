@@ -1,0 +1,340 @@
+// The import run when a table cannot be copied, on both servers: a value the
+// DBF field cannot hold, names no DBF can carry, record numbers that are
+// missing or repeated, a session killed half-way, a signal, a full disk, a
+// second import and a station holding the file. Each keeps the previous
+// file of the table byte for byte, names the table, and ends with 1.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <set>
+#include <thread>
+
+#include "platform/error/error_handler.hpp"
+#include "platform/value/text.hpp"
+#include "tests/app/shell/import_db_fixture.hpp"
+
+namespace {
+
+using namespace vorel::app::dbtesting;
+using vorel::test::slurp;
+namespace platform = vorel::platform;
+
+const std::string kProgram = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
+constexpr int kBigRows = 50000;
+
+struct ExitCalled {
+  int code;
+};
+
+class ImportFaults : public ImportOnServer {
+ protected:
+  std::vector<con::Screen> waitScreens;
+  std::string oldDbf, oldDbt;
+
+  void SetUp() override {
+    ImportOnServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    screen_->backend().onWait = [this](const con::Screen& s) { waitScreens.push_back(s); };
+    platform::setExitHook([](int code) { throw ExitCalled{code}; });
+    // A good copy first: the file that every fault must leave as it is.
+    importOnce();
+    ASSERT_EQ(platform::errorLevel(), 0);
+    oldDbf = slurp("ecf/m206.dbf");
+    oldDbt = slurp("ecf/m206.dbt");
+    ASSERT_FALSE(oldDbf.empty());
+    forgetRun();
+  }
+  void TearDown() override {
+    platform::setExitHook(nullptr);
+    platform::setErrorPresenter(nullptr);
+    ImportOnServer::TearDown();
+  }
+  // One run; its sessions end with it, as they hold the tables they read.
+  void importOnce() {
+    platform::setErrorLevel(0);
+    keys("S", 40);
+    vorel::app::MAIN({});
+    vorel::sql::SR_END();
+  }
+  // What the next run must write again, and what it must say anew.
+  void forgetRun() {
+    fs::remove("ecf/m223.dbf");
+    fs::remove("sqlerror.log");
+    fs::remove("error.log");
+    waitScreens.clear();
+  }
+  bool shown(int row, const std::string& text) const {
+    for (const con::Screen& s : waitScreens)
+      if (s.rowText(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // The report rows and the status line of every wait that showed one.
+  std::string reports() const {
+    std::string out;
+    for (const con::Screen& s : waitScreens)
+      if (s.rowText(11).find("Nao importada") != std::string::npos)
+        out += s.rowText(11) + "\n" + s.rowText(12) + "\n" + s.rowText(13) + "\n" + s.rowText(24) + "\n";
+    return out.empty() ? "no report; the log: " + slurp("sqlerror.log") : out;
+  }
+  void expectOldKept(const std::string& why) {
+    EXPECT_EQ(slurp("ecf/m206.dbf"), oldDbf) << why;
+    EXPECT_EQ(slurp("ecf/m206.dbt"), oldDbt) << why;
+    for (const auto& e : fs::directory_iterator("ecf"))
+      EXPECT_NE(e.path().filename().string()[0], '~') << why << ": " << e.path();
+  }
+  std::string records(const std::string& file) {
+    return run("/usr/bin/python3 " + kScript + " records " + shellQuoted(file));
+  }
+  // Waits until the copy of m206 has put more than `bytes` into its
+  // temporary, i.e. it is well under way and far from done.
+  static bool copyUnderWay(const std::string& folder, std::uintmax_t bytes) {
+    for (int i = 0; i < 6000; ++i) {
+      std::error_code ec;
+      if (fs::file_size(folder + "/ecf/~m206.dbf", ec) > bytes && !ec) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+  }
+};
+
+TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTableIsCopied) {
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  // Each case refused with its place and reason, or (where the server's
+  // description gives a field that holds it) copied whole: the table's four
+  // rows, nothing lost, doubled or changed.
+  const struct {
+    const char* name;
+    bool refusedPg, refusedMy;
+    const char* where;   // row 12 of the report
+    const char* reason;  // row 13
+    const char* column;  // in sqlerror.log
+    const char* record;
+    const char* copied;  // the first field's values of a whole copy
+  } cases[] = {
+      {"numeric_12_2", true, false, "coluna VALOR, registro 3", "o valor 9999999999.99 nao cabe no campo N 12,2",
+       "VALOR", "3", "1.5,2.0,3.0,9999999999.99"},
+      {"numeric_5_0", true, false, "coluna VALOR, registro 3", "o valor -99999 nao cabe no campo N 5,0", "VALOR", "3",
+       "-99999,1,2,3"},
+      {"double_wide", true, true, "coluna VALOR, registro 3", "o valor 1000000000000.000000 nao cabe no campo N 18,6",
+       "VALOR", "3", ""},
+      {"memo_1a", true, true, "coluna OBS, registro 3", "o memo contem o byte 0x1A", "OBS", "3", ""},
+      {"long_name", true, true, "coluna DESCRICAO_LONGA", "nome de coluna com mais de 10 caracteres", "DESCRICAO_LONGA",
+       "-", ""},
+      {"folded_names", true, true, "coluna NOME", "nome de coluna repetido", "NOME", "-", ""},
+      // On PostgreSQL the row without a record number sorts last and the
+      // keyset pages around it come back more than once: the count says so.
+      {"null_recno", true, false, "", "copiados 7 registros, a tabela tem 4 registros vivos", "-", "-", "a,b,c,d"},
+      {"repeated_recno", false, false, "", "", "-", "-", "a,b,c,d"},
+  };
+  for (const auto& c : cases) {
+    const std::string made = python("fault", c.name);
+    if (made == "none") continue;  // the server cannot hold the case
+    ASSERT_EQ(made, "ok") << c.name;
+    importOnce();
+    EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok") << c.name;
+    EXPECT_EQ(slurp("sqlerror.log").find("m223_DBF"), std::string::npos) << c.name;
+    if (!(pg ? c.refusedPg : c.refusedMy)) {
+      EXPECT_EQ(platform::errorLevel(), 0) << c.name << "\n" << reports();
+      EXPECT_EQ(run("/usr/bin/python3 " + kScript + " values ecf/m206.dbf"), c.copied) << c.name;
+      // The next case starts from the same old file.
+      vorel::platform::writeFile("ecf/m206.dbf", oldDbf);
+      vorel::platform::writeFile("ecf/m206.dbt", oldDbt);
+      forgetRun();
+      continue;
+    }
+    EXPECT_EQ(platform::errorLevel(), 1) << c.name << "\n" << reports();
+    expectOldKept(c.name);
+    EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf")) << c.name;
+    if (*c.where) {
+      EXPECT_TRUE(shown(12, c.where)) << c.name << "\n" << reports();
+    }
+    EXPECT_TRUE(shown(13, c.reason)) << c.name << "\n" << reports();
+    EXPECT_TRUE(shown(24, "Tabela m206_DBF nao importada")) << c.name;
+    const std::string log = slurp("sqlerror.log");
+    EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: " + std::string(c.column) +
+                       "\trecord: " + c.record + "\t"),
+              std::string::npos)
+        << c.name << "\n"
+        << log;
+    forgetRun();
+  }
+}
+
+TEST_P(ImportFaults, UpperCaseOldFilesAreReplacedUnderTheirNamesWithoutAStaleMemo) {
+  fs::rename("ecf/m206.dbf", "ecf/M206.DBF");
+  fs::rename("ecf/m206.dbt", "ecf/M206.DBT");
+  vorel::platform::writeFile("ecf/m206.dbt", "stale");
+  importOnce();
+  EXPECT_EQ(platform::errorLevel(), 0);
+  std::set<std::string> m206;
+  for (const auto& e : fs::directory_iterator("ecf"))
+    if (platform::lower(e.path().stem().string()) == "m206") m206.insert(e.path().filename().string());
+  EXPECT_EQ(m206, (std::set<std::string>{"M206.DBF", "M206.DBT"}));
+  EXPECT_EQ(records("ecf/M206.DBF"), "3");
+  EXPECT_EQ(slurp("ecf/M206.DBF").size(), oldDbf.size());
+}
+
+TEST_P(ImportFaults, AStationHoldingTheFileWithTheEnginesLockIsNamedAndTheRunGoesOn) {
+  int toParent[2], toChild[2];
+  ASSERT_EQ(::pipe(toParent), 0);
+  ASSERT_EQ(::pipe(toChild), 0);
+  const pid_t station = ::fork();
+  if (station == 0) {
+    // Another station: the table open as the ERP opens it, until told.
+    platform::dbSelectArea(1);
+    platform::dbUseArea(false, "DBFNTX", "ecf/m206.dbf", "ET", true);
+    char c = 'r';
+    (void)!::write(toParent[1], &c, 1);
+    (void)!::read(toChild[0], &c, 1);
+    ::_exit(0);
+  }
+  char ready = 0;
+  ASSERT_EQ(::read(toParent[0], &ready, 1), 1);
+  importOnce();
+  char done = 'd';
+  (void)!::write(toChild[1], &done, 1);
+  ::waitpid(station, nullptr, 0);
+  for (int fd : {toParent[0], toParent[1], toChild[0], toChild[1]}) ::close(fd);
+  EXPECT_EQ(platform::errorLevel(), 1);
+  expectOldKept("station");
+  EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
+  EXPECT_TRUE(shown(13, "File in use by another program"));
+  EXPECT_NE(slurp("sqlerror.log").find("DBFNTX/41/1022  File in use by another program: REPLACE (ecf/m206.dbf)"),
+            std::string::npos);
+}
+
+TEST_P(ImportFaults, ASessionKilledMidCopyEndsTheRunWithOneAndTheTopLevelCannotRetry) {
+  ASSERT_EQ(python("big", std::to_string(kBigRows)), "ok");
+  struct Box : platform::ErrorPresenter {
+    const con::Screen* screen = nullptr;
+    std::string under;
+    bool retry = true;
+    int shown = 0;
+    platform::ErrorChoice choose(const platform::Error& e) override {
+      ++shown;
+      under = screen->rowText(7);
+      retry = e.canRetry;
+      return platform::ErrorChoice::Retry;  // as a user would try
+    }
+  } box;
+  box.screen = &screen_->screen();
+  platform::setErrorPresenter(&box);
+  std::atomic<bool> killed{false};
+  const std::string folder = fs::current_path().string();
+  std::thread killer([&] {
+    if (!copyUnderWay(folder, 1 << 20)) return;
+    killed = python("kill") != "0";
+  });
+  platform::setErrorLevel(0);
+  keys("S", 40);
+  EXPECT_THROW(vorel::app::MAIN({}), ExitCalled);
+  killer.join();
+  ASSERT_TRUE(killed) << "the copy was never seen under way";
+  EXPECT_EQ(box.shown, 1);
+  EXPECT_FALSE(box.retry);
+  EXPECT_NE(box.under.find("Importando Arquivo..: m206.dbf"), std::string::npos) << box.under;
+  EXPECT_EQ(platform::errorLevel(), 1);
+  expectOldKept("killed");
+  EXPECT_FALSE(fs::exists("ecf/m223.dbf"));  // the run ended there
+  EXPECT_TRUE(fs::exists("error.log"));
+  EXPECT_NE(slurp("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
+}
+
+// The real program, its standard input the answers of the run.
+pid_t startProgram(const std::string& folder, const std::string& output) {
+  int in[2];
+  if (::pipe(in) != 0) return -1;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    const int out = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::close(in[1]);
+    if (::chdir(folder.c_str()) != 0) ::_exit(126);
+    ::execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  const std::string answers = "S" + std::string(60, ' ');
+  (void)!::write(in[1], answers.data(), answers.size());
+  ::close(in[1]);
+  return pid;
+}
+
+int waitExit(pid_t pid, int* signal = nullptr) {
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  if (signal) *signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+}
+
+TEST_P(ImportFaults, SigtermInTheMiddleRemovesTheTemporariesAndKeepsTheOldFile) {
+  ASSERT_EQ(python("big", std::to_string(kBigRows)), "ok");
+  const std::string folder = fs::current_path().string();
+  const pid_t pid = startProgram(folder, folder + "/screen.txt");
+  ASSERT_GT(pid, 0);
+  const bool underWay = copyUnderWay(folder, 1 << 20);
+  ::kill(pid, SIGTERM);
+  int signal = 0;
+  waitExit(pid, &signal);
+  ASSERT_TRUE(underWay);
+  EXPECT_EQ(signal, SIGTERM);
+  expectOldKept("SIGTERM");
+  EXPECT_FALSE(fs::exists("ecf/m223.dbf"));
+}
+
+TEST_P(ImportFaults, TwoImportsInOneFolderLeaveOneCompleteFileAndTheSecondEndsWithOne) {
+  ASSERT_EQ(python("big", std::to_string(kBigRows)), "ok");
+  const std::string folder = fs::current_path().string();
+  const pid_t first = startProgram(folder, folder + "/first.txt");
+  ASSERT_TRUE(copyUnderWay(folder, 1 << 20));
+  const pid_t second = startProgram(folder, folder + "/second.txt");
+  const int secondExit = waitExit(second);
+  const int firstExit = waitExit(first);
+  EXPECT_EQ(secondExit, 1) << slurp(folder + "/second.txt").substr(0, 2000);
+  EXPECT_TRUE(firstExit == 0 || firstExit == 1) << firstExit;
+  EXPECT_EQ(records("ecf/m206.dbf"), std::to_string(kBigRows));
+  EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
+  EXPECT_NE(slurp("sqlerror.log").find("File in use by another program: REPLACE (ecf/m206.dbf)"), std::string::npos);
+  for (const auto& e : fs::directory_iterator("ecf")) EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+}
+
+TEST_P(ImportFaults, ADiskTooSmallKeepsTheOldFileAndTheNextTableIsCopied) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a small disk needs a tmpfs mount (root)";
+  ASSERT_EQ(python("big", std::to_string(kBigRows)), "ok");
+  const fs::path small = fs::current_path() / "small";
+  fs::create_directory(small);
+  // 3 MB: the old files and m223 fit, the 50,000 rows of m206 (7 MB) do not.
+  if (::mount("tmpfs", small.c_str(), "tmpfs", 0, "size=3m") != 0) {
+    if (vorel::test::ciMode()) FAIL() << "tmpfs mount refused: " << std::strerror(errno);
+    GTEST_SKIP() << "tmpfs mount refused: " << std::strerror(errno);
+  }
+  struct Unmount {
+    fs::path p;
+    ~Unmount() { ::umount2(p.c_str(), MNT_DETACH); }
+  } unmount{small};
+  fs::create_directory(small / "ecf");
+  fs::copy_file("ecf/m206.dbf", small / "ecf/m206.dbf");
+  fs::copy_file("ecf/m206.dbt", small / "ecf/m206.dbt");
+  fs::copy_file("vorel.ini", small / "vorel.ini");
+  fs::current_path(small);
+  importOnce();
+  EXPECT_EQ(platform::errorLevel(), 1);
+  expectOldKept("disk full");
+  EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
+  EXPECT_TRUE(shown(13, "No space left on device"));
+  EXPECT_NE(slurp("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
+  fs::current_path(small.parent_path());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothServers, ImportFaults, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
+                         [](const auto& info) { return info.param == DbKind::PostgreSQL ? "PostgreSQL" : "MariaDB"; });
+
+}  // namespace
