@@ -45,7 +45,7 @@ inline std::string shellQuoted(const std::string& s) { return vorel::test::quote
 class ImportOnServer : public ::testing::TestWithParam<DbKind> {
  protected:
   vorel::test::TempDatabase db_;
-  vorel::test::DbServer server_;  // its `database` is db_'s
+  vorel::test::DbServer server_;             // its `database` is db_'s
   std::optional<vorel::test::TempCwd> cwd_;  // the run reads vorel.ini and writes its files in the current folder
   std::unique_ptr<con::ConsoleScope> screen_;
 

@@ -18,11 +18,12 @@
 #include "platform/error/error_handler.hpp"
 #include "platform/value/text.hpp"
 #include "tests/app/shell/import_db_fixture.hpp"
+#include "tests/support/temp_folder.hpp"
 
 namespace {
 
 using namespace vorel::app::dbtesting;
-using vorel::test::slurp;
+using vorel::test::readBytes;
 namespace platform = vorel::platform;
 
 const std::string kProgram = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
@@ -45,8 +46,8 @@ class ImportFaults : public ImportOnServer {
     // A good copy first: the file that every fault must leave as it is.
     importOnce();
     ASSERT_EQ(platform::errorLevel(), 0);
-    oldDbf = slurp("ecf/m206.dbf");
-    oldDbt = slurp("ecf/m206.dbt");
+    oldDbf = readBytes("ecf/m206.dbf");
+    oldDbt = readBytes("ecf/m206.dbt");
     ASSERT_FALSE(oldDbf.empty());
     forgetRun();
   }
@@ -80,11 +81,11 @@ class ImportFaults : public ImportOnServer {
     for (const con::Screen& s : waitScreens)
       if (s.rowText(11).find("Nao importada") != std::string::npos)
         out += s.rowText(11) + "\n" + s.rowText(12) + "\n" + s.rowText(13) + "\n" + s.rowText(24) + "\n";
-    return out.empty() ? "no report; the log: " + slurp("sqlerror.log") : out;
+    return out.empty() ? "no report; the log: " + readBytes("sqlerror.log") : out;
   }
   void expectOldKept(const std::string& why) {
-    EXPECT_EQ(slurp("ecf/m206.dbf"), oldDbf) << why;
-    EXPECT_EQ(slurp("ecf/m206.dbt"), oldDbt) << why;
+    EXPECT_EQ(readBytes("ecf/m206.dbf"), oldDbf) << why;
+    EXPECT_EQ(readBytes("ecf/m206.dbt"), oldDbt) << why;
     for (const auto& e : fs::directory_iterator("ecf"))
       EXPECT_NE(e.path().filename().string()[0], '~') << why << ": " << e.path();
   }
@@ -138,7 +139,7 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
     ASSERT_EQ(made, "ok") << c.name;
     importOnce();
     EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok") << c.name;
-    EXPECT_EQ(slurp("sqlerror.log").find("m223_DBF"), std::string::npos) << c.name;
+    EXPECT_EQ(readBytes("sqlerror.log").find("m223_DBF"), std::string::npos) << c.name;
     if (!(pg ? c.refusedPg : c.refusedMy)) {
       EXPECT_EQ(platform::errorLevel(), 0) << c.name << "\n" << reports();
       EXPECT_EQ(run("/usr/bin/python3 " + kScript + " values ecf/m206.dbf"), c.copied) << c.name;
@@ -156,7 +157,7 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
     }
     EXPECT_TRUE(shown(13, c.reason)) << c.name << "\n" << reports();
     EXPECT_TRUE(shown(24, "Tabela m206_DBF nao importada")) << c.name;
-    const std::string log = slurp("sqlerror.log");
+    const std::string log = readBytes("sqlerror.log");
     EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: " + std::string(c.column) +
                        "\trecord: " + c.record + "\t"),
               std::string::npos)
@@ -177,7 +178,7 @@ TEST_P(ImportFaults, UpperCaseOldFilesAreReplacedUnderTheirNamesWithoutAStaleMem
     if (platform::lower(e.path().stem().string()) == "m206") m206.insert(e.path().filename().string());
   EXPECT_EQ(m206, (std::set<std::string>{"M206.DBF", "M206.DBT"}));
   EXPECT_EQ(records("ecf/M206.DBF"), "3");
-  EXPECT_EQ(slurp("ecf/M206.DBF").size(), oldDbf.size());
+  EXPECT_EQ(readBytes("ecf/M206.DBF").size(), oldDbf.size());
 }
 
 TEST_P(ImportFaults, AStationHoldingTheFileWithTheEnginesLockIsNamedAndTheRunGoesOn) {
@@ -205,7 +206,7 @@ TEST_P(ImportFaults, AStationHoldingTheFileWithTheEnginesLockIsNamedAndTheRunGoe
   expectOldKept("station");
   EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
   EXPECT_TRUE(shown(13, "File in use by another program"));
-  EXPECT_NE(slurp("sqlerror.log").find("DBFNTX/41/1022  File in use by another program: REPLACE (ecf/m206.dbf)"),
+  EXPECT_NE(readBytes("sqlerror.log").find("DBFNTX/41/1022  File in use by another program: REPLACE (ecf/m206.dbf)"),
             std::string::npos);
 }
 
@@ -243,7 +244,7 @@ TEST_P(ImportFaults, ASessionKilledMidCopyEndsTheRunWithOneAndTheTopLevelCannotR
   expectOldKept("killed");
   EXPECT_FALSE(fs::exists("ecf/m223.dbf"));  // the run ended there
   EXPECT_TRUE(fs::exists("error.log"));
-  EXPECT_NE(slurp("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
+  EXPECT_NE(readBytes("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
 }
 
 // The real program, its standard input the answers of the run.
@@ -298,11 +299,12 @@ TEST_P(ImportFaults, TwoImportsInOneFolderLeaveOneCompleteFileAndTheSecondEndsWi
   const pid_t second = startProgram(folder, folder + "/second.txt");
   const int secondExit = waitExit(second);
   const int firstExit = waitExit(first);
-  EXPECT_EQ(secondExit, 1) << slurp(folder + "/second.txt").substr(0, 2000);
+  EXPECT_EQ(secondExit, 1) << readBytes(folder + "/second.txt").substr(0, 2000);
   EXPECT_TRUE(firstExit == 0 || firstExit == 1) << firstExit;
   EXPECT_EQ(records("ecf/m206.dbf"), std::to_string(kBigRows));
   EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
-  EXPECT_NE(slurp("sqlerror.log").find("File in use by another program: REPLACE (ecf/m206.dbf)"), std::string::npos);
+  EXPECT_NE(readBytes("sqlerror.log").find("File in use by another program: REPLACE (ecf/m206.dbf)"),
+            std::string::npos);
   for (const auto& e : fs::directory_iterator("ecf")) EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
 }
 
@@ -330,7 +332,7 @@ TEST_P(ImportFaults, ADiskTooSmallKeepsTheOldFileAndTheNextTableIsCopied) {
   expectOldKept("disk full");
   EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
   EXPECT_TRUE(shown(13, "No space left on device"));
-  EXPECT_NE(slurp("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
+  EXPECT_NE(readBytes("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
   fs::current_path(small.parent_path());
 }
 
