@@ -154,6 +154,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   }
 }
 
+void SR_WORKAREA::SetBOF() { aInfo.INFO_BOF = true; }
+
 void SR_WORKAREA::sqlGoPhantom() {
   sqlGoCold();
   GetBuffer(true);

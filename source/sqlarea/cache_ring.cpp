@@ -1,6 +1,7 @@
-// The ring of a table area: page reads after a positioning statement
-// (FirstFetch) and during skips (ReadPage), the range rules, and the cache of
-// another area after this one wrote a row (CheckCache).
+// The ring of a table area: the current row taken from a slot (GetBuffer),
+// page reads after a positioning statement (FirstFetch) and during skips
+// (ReadPage), the range rules, and the cache of another area after this one
+// wrote a row (CheckCache).
 
 #include "source/sqlarea/cache_ring.hpp"
 
@@ -185,6 +186,33 @@ int nextPageSize(int current, long long skipCount) {
     return static_cast<int>(std::min<long long>(grown, kMaxPage));
   }
   return static_cast<int>(std::max<long long>(skipped, 30));
+}
+
+Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
+  const int slot = nCache ? *nCache : aInfo.INFO_CACHE_POS;
+  const std::size_t width = static_cast<std::size_t>(std::max(nFields, 0));
+  if (aLocalBuffer.size() < width) aLocalBuffer.resize(width);
+  const bool blank = lClean || slot <= 0 || aCache.empty() || static_cast<std::size_t>(slot) > aCache.size() ||
+                     aCache[static_cast<std::size_t>(slot - 1)].size() < width;
+  if (!blank) {
+    const Row& row = aCache[static_cast<std::size_t>(slot - 1)];
+    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(width), aLocalBuffer.begin());
+    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= width)
+      aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0));
+    else if (!lISAM)
+      aInfo.INFO_RECNO = slot;
+    if (!lISAM) aInfo.INFO_CACHE_POS = slot;
+    aInfo.INFO_DELETED = hnDeleted > 0 && markedDeleted(row[static_cast<std::size_t>(hnDeleted - 1)]);
+  } else {
+    for (std::size_t i = 0; i < aEmptyBuffer.size() && i < aLocalBuffer.size(); ++i) aLocalBuffer[i] = aEmptyBuffer[i];
+    if (!lISAM) aInfo.INFO_CACHE_POS = static_cast<int>(aCache.size()) + 1;
+    aInfo.INFO_DELETED = false;
+    aInfo.INFO_RECNO = aInfo.INFO_LAST_RECNO + 1;
+    aInfo.INFO_EOF = true;
+  }
+  aOldBuffer.resize(aLocalBuffer.size());
+  std::copy(aLocalBuffer.begin(), aLocalBuffer.end(), aOldBuffer.begin());
+  return aLocalBuffer;
 }
 
 void SR_WORKAREA::FirstFetch(int nDirection) {

@@ -1,5 +1,6 @@
-// Moves of a query area, which holds its whole result: by index, through the
-// client-side scope and filter blocks, and re-sorted into the current order.
+// Moves of a query area, which holds its whole result: onto its first row,
+// by index, through the client-side scope and filter blocks, and re-sorted
+// into the current order.
 
 #include <algorithm>
 
@@ -33,6 +34,24 @@ std::string keyText(const Row& row, const std::vector<KeyColumn>& cols) {
 }
 
 }  // namespace
+
+void SR_WORKAREA::Default() {
+  if (aCache.empty()) {
+    aInfo.INFO_BOF = true;
+    aInfo.INFO_LAST_RECNO = 0;
+    aInfo.INFO_RECNO = 1;
+    lNoData = true;
+    GetBuffer(true);
+    aInfo.INFO_RECNO = 1;
+    aInfo.INFO_CACHE_POS = 1;
+    return;
+  }
+  aInfo.INFO_BOF = false;
+  aInfo.INFO_EOF = false;
+  aInfo.INFO_LAST_RECNO = nLastRec;
+  lNoData = false;
+  GetBuffer(false, aInfo.INFO_CACHE_POS);
+}
 
 int SR_WORKAREA::SkipRawCache(long long nToSkip) {
   const long long count = static_cast<long long>(aCache.size());

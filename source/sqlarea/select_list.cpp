@@ -172,4 +172,10 @@ RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
   return static_cast<RecNo>(rows.at(1).at(1).numberOr(0));
 }
 
+long long SR_WORKAREA::sqlRecSize() {
+  long long size = 0;
+  for (const auto& f : aFields) size += f.length;
+  return size;
+}
+
 }  // namespace vorel::sqlarea

@@ -8,6 +8,7 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/cache_walk.hpp"
 
 namespace vorel::sqlarea {
 
@@ -206,6 +207,20 @@ bool SqlWorkAreaRecord::skipFilter(long long direction) {
   const bool ok = platform::WorkArea::skipFilter(direction);
   if (direction <= 0 && bof_) object_->SetBOF();
   return ok;
+}
+
+// The walk through the record cache, one row per call; a step back from the
+// phantom record falls back to the driver's own go-bottom and go-to, which
+// write a pending change and run skipFilter.
+bool SqlWorkAreaRecord::skipRaw(long long count) {
+  EnginePosition pos{bof_, eof_, found_};
+  const FallbackMoves moves{[this] { goBottom(); }, [this](RecNo recno) { goToId(Value(recno)); }};
+  sqlarea::skipRaw(*object_, count, pos, afterDeletion_, moves);
+  bof_ = pos.bof;
+  eof_ = pos.eof;
+  found_ = pos.found;
+  if (count != 0 && !relations().empty()) syncChildren();
+  return true;
 }
 
 // --- records ------------------------------------------------------------------

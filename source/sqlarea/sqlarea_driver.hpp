@@ -54,7 +54,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool seek(bool softSeek, const platform::Value& key, bool findLast) override;
   bool skip(long long count) override;
   bool skipFilter(long long direction) override;
-  bool skipRaw(long long count) override;  // driver_skip_raw.cpp
+  bool skipRaw(long long count) override;
   bool append(bool unlockAll) override;
   bool createFields(const platform::Value& structure) override;
   bool deleteRec() override;
@@ -62,7 +62,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool flush() override;
   platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
   bool goCold() override;
-  bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
+  bool putValue(std::size_t field, const platform::Value& value) override;  // not built yet
   bool recall() override;
   platform::RecordNo reccount() override;
   platform::RecordNo recno() override;
