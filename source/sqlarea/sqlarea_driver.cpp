@@ -1,3 +1,8 @@
+// The driver "SQLAREA": its registration, the forwarding steps, and the
+// operations on flags, positions, records, relations, orders, filters and
+// locks. Open, create, close and the information answers are in
+// driver_area_ops.cpp.
+
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 #include <cstdlib>

@@ -14,23 +14,6 @@
 // reference taken right after open stays valid. aIniFields is the exception:
 // IniFields rebuilds it, and the driver reads it only while it builds its
 // field list.
-//
-// Where the methods live (one file per concern):
-//   sr_workarea.cpp       construction, class data, RuntimeErr, small inline helpers
-//   value_quoting.cpp     QuotedNull, Quoted, ConvType
-//   table_open.cpp        sqlOpenArea, IniFields, LineCount
-//   area_close.cpp        sqlClose, sqlDrop, sqlExists
-//   table_locks.cpp       LockTable, UnlockTable
-//   record_cache.cpp      GetBuffer, FirstFetch, ReadPage, OrderBy, the keyset
-//                         predicates, query-area moves, CheckCache
-//   positioning.cpp       sqlGoTop, sqlGoBottom, sqlGoTo, sqlGoPhantom, SetBOF,
-//                         sqlGoCold, Refresh
-//   field_reads.cpp       GetSelectList, sqlGetValue, SolveRestrictors,
-//                         SolveSQLFilters, RecnoExpr, WhereEqual, sqlKeyCount,
-//                         sqlRecSize
-//   record_writing.cpp    writes, record numbers, Default, historic tables
-//   pending_methods.cpp   methods whose subsystems are still to come; each
-//                         moves to its own file when it is written
 
 #include <cstdint>
 #include <functional>
@@ -233,7 +216,7 @@ class SR_WORKAREA : public platform::Object {
   // The record-number column quoted for the area's system.
   std::string quotedRecnoName() const;
 
-  // --- sr_workarea.cpp ---
+  // --- construction, statistics, runtime error ---
   void ResetStatistics();
   int FCount() const { return nFields; }
   void SetNextDt(platform::Date d) { dNextDt = d; }
@@ -246,7 +229,7 @@ class SR_WORKAREA : public platform::Object {
                                std::optional<int> nSubCode = std::nullopt);
   void IncludeAllMethods();
 
-  // --- value_quoting.cpp ---
+  // --- values as SQL literals ---
   std::string QuotedNull(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
                          std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
                          bool lNull = true, bool lMemo = false);
@@ -256,26 +239,26 @@ class SR_WORKAREA : public platform::Object {
   platform::Value ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis,
                            bool lLike = false);
 
-  // --- table_open.cpp ---
+  // --- open ---
   // Returns this object; lOpened tells success. connection 0 or NIL: active.
   SR_WORKAREA& sqlOpenArea(const std::string& cFileName, int nArea, bool lShared, bool lReadOnly,
                            const std::string& cAlias, const platform::Value& nDBConnection = {});
   void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr);
   RecNo LineCount(bool lMsg = true);
 
-  // --- area_close.cpp ---
+  // --- close, drop, exists ---
   void sqlClose();
   bool sqlDrop(const std::string& name);
   bool sqlExists(const std::string& name);
 
-  // --- table_locks.cpp ---
+  // --- table locks ---
   // lCheck4ExLock: only test that nobody uses the table exclusively; else
   // take its file lock (lFlock) or its exclusive use. False when refused.
   bool LockTable(bool lCheck4ExLock = true, bool lFlock = false);
   // lClosing forces the end of exclusive use, which otherwise lasts.
   bool UnlockTable(bool lClosing = false);
 
-  // --- record_cache.cpp ---
+  // --- the record cache and paging, query-area moves ---
   Row& GetBuffer(bool lClean = false, std::optional<int> nCache = std::nullopt);
   void FirstFetch(int nDirection = 0);
   void ReadPage(int nDirection, bool lWasDel);
@@ -287,12 +270,13 @@ class SR_WORKAREA : public platform::Object {
   std::vector<std::string> WherePgsMajor(const std::vector<platform::Value>* aQuotedCols = nullptr,
                                          bool lPartialSeek = true);
   std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr);
+  void Default();  // a query area onto its first row
   int SkipRawCache(long long nToSkip = 1);
   int Normalize(int nDirection = 1);
   void Stabilize();
   void CheckCache(SR_WORKAREA& oWorkArea);
 
-  // --- positioning.cpp ---
+  // --- positioning ---
   void sqlGoBottom();
   void sqlGoPhantom();
   void sqlGoTo(const platform::Value& uRecord, bool lForce = false);
@@ -301,7 +285,7 @@ class SR_WORKAREA : public platform::Object {
   bool sqlGoCold();
   void Refresh(bool lGoCold = true);
 
-  // --- field_reads.cpp ---
+  // --- the select list, field reads, restrictions, counts ---
   std::string GetSelectList();
   platform::Value sqlGetValue(int nField);
   std::string SolveSQLFilters(std::string cAliasSQL = {});
@@ -311,9 +295,8 @@ class SR_WORKAREA : public platform::Object {
   RecNo sqlKeyCount(bool lFilters = true);
   long long sqlRecSize();
 
-  // --- record_writing.cpp ---
+  // --- record writing and historic tables ---
   RecNo GetNextRecordNumber();
-  void Default();
   void UpdateCache(SR_WORKAREA& oWorkArea);
   bool lCanICommitNow();
   void WriteBuffer(bool lInsert, Row& aBuffer);
@@ -324,7 +307,7 @@ class SR_WORKAREA : public platform::Object {
   void EnableHistoric();
   void sqlFlush();
 
-  // --- pending_methods.cpp (subsystems still to come) ---
+  // --- subsystems still to come ---
   std::string ParseIndexColInfo(const std::string& cSQL);
   bool HasFilters();
   std::string ParseForClause(const std::string& cFor);
