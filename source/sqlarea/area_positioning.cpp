@@ -8,7 +8,6 @@
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -27,8 +26,6 @@ void readDeletedMark(SR_WORKAREA& wa) {
   wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
 }
 
-void emptyRing(AreaInfo& in) { in.INFO_CACHE_BEGIN = in.INFO_CACHE_END = in.INFO_CACHE_POS = 0; }
-
 struct FreeOnExit {
   sql::SR_CONNECTION* c;
   ~FreeOnExit() { c->FreeStatement(); }
@@ -42,7 +39,7 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.Stabilize();
     wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
     const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
-    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.aCache.size()));
+    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.ring.aCache.size()));
     wa.Normalize(firstRow ? 1 : -1);
     readDeletedMark(wa);
     return;
@@ -61,16 +58,16 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   wa.oSql->Execute(command);
   {
     FreeOnExit freeStatement{wa.oSql};
-    emptyRing(wa.aInfo);
+    wa.ring.emptyRange();
     wa.FirstFetch(top ? 1 : 2);
   }
   AreaInfo& in = wa.aInfo;
-  if (!wa.lNoData) (top ? in.INFO_TOP_RECNO : in.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
+  if (!wa.lNoData) (top ? wa.ring.INFO_TOP_RECNO : wa.ring.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
   if (wa.lEmptyTable || wa.lNoData) {
     in.INFO_BOF = in.INFO_EOF = true;
   } else {
     in.INFO_BOF = in.INFO_EOF = false;
-    in.INFO_CACHE_POS = top ? 1 : kCacheSize;
+    wa.ring.INFO_CACHE_POS = top ? 1 : kCacheSize;
   }
   readDeletedMark(wa);
 }
@@ -108,8 +105,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   if (!lISAM) {
     int found = 0;
-    for (std::size_t i = 0; i < aCache.size() && !found; ++i) {
-      const Row& row = aCache[i];
+    for (std::size_t i = 0; i < ring.aCache.size() && !found; ++i) {
+      const Row& row = ring.aCache[i];
       if (hnRecno > 0 && rowRecno(*this, row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
@@ -124,11 +121,11 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   // The go-top of the driver lands here once the top row is known: it is
   // still the begin of the ring unless the ring has moved past it.
-  const int begin = aInfo.INFO_CACHE_BEGIN;
-  if (begin != 0 && aInfo.INFO_TOP_RECNO != 0 && slotHoldsRow(*this, begin)) {
-    const Row& row = aCache[static_cast<std::size_t>(begin - 1)];
+  const int begin = ring.INFO_CACHE_BEGIN;
+  if (begin != 0 && ring.INFO_TOP_RECNO != 0 && ring.holdsRow(begin)) {
+    const Row& row = ring.slot(begin);
     if (hnRecno > 0 && rowRecno(*this, row) == n) {
-      aInfo.INFO_CACHE_POS = begin;
+      ring.INFO_CACHE_POS = begin;
       GetBuffer();
       aInfo.INFO_EOF = aInfo.INFO_BOF = false;
       return;
@@ -141,7 +138,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   oSql->Execute(command);
   {
     FreeOnExit freeStatement{oSql};
-    emptyRing(aInfo);
+    ring.emptyRange();
     FirstFetch(0);
   }
   if (lNoData) {
@@ -175,13 +172,11 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
     GetBuffer(true);
   }
   if (lISAM) {
-    aInfo.INFO_TOP_RECNO = aInfo.INFO_BOTTOM_RECNO = 0;
-    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
-      aCache[0] = aLocalBuffer;
-      aInfo.INFO_CACHE_BEGIN = aInfo.INFO_CACHE_END = aInfo.INFO_CACHE_POS = 1;
-    } else {
-      emptyRing(aInfo);
-    }
+    ring.forgetEnds();
+    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF))
+      ring.keepOnly(aLocalBuffer);
+    else
+      ring.emptyRange();
     for (OrderEntry& e : aIndex) {
       e.forwardTemplate.clear();
       e.backwardTemplate.clear();

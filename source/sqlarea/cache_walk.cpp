@@ -3,23 +3,9 @@
 
 #include "source/sqlarea/cache_walk.hpp"
 
-#include "source/sqlarea/cache_ring.hpp"
-
 namespace vorel::sqlarea {
 
 namespace {
-
-int walk(const SR_WORKAREA& wa, bool advance, int step) {
-  const int p = wa.aInfo.INFO_CACHE_POS;
-  if (p == 0) return 0;
-  int slot = wrapCacheSlot(advance ? p + step : p);
-  for (int guard = 0; guard < kCacheSize; ++guard) {
-    if (!isSlotInCache(wa, slot)) return 0;
-    if (slotHoldsRow(wa, slot)) return slot;
-    slot = wrapCacheSlot(slot + step);
-  }
-  return 0;
-}
 
 void fallBackToBottom(SR_WORKAREA& wa, const FallbackMoves& moves) {
   if (moves.goBottom)
@@ -43,18 +29,18 @@ void readFlags(const SR_WORKAREA& wa, EnginePosition& pos) {
 void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_EOF) return;
-  if (in.INFO_BOTTOM_RECNO != 0 && in.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
     loadPhantomRow(wa);
     return;
   }
-  if (const int slot = nextCachedSlot(wa, true)) {
+  if (const int slot = wa.ring.nextCachedSlot(true)) {
     loadCachedRow(wa, slot);
     in.INFO_BOF = false;
     return;
   }
-  const bool hadSlot = in.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
   wa.ReadPage(1, afterDeletion);
-  if (const int slot = nextCachedSlot(wa, hadSlot)) {
+  if (const int slot = wa.ring.nextCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
     in.INFO_EOF = false;
     in.INFO_BOF = false;
@@ -66,24 +52,24 @@ void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
 void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_BOF) return;
-  if (in.INFO_TOP_RECNO != 0 && in.INFO_TOP_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_TOP_RECNO != 0 && wa.ring.INFO_TOP_RECNO == in.INFO_RECNO) {
     in.INFO_BOF = true;
     return;
   }
   if (in.INFO_EOF) {
-    if (in.INFO_BOTTOM_RECNO != 0 && in.INFO_BOTTOM_RECNO == in.INFO_RECNO)
-      fallBackToRecord(wa, moves, in.INFO_BOTTOM_RECNO);
+    if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO)
+      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO);
     else
       fallBackToBottom(wa, moves);
     return;
   }
-  if (const int slot = previousCachedSlot(wa, true)) {
+  if (const int slot = wa.ring.previousCachedSlot(true)) {
     loadCachedRow(wa, slot);
     return;
   }
-  const bool hadSlot = in.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
   wa.ReadPage(2, afterDeletion);
-  if (const int slot = previousCachedSlot(wa, hadSlot)) {
+  if (const int slot = wa.ring.previousCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
     in.INFO_EOF = false;
   } else {
@@ -93,13 +79,13 @@ void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves&
 
 void skipQuery(SR_WORKAREA& wa, long long n) {
   AreaInfo& in = wa.aInfo;
-  if (wa.aCache.empty()) {
+  if (wa.ring.aCache.empty()) {
     loadPhantomRow(wa);
     return;
   }
   wa.Stabilize();
-  const long long count = static_cast<long long>(wa.aCache.size());
-  const long long target = in.INFO_CACHE_POS + n;
+  const long long count = static_cast<long long>(wa.ring.aCache.size());
+  const long long target = wa.ring.INFO_CACHE_POS + n;
   if (target > 0 && target <= count) {
     loadCachedRow(wa, static_cast<int>(target));
     in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
@@ -119,17 +105,9 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 
 }  // namespace
 
-int wrapCacheSlot(int slot) { return SR_FIXCACHEPOINTER(slot); }
-
-bool isSlotInCache(const SR_WORKAREA& wa, int slot) { return isSlotInRange(wa.aInfo, slot); }
-
-int nextCachedSlot(const SR_WORKAREA& wa, bool advance) { return walk(wa, advance, 1); }
-
-int previousCachedSlot(const SR_WORKAREA& wa, bool advance) { return walk(wa, advance, -1); }
-
 void loadCachedRow(SR_WORKAREA& wa, int slot) {
-  if (wa.lISAM) wa.aInfo.INFO_CACHE_POS = slot;
-  const Row& row = wa.aCache[static_cast<std::size_t>(slot - 1)];
+  if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  const Row& row = wa.ring.slot(slot);
   if (wa.aLocalBuffer.size() < row.size()) wa.aLocalBuffer.resize(row.size());
   if (wa.aOldBuffer.size() < row.size()) wa.aOldBuffer.resize(row.size());
   for (std::size_t i = 0; i < row.size(); ++i) {
@@ -139,7 +117,7 @@ void loadCachedRow(SR_WORKAREA& wa, int slot) {
   if (wa.hnRecno > 0 && static_cast<std::size_t>(wa.hnRecno) <= row.size()) wa.aInfo.INFO_RECNO = rowRecno(wa, row);
   wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && static_cast<std::size_t>(wa.hnDeleted) <= row.size() &&
                           markedDeleted(row[static_cast<std::size_t>(wa.hnDeleted - 1)]);
-  if (!wa.lISAM) wa.aInfo.INFO_CACHE_POS = slot;
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
@@ -153,7 +131,7 @@ void loadPhantomRow(SR_WORKAREA& wa) {
   wa.aInfo.INFO_DELETED = false;
   wa.aInfo.INFO_EOF = true;
   wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;
-  if (!wa.lISAM) wa.aInfo.INFO_CACHE_POS = static_cast<int>(wa.aCache.size()) + 1;
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
 }
 
 void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion, const FallbackMoves& moves) {

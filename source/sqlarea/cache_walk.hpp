@@ -30,13 +30,6 @@ struct FallbackMoves {
   std::function<void(RecNo)> goToId;
 };
 
-int wrapCacheSlot(int slot);
-bool isSlotInCache(const SR_WORKAREA& wa, int slot);
-// The next (previous) slot from the current one that is in the ring and
-// holds a row; 0 when the ring's range is left first or there is no
-// current slot.
-int nextCachedSlot(const SR_WORKAREA& wa, bool advance);
-int previousCachedSlot(const SR_WORKAREA& wa, bool advance);
 // Makes a ring slot (a result row of a query area) the current row.
 void loadCachedRow(SR_WORKAREA& wa, int slot);
 // Puts the area on the phantom record after the last row.

@@ -85,9 +85,8 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     value = (*line)[0];
     if (aLocalBuffer.size() <= at) aLocalBuffer.resize(at + 1);
     aLocalBuffer[at] = value;
-    const int p = aInfo.INFO_CACHE_POS;
-    if (p > 0 && static_cast<std::size_t>(p) <= aCache.size()) {
-      Row& row = aCache[static_cast<std::size_t>(p - 1)];
+    if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size()) {
+      Row& row = ring.slot(p);
       if (at < row.size()) row[at] = value;
     }
     if (aInfo.INFO_LAZY_RECNO != aInfo.INFO_RECNO) {
@@ -153,7 +152,7 @@ std::string SR_WORKAREA::WhereEqual() {
 }
 
 RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
-  if (!lISAM) return static_cast<RecNo>(aCache.size());
+  if (!lISAM) return static_cast<RecNo>(ring.aCache.size());
   const bool hideDeleted = hnDeleted > 0 && platform::setDeleted();
   std::string command = "SELECT COUNT(" + quotedRecnoName() + ") FROM " + cQualifiedTableName + " A ";
   if (hideDeleted)

@@ -136,8 +136,8 @@ bool SqlWorkAreaRecord::goTop() {
   goTopPending_ = false;
   afterDeletion_ = false;
   writePending();
-  if (object_->aInfo.INFO_TOP_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_TOP_RECNO)));
+  if (object_->ring.INFO_TOP_RECNO != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(object_->ring.INFO_TOP_RECNO)));
   else
     object_->sqlGoTop();
   top_ = true;
@@ -153,8 +153,8 @@ bool SqlWorkAreaRecord::goBottom() {
   goTopPending_ = false;
   afterDeletion_ = false;
   writePending();
-  if (object_->aInfo.INFO_BOTTOM_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_BOTTOM_RECNO)));
+  if (object_->ring.INFO_BOTTOM_RECNO != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(object_->ring.INFO_BOTTOM_RECNO)));
   else
     object_->sqlGoBottom();
   top_ = false;

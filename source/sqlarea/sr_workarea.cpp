@@ -29,8 +29,7 @@ Value acceptEveryRow() {
 }  // namespace
 
 SR_WORKAREA::SR_WORKAREA()
-    : aCache(kCacheSize),
-      nFetchSize(fetchSizeSetting()),
+    : nFetchSize(fetchSizeSetting()),
       nCurrentFetch(fetchSizeSetting()),
       bScope(acceptEveryRow()),
       bFilter(acceptEveryRow()) {}

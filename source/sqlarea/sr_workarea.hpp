@@ -25,16 +25,11 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/order_entry.hpp"
+#include "source/sqlarea/row.hpp"
 
 namespace vorel::sqlarea {
-
-using platform::Value;
-using RecNo = std::int64_t;
-// One value per aFields column, in aFields order.
-using Row = std::vector<platform::Value>;
-
-inline constexpr int kCacheSize = 600;
 
 // The area's state flags and counters (aInfo). The driver reads the flags
 // back after every message; the methods read and write all of them.
@@ -51,16 +46,13 @@ struct AreaInfo {
   int INFO_DELETED_COLUMN = 0;  // 10: hnDeleted
   bool INFO_SHARED = false;     // 11
   bool INFO_APPENDING = false;  // 12: the current row is a new record not yet inserted
-  RecNo INFO_TOP_RECNO = 0;     // 13: 0 = not known yet
-  RecNo INFO_BOTTOM_RECNO = 0;  // 14: 0 = not known yet
+  // slots 13 and 14 (INFO_TOP_RECNO, INFO_BOTTOM_RECNO) are the ring's
   // slot 15 is not used
   int INFO_ORDER = 0;               // 16: index into aIndex; 0 = record-number order
   bool INFO_ORDER_DESCEND = false;  // 17
   long long INFO_SKIP_COUNT = 0;    // 18: signed rows skipped since the last go-top/bottom/to
   // slot 19 is not used
-  int INFO_CACHE_POS = 0;     // 20: slot of the current row; 0 = none
-  int INFO_CACHE_BEGIN = 0;   // 21: first filled slot; 0 = empty ring
-  int INFO_CACHE_END = 0;     // 22: last filled slot; 0 = empty ring
+  // slots 20-22 (INFO_CACHE_POS, INFO_CACHE_BEGIN, INFO_CACHE_END) are the ring's
   RecNo INFO_LAZY_RECNO = 0;  // 23: row of the last single-column read
   int INFO_LAZY_READS = 0;    // 24: rows that needed a single-column read
 };
@@ -123,7 +115,7 @@ class SR_WORKAREA : public platform::Object {
   std::vector<OrderEntry> aIndex;               // 3
   std::vector<IndexRegistryRow> aIndexMgmnt;    // 4
   std::vector<platform::Value> aConstrMgmnt;    // 5: declared, never filled
-  std::vector<Row> aCache;                      // 6: kCacheSize slots (table areas)
+  CacheRing ring;                               // 6: aCache, with aInfo slots 13, 14, 20-22
   Row aLocalBuffer;                             // 7: the current row
   Row aOldBuffer;                               // 8: the current row as last read
   Row aEmptyBuffer;                             // 9: the blank row
@@ -381,12 +373,10 @@ void registerWithConnection(SR_WORKAREA& area);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
-// The cache-slot wrap: below 1 adds 600, above 600 takes 600 off (once).
-inline int SR_FIXCACHEPOINTER(int slot) {
-  if (slot < 1) return slot + kCacheSize;
-  if (slot > kCacheSize) return slot - kCacheSize;
-  return slot;
-}
+// The record number a cache row carries (0 without a record-number column).
+RecNo rowRecno(const SR_WORKAREA& wa, const Row& row);
+// A deleted-flag value: "T", or "*" in the compatibility layout.
+bool markedDeleted(const Value& flag);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);

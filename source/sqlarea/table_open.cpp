@@ -65,7 +65,7 @@ void openQueryArea(SR_WORKAREA& a) {
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
   }
   const sql::Fields described = a.aFields;
-  a.aCache.resize(10);
+  a.ring.aCache.resize(10);
   const bool addRecno = a.hnRecno == 0;
   if (addRecno) {
     a.hnRecno = ++a.nFields;
@@ -86,23 +86,23 @@ void openQueryArea(SR_WORKAREA& a) {
   std::size_t count = 0;
   RecNo highest = 0;
   while (a.oSql->Fetch() == sql::rc::Ok) {
-    if (count >= a.aCache.size()) {
-      const std::size_t have = a.aCache.size();
-      a.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
+    if (count >= a.ring.aCache.size()) {
+      const std::size_t have = a.ring.aCache.size();
+      a.ring.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
     }
-    Row& row = a.aCache[count++];
+    Row& row = a.ring.aCache[count++];
     row.assign(width, Value());
     for (std::size_t i = 0; i < described.size() && i < width; ++i)
       row[i] = a.oSql->FieldGet(static_cast<int>(i + 1), described, true);
     if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
     highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
   }
-  a.aCache.resize(count);
+  a.ring.aCache.resize(count);
   a.nLastRec = highest;
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
   a.aInfo.INFO_FOUND = false;
-  a.aInfo.INFO_CACHE_POS = 1;
+  a.ring.INFO_CACHE_POS = 1;
   a.Default();
   a.oSql->FreeStatement();
 }
@@ -293,7 +293,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
       if (hnDeleted > 0) cDeletedName = aFields[static_cast<std::size_t>(hnDeleted - 1)].name;
       aEmptyBuffer.assign(cached->aEmptyBuffer.begin(), cached->aEmptyBuffer.end());
       aSelectList.assign(aFields.size(), 0);
-      for (Row& slot : aCache) slot.clear();
+      ring.dropRows();
     } else {
       aIndexMgmnt.clear();
     }
@@ -316,7 +316,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
       RuntimeErr("27", std::nullopt, 2, 21, 1001);
     }
     if (cCustomSQL.empty() && !cached && sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
-    for (Row& slot : aCache) slot.clear();
+    ring.dropRows();
     GetBuffer(true);
     aInfo.INFO_BOF = true;
     nCurrentFetch = nFetchSize;
@@ -442,7 +442,7 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
 RecNo SR_WORKAREA::LineCount(bool lMsg) {
   RecNo count = 0;
   if (!lISAM) {
-    count = static_cast<RecNo>(aCache.size());
+    count = static_cast<RecNo>(ring.aCache.size());
   } else if (const double fixed = fixedLineCount(); fixed != 0) {
     count = static_cast<RecNo>(fixed);
     aInfo.INFO_LAST_RECNO = count;

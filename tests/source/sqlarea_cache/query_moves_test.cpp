@@ -23,11 +23,11 @@ class QueryArea : public ::testing::Test {
     recno.type = "N";
     wa_.aFields = {code, recno};
     wa_.aEmptyBuffer = {Value(" "), Value(0)};
-    wa_.aCache.clear();
+    wa_.ring.aCache.clear();
     const char* codes = "EDCBA";
-    for (int i = 0; i < 5; ++i) wa_.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
+    for (int i = 0; i < 5; ++i) wa_.ring.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
     wa_.aInfo.INFO_LAST_RECNO = 5;
-    wa_.aInfo.INFO_CACHE_POS = 1;
+    wa_.ring.INFO_CACHE_POS = 1;
     wa_.GetBuffer(false, 1);
     wa_.aInfo.INFO_EOF = wa_.aInfo.INFO_BOF = false;
   }
@@ -47,7 +47,7 @@ TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
   skip(1);
   EXPECT_TRUE(pos_.eof);
   EXPECT_EQ(recno(), 6);
-  EXPECT_EQ(wa_.aInfo.INFO_CACHE_POS, 6);
+  EXPECT_EQ(wa_.ring.INFO_CACHE_POS, 6);
   skip(-1);
   EXPECT_EQ(recno(), 5);
   skip(-9);

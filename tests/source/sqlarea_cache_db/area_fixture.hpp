@@ -153,8 +153,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     wa.aInfo.INFO_ORDER = static_cast<int>(wa.aIndex.size());
     wa.lOrderValid = true;
     wa.lStable = false;
-    wa.aInfo.INFO_CACHE_BEGIN = wa.aInfo.INFO_CACHE_END = wa.aInfo.INFO_CACHE_POS = 0;
-    wa.aInfo.INFO_TOP_RECNO = wa.aInfo.INFO_BOTTOM_RECNO = 0;
+    wa.ring.INFO_CACHE_BEGIN = wa.ring.INFO_CACHE_END = wa.ring.INFO_CACHE_POS = 0;
+    wa.ring.INFO_TOP_RECNO = wa.ring.INFO_BOTTOM_RECNO = 0;
   }
 
   // The rows as the current order lists them (NULL codes first).
@@ -178,8 +178,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   void goTop() {
-    if (wa_->aInfo.INFO_TOP_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->aInfo.INFO_TOP_RECNO));
+    if (wa_->ring.INFO_TOP_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO));
     else
       wa_->sqlGoTop();
     readBack();
@@ -187,8 +187,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   void goBottom() {
-    if (wa_->aInfo.INFO_BOTTOM_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->aInfo.INFO_BOTTOM_RECNO));
+    if (wa_->ring.INFO_BOTTOM_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO));
     else
       wa_->sqlGoBottom();
     readBack();
