@@ -22,8 +22,8 @@ void commonStart(SR_WORKAREA& wa) {
 }
 
 void readDeletedMark(SR_WORKAREA& wa) {
-  const std::size_t at = static_cast<std::size_t>(wa.hnDeleted - 1);
-  wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
+  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
+  wa.aInfo.INFO_DELETED = wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
 }
 
 struct FreeOnExit {
@@ -96,8 +96,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     GetBuffer(true);
     if (aInfo.INFO_APPENDING) {
       aInfo.INFO_RECNO = GetNextRecordNumber();
-      if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= aLocalBuffer.size())
-        aLocalBuffer[static_cast<std::size_t>(hnRecno - 1)] = Value(aInfo.INFO_RECNO);
+      if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
+        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(aInfo.INFO_RECNO);
     }
     aInfo.INFO_BOF = true;
     return;
@@ -107,7 +107,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     int found = 0;
     for (std::size_t i = 0; i < ring.aCache.size() && !found; ++i) {
       const Row& row = ring.aCache[i];
-      if (hnRecno > 0 && rowRecno(*this, row) == n) found = static_cast<int>(i) + 1;
+      if (shape.hnRecno > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
@@ -124,7 +124,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   const int begin = ring.INFO_CACHE_BEGIN;
   if (begin != 0 && ring.INFO_TOP_RECNO != 0 && ring.holdsRow(begin)) {
     const Row& row = ring.slot(begin);
-    if (hnRecno > 0 && rowRecno(*this, row) == n) {
+    if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
       ring.INFO_CACHE_POS = begin;
       GetBuffer();
       aInfo.INFO_EOF = aInfo.INFO_BOF = false;
@@ -160,7 +160,7 @@ void SR_WORKAREA::sqlGoPhantom() {
 }
 
 bool SR_WORKAREA::sqlGoCold() {
-  if (aInfo.INFO_HOT && (hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
+  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
   return false;
 }
 

@@ -114,19 +114,19 @@ void loadCachedRow(SR_WORKAREA& wa, int slot) {
     wa.aOldBuffer[i] = row[i];
     wa.aLocalBuffer[i] = row[i];
   }
-  if (wa.hnRecno > 0 && static_cast<std::size_t>(wa.hnRecno) <= row.size()) wa.aInfo.INFO_RECNO = rowRecno(wa, row);
-  wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && static_cast<std::size_t>(wa.hnDeleted) <= row.size() &&
-                          markedDeleted(row[static_cast<std::size_t>(wa.hnDeleted - 1)]);
+  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= row.size())
+    wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
+  wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
   if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
-  const std::size_t n = wa.aEmptyBuffer.size();
+  const std::size_t n = wa.shape.aEmptyBuffer.size();
   if (wa.aLocalBuffer.size() < n) wa.aLocalBuffer.resize(n);
   if (wa.aOldBuffer.size() < n) wa.aOldBuffer.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    wa.aOldBuffer[i] = wa.aEmptyBuffer[i];
-    wa.aLocalBuffer[i] = wa.aEmptyBuffer[i];
+    wa.aOldBuffer[i] = wa.shape.aEmptyBuffer[i];
+    wa.aLocalBuffer[i] = wa.shape.aEmptyBuffer[i];
   }
   wa.aInfo.INFO_DELETED = false;
   wa.aInfo.INFO_EOF = true;
@@ -158,7 +158,7 @@ void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeleti
 }
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {
-  if (column < 1 || static_cast<std::size_t>(column) > wa.aFields.size()) return {};
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields.size()) return {};
   const std::size_t i = static_cast<std::size_t>(column - 1);
   if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
   if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);

@@ -25,7 +25,7 @@ bool engineType(const std::string& letter, char& type) {
 }  // namespace
 
 bool SqlWorkAreaRecord::buildFieldList() {
-  const auto& rows = object_->aIniFields;
+  const auto& rows = object_->shape.aIniFields;
   setFieldExtent(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     platform::FieldInfo f;
@@ -40,7 +40,7 @@ bool SqlWorkAreaRecord::buildFieldList() {
 }
 
 void SqlWorkAreaRecord::rebuildFieldMap() {
-  const auto& rows = object_->aIniFields;
+  const auto& rows = object_->shape.aIniFields;
   fieldMap_.assign(rows.size(), 0);
   selected_.assign(rows.size(), false);
   for (std::size_t i = 0; i < rows.size(); ++i) fieldMap_[i] = rows[i].position;
@@ -72,8 +72,8 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
 
   isam_ = object_->lISAM;
   if (!buildFieldList()) return false;
-  recnoColumn_ = object_->hnRecno;
-  deletedColumn_ = object_->hnDeleted;
+  recnoColumn_ = object_->shape.hnRecno;
+  deletedColumn_ = object_->shape.hnDeleted;
   // Orders are opened here only when the engine opens indexes on its own,
   // which this program never asks for.
   return true;
@@ -88,8 +88,8 @@ bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
   opened_ = true;
   isam_ = object_->lISAM;
   rebuildFieldMap();
-  recnoColumn_ = object_->hnRecno;
-  deletedColumn_ = object_->hnDeleted;
+  recnoColumn_ = object_->shape.hnRecno;
+  deletedColumn_ = object_->shape.hnDeleted;
   return true;
 }
 

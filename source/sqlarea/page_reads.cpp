@@ -21,9 +21,9 @@ constexpr const char* kCrLf = "\r\n";
 void readRowInto(SR_WORKAREA& wa, int slot) {
   Row& target = wa.ring.slot(slot);
   auto line = std::make_shared<platform::ArrayData>(std::move(target));
-  line = wa.oSql->Getline(wa.aFields, true, line);
+  line = wa.oSql->Getline(wa.shape.aFields, true, line);
   target = std::move(*line);
-  if (wa.lFetchAll) wa.aFetch.push_back(rowRecno(wa, target));
+  if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
@@ -52,7 +52,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
       const int rc = wa.oSql->Fetch();
       if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
       if (rc != sql::rc::Ok) {
-        ring.endOfResultAt(slot, rowRecno(wa, ring.slot(slot)), forward);
+        ring.endOfResultAt(slot, wa.shape.recnoOf(ring.slot(slot)), forward);
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
@@ -68,16 +68,6 @@ bool anySelected(const SR_WORKAREA& wa) {
 
 }  // namespace
 
-RecNo rowRecno(const SR_WORKAREA& wa, const Row& row) {
-  if (wa.hnRecno < 1 || static_cast<std::size_t>(wa.hnRecno) > row.size()) return 0;
-  return static_cast<RecNo>(row[static_cast<std::size_t>(wa.hnRecno - 1)].numberOr(0));
-}
-
-bool markedDeleted(const Value& flag) {
-  if (!flag.isText() || flag.asText().empty()) return false;
-  return flag.asText()[0] == 'T' || flag.asText()[0] == '*';
-}
-
 Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   const int slot = nCache ? *nCache : ring.INFO_CACHE_POS;
   const std::size_t width = static_cast<std::size_t>(std::max(nFields, 0));
@@ -88,14 +78,15 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   if (!blank) {
     const Row& row = ring.aCache[static_cast<std::size_t>(slot - 1)];
     std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(width), aLocalBuffer.begin());
-    if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= width)
-      aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(hnRecno - 1)].numberOr(0));
+    if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)
+      aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(shape.hnRecno - 1)].numberOr(0));
     else if (!lISAM)
       aInfo.INFO_RECNO = slot;
     if (!lISAM) ring.INFO_CACHE_POS = slot;
-    aInfo.INFO_DELETED = hnDeleted > 0 && markedDeleted(row[static_cast<std::size_t>(hnDeleted - 1)]);
+    aInfo.INFO_DELETED = shape.deletedIn(row);
   } else {
-    for (std::size_t i = 0; i < aEmptyBuffer.size() && i < aLocalBuffer.size(); ++i) aLocalBuffer[i] = aEmptyBuffer[i];
+    for (std::size_t i = 0; i < shape.aEmptyBuffer.size() && i < aLocalBuffer.size(); ++i)
+      aLocalBuffer[i] = shape.aEmptyBuffer[i];
     if (!lISAM) ring.INFO_CACHE_POS = static_cast<int>(ring.aCache.size()) + 1;
     aInfo.INFO_DELETED = false;
     aInfo.INFO_RECNO = aInfo.INFO_LAST_RECNO + 1;
@@ -177,7 +168,8 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   // rejects): only a row with the current record number is dropped.
   if (!(lWasDel && !sql::SR_USEDELETEDS().logicalOr(true))) {
     if (rc != sql::rc::Ok) return;
-    const RecNo first = hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(hnRecno, aFields, true).numberOr(0)) : 0;
+    const RecNo first =
+        shape.hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(shape.hnRecno, shape.aFields, true).numberOr(0)) : 0;
     if (first == aInfo.INFO_RECNO) rc = oSql->Fetch();
   }
   if (rc == sql::rc::Ok) {

@@ -106,7 +106,7 @@ void SR_WORKAREA::Stabilize() {
   int slot = static_cast<int>(ring.aCache.size());
   for (std::size_t i = 0; i < ring.aCache.size(); ++i) {
     const Row& r = ring.aCache[i];
-    if (hnRecno > 0 && rowRecno(*this, r) == aInfo.INFO_RECNO) {
+    if (shape.hnRecno > 0 && shape.recnoOf(r) == aInfo.INFO_RECNO) {
       slot = static_cast<int>(i) + 1;
       break;
     }

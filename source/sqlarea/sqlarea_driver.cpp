@@ -267,7 +267,7 @@ bool SqlWorkAreaRecord::flush() {
 // the other changes are written together.
 bool SqlWorkAreaRecord::goCold() {
   const AreaInfo& info = object_->aInfo;
-  if (info.INFO_HOT && (object_->hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
+  if (info.INFO_HOT && (object_->shape.hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
   return true;
 }
 

@@ -28,6 +28,7 @@
 #include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/order_entry.hpp"
 #include "source/sqlarea/row.hpp"
+#include "source/sqlarea/table_shape.hpp"
 
 namespace vorel::sqlarea {
 
@@ -57,16 +58,6 @@ struct AreaInfo {
   int INFO_LAZY_READS = 0;    // 24: rows that needed a single-column read
 };
 
-// A field that the table engine sees: {name, type, length, decimals,
-// position of its column in aFields}.
-struct IniField {
-  std::string name;
-  std::string type;
-  int length = 0;
-  int decimals = 0;
-  int position = 0;
-};
-
 class SR_WORKAREA;
 
 // What one open keeps in its connection's aTableInfo hash under cOriginalFN
@@ -79,16 +70,8 @@ struct TableInfoCacheRow : platform::Object {
   std::string cFileName;                      // 2
   sql::SR_CONNECTION* oSql = nullptr;         // 3
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4: as loaded at that open
-  sql::Fields aFields;                        // 5
-  std::vector<std::string> aNames;            // 6
-  Row aEmptyBuffer;                           // 7
-  int hnRecno = 0;                            // 8
-  int hnDeleted = 0;                          // 9
-  std::vector<IniField> aIniFields;           // 10
-  int nPosDtHist = 0;                         // 11
-  int nPosColPK = 0;                          // 12
-  std::vector<std::string> aNamesLower;       // 13: reserved
-  bool filled = false;                        // slots 5-12 were stored
+  TableShape shape;                           // 5-13: aFields .. nPosColPK, aNamesLower
+  bool filled = false;                        // the shape was stored
 };
 
 class SR_WORKAREA : public platform::Object {
@@ -110,15 +93,15 @@ class SR_WORKAREA : public platform::Object {
   static inline std::vector<ExclusiveTable> aExclusive;
 
   // --- instance data, in declaration order -------------------------------
-  AreaInfo aInfo;                               // 1
-  std::vector<RecNo> aLocked;                   // 2
-  std::vector<OrderEntry> aIndex;               // 3
-  std::vector<IndexRegistryRow> aIndexMgmnt;    // 4
-  std::vector<platform::Value> aConstrMgmnt;    // 5: declared, never filled
-  CacheRing ring;                               // 6: aCache, with aInfo slots 13, 14, 20-22
-  Row aLocalBuffer;                             // 7: the current row
-  Row aOldBuffer;                               // 8: the current row as last read
-  Row aEmptyBuffer;                             // 9: the blank row
+  AreaInfo aInfo;                             // 1
+  std::vector<RecNo> aLocked;                 // 2
+  std::vector<OrderEntry> aIndex;             // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
+  std::vector<platform::Value> aConstrMgmnt;  // 5: declared, never filled
+  CacheRing ring;                             // 6: aCache, with aInfo slots 13, 14, 20-22
+  Row aLocalBuffer;                           // 7: the current row
+  Row aOldBuffer;                             // 8: the current row as last read
+  // 9 aEmptyBuffer: the shape's
   std::vector<int> aSelectList;                 // 10: 1 = column wanted in row reads
   int nThisArea = 0;                            // 11
   int nFetchSize;                               // 12: SR_FETCHSIZE() at creation
@@ -140,66 +123,61 @@ class SR_WORKAREA : public platform::Object {
   int nSkipCount = 0;                           // 28: not used
   RecNo nLastRecordAded = -1;                   // 29
   double nLastRefresh = 0;                      // 30: seconds since midnight
-  int hnRecno = 0;                              // 31: position in aFields, 1-based
-  int hnDeleted = 0;                            // 32: 0 = no deleted-flag column
-  std::string cLastMove;                        // 33
-  std::string cLastComm;                        // 34
-  bool lStable = true;                          // 35
-  bool lOrderValid = false;                     // 36
-  bool lTableLocked = false;                    // 37
-  bool lHistoric = false;                       // 38
-  bool lHistEnable = true;                      // 39
-  bool lNoData = false;                         // 40
-  bool lEmptyTable = false;                     // 41
-  bool lVers = true;                            // 42
-  bool lDisableFlts = false;                    // 43
-  bool lSharedLock = false;                     // 44
-  bool lOpened = true;                          // 45
-  bool lCreating = false;                       // 46
-  bool lQuickAppend = false;                    // 47
-  bool lUseSequences = true;                    // 48
-  bool lCollectingBehavior = true;              // 49
-  bool lAllColumnsSelected = false;             // 50
-  int nTCCompat = 0;                            // 51
-  int nSequencePerTable = 0;                    // 52
-  platform::Value bScope;                       // 53: block(row) -> logical
-  platform::Value bFilter;                      // 54: block(row) -> logical
-  sql::SR_CONNECTION* oSql = nullptr;           // 55: owned by the registry
-  std::string cFileName;                        // 56
-  sql::Fields aFields;                          // 57
-  std::vector<IniField> aIniFields;             // 58
-  std::vector<std::string> aNames;              // 59
-  std::vector<std::string> aNamesLower;         // 60: sized, never filled
-  int nPosColPK = 0;                            // 61
-  std::string cAlias;                           // 62
-  std::vector<std::string> aFilters;            // 63
-  int nFields = 0;                              // 64
-  platform::Date CurrDate;                      // 65
-  std::string cFltUsr;                          // 66
-  std::string cFilter;                          // 67
-  int nLogMode = 0;                             // 68
-  bool lCanSel = false;                         // 69
-  bool lCanUpd = false;                         // 70
-  bool lCanIns = false;                         // 71
-  bool lCanDel = false;                         // 72
-  int nRelacType = 0;                           // 73
-  bool lISAM = true;                            // 74
-  std::string cCustomSQL;                       // 75
-  RecNo nLastRec = 0;                           // 76
-  bool lGoTopOnFirstInteract = true;            // 77
-  std::vector<platform::Value> aLastOrdCond;    // 78
-  bool lFetchAll = false;                       // 79
-  std::vector<RecNo> aFetch;                    // 80
-  std::string cDel;                             // 81
-  std::string cUpd;                             // 82
-  std::string cIns;                             // 83
-  int nPosDtHist = 0;                           // 84
-  platform::Date dNextDt;                       // 85
-  platform::Value aPosition;                    // 86
-  platform::Value aQuoted;                      // 87
-  platform::Value aDat;                         // 88
-  int nPartialDateSeek = 0;                     // 89
-  std::vector<RecNo> aRecnoFilter;              // 90
+  // 31 hnRecno, 32 hnDeleted: the shape's
+  std::string cLastMove;                      // 33
+  std::string cLastComm;                      // 34
+  bool lStable = true;                        // 35
+  bool lOrderValid = false;                   // 36
+  bool lTableLocked = false;                  // 37
+  bool lHistoric = false;                     // 38
+  bool lHistEnable = true;                    // 39
+  bool lNoData = false;                       // 40
+  bool lEmptyTable = false;                   // 41
+  bool lVers = true;                          // 42
+  bool lDisableFlts = false;                  // 43
+  bool lSharedLock = false;                   // 44
+  bool lOpened = true;                        // 45
+  bool lCreating = false;                     // 46
+  bool lQuickAppend = false;                  // 47
+  bool lUseSequences = true;                  // 48
+  bool lCollectingBehavior = true;            // 49
+  bool lAllColumnsSelected = false;           // 50
+  int nTCCompat = 0;                          // 51
+  int nSequencePerTable = 0;                  // 52
+  platform::Value bScope;                     // 53: block(row) -> logical
+  platform::Value bFilter;                    // 54: block(row) -> logical
+  sql::SR_CONNECTION* oSql = nullptr;         // 55: owned by the registry
+  std::string cFileName;                      // 56
+  TableShape shape;                           // 57-61, with 9, 31, 32 and 84
+  std::string cAlias;                         // 62
+  std::vector<std::string> aFilters;          // 63
+  int nFields = 0;                            // 64
+  platform::Date CurrDate;                    // 65
+  std::string cFltUsr;                        // 66
+  std::string cFilter;                        // 67
+  int nLogMode = 0;                           // 68
+  bool lCanSel = false;                       // 69
+  bool lCanUpd = false;                       // 70
+  bool lCanIns = false;                       // 71
+  bool lCanDel = false;                       // 72
+  int nRelacType = 0;                         // 73
+  bool lISAM = true;                          // 74
+  std::string cCustomSQL;                     // 75
+  RecNo nLastRec = 0;                         // 76
+  bool lGoTopOnFirstInteract = true;          // 77
+  std::vector<platform::Value> aLastOrdCond;  // 78
+  bool lFetchAll = false;                     // 79
+  std::vector<RecNo> aFetch;                  // 80
+  std::string cDel;                           // 81
+  std::string cUpd;                           // 82
+  std::string cIns;                           // 83
+  // 84 nPosDtHist: the shape's
+  platform::Date dNextDt;           // 85
+  platform::Value aPosition;        // 86
+  platform::Value aQuoted;          // 87
+  platform::Value aDat;             // 88
+  int nPartialDateSeek = 0;         // 89
+  std::vector<RecNo> aRecnoFilter;  // 90
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -372,11 +350,6 @@ void registerWithConnection(SR_WORKAREA& area);
 // byAreaNumber: every entry of that area number on the table goes (close);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
-
-// The record number a cache row carries (0 without a record-number column).
-RecNo rowRecno(const SR_WORKAREA& wa, const Row& row);
-// A deleted-flag value: "T", or "*" in the compatibility layout.
-bool markedDeleted(const Value& flag);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);

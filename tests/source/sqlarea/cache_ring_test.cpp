@@ -1,9 +1,9 @@
 // The ring's walk from the current slot: which slot a skip moves to inside
 // the range (plain and wrapped), past slots that hold no row, and where it
 // stops; and where a page read starts and ends.
-#include <gtest/gtest.h>
-
 #include "source/sqlarea/cache_ring.hpp"
+
+#include <gtest/gtest.h>
 
 namespace vorel::sqlarea {
 namespace {

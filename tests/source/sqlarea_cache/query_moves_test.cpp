@@ -15,14 +15,14 @@ class QueryArea : public ::testing::Test {
     wa_.oSql = &connection_;
     wa_.lISAM = false;
     wa_.nFields = 2;
-    wa_.hnRecno = 2;
+    wa_.shape.hnRecno = 2;
     sql::ColumnDescription code, recno;
     code.name = "CODE";
     code.type = "C";
     recno.name = "SR_RECNO";
     recno.type = "N";
-    wa_.aFields = {code, recno};
-    wa_.aEmptyBuffer = {Value(" "), Value(0)};
+    wa_.shape.aFields = {code, recno};
+    wa_.shape.aEmptyBuffer = {Value(" "), Value(0)};
     wa_.ring.aCache.clear();
     const char* codes = "EDCBA";
     for (int i = 0; i < 5; ++i) wa_.ring.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});

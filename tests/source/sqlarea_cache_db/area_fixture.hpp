@@ -129,8 +129,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   int column(const std::string& name) const {
-    for (std::size_t i = 0; i < wa_->aFields.size(); ++i)
-      if (wa_->aFields[i].name == name) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < wa_->shape.aFields.size(); ++i)
+      if (wa_->shape.aFields[i].name == name) return static_cast<int>(i) + 1;
     return 0;
   }
 
