@@ -21,11 +21,6 @@ void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) 
     wa.sqlGoTo(Value(recno));
 }
 
-void readFlags(const SR_WORKAREA& wa, EnginePosition& pos) {
-  pos.bof = wa.aInfo.INFO_BOF;
-  pos.eof = wa.aInfo.INFO_EOF;
-}
-
 void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_EOF) return;
@@ -134,19 +129,16 @@ void loadPhantomRow(SR_WORKAREA& wa) {
   if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
 }
 
-void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion, const FallbackMoves& moves) {
+// FOUND stays as the last seek or locate left it: the area's answer has
+// always been the object's flag, which a skip does not touch.
+void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
-  pos.found = false;
   const bool bothEnds = in.INFO_BOF && in.INFO_EOF;
   if (bothEnds && n == -1) {
     fallBackToBottom(wa, moves);
-    readFlags(wa, pos);
     return;
   }
-  if (bothEnds || n == 0) {
-    readFlags(wa, pos);
-    return;
-  }
+  if (bothEnds || n == 0) return;
   in.INFO_SKIP_COUNT += n;
   if (!wa.lISAM)
     skipQuery(wa, n);
@@ -154,7 +146,6 @@ void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeleti
     skipTableForward(wa, afterDeletion);
   else
     skipTableBackward(wa, afterDeletion, moves);
-  readFlags(wa, pos);
 }
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {

@@ -39,6 +39,11 @@ bool SqlWorkAreaRecord::buildFieldList() {
   return true;
 }
 
+void SqlWorkAreaRecord::linkFlags() {
+  AreaInfo& flags = object_->aInfo;
+  linkPositionFlags(flags.INFO_BOF, flags.INFO_EOF, flags.INFO_FOUND);
+}
+
 void SqlWorkAreaRecord::rebuildFieldMap() {
   const auto& rows = object_->shape.aIniFields;
   fieldMap_.assign(rows.size(), 0);
@@ -59,6 +64,7 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
   tableCodePage_ = info.codePage;
 
   object_ = std::make_shared<SR_WORKAREA>();
+  linkFlags();
   object_->sqlOpenArea(info.fileName, info.area, info.shared, info.readOnly, request.alias, Value(info.connection));
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
@@ -70,10 +76,7 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
     return false;
   }
 
-  isam_ = object_->lISAM;
   if (!buildFieldList()) return false;
-  recnoColumn_ = object_->shape.hnRecno;
-  deletedColumn_ = object_->shape.hnDeleted;
   // Orders are opened here only when the engine opens indexes on its own,
   // which this program never asks for.
   return true;
@@ -83,13 +86,11 @@ bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
   fileName_ = info.fileName;
   creating_ = true;
   object_ = std::make_shared<SR_WORKAREA>();
+  linkFlags();
   object_->sqlCreate(structure_, info.fileName, info.alias, info.area);
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
-  isam_ = object_->lISAM;
   rebuildFieldMap();
-  recnoColumn_ = object_->shape.hnRecno;
-  deletedColumn_ = object_->shape.hnDeleted;
   return true;
 }
 
@@ -97,6 +98,7 @@ bool SqlWorkAreaRecord::close() {
   if (object_) {
     // The object goes even when its close raises (a failing write).
     std::shared_ptr<SR_WORKAREA> closing = std::move(object_);
+    unlinkPositionFlags();
     closing->sqlClose();
   }
   const bool ok = platform::WorkArea::close();

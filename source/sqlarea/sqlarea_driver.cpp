@@ -68,11 +68,6 @@ void SqlWorkAreaRecord::writePending() {
   if (object_ && object_->aInfo.INFO_HOT) object_->WriteBuffer();
 }
 
-void SqlWorkAreaRecord::readBack() {
-  eof_ = object_->aInfo.INFO_EOF;
-  bof_ = object_->aInfo.INFO_BOF;
-}
-
 void SqlWorkAreaRecord::driverError(const std::string& fileName) {
   platform::Error e(platform::gen::DataType, 1020, kDriverName, "Data type error");
   e.severity = 2;
@@ -84,11 +79,12 @@ void SqlWorkAreaRecord::driverError(const std::string& fileName) {
 
 // --- flags ------------------------------------------------------------------
 
+// The engine's BOF, EOF and FOUND are the object's (linked at open): the
+// answers read them, nothing copies them.
 bool SqlWorkAreaRecord::bof() {
   runPendingGoTop();
   forcePendingRelation();
-  bof_ = object_->aInfo.INFO_BOF;
-  return bof_;
+  return object_->aInfo.INFO_BOF;
 }
 
 bool SqlWorkAreaRecord::eof() {
@@ -97,14 +93,12 @@ bool SqlWorkAreaRecord::eof() {
   const AreaInfo& info = object_->aInfo;
   // A new record that was not written yet is a record, not the end.
   if (info.INFO_APPENDING && info.INFO_HOT) return false;
-  eof_ = info.INFO_EOF;
-  return eof_;
+  return info.INFO_EOF;
 }
 
 bool SqlWorkAreaRecord::found() {
   forcePendingRelation();
-  found_ = object_->aInfo.INFO_FOUND;
-  return found_;
+  return object_->aInfo.INFO_FOUND;
 }
 
 bool SqlWorkAreaRecord::deleted() {
@@ -142,7 +136,6 @@ bool SqlWorkAreaRecord::goTop() {
     object_->sqlGoTop();
   top_ = true;
   bottom_ = false;
-  readBack();
   const bool ok = skipFilter(1);
   if (!relations_.empty()) syncChildren();
   return ok;
@@ -159,7 +152,6 @@ bool SqlWorkAreaRecord::goBottom() {
     object_->sqlGoBottom();
   top_ = false;
   bottom_ = true;
-  readBack();
   const bool ok = skipFilter(-1);
   if (!relations_.empty()) syncChildren();
   return ok;
@@ -171,7 +163,6 @@ bool SqlWorkAreaRecord::go(RecordNo recNo) {
   afterDeletion_ = false;
   writePending();
   object_->sqlGoTo(Value(static_cast<long long>(recNo)));
-  readBack();
   return true;
 }
 
@@ -183,14 +174,11 @@ bool SqlWorkAreaRecord::goToId(const Value& id) {
   if (id.isText() && id.asText().size() == 1) return go(static_cast<unsigned char>(id.asText()[0]));
   writePending();
   object_->sqlGoTo(id);
-  readBack();
   return true;
 }
 
 bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
   object_->sqlSeek(key, Value(softSeek), findLast);
-  readBack();
-  found_ = object_->aInfo.INFO_FOUND;
   return true;
 }
 
@@ -199,18 +187,26 @@ bool SqlWorkAreaRecord::skip(long long count) {
   if (!goCold()) return false;
   top_ = bottom_ = false;
   const bool ok = platform::WorkArea::skip(count);
-  object_->aInfo.INFO_BOF = bof_;
-  object_->aInfo.INFO_EOF = eof_;
   afterDeletion_ = false;
   return ok;
 }
 
 // The engine's filter walk; a walk that ran off the top stands on the first
-// visible row, and the object learns that it is at BOF there.
+// visible row, at BOF. The stop differs from the engine's own on purpose:
+// going forward the engine clears BOF where it stops, but this area's
+// answers have always been the object's flags, which the stop left alone;
+// going backward the engine clears EOF before its go-top, which here would
+// reach the object and make the go-to of a known top record believe the area
+// stood on a row (after a go-bottom on an empty result it stands at both
+// ends). goTop sets both flags itself.
 bool SqlWorkAreaRecord::skipFilter(long long direction) {
   if (!platform::setDeleted() && !hasFilter()) return true;
-  const bool ok = platform::WorkArea::skipFilter(direction);
-  if (direction <= 0 && bof_) object_->SetBOF();
+  const long long step = direction <= 0 ? -1 : 1;
+  bool stopped = false;
+  if (!walkToVisible(step, stopped)) return false;
+  if (!stopped || step > 0) return true;
+  const bool ok = goTop();
+  object_->SetBOF();
   return ok;
 }
 
@@ -218,12 +214,8 @@ bool SqlWorkAreaRecord::skipFilter(long long direction) {
 // phantom record falls back to the driver's own go-bottom and go-to, which
 // write a pending change and run skipFilter.
 bool SqlWorkAreaRecord::skipRaw(long long count) {
-  EnginePosition pos{bof_, eof_, found_};
   const FallbackMoves moves{[this] { goBottom(); }, [this](RecNo recno) { goToId(Value(recno)); }};
-  sqlarea::skipRaw(*object_, count, pos, afterDeletion_, moves);
-  bof_ = pos.bof;
-  eof_ = pos.eof;
-  found_ = pos.found;
+  sqlarea::skipRaw(*object_, count, afterDeletion_, moves);
   if (count != 0 && !relations().empty()) syncChildren();
   return true;
 }
@@ -236,7 +228,6 @@ bool SqlWorkAreaRecord::append(bool) {
   afterDeletion_ = false;
   object_->aLocked.clear();
   writePending();
-  readBack();
   object_->aInfo.INFO_HOT = true;
   object_->aInfo.INFO_APPENDING = true;
   object_->sqlGoTo(Value(0));
@@ -298,7 +289,6 @@ bool SqlWorkAreaRecord::pack() {
 
 bool SqlWorkAreaRecord::zap() {
   object_->sqlZap();
-  readBack();
   goTopPending_ = false;
   afterDeletion_ = false;
   return true;
@@ -399,12 +389,6 @@ bool SqlWorkAreaRecord::setScope(const platform::ScopeValue& scope) {
   object_->sqlSetScope(scope.type, scope.value);
   if (sql::SR_GETGOTOPONSCOPE()) goTopPending_ = true;
   return true;
-}
-
-bool SqlWorkAreaRecord::locate(bool continuing) {
-  const bool ok = platform::WorkArea::locate(continuing);
-  object_->aInfo.INFO_FOUND = found_;
-  return ok;
 }
 
 bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {
