@@ -8,6 +8,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/page_select.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -44,18 +45,10 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     readDeletedMark(wa);
     return;
   }
-  const std::string source = " " + wa.cQualifiedTableName + " A ";
-  const std::string columns = wa.GetSelectList();
-  wa.aInfo.INFO_SKIP_COUNT = 0;
-  const std::string r = wa.SolveRestrictors();
-  const std::string where = r.empty() ? std::string() : " WHERE " + r;
+  // The page size and the skip count start again with every go-top and
+  // go-bottom.
   wa.ResetStatistics();
-  const int n = wa.nCurrentFetch;
-  const std::string command = "SELECT" + (wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string()) + columns + "FROM" +
-                              source + where + wa.OrderBy(std::nullopt, top) +
-                              (wa.Optmizer_ne ? wa.Optmizer_ne(n) : std::string()) +
-                              wa.comment(top ? " /* GoTop */" : " /* GoBottom */");
-  wa.oSql->Execute(command);
+  wa.oSql->Execute(firstPageSelect(wa, top).text());
   {
     FreeOnExit freeStatement{wa.oSql};
     wa.ring.emptyRange();
@@ -132,10 +125,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     }
   }
 
-  const std::string command = "SELECT" + Optmizer_1s + GetSelectList() + "FROM" + " " + cQualifiedTableName + " A " +
-                              " WHERE A." + quotedRecnoName() + " = " + Quoted(Value(number), false, 18, 0) + " " +
-                              comment(" /* GoTo */");
-  oSql->Execute(command);
+  oSql->Execute(recordSelect(*this, number).text());
   {
     FreeOnExit freeStatement{oSql};
     ring.emptyRange();

@@ -8,6 +8,7 @@
 
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/page_select.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -127,35 +128,8 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (lCollectingBehavior && anySelected(*this)) lCollectingBehavior = false;
   if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
   nCurrentFetch = nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT);
-  const int n = nCurrentFetch;
 
-  const std::string source = " " + cQualifiedTableName + " A ";
-  const std::string columns = GetSelectList();
-  const std::string note = comment(nDirection == 1 ? " /* Skip FWD */" : " /* Skip BWD */");
-  const bool forwardPredicate = (nDirection == 1) != aInfo.INFO_ORDER_DESCEND;
-  const std::string orderBy = OrderBy(std::nullopt, nDirection == 1);
-  const std::string head = "SELECT" + (Optmizer_ns ? Optmizer_ns(n) : std::string()) + columns + "FROM" + source;
-  const std::string limit = Optmizer_ne ? Optmizer_ne(n) : std::string();
-
-  std::string command;
-  if (systemId() == sql::sysid::PostgreSql) {
-    const std::vector<std::string> terms = forwardPredicate ? WherePgsMajor() : WherePgsMinor();
-    if (terms.empty()) {
-      command = head + orderBy + limit + note;
-    } else {
-      for (std::size_t i = 0; i < terms.size(); ++i) {
-        if (i) command += "\r\nUNION\r\n";
-        command += "SELECT * FROM (" + head + " WHERE " + terms[i] + orderBy + limit + " ) TMP" + std::to_string(i + 1);
-      }
-      std::string outer = orderBy;
-      for (std::size_t at = outer.find("A."); at != std::string::npos; at = outer.find("A.", at)) outer.erase(at, 2);
-      command += outer + limit + note;
-    }
-  } else {
-    command = head + (forwardPredicate ? WhereMajor() : WhereMinor()) + orderBy + limit + note;
-  }
-
-  oSql->Execute(command);
+  oSql->Execute(nextPageSelect(*this, nDirection).text());
   struct Free {
     sql::SR_CONNECTION* c;
     ~Free() { c->FreeStatement(); }
