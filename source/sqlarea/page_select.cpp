@@ -14,7 +14,8 @@ std::string PageSelect::text() const {
   std::string out;
   for (std::size_t i = 0; i < unionTerms.size(); ++i) {
     if (i) out += "\r\nUNION\r\n";
-    out += "SELECT * FROM (" + head + " WHERE " + unionTerms[i] + orderBy + limitTail + " ) TMP" + std::to_string(i + 1);
+    out +=
+        "SELECT * FROM (" + head + " WHERE " + unionTerms[i] + orderBy + limitTail + " ) TMP" + std::to_string(i + 1);
   }
   // The union's rows carry no alias.
   std::string outer = orderBy;

@@ -125,34 +125,27 @@ Value SqlWorkAreaRecord::recid() {
 
 // --- positioning ------------------------------------------------------------
 
-bool SqlWorkAreaRecord::goTop() {
-  pendingRel_ = nullptr;
-  goTopPending_ = false;
-  afterDeletion_ = false;
-  writePending();
-  if (object_->ring.INFO_TOP_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->ring.INFO_TOP_RECNO)));
-  else
-    object_->sqlGoTop();
-  top_ = true;
-  bottom_ = false;
-  const bool ok = skipFilter(1);
-  if (!relations_.empty()) syncChildren();
-  return ok;
-}
+bool SqlWorkAreaRecord::goTop() { return goToEnd(true); }
 
-bool SqlWorkAreaRecord::goBottom() {
+bool SqlWorkAreaRecord::goBottom() { return goToEnd(false); }
+
+// Once the first (last) row of the order is known, a go-to of its record
+// number reaches it, from the ring when it is still there.
+bool SqlWorkAreaRecord::goToEnd(bool top) {
   pendingRel_ = nullptr;
   goTopPending_ = false;
   afterDeletion_ = false;
   writePending();
-  if (object_->ring.INFO_BOTTOM_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->ring.INFO_BOTTOM_RECNO)));
+  const RecNo known = top ? object_->ring.INFO_TOP_RECNO : object_->ring.INFO_BOTTOM_RECNO;
+  if (known != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(known)));
+  else if (top)
+    object_->sqlGoTop();
   else
     object_->sqlGoBottom();
-  top_ = false;
-  bottom_ = true;
-  const bool ok = skipFilter(-1);
+  top_ = top;
+  bottom_ = !top;
+  const bool ok = skipFilter(top ? 1 : -1);
   if (!relations_.empty()) syncChildren();
   return ok;
 }

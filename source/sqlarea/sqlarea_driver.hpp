@@ -120,6 +120,8 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool creating_ = false;
   platform::Value structure_;  // remembered by createFields
 
+  // go-top (top) or go-bottom.
+  bool goToEnd(bool top);
   // Forwarding steps.
   void forcePendingRelation();
   void runPendingGoTop();
