@@ -215,6 +215,8 @@ class SR_WORKAREA : public platform::Object {
                            const std::string& cAlias, const platform::Value& nDBConnection = {});
   void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr);
   RecNo LineCount(bool lMsg = true);
+  // The row-limit texts of a table area on the given system (Optmizer_*).
+  void setRowLimitTexts(int system);
 
   // --- close, drop, exists ---
   void sqlClose();

@@ -314,18 +314,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     nCurrentFetch = nFetchSize;
     aInfo.INFO_SKIP_COUNT = 0;
     cLastMove = "OPEN";
-    Optmizer_1s.clear();
-    Optmizer_1e.clear();
-    Optmizer_ns = [](int) { return std::string(); };
-    Optmizer_ne = [](int) { return std::string(); };
-    if (sql::isMySqlFamily(sys) || sys == sql::sysid::PostgreSql) {
-      Optmizer_1e = " LIMIT 1";
-      Optmizer_ne = [](int n) {
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%5d", n + 2);
-        return " LIMIT " + std::string(digits);
-      };
-    }
+    setRowLimitTexts(sys);
   }
 
   aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
@@ -420,6 +409,23 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   if (aCacheRow && !aCacheRow->filled) {
     aCacheRow->shape = shape;
     aCacheRow->filled = true;
+  }
+}
+
+void SR_WORKAREA::setRowLimitTexts(int system) {
+  Optmizer_1s.clear();
+  Optmizer_1e.clear();
+  Optmizer_ns = [](int) { return std::string(); };
+  Optmizer_ne = [](int) { return std::string(); };
+  if (sql::isMySqlFamily(system) || system == sql::sysid::PostgreSql) {
+    Optmizer_1e = " LIMIT 1";
+    // Two rows more than the page: the current row, which a skip's page
+    // starts with, and one row past the page's range.
+    Optmizer_ne = [](int n) {
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%5d", n + 2);
+      return " LIMIT " + std::string(digits);
+    };
   }
 }
 

@@ -5,8 +5,6 @@
 // off. Sent to a connection that only records them.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-
 #include "source/sqlarea/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
@@ -60,13 +58,7 @@ std::string sentBy(int system, Read read, bool restricted, bool comments, Order 
   wa.aInfo.INFO_RECNO = 42;
   wa.aInfo.INFO_LAST_RECNO = 90;
   wa.aInfo.INFO_SKIP_COUNT = 10;
-  wa.Optmizer_1e = " LIMIT 1";
-  wa.Optmizer_ns = [](int) { return std::string(); };
-  wa.Optmizer_ne = [](int n) {
-    char digits[24];
-    std::snprintf(digits, sizeof digits, "%5d", n + 2);
-    return " LIMIT " + std::string(digits);
-  };
+  wa.setRowLimitTexts(system);
   if (restricted) wa.cFilter = "A.qtd > 0";
   if (order != Order::None) {
     const char* q = system == MySql ? "`" : "\"";

@@ -4,7 +4,6 @@
 // table with the columns SR_RECNO and SR_DELETED. Used by the paging tests
 // and the scan benchmark.
 
-#include <cstdio>
 #include <string>
 
 #include "source/sql/literals.hpp"
@@ -34,13 +33,7 @@ inline bool openPlainTable(SR_WORKAREA& wa, sql::SR_CONNECTION& conn, const std:
     wa.shape.aEmptyBuffer.push_back(sql::SR_BLANKVAR(f.type, f.length, f.decimals));
   }
   wa.aSelectList.assign(wa.shape.aFields.size(), 0);
-  wa.Optmizer_1e = " LIMIT 1";
-  wa.Optmizer_ns = [](int) { return std::string(); };
-  wa.Optmizer_ne = [](int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%5d", n + 2);
-    return " LIMIT " + std::string(text);
-  };
+  wa.setRowLimitTexts(conn.nSystemID);
   wa.aInfo.INFO_LAST_RECNO = lastRecno;
   wa.lEmptyTable = lastRecno == 0;
   wa.GetBuffer(true);
