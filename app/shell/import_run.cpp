@@ -404,7 +404,7 @@ long long sqlLiveRows(platform::WorkArea& area) {
   if (!record || !record->object() || !record->object()->oSql) return 0;
   const sqlarea::SR_WORKAREA& a = *record->object();
   std::string command = "SELECT COUNT(*) FROM " + a.cQualifiedTableName;
-  if (a.hnDeleted > 0 && platform::setDeleted())
+  if (a.shape.hnDeleted > 0 && platform::setDeleted())
     command += " WHERE " + sql::SR_DBQUALIFY(a.cDeletedName, a.systemId()) + " != " + (a.nTCCompat > 0 ? "'*'" : "'T'");
   Value rows = Value::array();
   a.oSql->Exec(command, true, true, &rows);

@@ -137,11 +137,10 @@ void run(test::DbKind kind, const char* name, long rows) {
       conn->statements = 0;
       const auto start = Clock::now();
       wa.sqlGoTop();
-      sqlarea::EnginePosition pos;
       seen = 0;
       while (!wa.aInfo.INFO_EOF) {
         ++seen;
-        sqlarea::skipRaw(wa, 1, pos, false);
+        sqlarea::skipRaw(wa, 1, false);
       }
       const double s = std::chrono::duration<double>(Clock::now() - start).count();
       areaRate.push_back(static_cast<double>(seen) / s);

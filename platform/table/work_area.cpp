@@ -42,15 +42,15 @@ bool WorkArea::evalCondition(const Value& block) {
 
 bool WorkArea::bof() {
   if (pendingRel_) forceRel();
-  return bof_;
+  return bofFlag();
 }
 bool WorkArea::eof() {
   if (pendingRel_) forceRel();
-  return eof_;
+  return eofFlag();
 }
 bool WorkArea::found() {
   if (pendingRel_) forceRel();
-  return found_;
+  return foundFlag();
 }
 bool WorkArea::goBottom() { unsupported("goBottom"); }
 bool WorkArea::go(RecordNo) { unsupported("go"); }
@@ -74,21 +74,20 @@ bool WorkArea::skip(long long count) {
   for (long long left = count > 0 ? count : -count; left > 0; --left) {
     if (!skipRaw(step)) return false;
     if (!skipFilter(step)) return false;
-    if (bof_ || eof_) break;
+    if (bofFlag() || eofFlag()) break;
   }
   if (step < 0)
-    eof_ = false;
+    eofFlag() = false;
   else
-    bof_ = false;
+    bofFlag() = false;
   return true;
 }
 
-bool WorkArea::skipFilter(long long direction) {
+bool WorkArea::walkToVisible(long long step, bool& stopped) {
   const bool hideDeleted = setDeleted();
-  if (!hideDeleted && !hasFilter()) return true;
-  const long long step = direction <= 0 ? -1 : 1;
+  stopped = false;
   for (;;) {
-    if (bof_ || eof_) break;
+    if (bofFlag() || eofFlag()) break;
     bool reject = false;
     if (hasFilter()) {
       Value r = evalBlock(filter_.block);
@@ -98,14 +97,24 @@ bool WorkArea::skipFilter(long long direction) {
     if (!reject) return true;
     if (!skipRaw(step)) return false;
   }
+  stopped = true;
+  return true;
+}
+
+bool WorkArea::skipFilter(long long direction) {
+  if (!setDeleted() && !hasFilter()) return true;
+  const long long step = direction <= 0 ? -1 : 1;
+  bool stopped = false;
+  if (!walkToVisible(step, stopped)) return false;
+  if (!stopped) return true;
   if (step < 0) {
     // Ran off the top: stand on the first visible row, flagged BOF.
-    eof_ = false;
+    eofFlag() = false;
     bool ok = goTop();
-    bof_ = true;
+    bofFlag() = true;
     return ok;
   }
-  bof_ = false;
+  bofFlag() = false;
   return true;
 }
 
@@ -246,7 +255,8 @@ bool WorkArea::info(int request, Value& holder) {
 bool WorkArea::newArea() {
   fields_.clear();
   fieldExtent_ = 0;
-  bof_ = eof_ = found_ = top_ = bottom_ = false;
+  bofFlag() = eofFlag() = foundFlag() = false;
+  top_ = bottom_ = false;
   netErr_ = false;
   return true;
 }
@@ -523,7 +533,7 @@ bool WorkArea::skipScope(RecordNo, long long, bool& inScope) {
 }
 
 bool WorkArea::locate(bool continuing) {
-  found_ = false;
+  foundFlag() = false;
   if (!locateSet_) return continuing ? true : false;
   ScopeInfo scope = locate_;
   if (continuing) {
@@ -533,7 +543,7 @@ bool WorkArea::locate(bool continuing) {
     if (!skip(1)) return false;
   }
   bool ok = walkScope(*this, scope, [&] {
-    found_ = true;
+    foundFlag() = true;
     return false;
   });
   return ok;

@@ -27,6 +27,17 @@ namespace vorel::platform {
 
 class Driver;
 
+// Where the engine finds an area's BOF, EOF and FOUND. Each pointer leads to
+// the area's own flag (bof_, eof_, found_) unless the driver keeps that flag
+// in an object of its own and links it there (linkPositionFlags): the flag
+// then has one owner, and the engine's base operations and the driver read
+// and write the same bit instead of copying it back and forth.
+struct PositionFlags {
+  bool* bof;
+  bool* eof;
+  bool* found;
+};
+
 struct TransInfo {
   WorkArea* target = nullptr;
   ScopeInfo scope;
@@ -197,6 +208,22 @@ class WorkArea {
   // Evaluates a FOR/WHILE style block with this area selected; NIL is true.
   bool evalCondition(const Value& block);
 
+  // The flags as the engine reads them (see PositionFlags). A driver that
+  // links its flags reaches them only through these (or through its own
+  // object), never through bof_, eof_ and found_.
+  bool& bofFlag() { return *flags_.bof; }
+  bool& eofFlag() { return *flags_.eof; }
+  bool& foundFlag() { return *flags_.found; }
+  // The flags live in the driver's object from now on; it must outlive the
+  // link (unlinkPositionFlags before it goes).
+  void linkPositionFlags(bool& bof, bool& eof, bool& found) { flags_ = {&bof, &eof, &found}; }
+  void unlinkPositionFlags() { flags_ = {&bof_, &eof_, &found_}; }
+  // The walk of skipFilter from the current record in the direction of step
+  // (1 or -1) past every record that the filter or the deleted-record setting
+  // hides. False when a move failed; stopped: it ran onto BOF or EOF instead
+  // of reaching a record that is shown.
+  bool walkToVisible(long long step, bool& stopped);
+
   int area_ = 0;
   std::string alias_;
   std::vector<FieldInfo> fields_;
@@ -214,6 +241,7 @@ class WorkArea {
   RelationInfo* pendingRel_ = nullptr;                    // this area as child, not yet synced
   int parents_ = 0;                                       // relations in which this is the child
   std::unique_ptr<OrderCondition> orderCond_;
+  PositionFlags flags_{&bof_, &eof_, &found_};
 
  private:
   Driver& driver_;

@@ -1,3 +1,5 @@
+// The driver's small functions for callers of the layer (see the header).
+
 #include "source/sqlarea/area_functions.hpp"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/cache_ring.hpp"
+#include "source/sqlarea/page_select.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -23,11 +23,9 @@ void commonStart(SR_WORKAREA& wa) {
 }
 
 void readDeletedMark(SR_WORKAREA& wa) {
-  const std::size_t at = static_cast<std::size_t>(wa.hnDeleted - 1);
-  wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
+  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
+  wa.aInfo.INFO_DELETED = wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
 }
-
-void emptyRing(AreaInfo& in) { in.INFO_CACHE_BEGIN = in.INFO_CACHE_END = in.INFO_CACHE_POS = 0; }
 
 struct FreeOnExit {
   sql::SR_CONNECTION* c;
@@ -42,35 +40,27 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.Stabilize();
     wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
     const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
-    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.aCache.size()));
+    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.ring.aCache.size()));
     wa.Normalize(firstRow ? 1 : -1);
     readDeletedMark(wa);
     return;
   }
-  const std::string source = " " + wa.cQualifiedTableName + " A ";
-  const std::string columns = wa.GetSelectList();
-  wa.aInfo.INFO_SKIP_COUNT = 0;
-  const std::string r = wa.SolveRestrictors();
-  const std::string where = r.empty() ? std::string() : " WHERE " + r;
+  // The page size and the skip count start again with every go-top and
+  // go-bottom.
   wa.ResetStatistics();
-  const int n = wa.nCurrentFetch;
-  const std::string command = "SELECT" + (wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string()) + columns + "FROM" +
-                              source + where + wa.OrderBy(std::nullopt, top) +
-                              (wa.Optmizer_ne ? wa.Optmizer_ne(n) : std::string()) +
-                              wa.comment(top ? " /* GoTop */" : " /* GoBottom */");
-  wa.oSql->Execute(command);
+  wa.oSql->Execute(firstPageSelect(wa, top).text());
   {
     FreeOnExit freeStatement{wa.oSql};
-    emptyRing(wa.aInfo);
+    wa.ring.emptyRange();
     wa.FirstFetch(top ? 1 : 2);
   }
   AreaInfo& in = wa.aInfo;
-  if (!wa.lNoData) (top ? in.INFO_TOP_RECNO : in.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
+  if (!wa.lNoData) (top ? wa.ring.INFO_TOP_RECNO : wa.ring.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
   if (wa.lEmptyTable || wa.lNoData) {
     in.INFO_BOF = in.INFO_EOF = true;
   } else {
     in.INFO_BOF = in.INFO_EOF = false;
-    in.INFO_CACHE_POS = top ? 1 : kCacheSize;
+    wa.ring.INFO_CACHE_POS = top ? 1 : kCacheSize;
   }
   readDeletedMark(wa);
 }
@@ -99,8 +89,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     GetBuffer(true);
     if (aInfo.INFO_APPENDING) {
       aInfo.INFO_RECNO = GetNextRecordNumber();
-      if (hnRecno > 0 && static_cast<std::size_t>(hnRecno) <= aLocalBuffer.size())
-        aLocalBuffer[static_cast<std::size_t>(hnRecno - 1)] = Value(aInfo.INFO_RECNO);
+      if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
+        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(aInfo.INFO_RECNO);
     }
     aInfo.INFO_BOF = true;
     return;
@@ -108,9 +98,9 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   if (!lISAM) {
     int found = 0;
-    for (std::size_t i = 0; i < aCache.size() && !found; ++i) {
-      const Row& row = aCache[i];
-      if (hnRecno > 0 && rowRecno(*this, row) == n) found = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < ring.aCache.size() && !found; ++i) {
+      const Row& row = ring.aCache[i];
+      if (shape.hnRecno > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
@@ -124,24 +114,21 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   // The go-top of the driver lands here once the top row is known: it is
   // still the begin of the ring unless the ring has moved past it.
-  const int begin = aInfo.INFO_CACHE_BEGIN;
-  if (begin != 0 && aInfo.INFO_TOP_RECNO != 0 && slotHoldsRow(*this, begin)) {
-    const Row& row = aCache[static_cast<std::size_t>(begin - 1)];
-    if (hnRecno > 0 && rowRecno(*this, row) == n) {
-      aInfo.INFO_CACHE_POS = begin;
+  const int begin = ring.INFO_CACHE_BEGIN;
+  if (begin != 0 && ring.INFO_TOP_RECNO != 0 && ring.holdsRow(begin)) {
+    const Row& row = ring.slot(begin);
+    if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
+      ring.INFO_CACHE_POS = begin;
       GetBuffer();
       aInfo.INFO_EOF = aInfo.INFO_BOF = false;
       return;
     }
   }
 
-  const std::string command = "SELECT" + Optmizer_1s + GetSelectList() + "FROM" + " " + cQualifiedTableName + " A " +
-                              " WHERE A." + quotedRecnoName() + " = " + Quoted(Value(number), false, 18, 0) + " " +
-                              comment(" /* GoTo */");
-  oSql->Execute(command);
+  oSql->Execute(recordSelect(*this, number).text());
   {
     FreeOnExit freeStatement{oSql};
-    emptyRing(aInfo);
+    ring.emptyRange();
     FirstFetch(0);
   }
   if (lNoData) {
@@ -154,6 +141,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   }
 }
 
+void SR_WORKAREA::SetBOF() { aInfo.INFO_BOF = true; }
+
 void SR_WORKAREA::sqlGoPhantom() {
   sqlGoCold();
   GetBuffer(true);
@@ -161,7 +150,7 @@ void SR_WORKAREA::sqlGoPhantom() {
 }
 
 bool SR_WORKAREA::sqlGoCold() {
-  if (aInfo.INFO_HOT && (hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
+  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
   return false;
 }
 
@@ -173,13 +162,11 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
     GetBuffer(true);
   }
   if (lISAM) {
-    aInfo.INFO_TOP_RECNO = aInfo.INFO_BOTTOM_RECNO = 0;
-    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
-      aCache[0] = aLocalBuffer;
-      aInfo.INFO_CACHE_BEGIN = aInfo.INFO_CACHE_END = aInfo.INFO_CACHE_POS = 1;
-    } else {
-      emptyRing(aInfo);
-    }
+    ring.forgetEnds();
+    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF))
+      ring.keepOnly(aLocalBuffer);
+    else
+      ring.emptyRange();
     for (OrderEntry& e : aIndex) {
       e.forwardTemplate.clear();
       e.backwardTemplate.clear();

@@ -1,3 +1,6 @@
+// Services the work-area files share: whether a connection is still alive,
+// the error of a method not yet built, and the current area's driver name.
+
 #include "source/sqlarea/area_support.hpp"
 
 #include "platform/error/error.hpp"

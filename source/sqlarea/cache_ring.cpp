@@ -1,114 +1,74 @@
-// The ring of a table area: page reads after a positioning statement
-// (FirstFetch) and during skips (ReadPage), the range rules, and the cache of
-// another area after this one wrote a row (CheckCache).
+// The ring's rules: the range test, the walk to the next and previous row,
+// the range rules of a page read, and the adaptive page size.
 
 #include "source/sqlarea/cache_ring.hpp"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
-
 namespace vorel::sqlarea {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
 constexpr int kMaxPage = 500;
 
-// Reads the connection's current row into a ring slot. The slot's old row
-// lends its storage to the read.
-void readRowInto(SR_WORKAREA& wa, int slot) {
-  Row& target = wa.aCache[static_cast<std::size_t>(slot - 1)];
-  auto line = std::make_shared<platform::ArrayData>(std::move(target));
-  line = wa.oSql->Getline(wa.aFields, true, line);
-  target = std::move(*line);
-  if (wa.lFetchAll) wa.aFetch.push_back(rowRecno(wa, target));
+}  // namespace
+
+bool CacheRing::holdsRow(int s) const {
+  return s >= 1 && static_cast<std::size_t>(s) <= aCache.size() && !slot(s).empty();
 }
 
-[[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
-  wa.RuntimeErr("999", std::string(what) + std::to_string(code) + "] " + wa.oSql->LastError() + kCrLf + kCrLf +
-                           "Last command sent to database : " + kCrLf + wa.oSql->cLastComm);
+bool CacheRing::isSlotInCache(int s) const {
+  const int b = INFO_CACHE_BEGIN;
+  const int e = INFO_CACHE_END;
+  if (b < e) return s >= b && s <= e;
+  if (b > e) return s >= b || s <= e;
+  return s == b && b != 0;
 }
 
-// Stores the row the connection stands on and up to nCurrentFetch rows after
-// it in the reading direction. The result may end inside the page: then the
-// first or last row of the order has been seen.
-void fillPage(SR_WORKAREA& wa, int direction) {
-  AreaInfo& in = wa.aInfo;
-  const int n = wa.nCurrentFetch;
-  if (direction != 1 && direction != 2) {
-    in.INFO_CACHE_BEGIN = in.INFO_CACHE_END = in.INFO_CACHE_POS = 1;
-    readRowInto(wa, 1);
-  } else {
-    const bool forward = direction == 1;
-    const int p = in.INFO_CACHE_POS;
-    int slot = forward ? (p + 1 > kCacheSize ? 1 : p + 1) : (p - 1 < 1 ? kCacheSize : p - 1);
-    if (forward)
-      forwardRangeRule(in, n);
-    else
-      backwardRangeRule(in, n);
-    readRowInto(wa, slot);
-    for (int i = 0; i < n; ++i) {
-      const int rc = wa.oSql->Fetch();
-      if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
-      if (rc != sql::rc::Ok) {
-        const RecNo last = rowRecno(wa, wa.aCache[static_cast<std::size_t>(slot - 1)]);
-        if (forward) {
-          in.INFO_BOTTOM_RECNO = last;
-          in.INFO_CACHE_END = slot;
-        } else {
-          in.INFO_TOP_RECNO = last;
-          in.INFO_CACHE_BEGIN = slot;
-        }
-        break;
-      }
-      slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, slot);
-    }
+namespace {
+
+int walk(const CacheRing& ring, bool advance, int step) {
+  const int p = ring.INFO_CACHE_POS;
+  if (p == 0) return 0;
+  int s = SR_FIXCACHEPOINTER(advance ? p + step : p);
+  for (int guard = 0; guard < kCacheSize; ++guard) {
+    if (!ring.isSlotInCache(s)) return 0;
+    if (ring.holdsRow(s)) return s;
+    s = SR_FIXCACHEPOINTER(s + step);
   }
-  if (slotHoldsRow(wa, in.INFO_CACHE_POS)) wa.GetBuffer();
-}
-
-bool anySelected(const SR_WORKAREA& wa) {
-  return std::any_of(wa.aSelectList.begin(), wa.aSelectList.end(), [](int v) { return v == 1; });
+  return 0;
 }
 
 }  // namespace
 
-bool slotHoldsRow(const SR_WORKAREA& wa, int slot) {
-  return slot >= 1 && static_cast<std::size_t>(slot) <= wa.aCache.size() &&
-         !wa.aCache[static_cast<std::size_t>(slot - 1)].empty();
+int CacheRing::nextCachedSlot(bool advance) const { return walk(*this, advance, 1); }
+
+int CacheRing::previousCachedSlot(bool advance) const { return walk(*this, advance, -1); }
+
+int CacheRing::pageSlot(bool forward) const {
+  const int p = INFO_CACHE_POS;
+  if (forward) return p + 1 > kCacheSize ? 1 : p + 1;
+  return p - 1 < 1 ? kCacheSize : p - 1;
 }
 
-RecNo rowRecno(const SR_WORKAREA& wa, const Row& row) {
-  if (wa.hnRecno < 1 || static_cast<std::size_t>(wa.hnRecno) > row.size()) return 0;
-  return static_cast<RecNo>(row[static_cast<std::size_t>(wa.hnRecno - 1)].numberOr(0));
+void CacheRing::keepOnly(const Row& row) {
+  aCache[0] = row;
+  INFO_CACHE_BEGIN = INFO_CACHE_END = INFO_CACHE_POS = 1;
 }
 
-bool markedDeleted(const Value& flag) {
-  if (!flag.isText() || flag.asText().empty()) return false;
-  return flag.asText()[0] == 'T' || flag.asText()[0] == '*';
+void CacheRing::dropRows() {
+  for (Row& r : aCache) r.clear();
 }
 
-bool isSlotInRange(const AreaInfo& info, int slot) {
-  const int b = info.INFO_CACHE_BEGIN;
-  const int e = info.INFO_CACHE_END;
-  if (b < e) return slot >= b && slot <= e;
-  if (b > e) return slot >= b || slot <= e;
-  return slot == b && b != 0;
-}
-
-void forwardRangeRule(AreaInfo& in, int n) {
-  int& b = in.INFO_CACHE_BEGIN;
-  int& e = in.INFO_CACHE_END;
-  int& p = in.INFO_CACHE_POS;
-  auto forget = [&] { in.INFO_TOP_RECNO = in.INFO_BOTTOM_RECNO = 0; };
+void CacheRing::forwardRangeRule(int n) {
+  int& b = INFO_CACHE_BEGIN;
+  int& e = INFO_CACHE_END;
+  int& p = INFO_CACHE_POS;
   int end = p + n;
   if (b == e) {
     if (end > kCacheSize) end -= kCacheSize;
-    in.INFO_BOTTOM_RECNO = 0;
+    INFO_BOTTOM_RECNO = 0;
   } else if (b < e) {
     // The extra row goes to end + 1: from an end of 600 on it lands at the
     // front of the ring, where the begin must give way.
@@ -116,22 +76,22 @@ void forwardRangeRule(AreaInfo& in, int n) {
       const int wrapped = end - kCacheSize;
       if (wrapped >= b - 2) {
         b = wrapped + 2;
-        forget();
+        forgetEnds();
       }
       if (end > kCacheSize) end = wrapped;
     }
   } else {
     if (end >= b - 2) {
       b = end + 2;
-      forget();
+      forgetEnds();
     }
     if (end > kCacheSize) {
       end -= kCacheSize;
-      forget();
+      forgetEnds();
     }
     if (b > kCacheSize) {
       b -= kCacheSize;
-      forget();
+      forgetEnds();
     }
   }
   e = end;
@@ -139,15 +99,14 @@ void forwardRangeRule(AreaInfo& in, int n) {
   if (p == 0) p = 1;
 }
 
-void backwardRangeRule(AreaInfo& in, int n) {
-  int& b = in.INFO_CACHE_BEGIN;
-  int& e = in.INFO_CACHE_END;
-  int& p = in.INFO_CACHE_POS;
-  auto forget = [&] { in.INFO_TOP_RECNO = in.INFO_BOTTOM_RECNO = 0; };
+void CacheRing::backwardRangeRule(int n) {
+  int& b = INFO_CACHE_BEGIN;
+  int& e = INFO_CACHE_END;
+  int& p = INFO_CACHE_POS;
   int begin = p - n;
   if (b == e) {
     if (begin < 1) begin += kCacheSize;
-    in.INFO_BOTTOM_RECNO = 0;
+    INFO_BOTTOM_RECNO = 0;
   } else if (b < e) {
     // The extra row goes to begin - 1: from a begin of 1 on it lands at the
     // back of the ring, where the end must give way.
@@ -155,27 +114,37 @@ void backwardRangeRule(AreaInfo& in, int n) {
       const int wrapped = begin + kCacheSize;
       if (e + 2 >= wrapped) {
         e = wrapped - 2;
-        forget();
+        forgetEnds();
       }
       if (begin < 1) begin = wrapped;
     }
   } else {
     if (e + 2 >= begin) {
       e = begin - 2;
-      forget();
+      forgetEnds();
     }
     if (begin < 1) {
       begin += kCacheSize;
-      forget();
+      forgetEnds();
     }
     if (e < 1) {
       e += kCacheSize;
-      forget();
+      forgetEnds();
     }
   }
   b = begin;
   if (e == 0) e = kCacheSize;
   if (p == 0) p = kCacheSize;
+}
+
+void CacheRing::endOfResultAt(int s, RecNo recno, bool forward) {
+  if (forward) {
+    INFO_BOTTOM_RECNO = recno;
+    INFO_CACHE_END = s;
+  } else {
+    INFO_TOP_RECNO = recno;
+    INFO_CACHE_BEGIN = s;
+  }
 }
 
 int nextPageSize(int current, long long skipCount) {
@@ -185,109 +154,6 @@ int nextPageSize(int current, long long skipCount) {
     return static_cast<int>(std::min<long long>(grown, kMaxPage));
   }
   return static_cast<int>(std::max<long long>(skipped, 30));
-}
-
-void SR_WORKAREA::FirstFetch(int nDirection) {
-  const int rc = oSql->Fetch();
-  if (lFetchAll) {
-    nDirection = 1;
-    nCurrentFetch = std::max(nCurrentFetch, 50);
-  }
-  if (rc == sql::rc::Ok) {
-    lNoData = lEmptyTable = aInfo.INFO_EOF = aInfo.INFO_BOF = false;
-    fillPage(*this, nDirection);
-    return;
-  }
-  if (rc == sql::rc::NoMoreRows) {
-    lNoData = true;
-    if (nDirection == 2) {
-      aInfo.INFO_BOF = true;
-      aInfo.INFO_TOP_RECNO = aInfo.INFO_RECNO;
-    } else {
-      if (nDirection == 1) aInfo.INFO_BOTTOM_RECNO = aInfo.INFO_RECNO;
-      GetBuffer(true);
-    }
-    return;
-  }
-  lNoData = true;
-  fetchFailure(*this, "[Fetch Failure/First][", rc);
-}
-
-void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
-  if (lCollectingBehavior && anySelected(*this)) lCollectingBehavior = false;
-  if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
-  nCurrentFetch = nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT);
-  const int n = nCurrentFetch;
-
-  const std::string source = " " + cQualifiedTableName + " A ";
-  const std::string columns = GetSelectList();
-  const std::string note = comment(nDirection == 1 ? " /* Skip FWD */" : " /* Skip BWD */");
-  const bool forwardPredicate = (nDirection == 1) != aInfo.INFO_ORDER_DESCEND;
-  const std::string orderBy = OrderBy(std::nullopt, nDirection == 1);
-  const std::string head = "SELECT" + (Optmizer_ns ? Optmizer_ns(n) : std::string()) + columns + "FROM" + source;
-  const std::string limit = Optmizer_ne ? Optmizer_ne(n) : std::string();
-
-  std::string command;
-  if (systemId() == sql::sysid::PostgreSql) {
-    const std::vector<std::string> terms = forwardPredicate ? WherePgsMajor() : WherePgsMinor();
-    if (terms.empty()) {
-      command = head + orderBy + limit + note;
-    } else {
-      for (std::size_t i = 0; i < terms.size(); ++i) {
-        if (i) command += "\r\nUNION\r\n";
-        command += "SELECT * FROM (" + head + " WHERE " + terms[i] + orderBy + limit + " ) TMP" + std::to_string(i + 1);
-      }
-      std::string outer = orderBy;
-      for (std::size_t at = outer.find("A."); at != std::string::npos; at = outer.find("A.", at)) outer.erase(at, 2);
-      command += outer + limit + note;
-    }
-  } else {
-    command = head + (forwardPredicate ? WhereMajor() : WhereMinor()) + orderBy + limit + note;
-  }
-
-  oSql->Execute(command);
-  struct Free {
-    sql::SR_CONNECTION* c;
-    ~Free() { c->FreeStatement(); }
-  } freeStatement{oSql};
-
-  int rc = oSql->Fetch();
-  // The page starts at the current row itself, unless that row has gone
-  // (deleted with deleted flags off, by this or another session) or was
-  // never part of the result (reached by a go-to onto a row the filter
-  // rejects): only a row with the current record number is dropped.
-  if (!(lWasDel && !sql::SR_USEDELETEDS().logicalOr(true))) {
-    if (rc != sql::rc::Ok) return;
-    const RecNo first = hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(hnRecno, aFields, true).numberOr(0)) : 0;
-    if (first == aInfo.INFO_RECNO) rc = oSql->Fetch();
-  }
-  if (rc == sql::rc::Ok) {
-    fillPage(*this, nDirection);
-    return;
-  }
-  if (rc == sql::rc::NoMoreRows) {
-    lNoData = true;
-    if (nDirection == 1) {
-      aInfo.INFO_BOTTOM_RECNO = aInfo.INFO_RECNO;
-      GetBuffer(true);
-    } else {
-      aInfo.INFO_TOP_RECNO = aInfo.INFO_RECNO;
-    }
-    return;
-  }
-  fetchFailure(*this, "[Fetch Failure/First][", rc);
-}
-
-void SR_WORKAREA::CheckCache(SR_WORKAREA& oWorkArea) {
-  AreaInfo& other = oWorkArea.aInfo;
-  const bool onWrittenRow = !other.INFO_EOF && other.INFO_RECNO == aInfo.INFO_RECNO;
-  if (!other.INFO_EOF && !onWrittenRow) return;
-  if (onWrittenRow) {
-    const std::size_t n = std::min(oWorkArea.aLocalBuffer.size(), aLocalBuffer.size());
-    std::copy_n(aLocalBuffer.begin(), n, oWorkArea.aLocalBuffer.begin());
-  }
-  other.INFO_CACHE_BEGIN = other.INFO_CACHE_END = other.INFO_CACHE_POS = 0;
-  other.INFO_TOP_RECNO = other.INFO_BOTTOM_RECNO = 0;
 }
 
 }  // namespace vorel::sqlarea

@@ -1,22 +1,11 @@
-#include "source/sqlarea/cache_walk.hpp"
+// The walk through the rows an area holds, one row per skip, and the field
+// read with its single-column fall-back (see the header for the rules).
 
-#include "source/sqlarea/cache_ring.hpp"
+#include "source/sqlarea/cache_walk.hpp"
 
 namespace vorel::sqlarea {
 
 namespace {
-
-int walk(const SR_WORKAREA& wa, bool advance, int step) {
-  const int p = wa.aInfo.INFO_CACHE_POS;
-  if (p == 0) return 0;
-  int slot = wrapCacheSlot(advance ? p + step : p);
-  for (int guard = 0; guard < kCacheSize; ++guard) {
-    if (!isSlotInCache(wa, slot)) return 0;
-    if (slotHoldsRow(wa, slot)) return slot;
-    slot = wrapCacheSlot(slot + step);
-  }
-  return 0;
-}
 
 void fallBackToBottom(SR_WORKAREA& wa, const FallbackMoves& moves) {
   if (moves.goBottom)
@@ -32,26 +21,21 @@ void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) 
     wa.sqlGoTo(Value(recno));
 }
 
-void readFlags(const SR_WORKAREA& wa, EnginePosition& pos) {
-  pos.bof = wa.aInfo.INFO_BOF;
-  pos.eof = wa.aInfo.INFO_EOF;
-}
-
 void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_EOF) return;
-  if (in.INFO_BOTTOM_RECNO != 0 && in.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
     loadPhantomRow(wa);
     return;
   }
-  if (const int slot = nextCachedSlot(wa, true)) {
+  if (const int slot = wa.ring.nextCachedSlot(true)) {
     loadCachedRow(wa, slot);
     in.INFO_BOF = false;
     return;
   }
-  const bool hadSlot = in.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
   wa.ReadPage(1, afterDeletion);
-  if (const int slot = nextCachedSlot(wa, hadSlot)) {
+  if (const int slot = wa.ring.nextCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
     in.INFO_EOF = false;
     in.INFO_BOF = false;
@@ -63,24 +47,24 @@ void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
 void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_BOF) return;
-  if (in.INFO_TOP_RECNO != 0 && in.INFO_TOP_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_TOP_RECNO != 0 && wa.ring.INFO_TOP_RECNO == in.INFO_RECNO) {
     in.INFO_BOF = true;
     return;
   }
   if (in.INFO_EOF) {
-    if (in.INFO_BOTTOM_RECNO != 0 && in.INFO_BOTTOM_RECNO == in.INFO_RECNO)
-      fallBackToRecord(wa, moves, in.INFO_BOTTOM_RECNO);
+    if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO)
+      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO);
     else
       fallBackToBottom(wa, moves);
     return;
   }
-  if (const int slot = previousCachedSlot(wa, true)) {
+  if (const int slot = wa.ring.previousCachedSlot(true)) {
     loadCachedRow(wa, slot);
     return;
   }
-  const bool hadSlot = in.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
   wa.ReadPage(2, afterDeletion);
-  if (const int slot = previousCachedSlot(wa, hadSlot)) {
+  if (const int slot = wa.ring.previousCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
     in.INFO_EOF = false;
   } else {
@@ -90,13 +74,13 @@ void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves&
 
 void skipQuery(SR_WORKAREA& wa, long long n) {
   AreaInfo& in = wa.aInfo;
-  if (wa.aCache.empty()) {
+  if (wa.ring.aCache.empty()) {
     loadPhantomRow(wa);
     return;
   }
   wa.Stabilize();
-  const long long count = static_cast<long long>(wa.aCache.size());
-  const long long target = in.INFO_CACHE_POS + n;
+  const long long count = static_cast<long long>(wa.ring.aCache.size());
+  const long long target = wa.ring.INFO_CACHE_POS + n;
   if (target > 0 && target <= count) {
     loadCachedRow(wa, static_cast<int>(target));
     in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
@@ -116,56 +100,45 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 
 }  // namespace
 
-int wrapCacheSlot(int slot) { return SR_FIXCACHEPOINTER(slot); }
-
-bool isSlotInCache(const SR_WORKAREA& wa, int slot) { return isSlotInRange(wa.aInfo, slot); }
-
-int nextCachedSlot(const SR_WORKAREA& wa, bool advance) { return walk(wa, advance, 1); }
-
-int previousCachedSlot(const SR_WORKAREA& wa, bool advance) { return walk(wa, advance, -1); }
-
 void loadCachedRow(SR_WORKAREA& wa, int slot) {
-  if (wa.lISAM) wa.aInfo.INFO_CACHE_POS = slot;
-  const Row& row = wa.aCache[static_cast<std::size_t>(slot - 1)];
+  if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  const Row& row = wa.ring.slot(slot);
   if (wa.aLocalBuffer.size() < row.size()) wa.aLocalBuffer.resize(row.size());
   if (wa.aOldBuffer.size() < row.size()) wa.aOldBuffer.resize(row.size());
   for (std::size_t i = 0; i < row.size(); ++i) {
     wa.aOldBuffer[i] = row[i];
     wa.aLocalBuffer[i] = row[i];
   }
-  if (wa.hnRecno > 0 && static_cast<std::size_t>(wa.hnRecno) <= row.size()) wa.aInfo.INFO_RECNO = rowRecno(wa, row);
-  wa.aInfo.INFO_DELETED = wa.hnDeleted > 0 && static_cast<std::size_t>(wa.hnDeleted) <= row.size() &&
-                          markedDeleted(row[static_cast<std::size_t>(wa.hnDeleted - 1)]);
-  if (!wa.lISAM) wa.aInfo.INFO_CACHE_POS = slot;
+  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= row.size())
+    wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
+  wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
-  const std::size_t n = wa.aEmptyBuffer.size();
+  const std::size_t n = wa.shape.aEmptyBuffer.size();
   if (wa.aLocalBuffer.size() < n) wa.aLocalBuffer.resize(n);
   if (wa.aOldBuffer.size() < n) wa.aOldBuffer.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    wa.aOldBuffer[i] = wa.aEmptyBuffer[i];
-    wa.aLocalBuffer[i] = wa.aEmptyBuffer[i];
+    wa.aOldBuffer[i] = wa.shape.aEmptyBuffer[i];
+    wa.aLocalBuffer[i] = wa.shape.aEmptyBuffer[i];
   }
   wa.aInfo.INFO_DELETED = false;
   wa.aInfo.INFO_EOF = true;
   wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;
-  if (!wa.lISAM) wa.aInfo.INFO_CACHE_POS = static_cast<int>(wa.aCache.size()) + 1;
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
 }
 
-void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion, const FallbackMoves& moves) {
+// FOUND stays as the last seek or locate left it: the area's answer has
+// always been the object's flag, which a skip does not touch.
+void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
-  pos.found = false;
   const bool bothEnds = in.INFO_BOF && in.INFO_EOF;
   if (bothEnds && n == -1) {
     fallBackToBottom(wa, moves);
-    readFlags(wa, pos);
     return;
   }
-  if (bothEnds || n == 0) {
-    readFlags(wa, pos);
-    return;
-  }
+  if (bothEnds || n == 0) return;
   in.INFO_SKIP_COUNT += n;
   if (!wa.lISAM)
     skipQuery(wa, n);
@@ -173,11 +146,10 @@ void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeleti
     skipTableForward(wa, afterDeletion);
   else
     skipTableBackward(wa, afterDeletion, moves);
-  readFlags(wa, pos);
 }
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {
-  if (column < 1 || static_cast<std::size_t>(column) > wa.aFields.size()) return {};
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields.size()) return {};
   const std::size_t i = static_cast<std::size_t>(column - 1);
   if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
   if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);

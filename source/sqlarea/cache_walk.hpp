@@ -6,21 +6,14 @@
 //
 // The driver calls skipRaw from its skip and skipFilter operations and
 // getFieldValue from getValue, after its own ordering rules (pending
-// relation, pending go-top, pending write); it copies the position flags
-// back into the table engine's state afterwards.
+// relation, pending go-top, pending write). The position flags it moves are
+// the area's aInfo, which the table engine reads as its own.
 
 #include <functional>
 
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
-
-// The table engine's view of the area's position.
-struct EnginePosition {
-  bool bof = false;
-  bool eof = false;
-  bool found = false;
-};
 
 // The driver's own go-bottom and go-to-identifier, which a skip falls back
 // to (they write a pending change and run the driver's skipFilter). Left
@@ -30,22 +23,15 @@ struct FallbackMoves {
   std::function<void(RecNo)> goToId;
 };
 
-int wrapCacheSlot(int slot);
-bool isSlotInCache(const SR_WORKAREA& wa, int slot);
-// The next (previous) slot from the current one that is in the ring and
-// holds a row; 0 when the ring's range is left first or there is no
-// current slot.
-int nextCachedSlot(const SR_WORKAREA& wa, bool advance);
-int previousCachedSlot(const SR_WORKAREA& wa, bool advance);
 // Makes a ring slot (a result row of a query area) the current row.
 void loadCachedRow(SR_WORKAREA& wa, int slot);
 // Puts the area on the phantom record after the last row.
 void loadPhantomRow(SR_WORKAREA& wa);
 
-// Moves one row forward (n > 0) or backward (n < 0); n = 0 only reads the
-// flags back. afterDeletion: the current row was deleted by this area since
-// the last positioning.
-void skipRaw(SR_WORKAREA& wa, long long n, EnginePosition& pos, bool afterDeletion, const FallbackMoves& moves = {});
+// Moves one row forward (n > 0) or backward (n < 0); n = 0 moves nothing.
+// afterDeletion: the current row was deleted by this area since the last
+// positioning.
+void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves = {});
 
 // The value of a column (1-based in aFields) of the current row. A column
 // that the row read left out is read on its own; the first read of a

@@ -25,7 +25,7 @@ bool engineType(const std::string& letter, char& type) {
 }  // namespace
 
 bool SqlWorkAreaRecord::buildFieldList() {
-  const auto& rows = object_->aIniFields;
+  const auto& rows = object_->shape.aIniFields;
   setFieldExtent(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     platform::FieldInfo f;
@@ -39,8 +39,13 @@ bool SqlWorkAreaRecord::buildFieldList() {
   return true;
 }
 
+void SqlWorkAreaRecord::linkFlags() {
+  AreaInfo& flags = object_->aInfo;
+  linkPositionFlags(flags.INFO_BOF, flags.INFO_EOF, flags.INFO_FOUND);
+}
+
 void SqlWorkAreaRecord::rebuildFieldMap() {
-  const auto& rows = object_->aIniFields;
+  const auto& rows = object_->shape.aIniFields;
   fieldMap_.assign(rows.size(), 0);
   selected_.assign(rows.size(), false);
   for (std::size_t i = 0; i < rows.size(); ++i) fieldMap_[i] = rows[i].position;
@@ -59,6 +64,7 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
   tableCodePage_ = info.codePage;
 
   object_ = std::make_shared<SR_WORKAREA>();
+  linkFlags();
   object_->sqlOpenArea(info.fileName, info.area, info.shared, info.readOnly, request.alias, Value(info.connection));
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
@@ -70,10 +76,7 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
     return false;
   }
 
-  isam_ = object_->lISAM;
   if (!buildFieldList()) return false;
-  recnoColumn_ = object_->hnRecno;
-  deletedColumn_ = object_->hnDeleted;
   // Orders are opened here only when the engine opens indexes on its own,
   // which this program never asks for.
   return true;
@@ -83,13 +86,11 @@ bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
   fileName_ = info.fileName;
   creating_ = true;
   object_ = std::make_shared<SR_WORKAREA>();
+  linkFlags();
   object_->sqlCreate(structure_, info.fileName, info.alias, info.area);
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
-  isam_ = object_->lISAM;
   rebuildFieldMap();
-  recnoColumn_ = object_->hnRecno;
-  deletedColumn_ = object_->hnDeleted;
   return true;
 }
 
@@ -97,6 +98,7 @@ bool SqlWorkAreaRecord::close() {
   if (object_) {
     // The object goes even when its close raises (a failing write).
     std::shared_ptr<SR_WORKAREA> closing = std::move(object_);
+    unlinkPositionFlags();
     closing->sqlClose();
   }
   const bool ok = platform::WorkArea::close();

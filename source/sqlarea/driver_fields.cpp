@@ -1,5 +1,5 @@
-// Field reads and writes of the driver: the engine's field numbers mapped to
-// the columns of the area's current row.
+// The driver's field read: the engine's field numbers mapped to the columns
+// of the area's current row.
 
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -22,7 +22,5 @@ platform::Value SqlWorkAreaRecord::getValue(std::size_t field) {
   if (v.isArray()) return Value(std::make_shared<platform::ArrayData>(*v.asArray()));
   return v;
 }
-
-bool SqlWorkAreaRecord::putValue(std::size_t, const platform::Value&) { notYetBuilt("putValue"); }
 
 }  // namespace vorel::sqlarea

@@ -1,3 +1,5 @@
+// The module's process-wide settings, their setters and typed readers.
+
 #include "source/sqlarea/module_settings.hpp"
 
 #include <regex>

@@ -1,11 +1,38 @@
-// Methods of subsystems still to come: orders and seek, scopes and filters,
-// record locks, deletion, table creation, structure changes and constraints. Each
-// moves to its own file when it is written.
+// The methods whose subsystems are still to come, of the work-area object and
+// of the driver: record writing and historic tables, orders and seek, scopes
+// and filters, record locks, deletion, table creation, structure changes and
+// constraints. Each raises "not available yet" and moves to the file of its
+// concern when it is written.
 
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
+
+// --- record writing and historic tables ---
+RecNo SR_WORKAREA::GetNextRecordNumber() { notYetBuilt("GetNextRecordNumber"); }
+void SR_WORKAREA::UpdateCache(SR_WORKAREA&) { notYetBuilt("UpdateCache"); }
+bool SR_WORKAREA::lCanICommitNow() { notYetBuilt("lCanICommitNow"); }
+void SR_WORKAREA::WriteBuffer(bool, Row&) { notYetBuilt("WriteBuffer"); }
+void SR_WORKAREA::WriteBuffer() { notYetBuilt("WriteBuffer"); }
+std::string SR_WORKAREA::SetColPK(const std::string&) { notYetBuilt("SetColPK"); }
+std::string SR_WORKAREA::HistExpression(std::optional<int>, std::optional<std::string>) {
+  notYetBuilt("HistExpression");
+}
+void SR_WORKAREA::DisableHistoric() { notYetBuilt("DisableHistoric"); }
+void SR_WORKAREA::EnableHistoric() { notYetBuilt("EnableHistoric"); }
+// A close of an unchanged area has nothing to write.
+void SR_WORKAREA::sqlFlush() {
+  if (aInfo.INFO_HOT) notYetBuilt("sqlFlush");
+}
+bool SqlWorkAreaRecord::putValue(std::size_t, const platform::Value&) { notYetBuilt("putValue"); }
+
+// --- keyset predicates of other database systems ---
+std::string SR_WORKAREA::WhereVMajor() { notYetBuilt("WhereVMajor"); }
+std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }
+
+// --- orders, filters, scopes, locks, deletion, creation, structure ---
 
 bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
 std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }

@@ -30,12 +30,12 @@ std::string SR_WORKAREA::GetSelectList() {
   const bool listEvery = systemId() == sql::sysid::PostgreSql && SR_GETUSEXMLFIELD();
   const bool everyColumn = lCollectingBehavior || lAllColumnsSelected;
   if (everyColumn && !listEvery) {
-    for (std::size_t i = 0; i < aFields.size(); ++i) aFields[i].position = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < shape.aFields.size(); ++i) shape.aFields[i].position = static_cast<int>(i) + 1;
     return " A.* ";
   }
   if (!everyColumn) {
-    if (hnDeleted > 0) mark(*this, hnDeleted);
-    mark(*this, hnRecno);
+    if (shape.hnDeleted > 0) mark(*this, shape.hnDeleted);
+    mark(*this, shape.hnRecno);
     if (aInfo.INFO_ORDER >= 1 && static_cast<std::size_t>(aInfo.INFO_ORDER) <= aIndex.size())
       for (const KeyColumn& c : aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)].keyColumns)
         mark(*this, c.position);
@@ -43,8 +43,8 @@ std::string SR_WORKAREA::GetSelectList() {
   const int sys = systemId();
   std::string text = " ";
   int count = 0;
-  for (std::size_t i = 0; i < aFields.size(); ++i) {
-    sql::ColumnDescription& f = aFields[i];
+  for (std::size_t i = 0; i < shape.aFields.size(); ++i) {
+    sql::ColumnDescription& f = shape.aFields[i];
     const bool wanted = everyColumn || (i < aSelectList.size() && aSelectList[i] == 1);
     if (!wanted) {
       f.position = 0;
@@ -55,7 +55,7 @@ std::string SR_WORKAREA::GetSelectList() {
     if (sys == sql::sysid::PostgreSql && f.sqlType == sql::sqltype::Xml) text += "::varchar";
     f.position = count;
   }
-  if (count == static_cast<int>(aFields.size()) && !listEvery) {
+  if (count == static_cast<int>(shape.aFields.size()) && !listEvery) {
     lAllColumnsSelected = true;
     return " A.* ";
   }
@@ -63,7 +63,7 @@ std::string SR_WORKAREA::GetSelectList() {
 }
 
 Value SR_WORKAREA::sqlGetValue(int nField) {
-  if (nField < 1 || static_cast<std::size_t>(nField) > aFields.size()) return {};
+  if (nField < 1 || static_cast<std::size_t>(nField) > shape.aFields.size()) return {};
   const std::size_t at = static_cast<std::size_t>(nField - 1);
   if (aInfo.INFO_LAZY_READS > 5) {
     // Too many rows needed a column of their own: read whole rows from now
@@ -75,19 +75,18 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     return at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
   }
   const std::string command =
-      "SELECT " + sql::SR_DBQUALIFY(aFields[at].name, systemId()) + " FROM " + cQualifiedTableName + WhereEqual();
+      "SELECT " + sql::SR_DBQUALIFY(shape.aFields[at].name, systemId()) + " FROM " + cQualifiedTableName + WhereEqual();
   Value value;
   if (oSql->Execute(command, false) != sql::rc::Ok) return value;
-  sql::Fields single{aFields[at]};
+  sql::Fields single{shape.aFields[at]};
   single[0].position = 1;
   if (oSql->Fetch() == sql::rc::Ok) {
     platform::ArrayRef line = oSql->Getline(single, true, std::make_shared<platform::ArrayData>(1));
     value = (*line)[0];
     if (aLocalBuffer.size() <= at) aLocalBuffer.resize(at + 1);
     aLocalBuffer[at] = value;
-    const int p = aInfo.INFO_CACHE_POS;
-    if (p > 0 && static_cast<std::size_t>(p) <= aCache.size()) {
-      Row& row = aCache[static_cast<std::size_t>(p - 1)];
+    if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size()) {
+      Row& row = ring.slot(p);
       if (at < row.size()) row[at] = value;
     }
     if (aInfo.INFO_LAZY_RECNO != aInfo.INFO_RECNO) {
@@ -153,8 +152,8 @@ std::string SR_WORKAREA::WhereEqual() {
 }
 
 RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
-  if (!lISAM) return static_cast<RecNo>(aCache.size());
-  const bool hideDeleted = hnDeleted > 0 && platform::setDeleted();
+  if (!lISAM) return static_cast<RecNo>(ring.aCache.size());
+  const bool hideDeleted = shape.hnDeleted > 0 && platform::setDeleted();
   std::string command = "SELECT COUNT(" + quotedRecnoName() + ") FROM " + cQualifiedTableName + " A ";
   if (hideDeleted)
     command += " WHERE " + sql::SR_DBQUALIFY(cDeletedName, systemId()) + " != " + (nTCCompat > 0 ? "'*'" : "'T'");
@@ -170,6 +169,12 @@ RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
   oSql->Exec(command, true, true, &rows);
   if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return 0;
   return static_cast<RecNo>(rows.at(1).at(1).numberOr(0));
+}
+
+long long SR_WORKAREA::sqlRecSize() {
+  long long size = 0;
+  for (const auto& f : shape.aFields) size += f.length;
+  return size;
 }
 
 }  // namespace vorel::sqlarea

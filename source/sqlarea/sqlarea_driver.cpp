@@ -1,3 +1,8 @@
+// The driver "SQLAREA": its registration, the forwarding steps, and the
+// operations on flags, positions, records, relations, orders, filters and
+// locks. Open, create, close and the information answers are in
+// driver_area_ops.cpp.
+
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 #include <cstdlib>
@@ -8,6 +13,7 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/cache_walk.hpp"
 
 namespace vorel::sqlarea {
 
@@ -55,11 +61,6 @@ void SqlWorkAreaRecord::writePending() {
   if (object_ && object_->aInfo.INFO_HOT) object_->WriteBuffer();
 }
 
-void SqlWorkAreaRecord::readBack() {
-  eof_ = object_->aInfo.INFO_EOF;
-  bof_ = object_->aInfo.INFO_BOF;
-}
-
 void SqlWorkAreaRecord::driverError(const std::string& fileName) {
   platform::Error e(platform::gen::DataType, 1020, kDriverName, "Data type error");
   e.severity = 2;
@@ -71,11 +72,12 @@ void SqlWorkAreaRecord::driverError(const std::string& fileName) {
 
 // --- flags ------------------------------------------------------------------
 
+// The engine's BOF, EOF and FOUND are the object's (linked at open): the
+// answers read them, nothing copies them.
 bool SqlWorkAreaRecord::bof() {
   runPendingGoTop();
   forcePendingRelation();
-  bof_ = object_->aInfo.INFO_BOF;
-  return bof_;
+  return object_->aInfo.INFO_BOF;
 }
 
 bool SqlWorkAreaRecord::eof() {
@@ -84,14 +86,12 @@ bool SqlWorkAreaRecord::eof() {
   const AreaInfo& info = object_->aInfo;
   // A new record that was not written yet is a record, not the end.
   if (info.INFO_APPENDING && info.INFO_HOT) return false;
-  eof_ = info.INFO_EOF;
-  return eof_;
+  return info.INFO_EOF;
 }
 
 bool SqlWorkAreaRecord::found() {
   forcePendingRelation();
-  found_ = object_->aInfo.INFO_FOUND;
-  return found_;
+  return object_->aInfo.INFO_FOUND;
 }
 
 bool SqlWorkAreaRecord::deleted() {
@@ -118,36 +118,27 @@ Value SqlWorkAreaRecord::recid() {
 
 // --- positioning ------------------------------------------------------------
 
-bool SqlWorkAreaRecord::goTop() {
-  pendingRel_ = nullptr;
-  goTopPending_ = false;
-  afterDeletion_ = false;
-  writePending();
-  if (object_->aInfo.INFO_TOP_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_TOP_RECNO)));
-  else
-    object_->sqlGoTop();
-  top_ = true;
-  bottom_ = false;
-  readBack();
-  const bool ok = skipFilter(1);
-  if (!relations_.empty()) syncChildren();
-  return ok;
-}
+bool SqlWorkAreaRecord::goTop() { return goToEnd(true); }
 
-bool SqlWorkAreaRecord::goBottom() {
+bool SqlWorkAreaRecord::goBottom() { return goToEnd(false); }
+
+// Once the first (last) row of the order is known, a go-to of its record
+// number reaches it, from the ring when it is still there.
+bool SqlWorkAreaRecord::goToEnd(bool top) {
   pendingRel_ = nullptr;
   goTopPending_ = false;
   afterDeletion_ = false;
   writePending();
-  if (object_->aInfo.INFO_BOTTOM_RECNO != 0)
-    object_->sqlGoTo(Value(static_cast<long long>(object_->aInfo.INFO_BOTTOM_RECNO)));
+  const RecNo known = top ? object_->ring.INFO_TOP_RECNO : object_->ring.INFO_BOTTOM_RECNO;
+  if (known != 0)
+    object_->sqlGoTo(Value(static_cast<long long>(known)));
+  else if (top)
+    object_->sqlGoTop();
   else
     object_->sqlGoBottom();
-  top_ = false;
-  bottom_ = true;
-  readBack();
-  const bool ok = skipFilter(-1);
+  top_ = top;
+  bottom_ = !top;
+  const bool ok = skipFilter(top ? 1 : -1);
   if (!relations_.empty()) syncChildren();
   return ok;
 }
@@ -158,7 +149,6 @@ bool SqlWorkAreaRecord::go(RecordNo recNo) {
   afterDeletion_ = false;
   writePending();
   object_->sqlGoTo(Value(static_cast<long long>(recNo)));
-  readBack();
   return true;
 }
 
@@ -170,14 +160,11 @@ bool SqlWorkAreaRecord::goToId(const Value& id) {
   if (id.isText() && id.asText().size() == 1) return go(static_cast<unsigned char>(id.asText()[0]));
   writePending();
   object_->sqlGoTo(id);
-  readBack();
   return true;
 }
 
 bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
   object_->sqlSeek(key, Value(softSeek), findLast);
-  readBack();
-  found_ = object_->aInfo.INFO_FOUND;
   return true;
 }
 
@@ -186,19 +173,37 @@ bool SqlWorkAreaRecord::skip(long long count) {
   if (!goCold()) return false;
   top_ = bottom_ = false;
   const bool ok = platform::WorkArea::skip(count);
-  object_->aInfo.INFO_BOF = bof_;
-  object_->aInfo.INFO_EOF = eof_;
   afterDeletion_ = false;
   return ok;
 }
 
 // The engine's filter walk; a walk that ran off the top stands on the first
-// visible row, and the object learns that it is at BOF there.
+// visible row, at BOF. The stop differs from the engine's own on purpose:
+// going forward the engine clears BOF where it stops, but this area's
+// answers have always been the object's flags, which the stop left alone;
+// going backward the engine clears EOF before its go-top, which here would
+// reach the object and make the go-to of a known top record believe the area
+// stood on a row (after a go-bottom on an empty result it stands at both
+// ends). goTop sets both flags itself.
 bool SqlWorkAreaRecord::skipFilter(long long direction) {
   if (!platform::setDeleted() && !hasFilter()) return true;
-  const bool ok = platform::WorkArea::skipFilter(direction);
-  if (direction <= 0 && bof_) object_->SetBOF();
+  const long long step = direction <= 0 ? -1 : 1;
+  bool stopped = false;
+  if (!walkToVisible(step, stopped)) return false;
+  if (!stopped || step > 0) return true;
+  const bool ok = goTop();
+  object_->SetBOF();
   return ok;
+}
+
+// The walk through the record cache, one row per call; a step back from the
+// phantom record falls back to the driver's own go-bottom and go-to, which
+// write a pending change and run skipFilter.
+bool SqlWorkAreaRecord::skipRaw(long long count) {
+  const FallbackMoves moves{[this] { goBottom(); }, [this](RecNo recno) { goToId(Value(recno)); }};
+  sqlarea::skipRaw(*object_, count, afterDeletion_, moves);
+  if (count != 0 && !relations().empty()) syncChildren();
+  return true;
 }
 
 // --- records ------------------------------------------------------------------
@@ -209,7 +214,6 @@ bool SqlWorkAreaRecord::append(bool) {
   afterDeletion_ = false;
   object_->aLocked.clear();
   writePending();
-  readBack();
   object_->aInfo.INFO_HOT = true;
   object_->aInfo.INFO_APPENDING = true;
   object_->sqlGoTo(Value(0));
@@ -240,7 +244,7 @@ bool SqlWorkAreaRecord::flush() {
 // the other changes are written together.
 bool SqlWorkAreaRecord::goCold() {
   const AreaInfo& info = object_->aInfo;
-  if (info.INFO_HOT && (object_->hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
+  if (info.INFO_HOT && (object_->shape.hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
   return true;
 }
 
@@ -271,7 +275,6 @@ bool SqlWorkAreaRecord::pack() {
 
 bool SqlWorkAreaRecord::zap() {
   object_->sqlZap();
-  readBack();
   goTopPending_ = false;
   afterDeletion_ = false;
   return true;
@@ -372,12 +375,6 @@ bool SqlWorkAreaRecord::setScope(const platform::ScopeValue& scope) {
   object_->sqlSetScope(scope.type, scope.value);
   if (sql::SR_GETGOTOPONSCOPE()) goTopPending_ = true;
   return true;
-}
-
-bool SqlWorkAreaRecord::locate(bool continuing) {
-  const bool ok = platform::WorkArea::locate(continuing);
-  object_->aInfo.INFO_FOUND = found_;
-  return ok;
 }
 
 bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {

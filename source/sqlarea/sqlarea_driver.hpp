@@ -4,10 +4,11 @@
 //   1. a pending relation is forced first,
 //   2. a pending go-top (the first interaction after open) runs,
 //   3. before a move or a deletion a changed row is written,
-//   4. the object's method runs,
-//   5. the engine's BOF/EOF/FOUND are copied back from the object's aInfo.
-// The object holds all state; this record adds only those ordering flags,
-// the field map and the cache walk of skipRaw.
+//   4. the object's method runs.
+// The object holds all state, also the BOF, EOF and FOUND that the engine
+// reads (the record links them to the object's aInfo at open); this record
+// adds only those ordering flags, the field map and the cache walk of
+// skipRaw.
 
 #include <memory>
 #include <string>
@@ -51,7 +52,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool seek(bool softSeek, const platform::Value& key, bool findLast) override;
   bool skip(long long count) override;
   bool skipFilter(long long direction) override;
-  bool skipRaw(long long count) override;  // driver_skip_raw.cpp
+  bool skipRaw(long long count) override;
   bool append(bool unlockAll) override;
   bool createFields(const platform::Value& structure) override;
   bool deleteRec() override;
@@ -59,7 +60,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool flush() override;
   platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
   bool goCold() override;
-  bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
+  bool putValue(std::size_t field, const platform::Value& value) override;  // not built yet
   bool recall() override;
   platform::RecordNo reccount() override;
   platform::RecordNo recno() override;
@@ -87,7 +88,6 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   std::string filterText() override;
   bool setFilter(const platform::FilterInfo& filter) override;
   bool setScope(const platform::ScopeValue& scope) override;
-  bool locate(bool continuing) override;
   bool lock(platform::LockInfo& lock) override;
   bool unlock(const platform::Value& recId) override;
 
@@ -97,11 +97,8 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   [[noreturn]] void driverError(const std::string& fileName = {});
 
   SR_WORKAREA* object() const { return object_.get(); }
-  // FOUND in the engine's state and in the object's flags.
-  void setFound(bool found) {
-    found_ = found;
-    if (object_) object_->aInfo.INFO_FOUND = found;
-  }
+  // FOUND of the area (the object's flag once the area is open).
+  void setFound(bool found) { foundFlag() = found; }
 
   // --- the record's own fields (shared with the files named above) ---
   std::string fileName_;  // the file name given to open or create
@@ -112,26 +109,26 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   std::string areaCodePage_;
   std::shared_ptr<SR_WORKAREA> object_;
   bool goTopPending_ = false;
-  bool isam_ = true;            // copy of lISAM
   bool afterDeletion_ = false;  // from deleteRec until the next positioning
   bool opened_ = false;         // until then recid answers 0
-  int recnoColumn_ = 0;         // hnRecno after open
-  int deletedColumn_ = 0;       // hnDeleted after open
   std::vector<int> fieldMap_;   // field (1-based) -> column in aFields
   std::vector<bool> selected_;  // field's aSelectList entry already set
   bool sqlFilterActive_ = false;
   bool creating_ = false;
   platform::Value structure_;  // remembered by createFields
 
+  // go-top (top) or go-bottom.
+  bool goToEnd(bool top);
   // Forwarding steps.
   void forcePendingRelation();
   void runPendingGoTop();
   void relationOrGoTop();
   void writePending();
-  void readBack();
   // Builds the engine's field list from aIniFields; false on an unknown type.
   bool buildFieldList();
   void rebuildFieldMap();
+  // Points the engine's BOF, EOF and FOUND at the object's flags.
+  void linkFlags();
 };
 
 }  // namespace vorel::sqlarea

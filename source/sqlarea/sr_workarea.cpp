@@ -1,3 +1,6 @@
+// The work-area object's construction, class data and runtime error, and
+// its entry in the connection's list of open areas.
+
 #include "source/sqlarea/sr_workarea.hpp"
 
 #include <algorithm>
@@ -26,8 +29,7 @@ Value acceptEveryRow() {
 }  // namespace
 
 SR_WORKAREA::SR_WORKAREA()
-    : aCache(kCacheSize),
-      nFetchSize(fetchSizeSetting()),
+    : nFetchSize(fetchSizeSetting()),
       nCurrentFetch(fetchSizeSetting()),
       bScope(acceptEveryRow()),
       bFilter(acceptEveryRow()) {}

@@ -14,23 +14,6 @@
 // reference taken right after open stays valid. aIniFields is the exception:
 // IniFields rebuilds it, and the driver reads it only while it builds its
 // field list.
-//
-// Where the methods live (one file per concern):
-//   sr_workarea.cpp       construction, class data, RuntimeErr, small inline helpers
-//   value_quoting.cpp     QuotedNull, Quoted, ConvType
-//   table_open.cpp        sqlOpenArea, IniFields, LineCount
-//   area_close.cpp        sqlClose, sqlDrop, sqlExists
-//   table_locks.cpp       LockTable, UnlockTable
-//   record_cache.cpp      GetBuffer, FirstFetch, ReadPage, OrderBy, the keyset
-//                         predicates, query-area moves, CheckCache
-//   positioning.cpp       sqlGoTop, sqlGoBottom, sqlGoTo, sqlGoPhantom, SetBOF,
-//                         sqlGoCold, Refresh
-//   field_reads.cpp       GetSelectList, sqlGetValue, SolveRestrictors,
-//                         SolveSQLFilters, RecnoExpr, WhereEqual, sqlKeyCount,
-//                         sqlRecSize
-//   record_writing.cpp    writes, record numbers, Default, historic tables
-//   pending_methods.cpp   methods whose subsystems are still to come; each
-//                         moves to its own file when it is written
 
 #include <cstdint>
 #include <functional>
@@ -42,16 +25,12 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/order_entry.hpp"
+#include "source/sqlarea/row.hpp"
+#include "source/sqlarea/table_shape.hpp"
 
 namespace vorel::sqlarea {
-
-using platform::Value;
-using RecNo = std::int64_t;
-// One value per aFields column, in aFields order.
-using Row = std::vector<platform::Value>;
-
-inline constexpr int kCacheSize = 600;
 
 // The area's state flags and counters (aInfo). The driver reads the flags
 // back after every message; the methods read and write all of them.
@@ -68,28 +47,15 @@ struct AreaInfo {
   int INFO_DELETED_COLUMN = 0;  // 10: hnDeleted
   bool INFO_SHARED = false;     // 11
   bool INFO_APPENDING = false;  // 12: the current row is a new record not yet inserted
-  RecNo INFO_TOP_RECNO = 0;     // 13: 0 = not known yet
-  RecNo INFO_BOTTOM_RECNO = 0;  // 14: 0 = not known yet
+  // slots 13 and 14 (INFO_TOP_RECNO, INFO_BOTTOM_RECNO) are the ring's
   // slot 15 is not used
   int INFO_ORDER = 0;               // 16: index into aIndex; 0 = record-number order
   bool INFO_ORDER_DESCEND = false;  // 17
   long long INFO_SKIP_COUNT = 0;    // 18: signed rows skipped since the last go-top/bottom/to
   // slot 19 is not used
-  int INFO_CACHE_POS = 0;     // 20: slot of the current row; 0 = none
-  int INFO_CACHE_BEGIN = 0;   // 21: first filled slot; 0 = empty ring
-  int INFO_CACHE_END = 0;     // 22: last filled slot; 0 = empty ring
+  // slots 20-22 (INFO_CACHE_POS, INFO_CACHE_BEGIN, INFO_CACHE_END) are the ring's
   RecNo INFO_LAZY_RECNO = 0;  // 23: row of the last single-column read
   int INFO_LAZY_READS = 0;    // 24: rows that needed a single-column read
-};
-
-// A field that the table engine sees: {name, type, length, decimals,
-// position of its column in aFields}.
-struct IniField {
-  std::string name;
-  std::string type;
-  int length = 0;
-  int decimals = 0;
-  int position = 0;
 };
 
 class SR_WORKAREA;
@@ -104,16 +70,8 @@ struct TableInfoCacheRow : platform::Object {
   std::string cFileName;                      // 2
   sql::SR_CONNECTION* oSql = nullptr;         // 3
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4: as loaded at that open
-  sql::Fields aFields;                        // 5
-  std::vector<std::string> aNames;            // 6
-  Row aEmptyBuffer;                           // 7
-  int hnRecno = 0;                            // 8
-  int hnDeleted = 0;                          // 9
-  std::vector<IniField> aIniFields;           // 10
-  int nPosDtHist = 0;                         // 11
-  int nPosColPK = 0;                          // 12
-  std::vector<std::string> aNamesLower;       // 13: reserved
-  bool filled = false;                        // slots 5-12 were stored
+  TableShape shape;                           // 5-13: aFields .. nPosColPK, aNamesLower
+  bool filled = false;                        // the shape was stored
 };
 
 class SR_WORKAREA : public platform::Object {
@@ -135,15 +93,15 @@ class SR_WORKAREA : public platform::Object {
   static inline std::vector<ExclusiveTable> aExclusive;
 
   // --- instance data, in declaration order -------------------------------
-  AreaInfo aInfo;                               // 1
-  std::vector<RecNo> aLocked;                   // 2
-  std::vector<OrderEntry> aIndex;               // 3
-  std::vector<IndexRegistryRow> aIndexMgmnt;    // 4
-  std::vector<platform::Value> aConstrMgmnt;    // 5: declared, never filled
-  std::vector<Row> aCache;                      // 6: kCacheSize slots (table areas)
-  Row aLocalBuffer;                             // 7: the current row
-  Row aOldBuffer;                               // 8: the current row as last read
-  Row aEmptyBuffer;                             // 9: the blank row
+  AreaInfo aInfo;                             // 1
+  std::vector<RecNo> aLocked;                 // 2
+  std::vector<OrderEntry> aIndex;             // 3
+  std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
+  std::vector<platform::Value> aConstrMgmnt;  // 5: declared, never filled
+  CacheRing ring;                             // 6: aCache, with aInfo slots 13, 14, 20-22
+  Row aLocalBuffer;                           // 7: the current row
+  Row aOldBuffer;                             // 8: the current row as last read
+  // 9 aEmptyBuffer: the shape's
   std::vector<int> aSelectList;                 // 10: 1 = column wanted in row reads
   int nThisArea = 0;                            // 11
   int nFetchSize;                               // 12: SR_FETCHSIZE() at creation
@@ -165,66 +123,61 @@ class SR_WORKAREA : public platform::Object {
   int nSkipCount = 0;                           // 28: not used
   RecNo nLastRecordAded = -1;                   // 29
   double nLastRefresh = 0;                      // 30: seconds since midnight
-  int hnRecno = 0;                              // 31: position in aFields, 1-based
-  int hnDeleted = 0;                            // 32: 0 = no deleted-flag column
-  std::string cLastMove;                        // 33
-  std::string cLastComm;                        // 34
-  bool lStable = true;                          // 35
-  bool lOrderValid = false;                     // 36
-  bool lTableLocked = false;                    // 37
-  bool lHistoric = false;                       // 38
-  bool lHistEnable = true;                      // 39
-  bool lNoData = false;                         // 40
-  bool lEmptyTable = false;                     // 41
-  bool lVers = true;                            // 42
-  bool lDisableFlts = false;                    // 43
-  bool lSharedLock = false;                     // 44
-  bool lOpened = true;                          // 45
-  bool lCreating = false;                       // 46
-  bool lQuickAppend = false;                    // 47
-  bool lUseSequences = true;                    // 48
-  bool lCollectingBehavior = true;              // 49
-  bool lAllColumnsSelected = false;             // 50
-  int nTCCompat = 0;                            // 51
-  int nSequencePerTable = 0;                    // 52
-  platform::Value bScope;                       // 53: block(row) -> logical
-  platform::Value bFilter;                      // 54: block(row) -> logical
-  sql::SR_CONNECTION* oSql = nullptr;           // 55: owned by the registry
-  std::string cFileName;                        // 56
-  sql::Fields aFields;                          // 57
-  std::vector<IniField> aIniFields;             // 58
-  std::vector<std::string> aNames;              // 59
-  std::vector<std::string> aNamesLower;         // 60: sized, never filled
-  int nPosColPK = 0;                            // 61
-  std::string cAlias;                           // 62
-  std::vector<std::string> aFilters;            // 63
-  int nFields = 0;                              // 64
-  platform::Date CurrDate;                      // 65
-  std::string cFltUsr;                          // 66
-  std::string cFilter;                          // 67
-  int nLogMode = 0;                             // 68
-  bool lCanSel = false;                         // 69
-  bool lCanUpd = false;                         // 70
-  bool lCanIns = false;                         // 71
-  bool lCanDel = false;                         // 72
-  int nRelacType = 0;                           // 73
-  bool lISAM = true;                            // 74
-  std::string cCustomSQL;                       // 75
-  RecNo nLastRec = 0;                           // 76
-  bool lGoTopOnFirstInteract = true;            // 77
-  std::vector<platform::Value> aLastOrdCond;    // 78
-  bool lFetchAll = false;                       // 79
-  std::vector<RecNo> aFetch;                    // 80
-  std::string cDel;                             // 81
-  std::string cUpd;                             // 82
-  std::string cIns;                             // 83
-  int nPosDtHist = 0;                           // 84
-  platform::Date dNextDt;                       // 85
-  platform::Value aPosition;                    // 86
-  platform::Value aQuoted;                      // 87
-  platform::Value aDat;                         // 88
-  int nPartialDateSeek = 0;                     // 89
-  std::vector<RecNo> aRecnoFilter;              // 90
+  // 31 hnRecno, 32 hnDeleted: the shape's
+  std::string cLastMove;                      // 33
+  std::string cLastComm;                      // 34
+  bool lStable = true;                        // 35
+  bool lOrderValid = false;                   // 36
+  bool lTableLocked = false;                  // 37
+  bool lHistoric = false;                     // 38
+  bool lHistEnable = true;                    // 39
+  bool lNoData = false;                       // 40
+  bool lEmptyTable = false;                   // 41
+  bool lVers = true;                          // 42
+  bool lDisableFlts = false;                  // 43
+  bool lSharedLock = false;                   // 44
+  bool lOpened = true;                        // 45
+  bool lCreating = false;                     // 46
+  bool lQuickAppend = false;                  // 47
+  bool lUseSequences = true;                  // 48
+  bool lCollectingBehavior = true;            // 49
+  bool lAllColumnsSelected = false;           // 50
+  int nTCCompat = 0;                          // 51
+  int nSequencePerTable = 0;                  // 52
+  platform::Value bScope;                     // 53: block(row) -> logical
+  platform::Value bFilter;                    // 54: block(row) -> logical
+  sql::SR_CONNECTION* oSql = nullptr;         // 55: owned by the registry
+  std::string cFileName;                      // 56
+  TableShape shape;                           // 57-61, with 9, 31, 32 and 84
+  std::string cAlias;                         // 62
+  std::vector<std::string> aFilters;          // 63
+  int nFields = 0;                            // 64
+  platform::Date CurrDate;                    // 65
+  std::string cFltUsr;                        // 66
+  std::string cFilter;                        // 67
+  int nLogMode = 0;                           // 68
+  bool lCanSel = false;                       // 69
+  bool lCanUpd = false;                       // 70
+  bool lCanIns = false;                       // 71
+  bool lCanDel = false;                       // 72
+  int nRelacType = 0;                         // 73
+  bool lISAM = true;                          // 74
+  std::string cCustomSQL;                     // 75
+  RecNo nLastRec = 0;                         // 76
+  bool lGoTopOnFirstInteract = true;          // 77
+  std::vector<platform::Value> aLastOrdCond;  // 78
+  bool lFetchAll = false;                     // 79
+  std::vector<RecNo> aFetch;                  // 80
+  std::string cDel;                           // 81
+  std::string cUpd;                           // 82
+  std::string cIns;                           // 83
+  // 84 nPosDtHist: the shape's
+  platform::Date dNextDt;           // 85
+  platform::Value aPosition;        // 86
+  platform::Value aQuoted;          // 87
+  platform::Value aDat;             // 88
+  int nPartialDateSeek = 0;         // 89
+  std::vector<RecNo> aRecnoFilter;  // 90
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -233,7 +186,7 @@ class SR_WORKAREA : public platform::Object {
   // The record-number column quoted for the area's system.
   std::string quotedRecnoName() const;
 
-  // --- sr_workarea.cpp ---
+  // --- construction, statistics, runtime error ---
   void ResetStatistics();
   int FCount() const { return nFields; }
   void SetNextDt(platform::Date d) { dNextDt = d; }
@@ -246,7 +199,7 @@ class SR_WORKAREA : public platform::Object {
                                std::optional<int> nSubCode = std::nullopt);
   void IncludeAllMethods();
 
-  // --- value_quoting.cpp ---
+  // --- values as SQL literals ---
   std::string QuotedNull(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
                          std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
                          bool lNull = true, bool lMemo = false);
@@ -256,26 +209,28 @@ class SR_WORKAREA : public platform::Object {
   platform::Value ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis,
                            bool lLike = false);
 
-  // --- table_open.cpp ---
+  // --- open ---
   // Returns this object; lOpened tells success. connection 0 or NIL: active.
   SR_WORKAREA& sqlOpenArea(const std::string& cFileName, int nArea, bool lShared, bool lReadOnly,
                            const std::string& cAlias, const platform::Value& nDBConnection = {});
   void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr);
   RecNo LineCount(bool lMsg = true);
+  // The row-limit texts of a table area on the given system (Optmizer_*).
+  void setRowLimitTexts(int system);
 
-  // --- area_close.cpp ---
+  // --- close, drop, exists ---
   void sqlClose();
   bool sqlDrop(const std::string& name);
   bool sqlExists(const std::string& name);
 
-  // --- table_locks.cpp ---
+  // --- table locks ---
   // lCheck4ExLock: only test that nobody uses the table exclusively; else
   // take its file lock (lFlock) or its exclusive use. False when refused.
   bool LockTable(bool lCheck4ExLock = true, bool lFlock = false);
   // lClosing forces the end of exclusive use, which otherwise lasts.
   bool UnlockTable(bool lClosing = false);
 
-  // --- record_cache.cpp ---
+  // --- the record cache and paging, query-area moves ---
   Row& GetBuffer(bool lClean = false, std::optional<int> nCache = std::nullopt);
   void FirstFetch(int nDirection = 0);
   void ReadPage(int nDirection, bool lWasDel);
@@ -287,12 +242,13 @@ class SR_WORKAREA : public platform::Object {
   std::vector<std::string> WherePgsMajor(const std::vector<platform::Value>* aQuotedCols = nullptr,
                                          bool lPartialSeek = true);
   std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr);
+  void Default();  // a query area onto its first row
   int SkipRawCache(long long nToSkip = 1);
   int Normalize(int nDirection = 1);
   void Stabilize();
   void CheckCache(SR_WORKAREA& oWorkArea);
 
-  // --- positioning.cpp ---
+  // --- positioning ---
   void sqlGoBottom();
   void sqlGoPhantom();
   void sqlGoTo(const platform::Value& uRecord, bool lForce = false);
@@ -301,7 +257,7 @@ class SR_WORKAREA : public platform::Object {
   bool sqlGoCold();
   void Refresh(bool lGoCold = true);
 
-  // --- field_reads.cpp ---
+  // --- the select list, field reads, restrictions, counts ---
   std::string GetSelectList();
   platform::Value sqlGetValue(int nField);
   std::string SolveSQLFilters(std::string cAliasSQL = {});
@@ -311,9 +267,8 @@ class SR_WORKAREA : public platform::Object {
   RecNo sqlKeyCount(bool lFilters = true);
   long long sqlRecSize();
 
-  // --- record_writing.cpp ---
+  // --- record writing and historic tables ---
   RecNo GetNextRecordNumber();
-  void Default();
   void UpdateCache(SR_WORKAREA& oWorkArea);
   bool lCanICommitNow();
   void WriteBuffer(bool lInsert, Row& aBuffer);
@@ -324,7 +279,7 @@ class SR_WORKAREA : public platform::Object {
   void EnableHistoric();
   void sqlFlush();
 
-  // --- pending_methods.cpp (subsystems still to come) ---
+  // --- subsystems still to come ---
   std::string ParseIndexColInfo(const std::string& cSQL);
   bool HasFilters();
   std::string ParseForClause(const std::string& cFor);
@@ -397,13 +352,6 @@ void registerWithConnection(SR_WORKAREA& area);
 // byAreaNumber: every entry of that area number on the table goes (close);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
-
-// The cache-slot wrap: below 1 adds 600, above 600 takes 600 off (once).
-inline int SR_FIXCACHEPOINTER(int slot) {
-  if (slot < 1) return slot + kCacheSize;
-  if (slot > kCacheSize) return slot - kCacheSize;
-  return slot;
-}
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);

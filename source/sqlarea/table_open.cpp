@@ -60,49 +60,49 @@ Value queryTableInfo(const std::string& select) {
 void openQueryArea(SR_WORKAREA& a) {
   a.lGoTopOnFirstInteract = true;
   a.IniFields(true, true);
-  if (a.aFields.empty()) {
+  if (a.shape.aFields.empty()) {
     a.lOpened = false;
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
   }
-  const sql::Fields described = a.aFields;
-  a.aCache.resize(10);
-  const bool addRecno = a.hnRecno == 0;
+  const sql::Fields described = a.shape.aFields;
+  a.ring.aCache.resize(10);
+  const bool addRecno = a.shape.hnRecno == 0;
   if (addRecno) {
-    a.hnRecno = ++a.nFields;
+    a.shape.hnRecno = ++a.nFields;
     a.lCanUpd = a.lCanIns = a.lCanDel = false;
-    a.aNames.push_back(a.cRecnoName);
+    a.shape.aNames.push_back(a.cRecnoName);
     sql::ColumnDescription recno;
     recno.name = a.cRecnoName;
     recno.type = "N";
     recno.length = 15;
     recno.decimals = 0;
     recno.position = a.nFields;
-    a.aFields.push_back(recno);
-    a.aEmptyBuffer.push_back(Value(0));
+    a.shape.aFields.push_back(recno);
+    a.shape.aEmptyBuffer.push_back(Value(0));
     a.aSelectList.push_back(0);
   }
   const std::size_t width = static_cast<std::size_t>(a.nFields);
-  const std::size_t recnoSlot = static_cast<std::size_t>(a.hnRecno - 1);
+  const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno - 1);
   std::size_t count = 0;
   RecNo highest = 0;
   while (a.oSql->Fetch() == sql::rc::Ok) {
-    if (count >= a.aCache.size()) {
-      const std::size_t have = a.aCache.size();
-      a.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
+    if (count >= a.ring.aCache.size()) {
+      const std::size_t have = a.ring.aCache.size();
+      a.ring.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
     }
-    Row& row = a.aCache[count++];
+    Row& row = a.ring.aCache[count++];
     row.assign(width, Value());
     for (std::size_t i = 0; i < described.size() && i < width; ++i)
       row[i] = a.oSql->FieldGet(static_cast<int>(i + 1), described, true);
     if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
     highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
   }
-  a.aCache.resize(count);
+  a.ring.aCache.resize(count);
   a.nLastRec = highest;
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
   a.aInfo.INFO_FOUND = false;
-  a.aInfo.INFO_CACHE_POS = 1;
+  a.ring.INFO_CACHE_POS = 1;
   a.Default();
   a.oSql->FreeStatement();
 }
@@ -160,36 +160,36 @@ void applyFieldModifier(sql::ColumnDescription& col, const Value& modifiers) {
 bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool compat) {
   const std::string name = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
   if (name == a.cRecnoName || name == "SR_RECNO") {
-    a.hnRecno = pos;
+    a.shape.hnRecno = pos;
     if (!compat) a.cRecnoName = name;
     return !(name == sql::recnoName() && sql::SR_GETHIDERECNO());
   }
   if (name == a.cDeletedName) {
-    a.hnDeleted = pos;
+    a.shape.hnDeleted = pos;
     col.nullable = false;
     return false;
   }
   if (a.lISAM && name == "DT__HIST") {
-    a.nPosDtHist = pos;
+    a.shape.nPosDtHist = pos;
     a.lHistoric = true;
     return !sql::SR_GETHIDEHISTORIC();
   }
   if (!a.cColPK.empty() && name == a.cColPK) {
-    a.nPosColPK = pos;
+    a.shape.nPosColPK = pos;
     return true;
   }
   if (name.starts_with("INDKEY_") || name.starts_with("INDFOR_")) return currentDriverName() == "SQLAREAX";
   if (compat) {
     if (name == "R_E_C_N_O_") {
       a.cRecnoName = name;
-      a.hnRecno = pos;
+      a.shape.hnRecno = pos;
       a.nTCCompat = 2;
       a.lUseSequences = false;
       return true;
     }
     if (name == "D_E_L_E_T_") {
       a.cDeletedName = name;
-      a.hnDeleted = pos;
+      a.shape.hnDeleted = pos;
       return false;
     }
     if (name == "R_E_C_D_E_L_") {
@@ -279,21 +279,13 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   if (cCustomSQL.empty()) {
     if (cached) {
       aIndexMgmnt = cached->aIndexMgmnt;
-      aFields = cached->aFields;
-      aNames = cached->aNames;
-      aNamesLower = cached->aNamesLower;
-      hnRecno = cached->hnRecno;
-      hnDeleted = cached->hnDeleted;
-      aIniFields = cached->aIniFields;
-      nPosDtHist = cached->nPosDtHist;
-      nPosColPK = cached->nPosColPK;
-      nFields = static_cast<int>(aFields.size());
+      shape = cached->shape;
+      nFields = static_cast<int>(shape.aFields.size());
       aInfo.INFO_FIELD_COUNT = nFields;
-      if (hnRecno > 0) cRecnoName = aFields[static_cast<std::size_t>(hnRecno - 1)].name;
-      if (hnDeleted > 0) cDeletedName = aFields[static_cast<std::size_t>(hnDeleted - 1)].name;
-      aEmptyBuffer.assign(cached->aEmptyBuffer.begin(), cached->aEmptyBuffer.end());
-      aSelectList.assign(aFields.size(), 0);
-      for (Row& slot : aCache) slot.clear();
+      if (shape.hnRecno > 0) cRecnoName = shape.aFields[static_cast<std::size_t>(shape.hnRecno - 1)].name;
+      if (shape.hnDeleted > 0) cDeletedName = shape.aFields[static_cast<std::size_t>(shape.hnDeleted - 1)].name;
+      aSelectList.assign(shape.aFields.size(), 0);
+      ring.dropRows();
     } else {
       aIndexMgmnt.clear();
     }
@@ -307,7 +299,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     openQueryArea(*this);
   } else {
     if (!cached) IniFields(true, false, row.get());
-    if (aFields.empty()) {
+    if (shape.aFields.empty()) {
       lOpened = false;
       RuntimeErr("32", sql::SR_MSG(32) + ": " + cFileName, 2, 21, 1001);
     }
@@ -316,28 +308,17 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
       RuntimeErr("27", std::nullopt, 2, 21, 1001);
     }
     if (cCustomSQL.empty() && !cached && sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
-    for (Row& slot : aCache) slot.clear();
+    ring.dropRows();
     GetBuffer(true);
     aInfo.INFO_BOF = true;
     nCurrentFetch = nFetchSize;
     aInfo.INFO_SKIP_COUNT = 0;
     cLastMove = "OPEN";
-    Optmizer_1s.clear();
-    Optmizer_1e.clear();
-    Optmizer_ns = [](int) { return std::string(); };
-    Optmizer_ne = [](int) { return std::string(); };
-    if (sql::isMySqlFamily(sys) || sys == sql::sysid::PostgreSql) {
-      Optmizer_1e = " LIMIT 1";
-      Optmizer_ne = [](int n) {
-        char digits[24];
-        std::snprintf(digits, sizeof digits, "%5d", n + 2);
-        return " LIMIT " + std::string(digits);
-      };
-    }
+    setRowLimitTexts(sys);
   }
 
-  aInfo.INFO_RECNO_COLUMN = hnRecno;
-  aInfo.INFO_DELETED_COLUMN = hnDeleted;
+  aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
+  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;
   nLogMode = oSql->nLogMode;
 
   if (sql::SR_GETFASTOPEN().logicalOr(true)) {
@@ -366,9 +347,9 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
 }
 
 void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow) {
-  hnRecno = 0;
-  hnDeleted = 0;
-  aIniFields.clear();
+  shape.hnRecno = 0;
+  shape.hnDeleted = 0;
+  shape.aIniFields.clear();
 
   // A table is described on the transaction connection when there is one,
   // so the describe does not hold locks in the main session's transaction.
@@ -383,17 +364,17 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   std::optional<sql::Fields> described = describer->IniFields(args);
   if (describer != oSql) describer->Commit();
   if (!described) {
-    aFields.clear();
+    shape.aFields.clear();
     return;
   }
-  aFields = std::move(*described);
+  shape.aFields = std::move(*described);
 
-  nFields = static_cast<int>(aFields.size());
+  nFields = static_cast<int>(shape.aFields.size());
   aInfo.INFO_FIELD_COUNT = nFields;
-  const std::size_t width = aFields.size();
-  aNames.assign(width, std::string());
-  aNamesLower.assign(width, std::string());
-  aEmptyBuffer.resize(width);
+  const std::size_t width = shape.aFields.size();
+  shape.aNames.assign(width, std::string());
+  shape.aNamesLower.assign(width, std::string());
+  shape.aEmptyBuffer.resize(width);
   aSelectList.assign(width, 0);
   if (!lISAM) aLocalBuffer.resize(width);
 
@@ -401,7 +382,7 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   const bool multiLang = sql::SR_GETMULTILANG();
   const Value modifiers = compat ? fieldModifiersOf(*oSql, cFileName) : Value();
   for (std::size_t i = 0; i < width; ++i) {
-    sql::ColumnDescription& col = aFields[i];
+    sql::ColumnDescription& col = shape.aFields[i];
     const int pos = static_cast<int>(i + 1);
     col.multiLang = false;
     col.position = pos;
@@ -409,40 +390,49 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
     if (multiLang) applyMultiLanguage(col, cFileName);
     if (compat) applyFieldModifier(col, modifiers);
     if (recogniseColumn(*this, col, pos, compat)) {
-      aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
-      col.visiblePosition = static_cast<int>(aIniFields.size());
+      shape.aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
+      col.visiblePosition = static_cast<int>(shape.aIniFields.size());
     }
-    aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
+    shape.aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
     // A multi-language column holds one text per language.
-    aEmptyBuffer[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
+    shape.aEmptyBuffer[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
   }
   if (nTCCompat > 0)
-    for (auto& col : aFields) col.nullable = false;
+    for (auto& col : shape.aFields) col.nullable = false;
 
-  if (lHistoric && cColPK.empty() && hnRecno > 0) {
-    nPosColPK = hnRecno;
+  if (lHistoric && cColPK.empty() && shape.hnRecno > 0) {
+    shape.nPosColPK = shape.hnRecno;
     cColPK = cRecnoName;
   }
-  if (lISAM && hnRecno == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
+  if (lISAM && shape.hnRecno == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
 
   if (aCacheRow && !aCacheRow->filled) {
-    aCacheRow->aFields = aFields;
-    aCacheRow->aNames = aNames;
-    aCacheRow->aEmptyBuffer = aEmptyBuffer;
-    aCacheRow->hnRecno = hnRecno;
-    aCacheRow->hnDeleted = hnDeleted;
-    aCacheRow->aIniFields = aIniFields;
-    aCacheRow->nPosDtHist = nPosDtHist;
-    aCacheRow->nPosColPK = nPosColPK;
-    aCacheRow->aNamesLower = aNamesLower;
+    aCacheRow->shape = shape;
     aCacheRow->filled = true;
+  }
+}
+
+void SR_WORKAREA::setRowLimitTexts(int system) {
+  Optmizer_1s.clear();
+  Optmizer_1e.clear();
+  Optmizer_ns = [](int) { return std::string(); };
+  Optmizer_ne = [](int) { return std::string(); };
+  if (sql::isMySqlFamily(system) || system == sql::sysid::PostgreSql) {
+    Optmizer_1e = " LIMIT 1";
+    // Two rows more than the page: the current row, which a skip's page
+    // starts with, and one row past the page's range.
+    Optmizer_ne = [](int n) {
+      char digits[24];
+      std::snprintf(digits, sizeof digits, "%5d", n + 2);
+      return " LIMIT " + std::string(digits);
+    };
   }
 }
 
 RecNo SR_WORKAREA::LineCount(bool lMsg) {
   RecNo count = 0;
   if (!lISAM) {
-    count = static_cast<RecNo>(aCache.size());
+    count = static_cast<RecNo>(ring.aCache.size());
   } else if (const double fixed = fixedLineCount(); fixed != 0) {
     count = static_cast<RecNo>(fixed);
     aInfo.INFO_LAST_RECNO = count;

@@ -1,3 +1,5 @@
+// The XML form of array values (see the header).
+
 #include "source/sqlarea/xml_arrays.hpp"
 
 #include <charconv>

@@ -128,8 +128,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   int column(const std::string& name) const {
-    for (std::size_t i = 0; i < wa_->aFields.size(); ++i)
-      if (wa_->aFields[i].name == name) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < wa_->shape.aFields.size(); ++i)
+      if (wa_->shape.aFields[i].name == name) return static_cast<int>(i) + 1;
     return 0;
   }
 
@@ -152,8 +152,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     wa.aInfo.INFO_ORDER = static_cast<int>(wa.aIndex.size());
     wa.lOrderValid = true;
     wa.lStable = false;
-    wa.aInfo.INFO_CACHE_BEGIN = wa.aInfo.INFO_CACHE_END = wa.aInfo.INFO_CACHE_POS = 0;
-    wa.aInfo.INFO_TOP_RECNO = wa.aInfo.INFO_BOTTOM_RECNO = 0;
+    wa.ring.INFO_CACHE_BEGIN = wa.ring.INFO_CACHE_END = wa.ring.INFO_CACHE_POS = 0;
+    wa.ring.INFO_TOP_RECNO = wa.ring.INFO_BOTTOM_RECNO = 0;
   }
 
   // The rows as the current order lists them (NULL codes first).
@@ -170,70 +170,54 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return out;
   }
 
-  // --- the driver's moves ------------------------------------------------
-  void readBack() {
-    pos_.bof = wa_->aInfo.INFO_BOF;
-    pos_.eof = wa_->aInfo.INFO_EOF;
-  }
-
+  // --- the driver's moves (the engine reads the area's own flags) --------
   void goTop() {
-    if (wa_->aInfo.INFO_TOP_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->aInfo.INFO_TOP_RECNO));
+    if (wa_->ring.INFO_TOP_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO));
     else
       wa_->sqlGoTop();
-    readBack();
     skipFilter(1);
   }
 
   void goBottom() {
-    if (wa_->aInfo.INFO_BOTTOM_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->aInfo.INFO_BOTTOM_RECNO));
+    if (wa_->ring.INFO_BOTTOM_RECNO != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO));
     else
       wa_->sqlGoBottom();
-    readBack();
     skipFilter(-1);
   }
 
-  void goTo(RecNo n) {
-    wa_->sqlGoTo(Value(n));
-    readBack();
-  }
+  void goTo(RecNo n) { wa_->sqlGoTo(Value(n)); }
 
   void skipFilter(long long direction) {
     if (!platform::setDeleted()) return;
     const long long step = direction <= 0 ? -1 : 1;
     for (;;) {
-      if (pos_.bof || pos_.eof) break;
+      if (bof() || eof()) break;
       if (!wa_->aInfo.INFO_DELETED) return;
-      skipRaw(*wa_, step, pos_, afterDeletion_, moves());
+      skipRaw(*wa_, step, afterDeletion_, moves());
     }
     if (step < 0) {
-      pos_.eof = false;
       goTop();
       wa_->SetBOF();
-      pos_.bof = true;
-    } else {
-      pos_.bof = false;
     }
   }
 
   void skip(long long n) {
     if (n == 0) {
-      skipRaw(*wa_, 0, pos_, afterDeletion_, moves());
+      skipRaw(*wa_, 0, afterDeletion_, moves());
       return;
     }
     const long long step = n > 0 ? 1 : -1;
     for (long long left = n > 0 ? n : -n; left > 0; --left) {
-      skipRaw(*wa_, step, pos_, afterDeletion_, moves());
+      skipRaw(*wa_, step, afterDeletion_, moves());
       skipFilter(step);
-      if (pos_.bof || pos_.eof) break;
+      if (bof() || eof()) break;
     }
     if (step < 0)
-      pos_.eof = false;
+      wa_->aInfo.INFO_EOF = false;
     else
-      pos_.bof = false;
-    wa_->aInfo.INFO_BOF = pos_.bof;
-    wa_->aInfo.INFO_EOF = pos_.eof;
+      wa_->aInfo.INFO_BOF = false;
     afterDeletion_ = false;
   }
 
@@ -242,8 +226,8 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   }
 
   RecNo recno() const { return wa_->aInfo.INFO_RECNO; }
-  bool eof() const { return pos_.eof; }
-  bool bof() const { return pos_.bof; }
+  bool eof() const { return wa_->aInfo.INFO_EOF; }
+  bool bof() const { return wa_->aInfo.INFO_BOF; }
 
   // Statements sent since the last call.
   std::vector<std::string> takeSent() {
@@ -259,7 +243,6 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
   std::string table_;
   std::vector<TestRow> rows_;
   std::unique_ptr<SR_WORKAREA> wa_;
-  EnginePosition pos_;
   bool afterDeletion_ = false;
 };
 

@@ -4,7 +4,6 @@
 // table with the columns SR_RECNO and SR_DELETED. Used by the paging tests
 // and the scan benchmark.
 
-#include <cstdio>
 #include <string>
 
 #include "source/sql/literals.hpp"
@@ -20,34 +19,28 @@ inline bool openPlainTable(SR_WORKAREA& wa, sql::SR_CONNECTION& conn, const std:
   wa.cQualifiedTableName = sql::SR_DBQUALIFY(table, conn.nSystemID);
   auto fields = conn.GetStruct(wa.cQualifiedTableName);
   if (!fields) return false;
-  wa.aFields = *fields;
-  wa.nFields = static_cast<int>(wa.aFields.size());
+  wa.shape.aFields = *fields;
+  wa.nFields = static_cast<int>(wa.shape.aFields.size());
   wa.aInfo.INFO_FIELD_COUNT = wa.nFields;
-  for (std::size_t i = 0; i < wa.aFields.size(); ++i) {
-    sql::ColumnDescription& f = wa.aFields[i];
+  for (std::size_t i = 0; i < wa.shape.aFields.size(); ++i) {
+    sql::ColumnDescription& f = wa.shape.aFields[i];
     f.position = static_cast<int>(i) + 1;
-    if (f.name == "SR_RECNO") wa.hnRecno = static_cast<int>(i) + 1;
+    if (f.name == "SR_RECNO") wa.shape.hnRecno = static_cast<int>(i) + 1;
     if (f.name == "SR_DELETED") {
-      wa.hnDeleted = static_cast<int>(i) + 1;
+      wa.shape.hnDeleted = static_cast<int>(i) + 1;
       f.nullable = false;
     }
-    wa.aEmptyBuffer.push_back(sql::SR_BLANKVAR(f.type, f.length, f.decimals));
+    wa.shape.aEmptyBuffer.push_back(sql::SR_BLANKVAR(f.type, f.length, f.decimals));
   }
-  wa.aSelectList.assign(wa.aFields.size(), 0);
-  wa.Optmizer_1e = " LIMIT 1";
-  wa.Optmizer_ns = [](int) { return std::string(); };
-  wa.Optmizer_ne = [](int n) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%5d", n + 2);
-    return " LIMIT " + std::string(text);
-  };
+  wa.aSelectList.assign(wa.shape.aFields.size(), 0);
+  wa.setRowLimitTexts(conn.nSystemID);
   wa.aInfo.INFO_LAST_RECNO = lastRecno;
   wa.lEmptyTable = lastRecno == 0;
   wa.GetBuffer(true);
   wa.aInfo.INFO_BOF = true;
   wa.nCurrentFetch = wa.nFetchSize;
   wa.ResetStatistics();
-  return wa.hnRecno > 0;
+  return wa.shape.hnRecno > 0;
 }
 
 }  // namespace vorel::sqlarea::test

@@ -37,11 +37,12 @@ class Predicates : public ::testing::Test {
     wa.cRecnoName = "SR_RECNO";
     wa.cDeletedName = "SR_DELETED";
     wa.cQualifiedTableName = system == MySql ? "`t`" : "\"t\"";
-    wa.aFields = {column("CODIGO", "C", 10, 0, true), column("QTD", "N", 5, 0, true), column("NOME", "C", 30, 0, true),
-                  column("SR_DELETED", "C", 1, 0, false), column("SR_RECNO", "N", 15, 0, false)};
+    wa.shape.aFields = {column("CODIGO", "C", 10, 0, true), column("QTD", "N", 5, 0, true),
+                        column("NOME", "C", 30, 0, true), column("SR_DELETED", "C", 1, 0, false),
+                        column("SR_RECNO", "N", 15, 0, false)};
     wa.nFields = 5;
-    wa.hnDeleted = 4;
-    wa.hnRecno = 5;
+    wa.shape.hnDeleted = 4;
+    wa.shape.hnRecno = 5;
     wa.aSelectList.assign(5, 0);
     wa.aLocalBuffer = {codigo, qtd, Value("x"), Value(" "), Value(42)};
     wa.aInfo.INFO_RECNO = 42;
@@ -163,20 +164,20 @@ TEST_F(Predicates, OrderByTexts) {
 TEST_F(Predicates, SelectListNarrowsToUsedAndKeyColumns) {
   SR_WORKAREA& wa = area(PostgreSql, Value("K01"), Value(3));
   EXPECT_EQ(wa.GetSelectList(), " A.* ") << "collecting: every column";
-  EXPECT_EQ(wa.aFields[2].position, 3);
+  EXPECT_EQ(wa.shape.aFields[2].position, 3);
   wa.lCollectingBehavior = false;
   wa.aInfo.INFO_ORDER = 0;
   wa.aSelectList[2] = 1;  // NOME was used
   EXPECT_EQ(wa.GetSelectList(), " A.\"nome\", A.\"sr_deleted\", A.\"sr_recno\" ");
-  EXPECT_EQ(wa.aFields[0].position, 0);
-  EXPECT_EQ(wa.aFields[2].position, 1);
-  EXPECT_EQ(wa.aFields[4].position, 3);
+  EXPECT_EQ(wa.shape.aFields[0].position, 0);
+  EXPECT_EQ(wa.shape.aFields[2].position, 1);
+  EXPECT_EQ(wa.shape.aFields[4].position, 3);
   wa.aInfo.INFO_ORDER = 1;  // the order's key columns join
   EXPECT_EQ(wa.GetSelectList(), " A.* ");
   EXPECT_TRUE(wa.lAllColumnsSelected);
 
   SR_SETUSEXMLFIELD(true);
-  wa.aFields[2].sqlType = sql::sqltype::Xml;
+  wa.shape.aFields[2].sqlType = sql::sqltype::Xml;
   EXPECT_EQ(wa.GetSelectList(), " A.\"codigo\", A.\"qtd\", A.\"nome\"::varchar, A.\"sr_deleted\", A.\"sr_recno\" ");
   resetAreaSettings();
 }

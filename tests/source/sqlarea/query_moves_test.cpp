@@ -15,28 +15,29 @@ class QueryArea : public ::testing::Test {
     wa_.oSql = &connection_;
     wa_.lISAM = false;
     wa_.nFields = 2;
-    wa_.hnRecno = 2;
+    wa_.shape.hnRecno = 2;
     sql::ColumnDescription code, recno;
     code.name = "CODE";
     code.type = "C";
     recno.name = "SR_RECNO";
     recno.type = "N";
-    wa_.aFields = {code, recno};
-    wa_.aEmptyBuffer = {Value(" "), Value(0)};
-    wa_.aCache.clear();
+    wa_.shape.aFields = {code, recno};
+    wa_.shape.aEmptyBuffer = {Value(" "), Value(0)};
+    wa_.ring.aCache.clear();
     const char* codes = "EDCBA";
-    for (int i = 0; i < 5; ++i) wa_.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
+    for (int i = 0; i < 5; ++i) wa_.ring.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
     wa_.aInfo.INFO_LAST_RECNO = 5;
-    wa_.aInfo.INFO_CACHE_POS = 1;
+    wa_.ring.INFO_CACHE_POS = 1;
     wa_.GetBuffer(false, 1);
     wa_.aInfo.INFO_EOF = wa_.aInfo.INFO_BOF = false;
   }
-  void skip(long long n) { skipRaw(wa_, n, pos_, false); }
+  void skip(long long n) { skipRaw(wa_, n, false); }
   RecNo recno() const { return wa_.aInfo.INFO_RECNO; }
 
   test::OfflineConnection connection_{sql::sysid::PostgreSql};
   SR_WORKAREA wa_;
-  EnginePosition pos_;
+  // The engine reads the area's own flags.
+  const AreaInfo& pos_ = wa_.aInfo;
 };
 
 TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
@@ -45,13 +46,13 @@ TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
   skip(3);
   EXPECT_EQ(recno(), 5);
   skip(1);
-  EXPECT_TRUE(pos_.eof);
+  EXPECT_TRUE(pos_.INFO_EOF);
   EXPECT_EQ(recno(), 6);
-  EXPECT_EQ(wa_.aInfo.INFO_CACHE_POS, 6);
+  EXPECT_EQ(wa_.ring.INFO_CACHE_POS, 6);
   skip(-1);
   EXPECT_EQ(recno(), 5);
   skip(-9);
-  EXPECT_TRUE(pos_.bof);
+  EXPECT_TRUE(pos_.INFO_BOF);
   EXPECT_EQ(recno(), 1);
 }
 
@@ -78,7 +79,7 @@ TEST_F(QueryArea, StabilizeSortsIntoTheOrderAndKeepsTheRow) {
   wa_.lStable = false;
   skip(1);  // from record 1 (code E), which sorts last
   EXPECT_TRUE(wa_.lStable);
-  EXPECT_TRUE(pos_.eof) << "E was the last row in code order";
+  EXPECT_TRUE(pos_.INFO_EOF) << "E was the last row in code order";
   wa_.sqlGoTop();
   EXPECT_EQ(recno(), 5) << "code A";
   skip(1);

@@ -7,8 +7,8 @@
 namespace vorel::sqlarea {
 namespace {
 
-AreaInfo ring(int begin, int end, int pos) {
-  AreaInfo in;
+CacheRing ring(int begin, int end, int pos) {
+  CacheRing in;
   in.INFO_CACHE_BEGIN = begin;
   in.INFO_CACHE_END = end;
   in.INFO_CACHE_POS = pos;
@@ -25,7 +25,7 @@ TEST(RingRange, WrappedAndPlainRanges) {
                {1, 10, 10, true},    {1, 10, 11, false},   {590, 20, 600, true}, {590, 20, 1, true},
                {590, 20, 21, false}, {590, 20, 589, false}};
   for (const auto& c : cases)
-    EXPECT_EQ(isSlotInRange(ring(c.b, c.e, 0), c.slot), c.in) << c.b << ".." << c.e << " slot " << c.slot;
+    EXPECT_EQ(ring(c.b, c.e, 0).isSlotInCache(c.slot), c.in) << c.b << ".." << c.e << " slot " << c.slot;
 }
 
 // A page read after slot P stores rows in P+1 .. P+n+1; the last of them is
@@ -37,12 +37,12 @@ TEST(RingRange, ForwardPageNeverCoversItsExtraRow) {
     for (int b = 1; b <= kCacheSize; b += 7) {
       for (int len = 0; len < kCacheSize - 2; len += 11) {
         const int e = SR_FIXCACHEPOINTER(b + len);
-        AreaInfo in = ring(b, e, e);
-        forwardRangeRule(in, n);
+        CacheRing in = ring(b, e, e);
+        in.forwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(e + n) + 1);
-        ASSERT_FALSE(isSlotInRange(in, extra)) << "b " << b << " e " << e << " n " << n;
+        ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
         ASSERT_EQ(in.INFO_CACHE_END, SR_FIXCACHEPOINTER(e + n));
-        ASSERT_TRUE(isSlotInRange(in, e)) << "the current row stays in the ring";
+        ASSERT_TRUE(in.isSlotInCache(e)) << "the current row stays in the ring";
       }
     }
   }
@@ -53,12 +53,12 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
     for (int e = 1; e <= kCacheSize; e += 7) {
       for (int len = 0; len < kCacheSize - 2; len += 11) {
         const int b = SR_FIXCACHEPOINTER(e - len);
-        AreaInfo in = ring(b, e, b);
-        backwardRangeRule(in, n);
+        CacheRing in = ring(b, e, b);
+        in.backwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(b - n) - 1);
-        ASSERT_FALSE(isSlotInRange(in, extra)) << "b " << b << " e " << e << " n " << n;
+        ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
         ASSERT_EQ(in.INFO_CACHE_BEGIN, SR_FIXCACHEPOINTER(b - n));
-        ASSERT_TRUE(isSlotInRange(in, b));
+        ASSERT_TRUE(in.isSlotInCache(b));
       }
     }
   }
@@ -67,28 +67,28 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
 // The boundary itself: an end of exactly 600 with the begin at 1 (and the
 // mirror case) used to leave the overwritten slot inside the range.
 TEST(RingRange, EndOnSlot600MovesTheBegin) {
-  AreaInfo in = ring(1, 550, 550);
-  forwardRangeRule(in, 50);
+  CacheRing in = ring(1, 550, 550);
+  in.forwardRangeRule(50);
   EXPECT_EQ(in.INFO_CACHE_END, 600);
   EXPECT_EQ(in.INFO_CACHE_BEGIN, 2);
   EXPECT_EQ(in.INFO_TOP_RECNO, 0) << "the first row of the order is no longer in the ring";
 
-  AreaInfo back = ring(51, 600, 51);
-  backwardRangeRule(back, 50);
+  CacheRing back = ring(51, 600, 51);
+  back.backwardRangeRule(50);
   EXPECT_EQ(back.INFO_CACHE_BEGIN, 1);
   EXPECT_EQ(back.INFO_CACHE_END, 599);
   EXPECT_EQ(back.INFO_BOTTOM_RECNO, 0);
 }
 
 TEST(RingRange, FirstPagesFromAnEmptyRing) {
-  AreaInfo top = ring(0, 0, 0);
-  forwardRangeRule(top, 10);
+  CacheRing top = ring(0, 0, 0);
+  top.forwardRangeRule(10);
   EXPECT_EQ(top.INFO_CACHE_BEGIN, 1);
   EXPECT_EQ(top.INFO_CACHE_END, 10);
   EXPECT_EQ(top.INFO_CACHE_POS, 1);
 
-  AreaInfo bottom = ring(0, 0, 0);
-  backwardRangeRule(bottom, 10);
+  CacheRing bottom = ring(0, 0, 0);
+  bottom.backwardRangeRule(10);
   EXPECT_EQ(bottom.INFO_CACHE_BEGIN, 590);
   EXPECT_EQ(bottom.INFO_CACHE_END, 600);
   EXPECT_EQ(bottom.INFO_CACHE_POS, 600);
