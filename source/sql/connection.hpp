@@ -57,8 +57,8 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
+#include "source/sql/column_description.hpp"
 #include "source/sql/fast_hash.hpp"
-#include "source/sql/mysql/column_description.hpp"
 
 namespace vorel::sql {
 

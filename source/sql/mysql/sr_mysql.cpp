@@ -1,7 +1,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 
 #include "source/sql/logs.hpp"
-#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/memo_decoder.hpp"
 
 namespace vorel::sql {
 

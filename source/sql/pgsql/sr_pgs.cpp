@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "source/sql/logs.hpp"
-#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/memo_decoder.hpp"
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
