@@ -8,8 +8,8 @@
 #include "source/sql/registry.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 #include "tests/support/temp_database.hpp"
 
 namespace vorel::app {

@@ -4,7 +4,7 @@
 #include "platform/memvar/memvar.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::app {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "app/shell/connection_text.hpp"
 #include "tests/app/startup/ini_fixture.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::app {
 namespace {

@@ -18,9 +18,9 @@
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/cache_walk.hpp"
 #include "source/sqlarea/module_settings.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/source/sqlarea_cache_db/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::sqlarea::test {
 

@@ -8,8 +8,8 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/mysql/mys_session.hpp"
 #include "source/sql/pgsql/pgs_session.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 #include "tests/support/temp_database.hpp"
 
 namespace vorel::sql {

@@ -13,8 +13,8 @@
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 #include "tests/support/temp_database.hpp"
 
 namespace vorel::sql::testing {

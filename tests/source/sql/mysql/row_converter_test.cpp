@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::sql {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "platform/error/error.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::sql {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "source/sql/pgsql/pgs_session.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::sql {
 namespace {

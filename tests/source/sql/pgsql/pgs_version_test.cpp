@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/sql/pgsql/pgs_session.hpp"
-#include "tests/source/sql/mysql/driver_test_helpers.hpp"
+#include "tests/support/driver_test_helpers.hpp"
 
 namespace vorel::sql {
 namespace {
