@@ -15,7 +15,7 @@ constexpr unsigned long kMinimumVersion = 40105;  // 4.1.5
 
 void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   MysSessionPtr s = MYSCONNECT(cHost, cUser, cPassword, cDTB, cPort ? Value(*cPort) : Value(), Value(cDTB),
-                               args.nTimeout ? Value(*args.nTimeout) : Value(), Value(lCompress));
+                               args.nTimeout ? Value(*args.nTimeout) : Value(), Value(opts.lCompress));
   const int status = MYSSTATUS(s.get());
   if (status != 0) {
     nRetCode = status;
@@ -30,7 +30,7 @@ void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   session_ = std::move(s);
   const unsigned long version = MYSVERS(*session_);
   const std::string versionText = std::to_string(version);
-  if (!lQueryOnly && version < kMinimumVersion) {
+  if (!opts.lQueryOnly && version < kMinimumVersion) {
     char minimum[16];
     std::snprintf(minimum, sizeof minimum, "%10lu", kMinimumVersion);
     SR_MSGLOGFILE(
@@ -102,7 +102,8 @@ int SR_MYSQL::FetchRaw(bool, const Fields&) {
 }
 
 bool SR_MYSQL::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_) MYSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
+  if (session_)
+    MYSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
   return true;
 }
 

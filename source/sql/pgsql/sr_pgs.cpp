@@ -160,7 +160,8 @@ int SR_PGS::FetchRaw(bool, const Fields&) {
 }
 
 bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_) PGSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
+  if (session_)
+    PGSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
   return true;
 }
 

@@ -22,8 +22,8 @@ TEST_F(ConnectionStringTest, KeysFillTheMembers) {
   EXPECT_EQ(c.cCharSet, "latin1");
   EXPECT_EQ(c.nAutoCommit, 5);
   EXPECT_EQ(c.cOwner, "sales.");
-  EXPECT_TRUE(c.lCluster);
-  EXPECT_TRUE(c.lCompress);
+  EXPECT_TRUE(c.opts.lCluster);
+  EXPECT_TRUE(c.opts.lCompress);
   EXPECT_EQ(c.cDsnTblIndx, "ix");
   EXPECT_EQ(c.cApp, "tool");
   EXPECT_EQ(c.sslcert, "c.pem");
@@ -35,7 +35,7 @@ TEST_F(ConnectionStringTest, RepeatedKeysConcatenateAndPortsReadAsNumbers) {
   FakeConnection& c = connect(sysid::MySql, "HST=a;HST=b;SERVER=c;PRT=x1;UID=u");
   EXPECT_EQ(c.cHost, "abc");
   EXPECT_EQ(c.cPort, 0);
-  EXPECT_FALSE(c.lCompress);
+  EXPECT_FALSE(c.opts.lCompress);
   FakeConnection& d = connect(sysid::MySql, "HST=a;UID=u");
   EXPECT_EQ(d.cPort, std::nullopt);
 }
