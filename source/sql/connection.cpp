@@ -30,9 +30,11 @@ double valOf(const std::string& text) {
   return end == t.c_str() ? 0 : d;
 }
 
+// One of the words Y, S and TRUE, whole: an empty value or a piece of a
+// word ("E", "TR") is no yes.
 bool yesText(const std::string& value) {
-  std::string v = tf::upper(value);
-  return std::string("Y,S,TRUE").find(v) != std::string::npos;
+  const std::string v = tf::upper(value);
+  return v == "Y" || v == "S" || v == "TRUE";
 }
 
 }  // namespace

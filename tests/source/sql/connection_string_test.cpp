@@ -40,6 +40,21 @@ TEST_F(ConnectionStringTest, RepeatedKeysConcatenateAndPortsReadAsNumbers) {
   EXPECT_EQ(d.cPort, std::nullopt);
 }
 
+TEST_F(ConnectionStringTest, YesIsAWholeWord) {
+  struct Case {
+    const char* value;
+    bool yes;
+  };
+  const Case cases[] = {{"Y", true},   {"s", true},    {"True", true}, {"", false}, {"E", false},
+                        {"TR", false}, {"Y,S", false}, {"yes", false}, {"N", false}};
+  for (const Case& k : cases) {
+    const std::string v = k.value;
+    FakeConnection& c = connect(sysid::MySql, "HST=h;UID=u;CLUSTER=" + v + ";COMPRESS=" + v);
+    EXPECT_EQ(c.opts.lCluster, k.yes) << "CLUSTER=" << v;
+    EXPECT_EQ(c.opts.lCompress, k.yes) << "COMPRESS=" << v;
+  }
+}
+
 TEST_F(ConnectionStringTest, ValuesArriveIntact) {
   // A value may hold "=" as it is and ";" (or a leading "{") in braces.
   FakeConnection& c = connect(sysid::MySql, "HST=h;PWD=x=y;UID=u");
