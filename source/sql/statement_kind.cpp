@@ -29,8 +29,13 @@ bool isNotQuery(std::string_view command) {
 }
 
 bool isChangeStatement(std::string_view command) {
-  std::string head = firstChars(tf::ltrim(command), 6);
-  return std::string("UPDATE,INSERT,DELETE").find(head) == std::string::npos ? false : true;
+  // The whole first word: a command of fewer than six letters ("DATE", or
+  // nothing at all) is a part of "UPDATE" and must not count as one.
+  const std::string text = tf::upper(tf::ltrim(command));
+  std::size_t n = 0;
+  while (n < text.size() && text[n] >= 'A' && text[n] <= 'Z') ++n;
+  const std::string_view word(text.data(), n);
+  return word == "UPDATE" || word == "INSERT" || word == "DELETE";
 }
 
 bool isFailure(int resultCode, std::string_view command) {
