@@ -99,8 +99,8 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   }
   if (nMiliseconds > nTimeTraceMin) SR_WRITETIMELOG(command, nMiliseconds);
   if (!exec && r.raise && failed) {
-    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf + "Command : " +
-                                  command + kCrLf + "hStmt   : ");
+    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
+                                  "Command : " + command + kCrLf + "hStmt   : ");
   }
   if (r.readRows) r.readRows();
   autoCommitAfter(command);
