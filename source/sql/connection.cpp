@@ -224,7 +224,7 @@ void SR_CONNECTION::raiseInvalidCursor(const char* who) {
                                "Last command sent to database : " + kCrLf + cLastComm);
 }
 
-bool SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
+Statement SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
   std::string sql;
   if (!a.command.empty()) {
     sql = a.command + (opts.lComments ? " /* Open Workarea with custom SQL command */" : "");
@@ -233,8 +233,7 @@ bool SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
           (a.loadCache ? a.where + " ORDER BY A." + a.resolvedRecnoName() : std::string(" WHERE 1 = 0")) +
           (opts.lComments ? " /* Open Workarea */" : "");
   }
-  const int result = Execute(sql, false);
-  return result == rc::Ok || result == rc::OkWithInfo;
+  return ExecuteStatement(sql, {.lErrMsg = false});
 }
 
 void SR_CONNECTION::raiseNoResultColumns() {

@@ -314,8 +314,10 @@ class SR_CONNECTION : public platform::Object {
     return nRetCode;
   }
   // IniFields' reselect: sends the describing statement (the custom command,
-  // or the table's SELECT); false when the server refused it.
-  bool reselectForIniFields(const IniFieldsArgs& args);
+  // or the table's SELECT). Its owner frees the result when IniFields ends,
+  // unless the caller keeps it open for the cache (release()); a refused one
+  // answers its failing ResultCode.
+  Statement reselectForIniFields(const IniFieldsArgs& args);
   [[noreturn]] void raiseNoResultColumns();
 
   std::string cConnect;  // the connect text the driver built (may hold the password: never log it)

@@ -74,11 +74,15 @@ int SR_MYSQL::RollBack() {
 }
 
 std::optional<Fields> SR_MYSQL::IniFields(const IniFieldsArgs& a) {
-  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  Statement described;
+  if (a.reselect) {
+    described = reselectForIniFields(a);
+    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  }
   if (!session_ || MYSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = MYSCOLS(*session_);
   aFields = MYSQUERYATTR(*session_);
-  if (a.reselect && !a.loadCache) FreeStatement();
+  if (a.loadCache) described.release();  // the cache reads the rows next
   return aFields;
 }
 

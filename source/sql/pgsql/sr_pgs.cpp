@@ -113,7 +113,11 @@ int SR_PGS::RollBack() {
 }
 
 std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
-  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  Statement described;
+  if (a.reselect) {
+    described = reselectForIniFields(a);
+    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  }
   if (!session_ || PGSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = PGSCOLS(*session_);
   Fields rows;
@@ -130,7 +134,7 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
     rows = PGSQUERYATTR(*session_);
   }
   aFields = rows;
-  if (a.reselect && !a.loadCache) FreeStatement();
+  if (a.loadCache) described.release();  // the cache reads the rows next
   return rows;
 }
 
