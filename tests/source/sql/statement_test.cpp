@@ -83,7 +83,7 @@ TEST_F(StatementTest, ARaisedFailureLeavesNoResultOpen) {
   EXPECT_EQ(c.nRetCode, -1);
 }
 
-// The Part's own form: Execute leaves the result for Fetch and FreeStatement.
+// The older form: Execute leaves the result to the caller's Fetch and FreeStatement.
 TEST_F(StatementTest, ExecuteLeavesTheResultToTheCaller) {
   FakeConnection& c = connect();
   journal().script = [](const std::string&) { return twoRows(); };
