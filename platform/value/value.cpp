@@ -208,41 +208,14 @@ std::string Hash::keyOf(const Value& key) {
   return k;
 }
 
-bool Hash::has(const Value& key) const { return index_.count(keyOf(key)) != 0; }
+bool Hash::has(const Value& key) const { return map_.contains(keyOf(key)); }
 
-const Value* Hash::find(const Value& key) const {
-  auto it = index_.find(keyOf(key));
-  return it == index_.end() ? nullptr : &items_[it->second].second;
-}
+const Value* Hash::find(const Value& key) const { return map_.find(keyOf(key)); }
 
-Value* Hash::find(const Value& key) {
-  auto it = index_.find(keyOf(key));
-  return it == index_.end() ? nullptr : &items_[it->second].second;
-}
+Value* Hash::find(const Value& key) { return map_.find(keyOf(key)); }
 
-Value& Hash::operator[](const Value& key) {
-  auto k = keyOf(key);
-  auto it = index_.find(k);
-  if (it != index_.end()) return items_[it->second].second;
-  index_.emplace(std::move(k), items_.size());
-  items_.emplace_back(key, Value());
-  return items_.back().second;
-}
+Value& Hash::operator[](const Value& key) { return map_.slot(keyOf(key), key); }
 
-bool Hash::erase(const Value& key) {
-  auto it = index_.find(keyOf(key));
-  if (it == index_.end()) return false;
-  std::size_t pos = it->second;
-  index_.erase(it);
-  items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-  for (auto& [k, idx] : index_)
-    if (idx > pos) --idx;
-  return true;
-}
-
-void Hash::clear() {
-  items_.clear();
-  index_.clear();
-}
+bool Hash::erase(const Value& key) { return map_.erase(keyOf(key)); }
 
 }  // namespace vorel::platform

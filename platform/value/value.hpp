@@ -20,6 +20,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/value/ordered_map.hpp"
+
 namespace vorel::platform {
 
 class Value;
@@ -191,15 +193,14 @@ class Hash {
   Value* find(const Value& key);
   Value& operator[](const Value& key);  // inserts NIL at the end when missing
   bool erase(const Value& key);
-  std::size_t size() const { return items_.size(); }
-  const std::vector<std::pair<Value, Value>>& items() const { return items_; }
-  std::vector<std::pair<Value, Value>>& items() { return items_; }
-  void clear();
+  std::size_t size() const { return map_.size(); }
+  const std::vector<std::pair<Value, Value>>& items() const { return map_.items(); }
+  std::vector<std::pair<Value, Value>>& items() { return map_.items(); }
+  void clear() { map_.clear(); }
 
  private:
   static std::string keyOf(const Value& key);
-  std::vector<std::pair<Value, Value>> items_;
-  std::unordered_map<std::string, std::size_t> index_;
+  OrderedMap<Value, Value> map_;
 };
 
 // The common base class of the layers' objects (connections, work areas).

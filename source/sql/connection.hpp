@@ -57,8 +57,12 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
+#include "source/sql/column_description.hpp"
+#include "source/sql/connection_options.hpp"
 #include "source/sql/fast_hash.hpp"
-#include "source/sql/mysql/column_description.hpp"
+#include "source/sql/statement.hpp"
+#include "source/sql/statement_kind.hpp"
+#include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
 
@@ -74,19 +78,6 @@ inline constexpr int NoMoreRows = 100;
 inline constexpr int Error = -1;
 inline constexpr int NoResult = -2;
 }  // namespace rc
-
-// nSystemID values the layer has SQL texts for.
-namespace sysid {
-inline constexpr int Unknown = 0;
-inline constexpr int Oracle = 1;
-inline constexpr int MySql = 12;
-inline constexpr int PostgreSql = 13;
-inline constexpr int Firebird = 14;
-inline constexpr int MariaDb = 19;
-}  // namespace sysid
-
-// MySQL and MariaDB share every SQL text.
-inline bool isMySqlFamily(int systemId) { return systemId == sysid::MySql || systemId == sysid::MariaDb; }
 
 class SR_CONNECTION;
 
@@ -150,8 +141,16 @@ struct ExecOptions {
   std::optional<std::string> cRecnoName;    // default SR_RECNONAME()
   std::optional<std::string> cDeletedName;  // default SR_DELETEDNAME()
   bool lTranslate = true;
-  std::optional<int> nLogMode;  // default: the member nLogMode
+  std::optional<int> nLogMode = std::nullopt;  // default: the member nLogMode
   std::string cType = "01";
+};
+
+// Optional arguments of Execute.
+struct ExecuteOptions {
+  bool lErrMsg = true;                         // raise on failure
+  std::optional<int> nLogMode = std::nullopt;  // default: the member nLogMode
+  std::string cType = "01";
+  bool lNoLog = false;  // no change log for this statement
 };
 
 class SR_CONNECTION : public platform::Object {
@@ -174,12 +173,16 @@ class SR_CONNECTION : public platform::Object {
   int SetStmtOptions(const platform::Value&, const platform::Value&) { return 0; }
   void SetNextOpt(int option, platform::Value value);
 
-  // Returns the ResultCode of the statement (see Exec rules in connection.cpp).
+  // Returns the ResultCode of the statement; leaves no result open.
   int Exec(const std::string& cCommand, const ExecOptions& options);
   int Exec(const std::string& cCommand, bool lMsg = true, bool lFetch = false, platform::Value* aArray = nullptr);
-  // Sends one statement and leaves its result open for Fetch / Getline.
+  // Sends one statement; the returned owner reads its rows and frees its result.
+  Statement ExecuteStatement(const std::string& cCommand, const ExecuteOptions& options = {});
+  // The same, leaving the result open for Fetch / Getline and FreeStatement.
   int Execute(const std::string& cCommand, bool lErrMsg = true, std::optional<int> nLogMode = std::nullopt,
               const std::string& cType = "01", bool lNoLog = false);
+  // Counts the statements sent: a Statement frees only while it is the last one.
+  std::uint64_t statementSerial() const { return statementSerial_; }
   // Next row; with a line, the row's values are stored in it (resized to nFields).
   int Fetch(platform::ArrayRef* line = nullptr, bool translate = true);
   // The table's column descriptions.
@@ -219,13 +222,14 @@ class SR_CONNECTION : public platform::Object {
   // While true, Exec and Execute send nothing and answer 0 (process-wide).
   static inline bool lFreezed = false;
 
+  ConnectionOptions opts;  // the switches (lComments, lQueryOnly, lAutoCommit, ...)
+
   std::string cLowLevLogFile = "sqltrace.log";
   int nConnectionType = 0;
   int nSizeMaxBuff = 0;
   int nPreFetch = 0;
   std::string cOwner;
-  std::optional<std::string> cQueryOwner;  // worked out on the first change-log write
-  bool lTrace = false;
+  std::optional<std::string> cQueryOwner;       // worked out on the first change-log write
   std::shared_ptr<SR_CONNECTION> oSqlTransact;  // owned by the main connection
   platform::Value oCache;
   int nSelMeth = 0;
@@ -257,27 +261,13 @@ class SR_CONNECTION : public platform::Object {
   std::string cDsnTblData;
   std::string cDsnTblIndx;
   std::string cDsnTblLob;
-  bool lNative = true;
-  bool lComments = true;
-  bool lQueryOnly = false;
-  bool lLowLevSqlDbg = false;
-  bool lAutoCommit = false;
-  bool lUseRepl = false;
-  bool lCounter = false;  // true on a transaction connection
-  bool lLogDateTime = false;
-  bool lCluster = false;
-  bool lCompress = false;
   bool lSetNext = false;
   bool lResultSet = true;
-  bool lAllInCache = false;
   std::string cLastComm;
   std::string cMgmntVers;
   std::string cLoginTime;
   std::string cAppUser;
   std::string cSite;
-  bool lHistEnable = true;
-  bool lTraceToDBF = false;
-  bool lTraceToScreen = false;
   int nTimeTraceMin = 1000;  // hundredths of a second
   int nLogMode = 0;
   int nConnID = 0;
@@ -285,10 +275,8 @@ class SR_CONNECTION : public platform::Object {
   int nTransacCount = 0;
   int nMaxTextLines = 100;
   platform::Value nLockWaitTime = 1;
-  bool lShowTxtMemo = false;
   int nIteractions = 0;
   int nAutoCommit = 0;
-  bool lUseSequences = true;
   int nTCCompat = 0;
   int nSetOpt = 0;
   platform::Value nSetValue;
@@ -326,8 +314,10 @@ class SR_CONNECTION : public platform::Object {
     return nRetCode;
   }
   // IniFields' reselect: sends the describing statement (the custom command,
-  // or the table's SELECT); false when the server refused it.
-  bool reselectForIniFields(const IniFieldsArgs& args);
+  // or the table's SELECT). Its owner frees the result when IniFields ends,
+  // unless the caller keeps it open for the cache (release()); a refused one
+  // answers its failing ResultCode.
+  Statement reselectForIniFields(const IniFieldsArgs& args);
   [[noreturn]] void raiseNoResultColumns();
 
   std::string cConnect;  // the connect text the driver built (may hold the password: never log it)
@@ -339,13 +329,15 @@ class SR_CONNECTION : public platform::Object {
   friend struct ConnectionTestAccess;
   [[noreturn]] void raiseInvalidCursor(const char* who);
   platform::ArrayRef aCurrLine;  // the current row once converted; none after every move
+  std::uint64_t statementSerial_ = 0;
   void trace(const std::string& text);
+  struct RunRules;
+  Statement run(const std::string& command, const RunRules& rules);
   void autoCommitAfter(const std::string& command);
   void fetchRows(const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
-  void fetchText(const Fields& fields, bool translate);
   void fetchArray(platform::Value& target, const Fields& fields, bool translate, double maxRecords);
   void fetchFile(const ExecOptions& o, const Fields& fields, const std::string& recnoName);
-  void cleanChangeLog(bool viaTransact);
+  void cleanChangeLog();
   const std::string& queryOwner();
   SR_CONNECTION& changeLogWriter(int logMode);
 };
@@ -371,14 +363,5 @@ std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
 // the backslash escaping of the literals holds: latin1 text and a sql_mode
 // without NO_BACKSLASH_ESCAPES.
 const std::vector<std::string>& mySqlEscapingStatements();
-
-// True when command, after leading blanks, begins with word (an upper-case
-// text; the command's ASCII letters are compared raised).
-bool beginsWithWord(std::string_view command, std::string_view word);
-
-// Statement classification used by Exec, Execute and the change log.
-bool isNotQuery(std::string_view command);
-bool isChangeStatement(std::string_view command);
-bool isFailure(int resultCode, std::string_view command);
 
 }  // namespace vorel::sql

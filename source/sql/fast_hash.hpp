@@ -8,10 +8,9 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
+#include "platform/value/ordered_map.hpp"
 #include "platform/value/value.hpp"
 
 namespace vorel::sql {
@@ -24,40 +23,15 @@ class SqlFastHash {
   explicit SqlFastHash(std::optional<int> partSize = std::nullopt) : nPartSize(partSize) {}
 
   bool Insert(const std::string& key, V value) {
-    if (items_.size() > kMaxKeys) {
-      // Swap out so the old entries are released now, not at the next rehash.
-      std::vector<std::pair<std::string, V>>().swap(items_);
-      std::unordered_map<std::string, std::size_t>().swap(index_);
-    }
-    auto it = index_.find(key);
-    if (it != index_.end()) {
-      items_[it->second].second = std::move(value);
-    } else {
-      index_.emplace(key, items_.size());
-      items_.emplace_back(key, std::move(value));
-    }
+    if (map_.size() > kMaxKeys) map_.clear();
+    map_.slot(key, key) = std::move(value);
     return true;
   }
 
-  V* Find(const std::string& key) {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
-  }
-  const V* Find(const std::string& key) const {
-    auto it = index_.find(key);
-    return it == index_.end() ? nullptr : &items_[it->second].second;
-  }
+  V* Find(const std::string& key) { return map_.find(key); }
+  const V* Find(const std::string& key) const { return map_.find(key); }
 
-  bool Delete(const std::string& key) {
-    auto it = index_.find(key);
-    if (it == index_.end()) return false;
-    std::size_t pos = it->second;
-    index_.erase(it);
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (auto& [k, idx] : index_)
-      if (idx > pos) --idx;
-    return true;
-  }
+  bool Delete(const std::string& key) { return map_.erase(key); }
 
   bool Update(const std::string& key, V value) {
     V* slot = Find(key);
@@ -68,22 +42,22 @@ class SqlFastHash {
 
   // Position is 1-based in insertion order; always answers false.
   bool UpdateIndex(std::size_t position, V value) {
-    if (position >= 1 && position <= items_.size()) items_[position - 1].second = std::move(value);
+    if (position >= 1 && position <= map_.size()) map_.items()[position - 1].second = std::move(value);
     return false;
   }
 
   // fn(key, value, 1-based position) for every entry in insertion order.
   void Haeval(const std::function<void(const std::string&, V&, std::size_t)>& fn) {
-    for (std::size_t i = 0; i < items_.size(); ++i) fn(items_[i].first, items_[i].second, i + 1);
+    auto& items = map_.items();
+    for (std::size_t i = 0; i < items.size(); ++i) fn(items[i].first, items[i].second, i + 1);
   }
 
-  std::size_t size() const { return items_.size(); }
+  std::size_t size() const { return map_.size(); }
 
   std::optional<int> nPartSize;  // a sizing hint only
 
  private:
-  std::vector<std::pair<std::string, V>> items_;
-  std::unordered_map<std::string, std::size_t> index_;
+  platform::OrderedMap<std::string, V> map_;
 };
 
 }  // namespace vorel::sql

@@ -7,9 +7,7 @@
 #include "platform/os/file.hpp"
 #include "platform/serial/serial_text.hpp"
 #include "platform/value/text.hpp"
-#include "source/sql/connection.hpp"
-#include "source/sql/registry.hpp"
-#include "source/sql/sql_settings.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -79,11 +77,6 @@ std::string textLiteral(std::string_view text, int systemId) {
   return "'" + escaped + "'";
 }
 
-int activeSystemId() {
-  SR_CONNECTION* c = SR_GETCONNECTION();
-  return c ? c->nSystemID : sysid::Unknown;
-}
-
 }  // namespace
 
 std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
@@ -126,8 +119,7 @@ std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId
   return textLiteral(serialForm(value), systemId);
 }
 
-std::string SR_CDBVALUE(const Value& value, std::optional<int> systemId) {
-  int sys = systemId ? *systemId : activeSystemId();
+std::string SR_CDBVALUE(const Value& value, int sys) {
   char letter = value.typeLetter();
   return SR_SUBQUOTED(std::string_view(&letter, 1), value, sys);
 }
@@ -247,55 +239,6 @@ Value SR_BLANKVAR(std::string_view type, int length, int decimals) {
   }
   if (type == "T") return Value(platform::Timestamp{});
   return Value("");
-}
-
-namespace {
-int& histCounter() {
-  static int counter = 1;
-  return counter;
-}
-
-std::string nextHistAlias() {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "W%03d", ++histCounter());
-  return buf;
-}
-
-void settleHistCounter() {
-  if (histCounter() >= 995) histCounter() = 1;
-}
-
-std::string histCondition(int kind, const std::string& table, const std::string& key, platform::Date date, int sys,
-                          const std::string& a, const std::string& b) {
-  std::string s = "(" + a + ".DT__HIST = (SELECT" + (kind == 3 ? " MIN(" : " MAX(") + b + ".DT__HIST) FROM " + table +
-                  " " + b + " WHERE " + a + "." + key + "=" + b + "." + key;
-  if (kind == 0) s += " AND " + b + ".DT__HIST <= " + SR_CDBVALUE(Value(date), sys);
-  return s + "))";
-}
-}  // namespace
-
-void resetHistAliasCounter() { histCounter() = 1; }
-
-std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
-                              std::optional<platform::Date> date, std::optional<int> systemId) {
-  platform::Date d = date ? *date : SR_GETACTIVEDT().asDate();
-  int sys = systemId ? *systemId : activeSystemId();
-  std::string a = nextHistAlias();
-  std::string b = nextHistAlias();
-  nextHistAlias();
-  settleHistCounter();
-  return "SELECT " + a + ".* FROM " + table + " " + a + " WHERE \r\n" + histCondition(kind, table, key, d, sys, a, b);
-}
-
-std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
-                                   std::optional<platform::Date> date, std::optional<int> systemId,
-                                   const std::string& alias) {
-  platform::Date d = date ? *date : SR_GETACTIVEDT().asDate();
-  int sys = systemId ? *systemId : activeSystemId();
-  std::string b = nextHistAlias();
-  nextHistAlias();
-  settleHistCounter();
-  return histCondition(kind, table, key, d, sys, alias, b);
 }
 
 bool SR_PHFILE(const Value& name) {

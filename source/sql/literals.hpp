@@ -18,8 +18,10 @@ namespace vorel::sql {
 // Literal of a value of the given type letter ("C" "M" "D" "N" "L" "T"; any
 // other letter: the serial form as a text literal).
 std::string SR_SUBQUOTED(std::string_view type, const platform::Value& value, int systemId);
-// SR_SUBQUOTED with the value's own type letter; system default: the active connection's.
-std::string SR_CDBVALUE(const platform::Value& value, std::optional<int> systemId = std::nullopt);
+// SR_SUBQUOTED with the value's own type letter; without a system, the
+// active connection's (message 7 when there is none).
+std::string SR_CDBVALUE(const platform::Value& value, int systemId);
+std::string SR_CDBVALUE(const platform::Value& value);
 // The content of a text literal without its quotes.
 std::string SR_ESCAPESTRING(std::string_view text, int systemId);
 // A quoted identifier: lower-cased, with the quote character doubled inside.
@@ -44,10 +46,14 @@ std::string SR_VAL2CHARQ(const platform::Value& value);
 platform::Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length = std::nullopt);
 platform::Value SR_BLANKVAR(std::string_view type, int length, int decimals);
 
-// Historic (date-versioned) tables.
+// Historic (date-versioned) tables; date default: the active date; without a
+// system, the active connection's.
 std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
-                              std::optional<platform::Date> date = std::nullopt,
-                              std::optional<int> systemId = std::nullopt);
+                              std::optional<platform::Date> date, int systemId);
+std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
+                              std::optional<platform::Date> date = std::nullopt);
+std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
+                                   std::optional<platform::Date> date, int systemId, const std::string& alias);
 std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
                                    std::optional<platform::Date> date, std::optional<int> systemId,
                                    const std::string& alias);

@@ -2,9 +2,7 @@
 
 #include "platform/os/file.hpp"
 #include "platform/os/log_writer.hpp"
-#include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sql/registry.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -36,42 +34,6 @@ void SR_MSGLOGFILE(std::initializer_list<Value> values) {
     items.push_back(v);
   }
   SR_LOGFILE("sqlerror.log", items);
-}
-
-namespace {
-template <typename F>
-void bothSessions(const Value& connection, F&& f) {
-  SR_CONNECTION* c = SR_CHECKCONNECTION(connection);
-  if (!c) return;
-  f(*c);
-  if (c->oSqlTransact) f(*c->oSqlTransact);
-}
-}  // namespace
-
-bool SR_STARTLOG(const Value& connection) {
-  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToDBF = true; });
-  return true;
-}
-
-void SR_STOPLOG(const Value& connection) {
-  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToDBF = false; });
-}
-
-bool SR_STARTTRACE(const Value& connection) {
-  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToScreen = true; });
-  return true;
-}
-
-void SR_STOPTRACE(const Value& connection) {
-  bothSessions(connection, [](SR_CONNECTION& c) { c.lTraceToScreen = false; });
-}
-
-Value SR_SETTIMETRACE(const Value& connection, const Value& minimum) {
-  SR_CONNECTION* c = SR_CHECKCONNECTION(connection);
-  if (!c) return {};
-  Value previous = c->nTimeTraceMin;
-  if (minimum.isNumber()) c->nTimeTraceMin = static_cast<int>(minimum.asInt());
-  return previous;
 }
 
 platform::Error makeRuntimeError(const std::string& text, const std::string& subSystem, const std::string& operation) {

@@ -110,7 +110,7 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a) {
     SR_MSGLOGFILE({Value("Invalid connection type in SR_AddConnection() :" + std::to_string(a.nType))});
     return -1;
   }
-  main->lQueryOnly = queryOnly;
+  main->opts.lQueryOnly = queryOnly;
 
   ConnectArgs ca;
   ca.cUser = a.cUser;

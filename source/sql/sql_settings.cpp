@@ -1,9 +1,8 @@
 #include "source/sql/sql_settings.hpp"
 
-#include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
-#include "source/sql/registry.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -75,17 +74,16 @@ Value setText(std::string& slot, const Value& v) {
 
 std::string upperTrimmed(const Value& v) { return tf::upper(tf::trim(v.isText() ? v.asText() : SR_VAL2CHARQ(v))); }
 
-Value tablespace(std::string& slot, const Value& v, std::string SR_CONNECTION::*member) {
-  if (v.isText()) {
-    Value previous = slot;
-    slot = v.asText();
-    return previous;
+std::string& tablespaceSlot(Tablespace kind) {
+  switch (kind) {
+    case Tablespace::Data:
+      return s().tblSpaceData;
+    case Tablespace::Index:
+      return s().tblSpaceIndx;
+    case Tablespace::Lob:
+      break;
   }
-  if (slot.empty()) {
-    SR_CONNECTION* c = SR_GETCONNECTION();
-    if (c && !(c->*member).empty()) return c->*member;
-  }
-  return slot;
+  return s().tblSpaceLob;
 }
 
 }  // namespace
@@ -126,9 +124,8 @@ Value SR_SETSYNTHETICINDEXMINIMUN(const Value& v) {
   return previous;
 }
 
-Value SR_GETSYNTHETICINDEXMINIMUN() {
-  SR_CONNECTION* c = SR_GETCNN();
-  if (c && (c->nSystemID == sysid::PostgreSql || c->nSystemID == sysid::Oracle)) return s().syntheticMinimum;
+Value syntheticIndexMinimum(int systemId) {
+  if (systemId == sysid::PostgreSql || systemId == sysid::Oracle) return s().syntheticMinimum;
   return 10;
 }
 
@@ -150,9 +147,18 @@ Value SR_GETSVINDEX() {
 }
 
 Value SR_SETRDDTEMP(const Value& v) { return setText(s().rddTemp, v); }
-Value SR_SETTBLSPACEDATA(const Value& v) { return tablespace(s().tblSpaceData, v, &SR_CONNECTION::cDsnTblData); }
-Value SR_SETTBLSPACEINDX(const Value& v) { return tablespace(s().tblSpaceIndx, v, &SR_CONNECTION::cDsnTblIndx); }
-Value SR_SETTBLSPACELOB(const Value& v) { return tablespace(s().tblSpaceLob, v, &SR_CONNECTION::cDsnTblLob); }
+Value setTablespace(Tablespace kind, const Value& v, const std::string& connectionDefault) {
+  std::string& slot = tablespaceSlot(kind);
+  if (v.isText()) {
+    Value previous = slot;
+    slot = v.asText();
+    return previous;
+  }
+  if (slot.empty() && !connectionDefault.empty()) return connectionDefault;
+  return slot;
+}
+
+bool tablespaceSet(Tablespace kind) { return !tablespaceSlot(kind).empty(); }
 Value SR_SETCOLLATION(const Value& v) { return setText(s().collation, v); }
 Value SR_EVALFILTERS(const Value& v) { return setAny(s().evalFilters, v); }
 Value SR_ERRORONGOTOTOINVALIDRECORD(const Value& v) { return setAny(s().errorOnGotoInvalid, v); }
@@ -174,37 +180,21 @@ Value SR_SETTOOLSOWNER(const Value& v) {
   return previous;
 }
 
-Value SR_GETTOOLSOWNER() {
-  if (s().toolsOwner.empty()) {
-    SR_CONNECTION* c = SR_GETCONNECTION();
-    if (c && !c->cOwner.empty()) return c->cOwner;
-  }
+bool toolsOwnerSet() { return !s().toolsOwner.empty(); }
+
+Value toolsOwner(const std::string& connectionOwner) {
+  if (s().toolsOwner.empty() && !connectionOwner.empty()) return connectionOwner;
   return s().toolsOwner;
 }
 
-Value SR_SETGLOBALOWNER(const Value& v) {
-  if (!v.isNil()) return setAny(s().globalOwner, v);
-  if (s().globalOwner.isEmpty()) {
-    SR_CONNECTION* c = SR_GETCNN();
-    if (c && !c->cOwner.empty()) return c->cOwner;
-  }
+Value setGlobalOwner(const Value& v) { return setAny(s().globalOwner, v); }
+
+Value globalOwner(const std::string& connectionOwner) {
+  if (s().globalOwner.isEmpty() && !connectionOwner.empty()) return connectionOwner;
   return s().globalOwner;
 }
 
 Value SR_GETGLOBALOWNER() { return s().globalOwner; }
-
-Value SR_USESEQUENCES(const Value& connection) {
-  SR_CONNECTION* c = SR_GETCONNECTION(connection);
-  return c ? c->lUseSequences : true;
-}
-
-Value SR_SETUSESEQUENCES(const Value& v, const Value& connection) {
-  SR_CONNECTION* c = SR_GETCONNECTION(connection);
-  if (!c) return true;
-  Value previous = c->lUseSequences;
-  if (v.isLogical()) c->lUseSequences = v.asLogical();
-  return previous;
-}
 
 Value SR_GETACTIVEDT() { return s().activeDate; }
 

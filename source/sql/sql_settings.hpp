@@ -71,6 +71,18 @@ bool SR_GETSERIALIZEARRAYASJSON();
 bool SR_GETSQL2008NEWTYPES();
 bool GETPGSOLDBEHAVIOR();
 
+// The forms of the settings above whose answer falls back on a connection's
+// own value: the SR_* entry points hand in the active connection's (its
+// tablespace key, its owner, its system).
+enum class Tablespace { Data, Index, Lob };
+Value setTablespace(Tablespace kind, const Value& v, const std::string& connectionDefault);
+bool tablespaceSet(Tablespace kind);
+Value syntheticIndexMinimum(int systemId);
+bool toolsOwnerSet();
+Value toolsOwner(const std::string& connectionOwner);
+Value setGlobalOwner(const Value& v);
+Value globalOwner(const std::string& connectionOwner);
+
 // Typed readers for the hot paths.
 const std::string& recnoName();
 const std::string& deletedName();

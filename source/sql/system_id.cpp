@@ -83,18 +83,18 @@ void SR_CONNECTION::DetectTargetDb() {
     case 15:
     case 16:
     case 17:
-      lComments = false;
+      opts.lComments = false;
       break;
     case 11:
-      lComments = false;
+      opts.lComments = false;
       if (has(vers, "05.03")) {
         cSystemName = "DB2/400";
         usedName = "DB2/400";
       }
       break;
     case sysid::Unknown:
-      if (lQueryOnly) {
-        lComments = false;
+      if (opts.lQueryOnly) {
+        opts.lComments = false;
       } else {
         cTargetDB = usedName;
         RuntimeErr(std::nullopt, SR_MSG(msg::UnsupportedDatabase) + cSystemName + " " + cSystemVers);
@@ -117,7 +117,7 @@ std::string SR_CONNECTION::SQLType(int code, const Value&, int length) {
       break;
     case 5:
     case -6:
-      return lQueryOnly ? "N" : "L";
+      return opts.lQueryOnly ? "N" : "L";
     case -7:
       return "L";
     case 2:
@@ -161,7 +161,7 @@ int SR_CONNECTION::SQLLen(int code, int length, int decimals) {
       return length;
     case 5:
     case -6:
-      return lQueryOnly ? 10 : 1;
+      return opts.lQueryOnly ? 10 : 1;
     case -7:
       return 1;
     case 2:

@@ -41,7 +41,7 @@ SR_WORKAREA::~SR_WORKAREA() {
 }
 
 std::string SR_WORKAREA::comment(const char* text) const {
-  return oSql && oSql->lComments ? std::string(text) : std::string();
+  return oSql && oSql->opts.lComments ? std::string(text) : std::string();
 }
 
 std::string SR_WORKAREA::quotedRecnoName() const { return sql::SR_DBQUALIFY(cRecnoName, systemId()); }

@@ -241,7 +241,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   while (info.len() < ti::ReadSlots) info.push(Value());
   if (!info.at(ti::Connection).isEmpty()) oSql = sql::SR_GETCONNECTION(info.at(ti::Connection));
   if (info.at(ti::UseTransact).logicalOr(false) && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
-  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->lAllInCache);
+  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->opts.lAllInCache);
 
   aFilters.clear();
   if (info.at(ti::Filters).isArray())

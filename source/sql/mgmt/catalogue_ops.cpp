@@ -32,7 +32,7 @@ std::string tools() { return SR_GETTOOLSOWNER().textOr(""); }
 
 std::string literal(const std::string& text, int sys) { return SR_SUBQUOTED("C", Value(text), sys); }
 
-std::string comment(const SR_CONNECTION& c, const char* text) { return c.lComments ? text : ""; }
+std::string comment(const SR_CONNECTION& c, const char* text) { return c.opts.lComments ? text : ""; }
 
 bool ok(int result) { return result == rc::Ok || result == rc::OkWithInfo; }
 

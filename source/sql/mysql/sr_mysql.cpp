@@ -1,7 +1,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 
 #include "source/sql/logs.hpp"
-#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/memo_decoder.hpp"
 
 namespace vorel::sql {
 
@@ -15,7 +15,7 @@ constexpr unsigned long kMinimumVersion = 40105;  // 4.1.5
 
 void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   MysSessionPtr s = MYSCONNECT(cHost, cUser, cPassword, cDTB, cPort ? Value(*cPort) : Value(), Value(cDTB),
-                               args.nTimeout ? Value(*args.nTimeout) : Value(), Value(lCompress));
+                               args.nTimeout ? Value(*args.nTimeout) : Value(), Value(opts.lCompress));
   const int status = MYSSTATUS(s.get());
   if (status != 0) {
     nRetCode = status;
@@ -30,7 +30,7 @@ void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   session_ = std::move(s);
   const unsigned long version = MYSVERS(*session_);
   const std::string versionText = std::to_string(version);
-  if (!lQueryOnly && version < kMinimumVersion) {
+  if (!opts.lQueryOnly && version < kMinimumVersion) {
     char minimum[16];
     std::snprintf(minimum, sizeof minimum, "%10lu", kMinimumVersion);
     SR_MSGLOGFILE(
@@ -74,11 +74,15 @@ int SR_MYSQL::RollBack() {
 }
 
 std::optional<Fields> SR_MYSQL::IniFields(const IniFieldsArgs& a) {
-  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  Statement described;
+  if (a.reselect) {
+    described = reselectForIniFields(a);
+    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  }
   if (!session_ || MYSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = MYSCOLS(*session_);
   aFields = MYSQUERYATTR(*session_);
-  if (a.reselect && !a.loadCache) FreeStatement();
+  if (a.loadCache) described.release();  // the cache reads the rows next
   return aFields;
 }
 
@@ -102,7 +106,8 @@ int SR_MYSQL::FetchRaw(bool, const Fields&) {
 }
 
 bool SR_MYSQL::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_) MYSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
+  if (session_)
+    MYSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
   return true;
 }
 

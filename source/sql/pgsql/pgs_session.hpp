@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
-#include "source/sql/mysql/column_description.hpp"
-#include "source/sql/mysql/row_converter.hpp"
+#include "source/sql/column_description.hpp"
 #include "source/sql/pgsql/pg_handle.hpp"
+#include "source/sql/row_converter.hpp"
 
 namespace vorel::sql {
 

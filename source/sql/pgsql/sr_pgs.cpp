@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "source/sql/logs.hpp"
-#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/memo_decoder.hpp"
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
@@ -113,7 +113,11 @@ int SR_PGS::RollBack() {
 }
 
 std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
-  if (a.reselect && !reselectForIniFields(a)) return std::nullopt;
+  Statement described;
+  if (a.reselect) {
+    described = reselectForIniFields(a);
+    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  }
   if (!session_ || PGSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = PGSCOLS(*session_);
   Fields rows;
@@ -130,7 +134,7 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
     rows = PGSQUERYATTR(*session_);
   }
   aFields = rows;
-  if (a.reselect && !a.loadCache) FreeStatement();
+  if (a.loadCache) described.release();  // the cache reads the rows next
   return rows;
 }
 
@@ -160,7 +164,8 @@ int SR_PGS::FetchRaw(bool, const Fields&) {
 }
 
 bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_) PGSLINEPROCESSED(*session_, 4096, fields, lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
+  if (session_)
+    PGSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
   return true;
 }
 

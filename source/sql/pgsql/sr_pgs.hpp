@@ -30,6 +30,7 @@ class SR_PGS : public SR_CONNECTION {
   // The connect text as the layer shows it: keywords and values without the
   // password (libpq receives them as separate parameters).
   const std::string& connectText() const { return cConnect; }
+  bool connected() const { return static_cast<bool>(session_); }
 
  protected:
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;

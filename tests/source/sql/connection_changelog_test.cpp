@@ -148,8 +148,8 @@ TEST_F(ChangeLogTest, LowLevelTraceFromTheEnvironment) {
   FakeConnection& c = connect();
   ::unsetenv("QUERYDEBUG");
   ::unsetenv("QUERYDEBUGCOUNTER");
-  EXPECT_TRUE(c.lLowLevSqlDbg);
-  EXPECT_FALSE(c.oSqlTransact->lLowLevSqlDbg);
+  EXPECT_TRUE(c.opts.lLowLevSqlDbg);
+  EXPECT_FALSE(c.oSqlTransact->opts.lLowLevSqlDbg);
   std::remove("sqltrace.log");
   c.Exec("  SELECT 1");
   SR_CONNECTION::lFreezed = true;

@@ -39,6 +39,36 @@ TEST_F(ExecTest, StatementClassification) {
   EXPECT_FALSE(isChangeStatement("CREATE TABLE t"));
 }
 
+TEST_F(ExecTest, AChangeStatementIsKnownByItsWholeFirstWord) {
+  struct Case {
+    const char* command;
+    bool change;
+  };
+  const Case cases[] = {
+      {"UPDATE t SET a = 1", true},
+      {"  delete from t", true},
+      {"Insert into t values (1)", true},
+      {"", false},
+      {"DATE", false},
+      {"SERT x", false},
+      {"UPDATEX t", false},
+      {"DELETED", false},
+      {"SELECT 1", false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(isChangeStatement(k.command), k.change) << '"' << k.command << '"';
+}
+
+TEST_F(ExecTest, OnlyChangeStatementsCountTowardsTheAutomaticCommit) {
+  FakeConnection& c = connect();
+  c.nAutoCommit = 1;
+  c.Exec("DATE", false);
+  c.Exec("", false);
+  EXPECT_EQ(c.nIteractions, 0);
+  EXPECT_EQ(events(), (std::vector<std::string>{"M: DATE", "M: "}));
+  c.Exec("DELETE FROM t", false);
+  EXPECT_EQ(events().back(), "M: COMMIT");
+}
+
 TEST_F(ExecTest, RaisedFailureRollsBackLogsAndRaises) {
   FakeConnection& c = connect();
   journal().script = [](const std::string&) { return Answer{1146}; };

@@ -109,7 +109,7 @@ TEST_F(FetchTest, TextModeWrapsMemos) {
   c.Exec("SELECT id", true, true);
   EXPECT_EQ(c.cResult,
             "ID " + std::string("NOTE") + std::string(26, '-') + " \r\n" + "a  " + std::string(30, 'x') + " \r\n");
-  c.lShowTxtMemo = true;
+  c.opts.lShowTxtMemo = true;
   c.Exec("SELECT id", true, true);
   std::string expected = "ID NOTE" + std::string(75, '-') + " \r\n" + "a  " + std::string(70, 'x') +
                          std::string(9, ' ') + " \r\n" + "   " + std::string(20, 'y') + std::string(59, ' ') + " \r\n";

@@ -22,8 +22,8 @@ TEST_F(ConnectionStringTest, KeysFillTheMembers) {
   EXPECT_EQ(c.cCharSet, "latin1");
   EXPECT_EQ(c.nAutoCommit, 5);
   EXPECT_EQ(c.cOwner, "sales.");
-  EXPECT_TRUE(c.lCluster);
-  EXPECT_TRUE(c.lCompress);
+  EXPECT_TRUE(c.opts.lCluster);
+  EXPECT_TRUE(c.opts.lCompress);
   EXPECT_EQ(c.cDsnTblIndx, "ix");
   EXPECT_EQ(c.cApp, "tool");
   EXPECT_EQ(c.sslcert, "c.pem");
@@ -35,9 +35,24 @@ TEST_F(ConnectionStringTest, RepeatedKeysConcatenateAndPortsReadAsNumbers) {
   FakeConnection& c = connect(sysid::MySql, "HST=a;HST=b;SERVER=c;PRT=x1;UID=u");
   EXPECT_EQ(c.cHost, "abc");
   EXPECT_EQ(c.cPort, 0);
-  EXPECT_FALSE(c.lCompress);
+  EXPECT_FALSE(c.opts.lCompress);
   FakeConnection& d = connect(sysid::MySql, "HST=a;UID=u");
   EXPECT_EQ(d.cPort, std::nullopt);
+}
+
+TEST_F(ConnectionStringTest, YesIsAWholeWord) {
+  struct Case {
+    const char* value;
+    bool yes;
+  };
+  const Case cases[] = {{"Y", true},   {"s", true},    {"True", true}, {"", false}, {"E", false},
+                        {"TR", false}, {"Y,S", false}, {"yes", false}, {"N", false}};
+  for (const Case& k : cases) {
+    const std::string v = k.value;
+    FakeConnection& c = connect(sysid::MySql, "HST=h;UID=u;CLUSTER=" + v + ";COMPRESS=" + v);
+    EXPECT_EQ(c.opts.lCluster, k.yes) << "CLUSTER=" << v;
+    EXPECT_EQ(c.opts.lCompress, k.yes) << "COMPRESS=" << v;
+  }
 }
 
 TEST_F(ConnectionStringTest, ValuesArriveIntact) {

@@ -52,13 +52,13 @@ class FakeConnection : public SR_CONNECTION {
  public:
   std::string className() const override { return "SR_FAKE"; }
 
-  std::string tag() const { return lCounter ? "T" : "M"; }
+  std::string tag() const { return opts.lCounter ? "T" : "M"; }
   const std::string& user() const { return cUser; }
   const std::string& password() const { return cPassword; }
 
   void ConnectRaw(const ConnectArgs& args) override {
     connectText = args.cConnect;
-    bool refuse = lCounter ? journal().refuseTransact : journal().refuseMain;
+    bool refuse = opts.lCounter ? journal().refuseTransact : journal().refuseMain;
     if (refuse) {
       nRetCode = -1;
       nSystemID = 0;
@@ -69,7 +69,7 @@ class FakeConnection : public SR_CONNECTION {
     cSystemName = nSystemID == sysid::PostgreSql ? "PostgreSQL Native" : "MySql Native";
     cSystemVers = "fake 1.0";
     cTargetDB = "FAKE";
-    uSid = lCounter ? 202 : 101;
+    uSid = opts.lCounter ? 202 : 101;
   }
   void End() override {
     journal().events.push_back(tag() + ": END");

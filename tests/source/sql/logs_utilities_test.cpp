@@ -51,14 +51,14 @@ TEST_F(LogsTest, RuntimeError) {
 TEST_F(LogsTest, TraceSwitchesCoverTheTransactionConnection) {
   SR_CONNECTION& c = connect();
   EXPECT_TRUE(SR_STARTLOG());
-  EXPECT_TRUE(c.lTraceToDBF);
-  EXPECT_TRUE(c.oSqlTransact->lTraceToDBF);
+  EXPECT_TRUE(c.opts.lTraceToDBF);
+  EXPECT_TRUE(c.oSqlTransact->opts.lTraceToDBF);
   SR_STOPLOG(1);
-  EXPECT_FALSE(c.oSqlTransact->lTraceToDBF);
+  EXPECT_FALSE(c.oSqlTransact->opts.lTraceToDBF);
   EXPECT_TRUE(SR_STARTTRACE());
-  EXPECT_TRUE(c.oSqlTransact->lTraceToScreen);
+  EXPECT_TRUE(c.oSqlTransact->opts.lTraceToScreen);
   SR_STOPTRACE();
-  EXPECT_FALSE(c.lTraceToScreen);
+  EXPECT_FALSE(c.opts.lTraceToScreen);
   EXPECT_EQ(SR_SETTIMETRACE(1), Value(1000));
   EXPECT_EQ(SR_SETTIMETRACE(1, 50), Value(1000));
   EXPECT_EQ(c.nTimeTraceMin, 50);
@@ -67,8 +67,8 @@ TEST_F(LogsTest, TraceSwitchesCoverTheTransactionConnection) {
 
   int n = SR_ADDCONNECTION(53, "HST=h");
   SR_STARTLOG(n);
-  EXPECT_TRUE(SR_GETCONNECTION(n)->lTraceToDBF);
-  EXPECT_FALSE(c.lTraceToDBF);
+  EXPECT_TRUE(SR_GETCONNECTION(n)->opts.lTraceToDBF);
+  EXPECT_FALSE(c.opts.lTraceToDBF);
 }
 
 TEST_F(LogsTest, ScreenTraceShowsEachStatement) {

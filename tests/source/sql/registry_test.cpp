@@ -38,7 +38,7 @@ TEST_F(RegistryTest, NumbersFromOneAndKeepsTheFirstActive) {
   EXPECT_EQ(SR_GETCONNECTION(2)->nID, 2);
   EXPECT_EQ(SR_GETCONNECTION(2)->nConnectionType, 4);
   EXPECT_EQ(SR_GETCONNECTION(2)->oSqlTransact->nConnectionType, 4);
-  EXPECT_TRUE(SR_GETCONNECTION(2)->oSqlTransact->lCounter);
+  EXPECT_TRUE(SR_GETCONNECTION(2)->oSqlTransact->opts.lCounter);
   EXPECT_EQ(SR_GETCONNECTION()->cHost, "a");
 
   EXPECT_EQ(SR_SETACTIVECONNECTION(0), -1);
@@ -66,10 +66,10 @@ TEST_F(RegistryTest, InvalidTypesAreRefusedAndLogged) {
 TEST_F(RegistryTest, TypesChooseTransactionConnectionAndQueryOnly) {
   int n53 = SR_ADDCONNECTION(53, "HST=h");
   EXPECT_FALSE(SR_GETCONNECTION(n53)->oSqlTransact);
-  EXPECT_FALSE(SR_GETCONNECTION(n53)->lQueryOnly);
+  EXPECT_FALSE(SR_GETCONNECTION(n53)->opts.lQueryOnly);
   int n103 = SR_ADDCONNECTION(103, "HST=h");
   EXPECT_FALSE(SR_GETCONNECTION(n103)->oSqlTransact);
-  EXPECT_TRUE(SR_GETCONNECTION(n103)->lQueryOnly);
+  EXPECT_TRUE(SR_GETCONNECTION(n103)->opts.lQueryOnly);
 }
 
 TEST_F(RegistryTest, RefusedConnectionRegistersNothing) {

@@ -84,7 +84,7 @@ TEST_F(SettingsTest, EveryDefault) {
   EXPECT_EQ(SR_SETTRACELOG(), Value("sqltrace.log"));
   EXPECT_EQ(c.nTimeTraceMin, 1000);
   EXPECT_EQ(c.nMaxTextLines, 100);
-  EXPECT_TRUE(c.lComments);
+  EXPECT_TRUE(c.opts.lComments);
 }
 
 TEST_F(SettingsTest, SettersReturnThePreviousValueAndTakeOnlyTheirKind) {

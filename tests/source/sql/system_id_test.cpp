@@ -39,7 +39,7 @@ TEST_F(SystemIdTest, DetectTargetDb) {
       {"Pervasive.SQL", "1", 17},
   };
   SR_CONNECTION& c = connect();
-  c.lQueryOnly = true;  // an unknown system must not raise here
+  c.opts.lQueryOnly = true;  // an unknown system must not raise here
   for (const auto& k : cases) {
     c.cSystemName = k.name;
     c.cSystemVers = k.version;
@@ -64,11 +64,11 @@ TEST_F(SystemIdTest, UnknownSystemRaisesOnAFullConnection) {
   } catch (const platform::Error& e) {
     EXPECT_EQ(e.description.rfind("Unsupported database : Nothing 1.0\r\n", 0), 0u) << e.description;
   }
-  c.lQueryOnly = true;
-  c.lComments = true;
+  c.opts.lQueryOnly = true;
+  c.opts.lComments = true;
   c.DetectTargetDb();
   EXPECT_EQ(c.nSystemID, 0);
-  EXPECT_FALSE(c.lComments);
+  EXPECT_FALSE(c.opts.lComments);
 }
 
 TEST_F(SystemIdTest, TypeMapping) {
@@ -82,10 +82,10 @@ TEST_F(SystemIdTest, TypeMapping) {
                         {-3, 0, "M"}, {93, 8, "T"},  {-40, 8, "T"}, {12, 4000, "U"}, {999, 1, "U"}};
   for (const auto& k : cases) EXPECT_EQ(c.SQLType(k.code, Value(), k.length), k.type) << k.code;
   EXPECT_NE(readFile("sqlerror.log").find("Undefined SQL datatype: 999"), std::string::npos);
-  c.lQueryOnly = true;
+  c.opts.lQueryOnly = true;
   EXPECT_EQ(c.SQLType(5), "N");
   EXPECT_EQ(c.SQLLen(5, 0), 10);
-  c.lQueryOnly = false;
+  c.opts.lQueryOnly = false;
 
   EXPECT_EQ(c.SQLLen(2, 38, 0), 38);
   EXPECT_EQ(c.SQLLen(2, 25, 2), 20);

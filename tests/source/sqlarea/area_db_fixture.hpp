@@ -38,7 +38,7 @@ class AreaDb : public sql::testing::MgmtDb {
 
   static void traceStatements(sql::SR_CONNECTION& c) {
     for (sql::SR_CONNECTION* s : {&c, c.oSqlTransact.get()})
-      if (s) s->lLowLevSqlDbg = true;
+      if (s) s->opts.lLowLevSqlDbg = true;
   }
 
   // A table in the driver's layout: record number and deleted flag last, the

@@ -53,24 +53,10 @@ class SrMysql : public ::testing::Test {
   std::string table_;
 };
 
-TEST_F(SrMysql, ConnectSetsTheSystemAndTheSession) {
-  EXPECT_EQ(c_->cSystemName, "MySql Native");
-  EXPECT_EQ(c_->cTargetDB, "MYSQL NATIVE");
-  EXPECT_GE(std::stol(c_->cSystemVers), 40105);
-  EXPECT_GT(c_->uSid, 0);
-  EXPECT_EQ(rows(*c_, "SELECT CONNECTION_ID()").at(1).at(1).asInt(), c_->uSid);
-}
+// The contract both drivers keep is in driver_contract_db_test.cpp; here is
+// what only this driver does.
 
-TEST_F(SrMysql, RefusedConnectionLogsTheReasonWithoutThePassword) {
-  const std::string wrong = server_.password + "Zq9";
-  auto bad = open(server_, wrong);
-  EXPECT_EQ(bad->nSystemID, 0);
-  EXPECT_EQ(bad->nRetCode, -1);
-  EXPECT_FALSE(bad->connected());
-  const std::string log = cwd_.read("sqlerror.log");
-  EXPECT_NE(log.find("Connection Error\t1045\tAccess denied"), std::string::npos) << log;
-  EXPECT_EQ(log.find(wrong), std::string::npos);
-}
+TEST_F(SrMysql, ConnectReportsTheServerVersionAsANumber) { EXPECT_GE(std::stol(c_->cSystemVers), 40105); }
 
 TEST_F(SrMysql, ExecuteFetchAndReadRows) {
   c_->Exec("CREATE TABLE " + table_ + " (id INT NOT NULL, name VARCHAR(10), memo TEXT, flag TINYINT)");
@@ -115,16 +101,9 @@ TEST_F(SrMysql, ExecuteFetchAndReadRows) {
   }
 }
 
-TEST_F(SrMysql, TableDescriptionByReselect) {
+TEST_F(SrMysql, ReselectForTheCacheKeepsTheResultOpen) {
   c_->Exec("CREATE TABLE " + table_ + " (sr_recno DECIMAL(15,0), c CHAR(3))");
   c_->Exec("INSERT INTO " + table_ + " VALUES (2, 'b'), (1, 'a')");
-  const auto fields = c_->GetStruct(table_);
-  ASSERT_TRUE(fields);
-  ASSERT_EQ(fields->size(), 2u);
-  EXPECT_EQ((*fields)[1].name, "C");
-  EXPECT_EQ((*fields)[1].length, 3);
-  EXPECT_EQ(c_->cLastComm, "SELECT A.* FROM " + table_ + " A  WHERE 1 = 0 /* Open Workarea */");
-
   IniFieldsArgs cache;
   cache.table = table_;
   cache.loadCache = true;
@@ -133,10 +112,6 @@ TEST_F(SrMysql, TableDescriptionByReselect) {
   ASSERT_EQ(c_->FetchRaw(true, c_->aFields), 0) << "the result stays open for the cache";
   EXPECT_EQ(c_->FieldGet(2, c_->aFields, true), Value("a  "));
   c_->FreeStatement();
-
-  IniFieldsArgs missing;
-  missing.table = "no_such_table_vorel";
-  EXPECT_FALSE(c_->IniFields(missing));
 }
 
 // Rows are read from the stored result by position: a large result read in
@@ -204,23 +179,6 @@ TEST_F(SrMysql, MultiStatementTextThenANormalStatement) {
                      " VALUES (2)"),
             0);
   EXPECT_EQ(rows(*c_, "SELECT COUNT(*) FROM " + table_).at(1).at(1).asInt(), 2);
-}
-
-TEST_F(SrMysql, KilledSessionGivesTheLayersErrorNotACrash) {
-  auto killer = open(server_, server_.password);
-  ASSERT_EQ(killer->KillConnectionID(c_->uSid), 0);
-  try {
-    c_->Exec("SELECT 1");
-    FAIL() << "no error";
-  } catch (const platform::Error& e) {
-    EXPECT_EQ(e.subSystem, "SR_MYSQL");
-    EXPECT_NE(e.description.find("(-1) "), std::string::npos) << e.description;
-  }
-  EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
-  EXPECT_EQ(c_->Commit(), -1);
-  c_->End();
-  EXPECT_FALSE(c_->connected());
-  killer->End();
 }
 
 }  // namespace

@@ -47,29 +47,18 @@ class SrPgs : public ::testing::Test {
   std::string table_;
 };
 
-TEST_F(SrPgs, ConnectReadsVersionAndBackend) {
-  EXPECT_EQ(c_->cSystemName, "PostgreSQL Native");
-  EXPECT_EQ(c_->cTargetDB, "POSTGRESQL NATIVE");
+// The contract both drivers keep is in driver_contract_db_test.cpp; here is
+// what only this driver does.
+
+TEST_F(SrPgs, ConnectReadsTheVersionAndShowsNoPassword) {
   EXPECT_EQ(c_->cSystemVers.rfind("PostgreSQL ", 0), 0u);
   EXPECT_TRUE(c_->lPostgresql8);
   EXPECT_FALSE(c_->lPostgresql83);
-  EXPECT_EQ(first(*c_, "select pg_backend_pid()").asInt(), c_->uSid);
   char port[8];
   std::snprintf(port, sizeof port, "%6d", server_.port);
   EXPECT_EQ(c_->connectText(),
             "host=" + server_.host + " user=" + server_.user + " dbname=" + server_.database + " port=" + port)
       << "the shown connect text carries no password";
-}
-
-TEST_F(SrPgs, RefusedConnectionIsLoggedWithoutThePassword) {
-  const std::string wrong = server_.password + "Zq9";
-  auto bad = open(server_, wrong);
-  EXPECT_EQ(bad->nSystemID, 0);
-  EXPECT_EQ(bad->nRetCode, -1);
-  const std::string log = cwd_.read("sqlerror.log");
-  EXPECT_NE(log.find("Connection Error: 1 (see pgs)\t"), std::string::npos) << log;
-  EXPECT_NE(log.find("password authentication failed"), std::string::npos) << log;
-  EXPECT_EQ(log.find(wrong), std::string::npos);
 }
 
 TEST_F(SrPgs, CommitAndRollbackLeaveATransactionBlockOpen) {
@@ -155,18 +144,9 @@ TEST_F(SrPgs, RowsAreReadPerFetchAndTheLineFitsTheColumns) {
   EXPECT_EQ(c_->FetchRaw(true, c_->aFields), 100);
   c_->FreeStatement();
 
-  // Without a result the session only answers "nothing to read"; without a
-  // session the fetch is the driver's error.
+  // Without a result the session only answers "nothing to read" (without a
+  // session it is the driver's error, as for every driver).
   EXPECT_EQ(c_->FetchRaw(true, c_->aFields), -2);
-  auto ended = open(server_, server_.password);
-  ended->End();
-  try {
-    ended->FetchRaw(true, ended->aFields);
-    FAIL() << "no error";
-  } catch (const platform::Error& e) {
-    EXPECT_EQ(e.subSystem, "SR_PGS");
-    EXPECT_NE(e.description.find("PGSFetch - Invalid cursor state"), std::string::npos) << e.description;
-  }
 }
 
 TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
@@ -181,22 +161,6 @@ TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
   testing::internal::CaptureStderr();
   c_->Exec("DO $$ BEGIN RAISE NOTICE 'n'; RAISE WARNING 'w'; END $$");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-}
-
-TEST_F(SrPgs, TerminatedBackendGivesTheLayersErrorAndAFailedRollback) {
-  auto killer = open(server_, server_.password);
-  EXPECT_EQ(first(*killer, "select pg_terminate_backend(" + std::to_string(c_->uSid) + ")"), Value(true));
-  killer->End();
-  try {
-    c_->Exec("SELECT 1");
-    FAIL() << "no error";
-  } catch (const platform::Error& e) {
-    EXPECT_EQ(e.subSystem, "SR_PGS");
-  }
-  EXPECT_EQ(c_->RollBack(), -1) << "a rollback that could not run is not a success";
-  EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
-  c_->End();
-  c_->nSystemID = 0;
 }
 
 }  // namespace

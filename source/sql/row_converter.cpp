@@ -1,4 +1,4 @@
-#include "source/sql/mysql/row_converter.hpp"
+#include "source/sql/row_converter.hpp"
 
 #include <fstream>
 #include <string>

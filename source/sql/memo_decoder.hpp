@@ -3,7 +3,7 @@
 // layer's serial form, and a serialised hash may be a text per message
 // language. Which forms apply is decided by the layer's switches at each read.
 
-#include "source/sql/mysql/row_converter.hpp"
+#include "source/sql/row_converter.hpp"
 
 namespace vorel::sql {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/value/value.hpp"
-#include "source/sql/mysql/column_description.hpp"
+#include "source/sql/column_description.hpp"
 
 namespace vorel::sql {
 

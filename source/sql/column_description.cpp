@@ -1,4 +1,4 @@
-#include "source/sql/mysql/column_description.hpp"
+#include "source/sql/column_description.hpp"
 
 namespace vorel::sql {
 

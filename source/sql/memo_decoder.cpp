@@ -1,4 +1,4 @@
-#include "source/sql/mysql/memo_decoder.hpp"
+#include "source/sql/memo_decoder.hpp"
 
 #include "platform/serial/json.hpp"
 #include "source/sql/literals.hpp"

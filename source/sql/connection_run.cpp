@@ -1,0 +1,233 @@
+// The statement run of SR_CONNECTION: Exec and Execute are two forms of one
+// pipeline (trace, freeze, change log before and after, timing, failure,
+// slow-statement log, rows, automatic commit), which differ where their rules
+// differ and nowhere else.
+
+#include <algorithm>
+#include <utility>
+
+#include "source/sql/change_log.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/text_form.hpp"
+#include "source/sql/text_table.hpp"
+
+namespace vorel::sql {
+
+using platform::Value;
+namespace tf = textform;
+
+namespace {
+
+const char* const kCrLf = "\r\n";
+
+std::size_t nextCapacity(std::size_t capacity) {
+  for (std::size_t step : {10u, 50u, 100u, 500u})
+    if (capacity < step) return step;
+  return capacity + 500;
+}
+
+std::string aliasOfFile(const std::string& file) {
+  std::string name = file;
+  std::size_t slash = name.find_last_of("/\\:");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  std::size_t dot = name.find('.');
+  if (dot != std::string::npos) name = name.substr(0, dot);
+  return name;
+}
+
+}  // namespace
+
+// Where the two forms part. Exec: a failure ends the run (nothing timed, no
+// rows, no automatic commit) and leaves its text in cSQLError; the change log
+// after the statement carries no cost. Execute: an empty command is not sent,
+// the time and the slow-statement log come before the failure test, and the
+// automatic commit counts an unraised failure too.
+struct SR_CONNECTION::RunRules {
+  enum class Form { Exec, Execute } form;
+  bool raise = true;
+  int logMode = 0;
+  std::string type = "01";
+  bool logChanges = true;
+  std::function<void()> readRows;  // Exec's fetch, run while the result is open
+};
+
+Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
+  const bool exec = r.form == RunRules::Form::Exec;
+  trace(command);
+  if (lFreezed) return Statement(*this, 0, false);
+  if (!exec && command.empty()) {
+    nRetCode = rc::EmptyCommand;
+    return Statement(*this, rc::EmptyCommand, false);
+  }
+  cLastComm = command;
+  if (r.logChanges && logsStatement(command, r.type, r.logMode, 6)) LogQuery(command, r.type, r.logMode);
+
+  AllocStatement();
+  const long long start = tf::hundredthsSinceMidnight();
+  const int result = ExecuteRaw(command);
+  ++statementSerial_;
+  Statement statement(*this, result, true);
+  const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
+  if (!exec) {
+    nRetCode = result;
+    nMiliseconds = elapsed;
+  }
+
+  if (r.logChanges && logsStatement(command, r.type, r.logMode, 5))
+    LogQuery(command, r.type, r.logMode, exec ? 0 : nMiliseconds);
+  const bool failed = isFailure(result, command);
+
+  if (exec && failed) {
+    nRetCode = result;
+    cSQLError.clear();
+    if (r.raise) {
+      std::string shown = command;
+      if (shown.size() > 10000) shown = shown.substr(0, 2000) + " ... (command too long to display here)";
+      std::string text = std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
+                         "Command sent to database : " + kCrLf + shown;
+      statement.free();
+      RuntimeErr(std::string(), text);
+    }
+    cSQLError = LastError();
+    return statement;
+  }
+  if (exec) {
+    nRetCode = result;
+    nMiliseconds = elapsed;
+  }
+  if (nMiliseconds > nTimeTraceMin) SR_WRITETIMELOG(command, nMiliseconds);
+  if (!exec && r.raise && failed) {
+    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
+                                  "Command : " + command + kCrLf + "hStmt   : ");
+  }
+  if (r.readRows) r.readRows();
+  autoCommitAfter(command);
+  return statement;
+}
+
+// --- the statement's owner -----------------------------------------------
+
+Statement::Statement(SR_CONNECTION& connection, int resultCode, bool sent)
+    : connection_(&connection), owned_(sent), serial_(connection.statementSerial()), resultCode_(resultCode) {}
+
+Statement::Statement(Statement&& other) noexcept
+    : connection_(std::exchange(other.connection_, nullptr)),
+      owned_(std::exchange(other.owned_, false)),
+      serial_(other.serial_),
+      resultCode_(other.resultCode_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    free();
+    connection_ = std::exchange(other.connection_, nullptr);
+    owned_ = std::exchange(other.owned_, false);
+    serial_ = other.serial_;
+    resultCode_ = other.resultCode_;
+  }
+  return *this;
+}
+
+Statement::~Statement() { free(); }
+
+void Statement::free() {
+  if (!std::exchange(owned_, false) || !connection_) return;
+  // A later statement on the connection has replaced our result already.
+  if (connection_->statementSerial() == serial_) connection_->FreeStatement();
+}
+
+int Statement::fetch(platform::ArrayRef* line, bool translate) {
+  return connection_ ? connection_->Fetch(line, translate) : rc::NoResult;
+}
+
+platform::Value Statement::fieldGet(int position, const Fields& fields, bool translate) {
+  return connection_ ? connection_->FieldGet(position, fields, translate) : platform::Value();
+}
+
+platform::ArrayRef Statement::getline(const Fields& fields, bool translate, platform::ArrayRef line) {
+  if (!connection_) return line;
+  return connection_->Getline(fields, translate, std::move(line));
+}
+
+// --- the two forms ----------------------------------------------------------
+
+int SR_CONNECTION::Exec(const std::string& cCommand, bool lMsg, bool lFetch, Value* aArray) {
+  ExecOptions o;
+  o.lMsg = lMsg;
+  o.lFetch = lFetch;
+  o.aArray = aArray;
+  return Exec(cCommand, o);
+}
+
+int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options) {
+  ExecOptions o = options;
+  if (!o.cFile.empty() && !o.cAlias) o.cAlias = aliasOfFile(o.cFile);
+  const std::string recno = o.cRecnoName.value_or(recnoName());
+  const std::string deleted = o.cDeletedName.value_or(deletedName());
+  RunRules rules{RunRules::Form::Exec, o.lMsg, o.nLogMode.value_or(nLogMode), o.cType, true, {}};
+  if (o.lFetch) {
+    rules.readRows = [&] {
+      if (lResultSet) fetchRows(o, recno, deleted);
+    };
+  }
+  return run(cCommand, rules).resultCode();
+}
+
+Statement SR_CONNECTION::ExecuteStatement(const std::string& cCommand, const ExecuteOptions& o) {
+  return run(cCommand, {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}});
+}
+
+int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,
+                           const std::string& cType, bool lNoLog) {
+  Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog});
+  statement.release();
+  return statement.resultCode();
+}
+
+void SR_CONNECTION::autoCommitAfter(const std::string& command) {
+  if (nAutoCommit > 0 && isChangeStatement(command)) {
+    ++nIteractions;
+    if (nIteractions >= nAutoCommit && nTransacCount == 0) Commit();
+  }
+}
+
+void SR_CONNECTION::fetchRows(const ExecOptions& o, const std::string& recno, const std::string& deleted) {
+  IniFieldsArgs ia;
+  ia.reselect = false;
+  ia.recnoName = recno;
+  ia.deletedName = deleted;
+  Fields fields = IniFields(ia).value_or(Fields{});
+  if (!o.cFile.empty()) {
+    fetchFile(o, fields, recno);
+  } else if (o.aArray) {
+    fetchArray(*o.aArray, fields, o.lTranslate, o.nMaxRecords);
+  } else {
+    cResult = textTable(
+        fields, {opts.lShowTxtMemo, nMaxTextLines}, [&] { return (nRetCode = Fetch(nullptr, o.lTranslate)) == rc::Ok; },
+        [&](int i) { return FieldGet(i, fields, o.lTranslate); });
+  }
+}
+
+void SR_CONNECTION::fetchArray(Value& target, const Fields& fields, bool translate, double maxRecords) {
+  if (!target.isArray()) target = Value::array(1);
+  auto& rows = *target.asArray();
+  if (rows.empty()) rows.resize(1);
+  std::size_t capacity = rows.size();
+  std::size_t count = 0;
+  while ((nRetCode = Fetch(nullptr, translate)) == rc::Ok) {
+    ++count;
+    if (count > capacity) {
+      capacity = nextCapacity(capacity);
+      rows.resize(capacity);
+    }
+    Value row = Value::array(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i)
+      row.asArray()->at(i) = FieldGet(static_cast<int>(i + 1), fields, translate);
+    rows[count - 1] = std::move(row);
+    if (static_cast<double>(count) > maxRecords) break;
+  }
+  rows.resize(count);
+}
+
+}  // namespace vorel::sql

@@ -1,0 +1,211 @@
+// What both drivers promise the layers, on the real servers: the session and
+// its system, a refused login logged without the password, rows through the
+// connection's entry points, table descriptions, and a session killed from
+// another one. Each case runs in a database of its own.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/error/error.hpp"
+#include "source/sql/mysql/sr_mysql.hpp"
+#include "source/sql/pgsql/sr_pgs.hpp"
+#include "tests/support/print_value.hpp"
+#include "tests/support/temp_database.hpp"
+#include "tests/support/temp_folder.hpp"
+
+namespace vorel::sql {
+namespace {
+
+using platform::Value;
+
+struct Driver {
+  const char* name;
+  test::DbKind kind;
+  int systemId;
+  const char* className;
+  const char* systemName;
+  const char* targetDb;
+  const char* sessionIdQuery;
+  std::vector<const char*> refusedLogTexts;  // what "sqlerror.log" says of a refused login
+  const char* fetchWho;                      // the driver's name in "Invalid cursor state"
+  std::function<std::shared_ptr<SR_CONNECTION>()> make;
+  std::function<bool(SR_CONNECTION&)> connected;
+  // Ends the session `victim` from the session `killer`.
+  std::function<void(SR_CONNECTION& killer, long long victim)> kill;
+  // What else the driver says after its session was killed.
+  std::function<void(SR_CONNECTION&, const platform::Error&)> afterKill;
+};
+
+const Driver kDrivers[] = {
+    {"MariaDB",
+     test::DbKind::MariaDB,
+     sysid::MySql,
+     "SR_MYSQL",
+     "MySql Native",
+     "MYSQL NATIVE",
+     "SELECT CONNECTION_ID()",
+     {"Connection Error\t1045\tAccess denied"},
+     "MySQLFetch",
+     [] { return std::make_shared<SR_MYSQL>(); },
+     [](SR_CONNECTION& c) { return static_cast<SR_MYSQL&>(c).connected(); },
+     [](SR_CONNECTION& killer, long long victim) { ASSERT_EQ(killer.KillConnectionID(victim), 0); },
+     [](SR_CONNECTION& c, const platform::Error& e) {
+       EXPECT_NE(e.description.find("(-1) "), std::string::npos) << e.description;
+       EXPECT_EQ(c.Commit(), -1);
+     }},
+    {"PostgreSQL",
+     test::DbKind::PostgreSQL,
+     sysid::PostgreSql,
+     "SR_PGS",
+     "PostgreSQL Native",
+     "POSTGRESQL NATIVE",
+     "select pg_backend_pid()",
+     {"Connection Error: 1 (see pgs)\t", "password authentication failed"},
+     "PGSFetch",
+     [] { return std::make_shared<SR_PGS>(); },
+     [](SR_CONNECTION& c) { return static_cast<SR_PGS&>(c).connected(); },
+     [](SR_CONNECTION& killer, long long victim) {
+       Value out = Value::array();
+       ASSERT_EQ(killer.Exec("select pg_terminate_backend(" + std::to_string(victim) + ")", true, true, &out), 0);
+       EXPECT_EQ(out.at(1).at(1), Value(true));
+     },
+     [](SR_CONNECTION& c, const platform::Error&) {
+       EXPECT_EQ(c.RollBack(), -1) << "a rollback that could not run is not a success";
+     }},
+};
+
+class DriverContract : public ::testing::TestWithParam<Driver> {
+ protected:
+  void SetUp() override {
+    VOREL_REQUIRE_OWN_DB(db_, GetParam().kind);
+    c_ = open(db_.server().password);
+    ASSERT_EQ(c_->nSystemID, GetParam().systemId);
+  }
+  void TearDown() override {
+    if (c_ && GetParam().connected(*c_)) c_->End();
+  }
+
+  std::shared_ptr<SR_CONNECTION> open(const std::string& password) const {
+    const test::DbServer& s = db_.server();
+    auto c = GetParam().make();
+    ConnectArgs a;
+    a.cConnect = "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user +
+                 ";PWD=" + password;
+    a.nTimeout = 5;
+    c->Connect(a);
+    return c;
+  }
+  static Value first(SR_CONNECTION& c, const std::string& sql) {
+    Value out = Value::array();
+    EXPECT_EQ(c.Exec(sql, true, true, &out), 0) << sql;
+    return out.len() > 0 ? out.at(1).at(1) : Value();
+  }
+
+  test::TempCwd cwd_;
+  test::TempDatabase db_;
+  std::shared_ptr<SR_CONNECTION> c_;
+};
+
+TEST_P(DriverContract, ConnectSetsTheSystemAndTheSession) {
+  EXPECT_EQ(c_->className(), GetParam().className);
+  EXPECT_EQ(c_->cSystemName, GetParam().systemName);
+  EXPECT_EQ(c_->cTargetDB, GetParam().targetDb);
+  EXPECT_GT(c_->uSid, 0);
+  EXPECT_EQ(first(*c_, GetParam().sessionIdQuery).asInt(), c_->uSid);
+}
+
+TEST_P(DriverContract, RefusedLoginIsLoggedWithoutThePassword) {
+  const std::string wrong = db_.server().password + "Zq9";
+  auto bad = open(wrong);
+  EXPECT_EQ(bad->nSystemID, 0);
+  EXPECT_EQ(bad->nRetCode, -1);
+  EXPECT_FALSE(GetParam().connected(*bad));
+  const std::string log = cwd_.read("sqlerror.log");
+  for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
+  EXPECT_EQ(log.find(wrong), std::string::npos);
+}
+
+TEST_P(DriverContract, RowsComeThroughTheStatementOneFetchAtATime) {
+  c_->Exec("CREATE TABLE rows_t (id INT NOT NULL, name VARCHAR(10))");
+  c_->Exec("INSERT INTO rows_t VALUES (1, 'um'), (2, NULL)");
+  EXPECT_EQ(c_->GetAffectedRows(), 2) << "the rows the INSERT added";
+  {
+    Statement st = c_->ExecuteStatement("SELECT id, name FROM rows_t ORDER BY id");
+    ASSERT_EQ(st.resultCode(), rc::Ok);
+    EXPECT_TRUE(c_->lResultSet);
+    IniFieldsArgs describe;
+    describe.reselect = false;
+    ASSERT_TRUE(c_->IniFields(describe));
+    EXPECT_EQ(c_->nFields, 2);
+    ASSERT_EQ(st.fetch(), rc::Ok);
+    EXPECT_EQ(st.fieldGet(1, c_->aFields).asNumber(), 1);
+    const std::string name = st.fieldGet(2, c_->aFields).asText();
+    EXPECT_EQ(name.substr(0, name.find_last_not_of(' ') + 1), "um");
+    auto line = st.getline(c_->aFields);
+    ASSERT_EQ(line->size(), 2u);
+    EXPECT_EQ((*line)[0].asNumber(), 1);
+    ASSERT_EQ(st.fetch(), rc::Ok);
+    EXPECT_EQ(st.fieldGet(1, c_->aFields).asNumber(), 2);
+    EXPECT_EQ(st.fieldGet(9, c_->aFields), Value());
+    EXPECT_EQ(st.fetch(), rc::NoMoreRows);
+  }
+  // Without a session the fetch is the driver's error.
+  auto ended = open(db_.server().password);
+  ended->End();
+  try {
+    ended->FetchRaw(true, ended->aFields);
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, GetParam().className);
+    EXPECT_EQ(e.genCode, 99);
+    EXPECT_NE(e.description.find(std::string(GetParam().fetchWho) + " - Invalid cursor state"), std::string::npos)
+        << e.description;
+  }
+}
+
+TEST_P(DriverContract, DescribesATableAndACommand) {
+  c_->Exec("CREATE TABLE descr_t (sr_recno DECIMAL(15,0), c CHAR(3), v VARCHAR(30) NOT NULL)");
+  c_->Commit();
+  const auto fields = c_->GetStruct("descr_t");
+  ASSERT_TRUE(fields);
+  ASSERT_EQ(fields->size(), 3u);
+  EXPECT_EQ((*fields)[1].name, "C");
+  EXPECT_EQ((*fields)[1].type, "C");
+  EXPECT_EQ((*fields)[1].length, 3);
+  EXPECT_EQ((*fields)[2].length, 30);
+  EXPECT_EQ(c_->cLastComm, "SELECT A.* FROM descr_t A  WHERE 1 = 0 /* Open Workarea */");
+
+  IniFieldsArgs query;
+  query.command = "SELECT 1 AS one, c FROM descr_t";
+  const auto fromQuery = c_->IniFields(query);
+  ASSERT_TRUE(fromQuery);
+  EXPECT_EQ((*fromQuery)[1].length, 3);
+  EXPECT_EQ(c_->cLastComm, query.command + " /* Open Workarea with custom SQL command */");
+
+  IniFieldsArgs missing;
+  missing.table = "no_such_table_vorel";
+  EXPECT_FALSE(c_->IniFields(missing));
+}
+
+TEST_P(DriverContract, AKilledSessionGivesTheLayersErrorNotACrash) {
+  auto killer = open(db_.server().password);
+  GetParam().kill(*killer, c_->uSid);
+  killer->End();
+  try {
+    c_->Exec("SELECT 1");
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.subSystem, GetParam().className);
+    EXPECT_NE(cwd_.read("sqlerror.log").find("SQLExecDirect Error"), std::string::npos) << "the failure is reported";
+    GetParam().afterKill(*c_, e);
+  }
+  EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
+  c_->End();
+  EXPECT_FALSE(GetParam().connected(*c_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DriverContract, ::testing::ValuesIn(kDrivers),
+                         [](const ::testing::TestParamInfo<Driver>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace vorel::sql
