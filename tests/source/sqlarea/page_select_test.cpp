@@ -42,7 +42,7 @@ sql::ColumnDescription column(const char* name, const char* type, bool nullable)
 // 42 (code K01) in the state an open leaves, having skipped ten rows.
 std::string sentBy(int system, Read read, bool restricted, bool comments, Order order) {
   Recording c(system);
-  c.lComments = comments;
+  c.opts.lComments = comments;
   SR_WORKAREA wa;
   wa.oSql = &c;
   wa.cRecnoName = "SR_RECNO";
