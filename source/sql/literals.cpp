@@ -136,6 +136,17 @@ platform::Number numericText(std::string_view text, int length, int decimals) {
   auto number = [&](double v) {
     return platform::Number{v, static_cast<std::int16_t>(length), static_cast<std::int16_t>(decimals)};
   };
+  // Most numbers a server sends are plain integers: read those in place,
+  // within 18 digits, where the sum cannot overflow.
+  {
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) ++i;
+    const std::size_t first = i;
+    long long v = 0;
+    while (i < text.size() && i - first < 18 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+    if (i == text.size() && i > first) return number(static_cast<double>(negative ? -v : v));
+  }
   std::string t(text);
   for (char& c : t)
     if (c == ',') c = '.';

@@ -152,4 +152,25 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
   }
 }
 
+void convertColumnTextInto(Value& out, const ColumnDescription& col, std::string_view text, bool translate,
+                           RowDialect dialect, const MemoDecoder* memo) {
+  switch (col.sqlType) {
+    case sqltype::Char: {
+      const std::size_t width = static_cast<std::size_t>(col.length < 0 ? 0 : col.length);
+      const std::string_view kept = text.substr(0, width);
+      if (!out.isText()) out = std::string();
+      std::string& s = out.textRef();
+      s.assign(kept.data(), kept.size());
+      if (s.size() < width) s.append(width - s.size(), ' ');
+      return;
+    }
+    case sqltype::Numeric:
+    case sqltype::NumText:
+      out.setNumber(numericText(text.empty() ? std::string_view(" ") : text, col.length, col.decimals));
+      return;
+    default:
+      out = convertColumnText(col, text, translate, dialect, memo);
+  }
+}
+
 }  // namespace vorel::sql

@@ -31,6 +31,11 @@ class MemoDecoder {
 platform::Value convertColumnText(const ColumnDescription& col, std::string_view text, bool translate,
                                   RowDialect dialect, const MemoDecoder* memo = nullptr);
 
+// The same, into an existing value: a text column reuses the value's own
+// storage, so a row read into the slot it read into before allocates nothing.
+void convertColumnTextInto(platform::Value& out, const ColumnDescription& col, std::string_view text, bool translate,
+                           RowDialect dialect, const MemoDecoder* memo = nullptr);
+
 // Readers of the servers' text forms, exposed for the tests and for callers
 // that read single values (the version query, the backend id).
 platform::Date dateFromIsoText(std::string_view text);         // YYYY-MM-DD; empty when not a date

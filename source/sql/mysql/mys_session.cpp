@@ -139,13 +139,13 @@ int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bo
   if (line.size() < fields.size()) line.resize(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    Value v;
     if (p > 0 && p <= s.columnCount) {
       const char* text = row[p - 1];
       const std::string_view t = text ? std::string_view(text, lengths[p - 1]) : std::string_view();
-      v = convertColumnText(fields[i], t, translate, RowDialect::MySql, memo);
+      convertColumnTextInto(line[i], fields[i], t, translate, RowDialect::MySql, memo);
+    } else {
+      line[i] = Value();
     }
-    line[i] = std::move(v);
   }
   return 0;
 }

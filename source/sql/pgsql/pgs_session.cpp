@@ -170,12 +170,16 @@ void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, b
   if (line.size() < fields.size()) line.resize(fields.size());
   PGresult* res = s.result.get();
   const bool onRow = res && s.rowPosition >= 0 && s.rowPosition < PQntuples(res);
+  const int columns = res ? PQnfields(res) : 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    Value v;
-    if (onRow && p > 0 && p <= PQnfields(res))
-      v = convertColumnText(fields[i], PQgetvalue(res, s.rowPosition, p - 1), translate, RowDialect::PostgreSql, memo);
-    line[i] = std::move(v);
+    if (onRow && p > 0 && p <= columns) {
+      const std::string_view text(PQgetvalue(res, s.rowPosition, p - 1),
+                                  static_cast<std::size_t>(PQgetlength(res, s.rowPosition, p - 1)));
+      convertColumnTextInto(line[i], fields[i], text, translate, RowDialect::PostgreSql, memo);
+    } else {
+      line[i] = Value();
+    }
   }
 }
 

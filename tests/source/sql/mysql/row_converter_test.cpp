@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -122,6 +125,59 @@ TEST(RowConverter, MemoGoesThroughTheDecoderWhenOneIsGiven) {
   EXPECT_EQ(convertColumnText(col(sqltype::Memo), "memo", false, RowDialect::MySql, &decoder), Value("memo-t"));
   // An empty memo is empty text without asking the decoder.
   EXPECT_EQ(convertColumnText(col(sqltype::Memo), "", true, RowDialect::MySql, &decoder), Value(""));
+}
+
+TEST(RowConverter, ConvertingIntoAnOldValueGivesWhatAFreshConversionGives) {
+  // A ring slot is read into again and again; whatever it held before must
+  // not show through: a longer or shorter text, a number, nothing at all.
+  const std::vector<Value> before = {Value(), Value("a much longer old text"), Value(""), Value(7.0), Value(true)};
+  struct Case {
+    ColumnDescription c;
+    const char* text;
+  };
+  const Case cases[] = {
+      {col(sqltype::Char, 4), "ab"},      {col(sqltype::Char, 4), "abcdef"},
+      {col(sqltype::Char, 3), ""},        {col(sqltype::Numeric, 12, 2), "-1234.56"},
+      {col(sqltype::Numeric, 10), ""},    {col(sqltype::NumText, 8), "  42"},
+      {col(sqltype::Date), "2000-01-01"}, {col(sqltype::Bit), "1"},
+      {col(sqltype::Memo), "memo"},
+  };
+  for (const Case& c : cases) {
+    const Value fresh = convertColumnText(c.c, c.text, true, RowDialect::MySql);
+    for (const Value& old : before) {
+      Value into = old;
+      convertColumnTextInto(into, c.c, c.text, true, RowDialect::MySql);
+      EXPECT_EQ(into, fresh) << c.text;
+      if (fresh.isNumber()) {
+        EXPECT_EQ(into.asNumberFull().width, fresh.asNumberFull().width) << c.text;
+        EXPECT_EQ(into.asNumberFull().decimals, fresh.asNumberFull().decimals) << c.text;
+      }
+    }
+  }
+}
+
+TEST(RowConverter, PlainIntegersReadExactlyUpToTheirLimits) {
+  struct Case {
+    const char* text;
+    double expected;
+  };
+  const Case cases[] = {
+      {"0", 0},
+      {"-0", 0},
+      {"+17", 17},
+      {"007", 7},
+      {"-42", -42},
+      {"999999999999999999", 999999999999999999.0},      // 18 digits
+      {"-9223372036854775808", -9223372036854775808.0},  // 19 digits: the general reader
+      {"12345678901234567890123", 1.2345678901234568e22},
+      {"12x", 12},
+      {"-", 0},
+  };
+  for (const Case& c : cases) {
+    const Value v = convertColumnText(col(sqltype::Numeric, 20), c.text, true, RowDialect::MySql);
+    EXPECT_EQ(v.asNumber(), c.expected) << c.text;
+    EXPECT_EQ(std::signbit(v.asNumber()), std::signbit(c.expected)) << c.text;  // "-0" reads as 0
+  }
 }
 
 }  // namespace
