@@ -222,6 +222,10 @@ void convertColumnTextInto(Value& out, const ColumnDescription& col, std::string
       return;
     }
     case sqltype::Numeric:
+      // The same refusal as a fresh conversion: a value read changed is never kept.
+      if (!text.empty()) refuseChangedNumber(col, text, dialect);
+      out.setNumber(numericText(text.empty() ? std::string_view(" ") : text, col.length, col.decimals));
+      return;
     case sqltype::NumText:
       out.setNumber(numericText(text.empty() ? std::string_view(" ") : text, col.length, col.decimals));
       return;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/error/error.hpp"
+#include "source/sql/literals.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -193,9 +194,11 @@ TEST(RowConverter, PlainIntegersReadExactlyUpToTheirLimits) {
       {"-", 0},
   };
   for (const Case& c : cases) {
-    const Value v = convertColumnText(col(sqltype::Numeric, 20), c.text, true, RowDialect::MySql);
-    EXPECT_EQ(v.asNumber(), c.expected) << c.text;
-    EXPECT_EQ(std::signbit(v.asNumber()), std::signbit(c.expected)) << c.text;  // "-0" reads as 0
+    // The number reader itself: the row converter refuses the texts a double
+    // does not keep exactly before they get here.
+    const double v = numericText(c.text, 20, 0).value;
+    EXPECT_EQ(v, c.expected) << c.text;
+    EXPECT_EQ(std::signbit(v), std::signbit(c.expected)) << c.text;  // "-0" reads as 0
   }
 }
 
