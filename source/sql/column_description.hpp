@@ -36,6 +36,9 @@ struct ColumnDescription {
   int visiblePosition = 0;         // 9 set by the work area
   platform::Value slot10;          // 10 unused
   platform::Value slot11;          // 11 unused
+  // The server's own name of a type the driver could not map, for the
+  // message that refuses to open the table (not one of the row's elements).
+  std::string serverType;
 
   // A column whose server type is unknown carries only name, nullable and position.
   bool known() const { return !type.empty(); }
@@ -49,4 +52,9 @@ using Fields = ColumnDescriptions;
 namespace vorel::sql {
 // Raises ASCII a-z in place (column names; bytes above 127 are left alone).
 void upperAscii(std::string& s);
+
+// Refuses a description holding a column of a server type without a field
+// type: the table would open and fail later without naming the column. The
+// error names the table (or the command), the column and its server type.
+void requireKnownTypes(const ColumnDescriptions& columns, const std::string& source, const std::string& subsystem);
 }  // namespace vorel::sql

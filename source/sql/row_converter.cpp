@@ -1,8 +1,11 @@
 #include "source/sql/row_converter.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
 #include "source/sql/literals.hpp"
 
@@ -49,6 +52,55 @@ std::string padTo(std::string_view text, int length) {
   std::string s(text.substr(0, static_cast<std::size_t>(length < 0 ? 0 : length)));
   if (static_cast<int>(s.size()) < length) s.append(static_cast<std::size_t>(length) - s.size(), ' ');
   return s;
+}
+
+// A value the field would hold changed is refused: the caller reports the
+// column (and the record when it knows it) instead of writing it.
+[[noreturn]] void refuseValue(const ColumnDescription& col, std::string_view text, RowDialect dialect,
+                              const std::string& why) {
+  constexpr std::size_t kShown = 40;
+  std::string shown(text.substr(0, kShown));
+  if (text.size() > kShown) shown += "...";
+  throw platform::Error(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
+                        "Column " + col.name + " holds " + shown + ", " + why, "read");
+}
+
+// A double keeps 15 significant decimal digits whatever they are; a longer
+// text (a BIGINT near its limit, a wide NUMERIC) survives only when the
+// double it reads into prints back as the same digits.
+bool readsExactly(std::string_view t) {
+  std::size_t i = 0;
+  while (i < t.size() && t[i] == ' ') ++i;
+  if (i < t.size() && t[i] == '+') ++i;
+  const std::string_view number = t.substr(i);
+  if (number.find_first_of("eE") != std::string_view::npos) return true;  // a double's own text
+  int significant = 0, fraction = -1;
+  bool leading = true;
+  for (char c : number) {
+    if (c == '.') {
+      fraction = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (fraction >= 0) ++fraction;
+      if (leading && c == '0') continue;
+      leading = false;
+      ++significant;
+    }
+  }
+  if (significant <= 15) return true;
+  const std::string digits(number);
+  const double value = std::strtod(digits.c_str(), nullptr);
+  const int decimals = fraction < 0 ? 0 : fraction;
+  std::string printed(static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", decimals, value)), '\0');
+  std::snprintf(printed.data(), printed.size() + 1, "%.*f", decimals, value);
+  return printed == digits;
+}
+
+void refuseChangedNumber(const ColumnDescription& col, std::string_view t, RowDialect dialect) {
+  std::size_t i = 0;
+  while (i < t.size() && (t[i] == ' ' || t[i] == '-' || t[i] == '+')) ++i;
+  if (i < t.size() && ((t[i] | 0x20) == 'n' || (t[i] | 0x20) == 'i'))
+    refuseValue(col, t, dialect, "which is not a finite number");
+  if (!readsExactly(t)) refuseValue(col, t, dialect, "more digits than a number field keeps exactly");
 }
 
 void noteInvalidType(RowDialect dialect, int code) {
@@ -129,6 +181,8 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
     case sqltype::Char:
       return padTo(text, col.length);
     case sqltype::Numeric:
+      refuseChangedNumber(col, text, dialect);
+      return numberFromText(text, col.length, col.decimals);
     case sqltype::NumText:
       return numberFromText(text, col.length, col.decimals);
     case sqltype::Date:
@@ -136,6 +190,9 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
     case sqltype::DateText:
       return dateFromCompactText(text);
     case sqltype::Time:
+      // A duration (MySQL's TIME runs to 838:59:59) would wrap into the day.
+      if (text[0] == '-' || clockMillis(text, 0) >= kDayMillis)
+        refuseValue(col, text, dialect, "a time outside one day");
       return timeOfDayFromText(text);
     case sqltype::Timestamp:
       return timestampFromText(text);

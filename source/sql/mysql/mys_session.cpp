@@ -30,6 +30,37 @@ void keepBackslashEscapes(MYSQL* h) {
   mysql_real_query(h, fix.data(), fix.size());
 }
 
+// The server's name of a type code the column table does not map.
+std::string mysTypeName(enum_field_types type) {
+  switch (type) {
+    case MYSQL_TYPE_NULL:
+      return "NULL";
+    case MYSQL_TYPE_YEAR:
+      return "YEAR";
+    case MYSQL_TYPE_NEWDATE:
+      return "NEWDATE";
+    case MYSQL_TYPE_VARCHAR:
+      return "VARCHAR";
+    case MYSQL_TYPE_BIT:
+      return "BIT";
+    case MYSQL_TYPE_ENUM:
+      return "ENUM";
+    case MYSQL_TYPE_SET:
+      return "SET";
+    case MYSQL_TYPE_GEOMETRY:
+      return "GEOMETRY";
+    default:
+      return "type code " + std::to_string(static_cast<int>(type));
+  }
+}
+
+// A FLOAT or DOUBLE declared without (M,D) reports 31 decimals, which no
+// number field holds. Such a column gets the field PostgreSQL's float4 and
+// float8 get, so one table reads alike from either server: width 18 holds
+// every value the ERP keeps in them, with 2 decimals for FLOAT (about seven
+// significant digits, so more would show only noise) and 6 for DOUBLE.
+constexpr unsigned kNotFixedDecimals = 31;
+
 }  // namespace
 
 MysqlLibraryUse::MysqlLibraryUse() { ++gOpenSessions; }
@@ -165,9 +196,14 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
     d.sqlType = code;
   };
   switch (f.type) {
-    case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
+      if (f.decimals >= kNotFixedDecimals) {
+        set("N", 18, f.type == MYSQL_TYPE_FLOAT ? 2 : 6, sqltype::Numeric);
+        break;
+      }
+      [[fallthrough]];
+    case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
       set("N", len, static_cast<int>(f.decimals), sqltype::Numeric);
       break;
@@ -207,6 +243,7 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
       set("C", len, 0, sqltype::Char);
       break;
     default:
+      d.serverType = mysTypeName(f.type);
       if (logUnknown)
         appendDriverLog(RowDialect::MySql, "Invalid data type in query : " + std::to_string(static_cast<int>(f.type)));
       break;

@@ -82,6 +82,9 @@ std::optional<Fields> SR_MYSQL::IniFields(const IniFieldsArgs& a) {
   if (!session_ || MYSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
   nFields = MYSCOLS(*session_);
   aFields = MYSQUERYATTR(*session_);
+  // Only an open describes with a new SELECT; Exec's own reads keep an
+  // unmapped column as text.
+  if (a.reselect) requireKnownTypes(aFields, a.command.empty() ? "table " + a.table : "the command", className());
   if (a.loadCache) described.release();  // the cache reads the rows next
   return aFields;
 }

@@ -244,7 +244,9 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
       set("M", 10, 0, sqltype::Memo);
       break;
     case kXml:
-      set("M", 4, 0, sqltype::Xml);
+      // A memo field is 10 bytes wide (its block number); 4 is refused by
+      // the DBF writer.
+      set("M", 10, 0, sqltype::Xml);
       break;
     case kDate:
       set("D", 8, 0, sqltype::Date);
@@ -259,6 +261,7 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
     default:
       break;
   }
+  if (!d.known()) d.serverType = std::to_string(oid);
   if (!d.known())
     appendDriverLog(RowDialect::PostgreSql,
                     (fromCatalogue ? "Strange data type returned: " : "Strange data type returned in query: ") +
@@ -308,6 +311,19 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
     rows.back().position = r + 1;
   }
   return rows;
+}
+
+void PGSNAMETYPES(PgsSession& s, Fields& columns) {
+  for (ColumnDescription& c : columns) {
+    if (c.known() || c.serverType.empty()) continue;
+    const char* params[] = {c.serverType.c_str()};
+    PgResult res(
+        PQexecParams(s.connection.get(), "select format_type($1::oid, NULL)", 1, nullptr, params, nullptr, nullptr, 0));
+    if (res.status() == PGRES_TUPLES_OK && PQntuples(res.get()) == 1)
+      c.serverType = PQgetvalue(res.get(), 0, 0);
+    else
+      c.serverType = "oid " + c.serverType;
+  }
 }
 
 void PGSCLEAR(PgsSession& s) {

@@ -47,6 +47,10 @@ Fields PGSQUERYATTR(const PgsSession& s);
 // Describes a table from the server's catalogue. With oldBehavior (the
 // layer's PostgreSQL compatibility switch) no column is nullable.
 Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior = false);
+// Replaces the oid that a description of an unmapped column carries as its
+// server type by the server's name of that type (format_type), so that the
+// refusal to open it says "uuid" or "integer[]".
+void PGSNAMETYPES(PgsSession& s, Fields& columns);
 void PGSCLEAR(PgsSession& s);
 std::string PGSRESSTATUS(const PgsSession& s);
 std::string PGSERRMSG(const PgsSession& s);

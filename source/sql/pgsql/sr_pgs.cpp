@@ -1,5 +1,6 @@
 #include "source/sql/pgsql/sr_pgs.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "source/sql/logs.hpp"
@@ -132,6 +133,12 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
     rows = PGSTABLEATTR(*session_, name, schema, GETPGSOLDBEHAVIOR());
   } else {
     rows = PGSQUERYATTR(*session_);
+  }
+  // Only an open describes with a new SELECT; Exec's own reads keep an
+  // unmapped column as text.
+  if (a.reselect && std::any_of(rows.begin(), rows.end(), [](const ColumnDescription& c) { return !c.known(); })) {
+    PGSNAMETYPES(*session_, rows);
+    requireKnownTypes(rows, a.command.empty() ? "table " + a.table : "the command", className());
   }
   aFields = rows;
   if (a.loadCache) described.release();  // the cache reads the rows next

@@ -124,6 +124,14 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
        "-99999,1,2,3"},
       {"double_wide", true, true, "coluna VALOR, registro 3", "o valor 1000000000000.000000 nao cabe no campo N 18,6",
        "VALOR", "3", ""},
+      // What the driver would read changed, or cannot describe, is refused
+      // before a record is written.
+      {"big_int", true, true, "", "Column VALOR holds 9223372036854775807, more digits", "-", "-", ""},
+      {"not_finite", true, true, "", "Column VALOR holds NaN, which is not a finite number", "-", "-", ""},
+      {"time_day", true, true, "", "Column VALOR holds 838:59:59, a time outside one day", "-", "-", ""},
+      {"uuid", true, true, "", "Server type uuid of column VALOR of table \"m206_dbf\"", "-", "-", ""},
+      {"year", true, true, "", "Server type YEAR of column VALOR of table `m206_dbf`", "-", "-", ""},
+      {"double_free", false, false, "", "", "-", "-", "-3.125,1.5,2.25,4.0"},
       {"memo_1a", true, true, "coluna OBS, registro 3", "o memo contem o byte 0x1A", "OBS", "3", ""},
       {"long_name", true, true, "coluna DESCRICAO_LONGA", "nome de coluna com mais de 10 caracteres", "DESCRICAO_LONGA",
        "-", ""},

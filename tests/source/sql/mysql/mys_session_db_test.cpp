@@ -125,7 +125,7 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
                " c_dt DATETIME, c_text TEXT, c_blob LONGBLOB, c_vc VARCHAR(30) NOT NULL, c_ch CHAR(4),"
                " c_year YEAR) CHARACTER SET latin1");
   run(*s_, "INSERT INTO " + table_ +
-               " VALUES (-1234.56, 1.5, 2.25, 1, -300, 123456, 9007199254740993, 70000, '2024-02-29',"
+               " VALUES (-1234.56, 1.5, 2.25, 1, -300, 123456, 9007199254740992, 70000, '2024-02-29',"
                " '08:30:05', '2000-01-01 13:14:15', '1999-12-31 23:59:59', 'memo text', 'bin', 'varchar',"
                " 'ab', 2024)");
   run(*s_, "INSERT INTO " + table_ + " (c_dec, c_vc) VALUES (0, '')");
@@ -143,8 +143,8 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
     int length, decimals, code;
     bool nullable;
   } expected[] = {
-      {"C_DEC", "N", 12, 2, sqltype::Numeric, false}, {"C_FLT", "N", 12, 31, sqltype::Numeric, true},
-      {"C_DBL", "N", 22, 31, sqltype::Numeric, true}, {"C_TINY", "L", 1, 0, sqltype::Bit, true},
+      {"C_DEC", "N", 12, 2, sqltype::Numeric, false}, {"C_FLT", "N", 18, 2, sqltype::Numeric, true},
+      {"C_DBL", "N", 18, 6, sqltype::Numeric, true},  {"C_TINY", "L", 1, 0, sqltype::Bit, true},
       {"C_SHORT", "N", 6, 0, sqltype::Numeric, true}, {"C_LONG", "N", 11, 0, sqltype::Numeric, true},
       {"C_BIG", "N", 20, 0, sqltype::Numeric, true},  {"C_MED", "N", 8, 0, sqltype::Numeric, true},
       {"C_DATE", "D", 8, 0, sqltype::Date, true},     {"C_TIME", "T", 4, 0, sqltype::Time, true},

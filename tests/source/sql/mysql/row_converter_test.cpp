@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error/error.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -98,6 +99,24 @@ TEST(RowConverter, TimeOfDayHasNoDateAndWrapsLongDurations) {
   EXPECT_EQ(timeOfDayFromText("838:59:59").millis, ((838 % 24) * 3600 + 59 * 60 + 59) * 1000);
   EXPECT_EQ(timeOfDayFromText("-01:00:00").millis, 23 * 3600 * 1000);
   EXPECT_TRUE(timeOfDayFromText("garbage").empty());
+}
+
+TEST(RowConverter, ATimeColumnRefusesWhatWouldWrapIntoTheDay) {
+  // PostgreSQL's time runs to 24:00:00, MySQL's TIME is a duration: both
+  // would be written as another time of day.
+  for (RowDialect dialect : {RowDialect::MySql, RowDialect::PostgreSql}) {
+    EXPECT_EQ(convertColumnText(col(sqltype::Time), "23:59:59.999", true, dialect).asTimestamp().millis,
+              24 * 3600 * 1000 - 1);
+    for (const char* text : {"24:00:00", "838:59:59", "-00:00:01"}) {
+      SCOPED_TRACE(text);
+      try {
+        convertColumnText(col(sqltype::Time), text, true, dialect);
+        ADD_FAILURE() << "read";
+      } catch (const platform::Error& e) {
+        EXPECT_EQ(e.description, std::string("Column X holds ") + text + ", a time outside one day");
+      }
+    }
+  }
 }
 
 TEST(RowConverter, UnknownTypeCodesGiveNilAndALogLine) {

@@ -117,7 +117,7 @@ const Expect kMapped[] = {
     {"C_I2", "N", 6, 0, sqltype::Numeric},    {"C_I4", "N", 11, 0, sqltype::Numeric},
     {"C_F4", "N", 18, 2, sqltype::Numeric},   {"C_F8", "N", 18, 6, sqltype::Numeric},
     {"C_NUM", "N", 12, 2, sqltype::Numeric},  {"C_NUMX", "N", 18, 6, sqltype::Numeric},
-    {"C_TEXT", "M", 10, 0, sqltype::Memo},    {"C_XML", "M", 4, 0, sqltype::Xml},
+    {"C_TEXT", "M", 10, 0, sqltype::Memo},    {"C_XML", "M", 10, 0, sqltype::Xml},
     {"C_DATE", "D", 8, 0, sqltype::Date},     {"C_TS", "T", 8, 0, sqltype::Timestamp},
     {"C_TSZ", "T", 8, 0, sqltype::Timestamp},
 };
@@ -130,7 +130,7 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
                " c_f4 real, c_f8 double precision, c_num numeric(12,2), c_numx numeric, c_text text, c_xml xml,"
                " c_date date, c_ts timestamp, c_tsz timestamptz, c_time time, c_uuid uuid)");
   run(*s_, "INSERT INTO " + table_ +
-               " VALUES (true, 'varchar', 'ab', 9007199254740993, -300, 123456, 1.5, 2.25, -1234.56, 1.125,"
+               " VALUES (true, 'varchar', 'ab', 9007199254740992, -300, 123456, 1.5, 2.25, -1234.56, 1.125,"
                " 'memo text', '<a>x</a>', '2024-02-29', '2000-01-01 13:14:15.25', '1999-12-31 23:59:59+00',"
                " '08:30:05', '00000000-0000-0000-0000-000000000001')");
   run(*s_, "INSERT INTO " + table_ + " (c_vc) VALUES ('')");
