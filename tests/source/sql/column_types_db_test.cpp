@@ -74,16 +74,11 @@ struct Unmapped {
 
 TEST_F(ColumnTypes, AnUnmappedTypeStopsTheOpenNamingTableColumnAndType) {
   const Unmapped cases[] = {
-      {test::DbKind::MariaDB, "BIT(3)", "BIT"},
-      {test::DbKind::MariaDB, "YEAR", "YEAR"},
-      {test::DbKind::MariaDB, "POINT", "GEOMETRY"},
-      {test::DbKind::PostgreSQL, "uuid", "uuid"},
-      {test::DbKind::PostgreSQL, "json", "json"},
-      {test::DbKind::PostgreSQL, "jsonb", "jsonb"},
-      {test::DbKind::PostgreSQL, "interval", "interval"},
-      {test::DbKind::PostgreSQL, "integer[]", "integer[]"},
-      {test::DbKind::PostgreSQL, "bit(3)", "bit"},
-      {test::DbKind::PostgreSQL, "point", "point"},
+      {test::DbKind::MariaDB, "BIT(3)", "BIT"},           {test::DbKind::MariaDB, "YEAR", "YEAR"},
+      {test::DbKind::MariaDB, "POINT", "GEOMETRY"},       {test::DbKind::PostgreSQL, "uuid", "uuid"},
+      {test::DbKind::PostgreSQL, "json", "json"},         {test::DbKind::PostgreSQL, "jsonb", "jsonb"},
+      {test::DbKind::PostgreSQL, "interval", "interval"}, {test::DbKind::PostgreSQL, "integer[]", "integer[]"},
+      {test::DbKind::PostgreSQL, "bit(3)", "bit"},        {test::DbKind::PostgreSQL, "point", "point"},
   };
   for (const Unmapped& u : cases) {
     SCOPED_TRACE(u.type);
@@ -94,7 +89,8 @@ TEST_F(ColumnTypes, AnUnmappedTypeStopsTheOpenNamingTableColumnAndType) {
       describe();
       ADD_FAILURE() << "opened";
     } catch (const platform::Error& e) {
-      EXPECT_EQ(e.description, std::string("Server type ") + u.serverName + " of column C of table t has no field type");
+      EXPECT_EQ(e.description,
+                std::string("Server type ") + u.serverName + " of column C of table t has no field type");
       EXPECT_EQ(e.subSystem, c_->className());
     }
     {
