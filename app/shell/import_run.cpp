@@ -404,8 +404,7 @@ long long sqlLiveRows(platform::WorkArea& area) {
   if (!record || !record->object() || !record->object()->oSql) return 0;
   const sqlarea::SR_WORKAREA& a = *record->object();
   std::string command = "SELECT COUNT(*) FROM " + a.cQualifiedTableName;
-  if (a.shape.hnDeleted > 0 && platform::setDeleted())
-    command += " WHERE " + sql::SR_DBQUALIFY(a.cDeletedName, a.systemId()) + " != " + (a.nTCCompat > 0 ? "'*'" : "'T'");
+  if (const std::string notDeleted = a.notDeletedCondition(); !notDeleted.empty()) command += " WHERE " + notDeleted;
   Value rows = Value::array();
   a.oSql->Exec(command, true, true, &rows);
   if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)

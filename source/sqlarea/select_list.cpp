@@ -151,12 +151,17 @@ std::string SR_WORKAREA::WhereEqual() {
   return " WHERE " + quotedRecnoName() + " = " + Quoted(Value(aInfo.INFO_RECNO));
 }
 
+std::string SR_WORKAREA::notDeletedCondition() const {
+  if (shape.hnDeleted <= 0 || !platform::setDeleted()) return {};
+  return sql::SR_DBQUALIFY(cDeletedName, systemId()) + " != " + (nTCCompat > 0 ? "'*'" : "'T'");
+}
+
 RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
   if (!lISAM) return static_cast<RecNo>(ring.aCache.size());
-  const bool hideDeleted = shape.hnDeleted > 0 && platform::setDeleted();
+  const std::string notDeleted = notDeletedCondition();
+  const bool hideDeleted = !notDeleted.empty();
   std::string command = "SELECT COUNT(" + quotedRecnoName() + ") FROM " + cQualifiedTableName + " A ";
-  if (hideDeleted)
-    command += " WHERE " + sql::SR_DBQUALIFY(cDeletedName, systemId()) + " != " + (nTCCompat > 0 ? "'*'" : "'T'");
+  if (hideDeleted) command += " WHERE " + notDeleted;
   if (lFilters) {
     std::string r = SolveRestrictors();
     // The record-number list is joined by OR: keep it inside the

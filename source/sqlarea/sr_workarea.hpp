@@ -265,6 +265,9 @@ class SR_WORKAREA : public platform::Object {
   std::string RecnoExpr();
   std::string WhereEqual();
   RecNo sqlKeyCount(bool lFilters = true);
+  // The condition that leaves out the rows marked deleted while deleted
+  // rows are hidden; empty when nothing is left out.
+  std::string notDeletedCondition() const;
   long long sqlRecSize();
 
   // --- record writing and historic tables ---
