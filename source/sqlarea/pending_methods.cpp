@@ -12,8 +12,6 @@ namespace vorel::sqlarea {
 
 // --- record writing and historic tables ---
 RecNo SR_WORKAREA::GetNextRecordNumber() { notYetBuilt("GetNextRecordNumber"); }
-void SR_WORKAREA::UpdateCache(SR_WORKAREA&) { notYetBuilt("UpdateCache"); }
-bool SR_WORKAREA::lCanICommitNow() { notYetBuilt("lCanICommitNow"); }
 void SR_WORKAREA::WriteBuffer(bool, Row&) { notYetBuilt("WriteBuffer"); }
 void SR_WORKAREA::WriteBuffer() { notYetBuilt("WriteBuffer"); }
 std::string SR_WORKAREA::SetColPK(const std::string&) { notYetBuilt("SetColPK"); }

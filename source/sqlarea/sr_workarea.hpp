@@ -272,7 +272,9 @@ class SR_WORKAREA : public platform::Object {
 
   // --- record writing and historic tables ---
   RecNo GetNextRecordNumber();
-  void UpdateCache(SR_WORKAREA& oWorkArea);
+  // aResultSet: the rows a record lock fetched (arrays in aFields order).
+  void UpdateCache(const platform::Value& aResultSet);
+  // The area may commit on its own: no open transaction, shared, no record lock.
   bool lCanICommitNow();
   void WriteBuffer(bool lInsert, Row& aBuffer);
   void WriteBuffer();  // the pending change of the current row, as the driver sends it
