@@ -143,6 +143,9 @@ struct ExecOptions {
   bool lTranslate = true;
   std::optional<int> nLogMode = std::nullopt;  // default: the member nLogMode
   std::string cType = "01";
+  // With lMsg false: the statement may fail without ending the session's
+  // open transaction (see underSavepoint below).
+  bool underSavepoint = false;
 };
 
 // Optional arguments of Execute.
@@ -151,6 +154,11 @@ struct ExecuteOptions {
   std::optional<int> nLogMode = std::nullopt;  // default: the member nLogMode
   std::string cType = "01";
   bool lNoLog = false;  // no change log for this statement
+  // With lErrMsg false, on a server that aborts the whole open transaction
+  // when one statement fails (PostgreSQL): the statement runs under a
+  // savepoint and a failure goes back to it, so the pending work of the
+  // transaction is still there for the next commit. Costs two round trips.
+  bool underSavepoint = false;
 };
 
 class SR_CONNECTION : public platform::Object {
@@ -299,6 +307,11 @@ class SR_CONNECTION : public platform::Object {
   // the base has none and answers false.
   virtual bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line);
   virtual bool lineFitsColumnsExactly() const { return false; }
+  // True when a failed statement aborts the session's open transaction, so
+  // that its commit would throw the pending work away; the driver then sends
+  // the savepoint texts with sendSavepointText, outside the current result.
+  virtual bool failureAbortsTransaction() const { return false; }
+  virtual int sendSavepointText(const std::string&) { return rc::Error; }
   // The converted row belongs to the row the result stood on: every move drops it.
   void forgetCurrentRow() { aCurrLine.reset(); }
 
@@ -334,6 +347,8 @@ class SR_CONNECTION : public platform::Object {
   struct RunRules;
   Statement run(const std::string& command, const RunRules& rules);
   void autoCommitAfter(const std::string& command);
+  bool openSavepoint(const RunRules& rules);
+  void closeSavepoint(bool failed);
   void fetchRows(const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
   void fetchArray(platform::Value& target, const Fields& fields, bool translate, double maxRecords);
   void fetchFile(const ExecOptions& o, const Fields& fields, const std::string& recnoName);

@@ -51,7 +51,27 @@ struct SR_CONNECTION::RunRules {
   std::string type = "01";
   bool logChanges = true;
   std::function<void()> readRows;  // Exec's fetch, run while the result is open
+  bool underSavepoint = false;
 };
+
+// One name is enough: the guarded statement is released or rolled back to
+// before anything else is sent.
+const char* const kSavepoint = "SR_UNRAISED";
+
+bool SR_CONNECTION::openSavepoint(const RunRules& r) {
+  if (!r.underSavepoint || r.raise || !failureAbortsTransaction()) return false;
+  const std::string text = std::string("SAVEPOINT ") + kSavepoint;
+  trace(text);
+  return sendSavepointText(text) == rc::Ok;
+}
+
+// Called once the statement's error text has been read: going back to the
+// savepoint replaces the session's last error.
+void SR_CONNECTION::closeSavepoint(bool failed) {
+  const std::string text = std::string(failed ? "ROLLBACK TO SAVEPOINT " : "RELEASE SAVEPOINT ") + kSavepoint;
+  trace(text);
+  sendSavepointText(text);
+}
 
 Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   const bool exec = r.form == RunRules::Form::Exec;
@@ -64,6 +84,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   cLastComm = command;
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 6)) LogQuery(command, r.type, r.logMode);
 
+  const bool guarded = openSavepoint(r);
   AllocStatement();
   const long long start = tf::hundredthsSinceMidnight();
   const int result = ExecuteRaw(command);
@@ -91,6 +112,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
       RuntimeErr(std::string(), text);
     }
     cSQLError = LastError();
+    if (guarded) closeSavepoint(true);
     return statement;
   }
   if (exec) {
@@ -103,6 +125,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
                                   "Command : " + command + kCrLf + "hStmt   : ");
   }
   if (r.readRows) r.readRows();
+  if (guarded) closeSavepoint(failed);
   autoCommitAfter(command);
   return statement;
 }
@@ -165,7 +188,7 @@ int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options)
   if (!o.cFile.empty() && !o.cAlias) o.cAlias = aliasOfFile(o.cFile);
   const std::string recno = o.cRecnoName.value_or(recnoName());
   const std::string deleted = o.cDeletedName.value_or(deletedName());
-  RunRules rules{RunRules::Form::Exec, o.lMsg, o.nLogMode.value_or(nLogMode), o.cType, true, {}};
+  RunRules rules{RunRules::Form::Exec, o.lMsg, o.nLogMode.value_or(nLogMode), o.cType, true, {}, o.underSavepoint};
   if (o.lFetch) {
     rules.readRows = [&] {
       if (lResultSet) fetchRows(o, recno, deleted);
@@ -175,7 +198,9 @@ int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options)
 }
 
 Statement SR_CONNECTION::ExecuteStatement(const std::string& cCommand, const ExecuteOptions& o) {
-  return run(cCommand, {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}});
+  return run(
+      cCommand,
+      {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}, o.underSavepoint});
 }
 
 int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,

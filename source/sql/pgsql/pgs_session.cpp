@@ -352,6 +352,8 @@ int PGSCOMMIT(PgsSession& s) { return runCompletion(s, "COMMIT"); }
 
 int PGSROLLBACK(PgsSession& s) { return runCompletion(s, "ROLLBACK"); }
 
+int PGSCONTROL(PgsSession& s, const std::string& command) { return runCompletion(s, command.c_str()); }
+
 int PGSAFFECTEDROWS(const PgsSession* s) { return s ? s->affectedRows : 0; }
 
 }  // namespace vorel::sql

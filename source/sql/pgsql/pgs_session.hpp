@@ -56,6 +56,9 @@ std::string PGSRESSTATUS(const PgsSession& s);
 std::string PGSERRMSG(const PgsSession& s);
 int PGSCOMMIT(PgsSession& s);
 int PGSROLLBACK(PgsSession& s);
+// A transaction-control statement (savepoints) that leaves the current
+// result as it is; 0 when the server took it.
+int PGSCONTROL(PgsSession& s, const std::string& command);
 int PGSAFFECTEDROWS(const PgsSession* s);
 
 // A column description from a type oid and its modifier (the rules shared

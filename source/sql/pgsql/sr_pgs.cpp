@@ -176,6 +176,8 @@ bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::Arra
   return true;
 }
 
+int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCONTROL(*session_, text) : rc::Error; }
+
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
 
 }  // namespace vorel::sql

@@ -36,6 +36,10 @@ class SR_PGS : public SR_CONNECTION {
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
   // Getline fits the caller's line to the columns exactly: a longer one is cut.
   bool lineFitsColumnsExactly() const override { return true; }
+  // A failed statement aborts the open transaction block: COMMIT then rolls
+  // back, so an unraised statement that may fail runs under a savepoint.
+  bool failureAbortsTransaction() const override { return true; }
+  int sendSavepointText(const std::string& text) override;
 
  private:
   // The first column of the first row of a query sent with error raising on.

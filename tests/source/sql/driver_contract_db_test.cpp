@@ -187,6 +187,38 @@ TEST_P(DriverContract, DescribesATableAndACommand) {
   EXPECT_FALSE(c_->IniFields(missing));
 }
 
+// A statement sent without raising may fail and the session's open work
+// still reaches the next commit (PostgreSQL would otherwise roll it all
+// back); its error text is the statement's, and a guarded query still
+// brings its rows.
+TEST_P(DriverContract, AnUnraisedStatementUnderASavepointKeepsThePendingWork) {
+  c_->Exec("CREATE TABLE guard_t (id INT NOT NULL)");
+  c_->Commit();
+  c_->Exec("INSERT INTO guard_t VALUES (1)");
+
+  ExecOptions query;
+  query.lMsg = false;
+  query.underSavepoint = true;
+  EXPECT_NE(c_->Exec("SELECT * FROM no_such_table_vorel", query), rc::Ok);
+  EXPECT_NE(c_->cSQLError.find("no_such_table_vorel"), std::string::npos) << c_->cSQLError;
+  ExecuteOptions change;
+  change.lErrMsg = false;
+  change.underSavepoint = true;
+  EXPECT_NE(c_->ExecuteStatement("DELETE FROM no_such_table_vorel", change).resultCode(), rc::Ok);
+
+  Value rows = Value::array();
+  query.lFetch = true;
+  query.aArray = &rows;
+  EXPECT_EQ(c_->Exec("SELECT id FROM guard_t", query), rc::Ok);
+  EXPECT_EQ(rows.len(), 1u);
+  c_->Exec("INSERT INTO guard_t VALUES (2)");
+  c_->Commit();
+
+  auto other = open(db_.server().password);
+  EXPECT_EQ(first(*other, "SELECT COUNT(*) FROM guard_t").asInt(), 2);
+  other->End();
+}
+
 TEST_P(DriverContract, AKilledSessionGivesTheLayersErrorNotACrash) {
   auto killer = open(db_.server().password);
   GetParam().kill(*killer, c_->uSid);
