@@ -1,8 +1,8 @@
 // The methods whose subsystems are still to come, of the work-area object and
 // of the driver: record writing and historic tables, orders and seek, scopes
-// and filters, record locks, deletion, table creation, structure changes and
-// constraints. Each raises "not available yet" and moves to the file of its
-// concern when it is written.
+// and filters, table creation, structure changes and constraints. Each
+// raises "not available yet" and moves to the file of its concern when it is
+// written.
 
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -30,7 +30,7 @@ bool SqlWorkAreaRecord::putValue(std::size_t, const platform::Value&) { notYetBu
 std::string SR_WORKAREA::WhereVMajor() { notYetBuilt("WhereVMajor"); }
 std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }
 
-// --- orders, filters, scopes, locks, deletion, creation, structure ---
+// --- orders, filters, scopes, creation, structure ---
 
 bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
 std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }
@@ -52,11 +52,7 @@ bool SR_WORKAREA::CreateConstraint(const Value&) { notYetBuilt("CreateConstraint
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
 int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
-int SR_WORKAREA::sqlDeleteRec() { notYetBuilt("sqlDeleteRec"); }
-int SR_WORKAREA::sqlRecall() { notYetBuilt("sqlRecall"); }
 void SR_WORKAREA::sqlCreate(const Value&, const std::string&, const std::string&, int) { notYetBuilt("sqlCreate"); }
-int SR_WORKAREA::sqlPack() { notYetBuilt("sqlPack"); }
-int SR_WORKAREA::sqlZap() { notYetBuilt("sqlZap"); }
 int SR_WORKAREA::sqlOrderListAdd(const std::string&, const Value&) { notYetBuilt("sqlOrderListAdd"); }
 int SR_WORKAREA::sqlOrderListClear() { notYetBuilt("sqlOrderListClear"); }
 int SR_WORKAREA::sqlOrderListFocus(const Value&, const Value&) { notYetBuilt("sqlOrderListFocus"); }
@@ -71,8 +67,6 @@ int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
 std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }
 int SR_WORKAREA::sqlSetFilter(const std::string&) { notYetBuilt("sqlSetFilter"); }
 int SR_WORKAREA::sqlSetScope(int, const Value&) { notYetBuilt("sqlSetScope"); }
-int SR_WORKAREA::sqlLock(int, const Value&) { notYetBuilt("sqlLock"); }
-int SR_WORKAREA::sqlUnLock(const Value&) { notYetBuilt("sqlUnLock"); }
 std::string SR_WORKAREA::GetSyntheticVirtualExpr(const Value&, const std::string&) {
   notYetBuilt("GetSyntheticVirtualExpr");
 }

@@ -377,15 +377,34 @@ bool SqlWorkAreaRecord::setScope(const platform::ScopeValue& scope) {
   return true;
 }
 
+// A new record not written yet, the phantom record and an area opened
+// without the shared flag have nothing another session could take: the lock
+// passes unsent. NIL names the current record, as in the DBF driver.
 bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {
-  const int type = lock.method == platform::LockMethod::File       ? 2
-                   : lock.method == platform::LockMethod::Multiple ? 1
-                                                                   : 0;
-  lock.result = object_->sqlLock(type, lock.recId) == 0;
-  return lock.result;
+  runPendingGoTop();
+  const AreaInfo& info = object_->aInfo;
+  if (info.INFO_APPENDING || info.INFO_EOF || !shared_) {
+    lock.result = true;
+    return true;
+  }
+  const Value current(static_cast<long long>(info.INFO_RECNO));
+  lock.result = false;
+  switch (lock.method) {
+    case platform::LockMethod::Exclusive:
+      lock.result = object_->sqlLock(1, current);
+      break;
+    case platform::LockMethod::Multiple:
+      lock.result = object_->sqlLock(2, lock.recId.isNil() ? current : lock.recId);
+      break;
+    case platform::LockMethod::File:
+      lock.result = object_->sqlLock(3, Value());
+      break;
+  }
+  return true;
 }
 
 bool SqlWorkAreaRecord::unlock(const Value& recId) {
+  runPendingGoTop();
   object_->sqlUnLock(recId);
   return true;
 }

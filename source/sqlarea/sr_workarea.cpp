@@ -82,6 +82,15 @@ void SR_WORKAREA::RuntimeErr(std::optional<std::string> cOperation, std::optiona
 // by name; the call of the serial form without a value is kept.
 void SR_WORKAREA::IncludeAllMethods() { (void)SR_SERIALIZE1(Value()); }
 
+// The list of the table holds this area's own entry too: it is skipped by
+// area number, as the writer of a row is.
+void SR_WORKAREA::tellOtherAreas() {
+  sql::_SR_SCANEXEC(registration_, [this](sql::ConnectionWorkArea& entry, std::size_t) {
+    auto* other = dynamic_cast<Registration*>(&entry);
+    if (other && entry.nThisArea() != nThisArea) CheckCache(other->owner());
+  });
+}
+
 bool ISNULL(const std::string& literal) { return literal == "NULL" || literal == "0" || literal == " "; }
 
 // --- registration with the connection -----------------------------------

@@ -178,6 +178,10 @@ class SR_WORKAREA : public platform::Object {
   platform::Value aDat;             // 88
   int nPartialDateSeek = 0;         // 89
   std::vector<RecNo> aRecnoFilter;  // 90
+  // The next insert reads its record number back also in a quick-append
+  // area: after a zap last + 1 names no row the database will number (the
+  // sequence of PostgreSQL starts again at 2, MySQL's keeps counting).
+  bool lReadBackRecno = false;
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -284,6 +288,23 @@ class SR_WORKAREA : public platform::Object {
   void EnableHistoric();
   void sqlFlush();
 
+  // --- deletion, recall, pack and zap (deletion.cpp) ---
+  void sqlDeleteRec();
+  void sqlRecall();
+  // False when the area may not delete (logged) or the zap was refused.
+  bool sqlPack();
+  bool sqlZap();
+
+  // --- record locks (record_locks.cpp) ---
+  // nType 1: this record only, 2: in addition to those held, 3: the table.
+  bool sqlLock(int nType, const platform::Value& uRecord);
+  // Every record lock and the file lock; the record number is not used.
+  void sqlUnLock(const platform::Value& uRecord = {});
+
+  // After a change of a row: every other area open on the table on the same
+  // connection drops its cache (CheckCache), one on the row takes it.
+  void tellOtherAreas();
+
   // --- subsystems still to come ---
   std::string ParseIndexColInfo(const std::string& cSQL);
   bool HasFilters();
@@ -304,11 +325,7 @@ class SR_WORKAREA : public platform::Object {
   void CreateOrclFunctions(const std::string& cOwner, const std::string& cFileName);
   int sqlOpenAllIndexes();
   platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
-  int sqlDeleteRec();
-  int sqlRecall();
   void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea);
-  int sqlPack();
-  int sqlZap();
   int sqlOrderListAdd(const std::string& cBagName, const platform::Value& cTag = {});
   int sqlOrderListClear();
   int sqlOrderListFocus(const platform::Value& uOrder, const platform::Value& cBag = {});
@@ -322,8 +339,6 @@ class SR_WORKAREA : public platform::Object {
   std::string sqlFilterText();
   int sqlSetFilter(const std::string& cFilter);
   int sqlSetScope(int nType, const platform::Value& uValue);
-  int sqlLock(int nType, const platform::Value& uRecord);
-  int sqlUnLock(const platform::Value& uRecord = {});
   std::string GetSyntheticVirtualExpr(const platform::Value& aExpr, const std::string& cAlias = {});
 
   // The connection keeps a list of the areas open on each table; this is
@@ -338,6 +353,7 @@ class SR_WORKAREA : public platform::Object {
     int nThisArea() const override { return owner_.nThisArea; }
     sql::SR_CONNECTION* oSql() const override { return owner_.oSql; }
     void Refresh(bool writePending) override { owner_.Refresh(writePending); }
+    SR_WORKAREA& owner() const { return owner_; }
 
    private:
     SR_WORKAREA& owner_;

@@ -39,6 +39,10 @@ std::vector<std::string> SR_LISTCREATEDTABLES();
 using SyntheticColumnDropper = std::function<void(const std::string& tableFile, const std::string& column)>;
 void setSyntheticColumnDropper(SyntheticColumnDropper dropper);
 
+// A PostgreSQL table's record-number sequence as table creation names it
+// (lower case, the table name cut to 27 characters, "_sq"), without owner.
+std::string sequenceName(const std::string& table);
+
 // The owner prefix of a table statement: the owner argument, else the global
 // owner, else the connection's owner, else the naming block's (slot 5); a
 // final "." ensured.
