@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/error/error.hpp"
 #include "platform/settings/settings.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
@@ -36,7 +37,8 @@ TEST_P(DeletionDb, DeleteMarksTheRowOnceAndRecallClearsIt) {
   platform::dbGoto(2);
   std::size_t from = mark();
   platform::dbDelete();
-  EXPECT_EQ(sentSince(from), Texts{"UPDATE " + q("stock") + " SET " + q("sr_deleted") + " = 'T'  WHERE " + q("sr_recno") + " = 2"});
+  EXPECT_EQ(sentSince(from),
+            Texts{"UPDATE " + q("stock") + " SET " + q("sr_deleted") + " = 'T'  WHERE " + q("sr_recno") + " = 2"});
   EXPECT_TRUE(platform::Deleted());
   EXPECT_EQ(platform::RecNo(), 2) << "the area stays on the deleted record";
 
@@ -54,7 +56,8 @@ TEST_P(DeletionDb, DeleteMarksTheRowOnceAndRecallClearsIt) {
   EXPECT_TRUE(platform::Deleted());
   from = mark();
   platform::dbRecall();
-  EXPECT_EQ(sentSince(from), Texts{"UPDATE " + q("stock") + " SET " + q("sr_deleted") + " = ' '  WHERE " + q("sr_recno") + " = 2"});
+  EXPECT_EQ(sentSince(from),
+            Texts{"UPDATE " + q("stock") + " SET " + q("sr_deleted") + " = ' '  WHERE " + q("sr_recno") + " = 2"});
   EXPECT_FALSE(platform::Deleted());
   EXPECT_EQ(recnos("SR_DELETED = 'T'"), Texts{});
 }
@@ -73,6 +76,64 @@ TEST_P(DeletionDb, AnotherAreaSeesTheMarkAtItsNextMove) {
   platform::dbSkip(1);
   EXPECT_EQ(platform::RecNo(), 3);
   EXPECT_TRUE(platform::Deleted());
+}
+
+// After another area's write the area has no current cache slot: the
+// recall reaches the table and the row all the same.
+TEST_P(DeletionDb, ARecallWithoutACacheSlotUpdatesTheTableAndTheRow) {
+  use("A");
+  const int first = platform::Select();
+  platform::dbGoto(3);
+  use("B");
+  platform::dbGoto(3);
+  platform::dbSelectArea(first);
+  platform::dbDelete();
+  platform::dbSelectArea("B");
+  ASSERT_EQ(object().ring.INFO_CACHE_POS, 0);
+  platform::dbRecall();
+  EXPECT_FALSE(platform::Deleted());
+  const auto at = static_cast<std::size_t>(object().shape.hnDeleted - 1);
+  EXPECT_EQ(object().aLocalBuffer[at], Value(" "));
+  EXPECT_EQ(recnos("SR_DELETED = 'T'"), Texts{});
+}
+
+// The compatibility layout marks "*"; from level 4 the deleted row also
+// keeps its number in R_E_C_D_E_L_, and a recall sets it back to 0.
+TEST_P(DeletionDb, TheCompatibilityLayoutMarksWithAStar) {
+  exec("ALTER TABLE stock ADD R_E_C_N_O_ INT");
+  exec("ALTER TABLE stock ADD R_E_C_D_E_L_ INT");
+  exec("UPDATE stock SET R_E_C_N_O_ = SR_RECNO, R_E_C_D_E_L_ = 0");
+  const std::string update = "UPDATE " + q("stock") + " SET " + q("sr_deleted");
+  const std::string where = "  WHERE " + q("sr_recno") + " = ";
+  struct Case {
+    int level;
+    int recno;
+    std::string deleteText;
+    std::string recallText;
+    std::string keptRecno;
+  };
+  const Case cases[] = {
+      {2, 2, update + " = '*'" + where + "2", update + " = ' '" + where + "2", "0"},
+      {4, 3, update + " = '*', R_E_C_D_E_L_ = R_E_C_N_O_" + where + "3",
+       update + " = ' ', R_E_C_D_E_L_ = 0" + where + "3", "3"},
+  };
+  use("T");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    object().nTCCompat = c.level;
+    platform::dbGoto(c.recno);
+    std::size_t from = mark();
+    platform::dbDelete();
+    EXPECT_EQ(sentSince(from), Texts{c.deleteText});
+    const std::string row = "SR_RECNO = " + std::to_string(c.recno);
+    EXPECT_EQ(rows(*conn_, "SELECT SR_DELETED, R_E_C_D_E_L_ FROM stock WHERE " + row),
+              (std::vector<std::vector<std::string>>{{"*", c.keptRecno}}));
+    from = mark();
+    platform::dbRecall();
+    EXPECT_EQ(sentSince(from), Texts{c.recallText});
+    EXPECT_EQ(rows(*conn_, "SELECT SR_DELETED, R_E_C_D_E_L_ FROM stock WHERE " + row),
+              (std::vector<std::vector<std::string>>{{"", "0"}}));
+  }
 }
 
 TEST_P(DeletionDb, WithoutTheDeletedFlagTheRowIsRemovedAndNeverShownAgain) {
@@ -138,8 +199,7 @@ TEST_P(DeletionDb, PackRemovesTheMarkedRowsAndGoesToTheTop) {
 }
 
 TEST_P(DeletionDb, PackOfATableWithoutDeletedFlagSendsNothing) {
-  exec("CREATE TABLE plain (NAME CHAR(10), SR_RECNO " + std::string(pg() ? "NUMERIC" : "DECIMAL") +
-       "(15,0) NOT NULL)");
+  exec("CREATE TABLE plain (NAME CHAR(10), SR_RECNO " + std::string(pg() ? "NUMERIC" : "DECIMAL") + "(15,0) NOT NULL)");
   exec("INSERT INTO plain (NAME, SR_RECNO) VALUES ('A', 1)");
   ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "plain", "P", true, false, "", conn_->nID));
   platform::dbGoto(1);
@@ -158,13 +218,16 @@ class ZapDb : public DeletionDb {
     noComments(*conn_);
     if (pg()) {
       exec("CREATE SEQUENCE stock_sq START 1");
-      exec("CREATE TABLE stock (NAME CHAR(10), QTY NUMERIC(8,2), BORN DATE, SR_RECNO NUMERIC(15,0) DEFAULT "
-           "(nextval('stock_sq')) NOT NULL UNIQUE, SR_DELETED CHAR(1))");
+      exec(
+          "CREATE TABLE stock (NAME CHAR(10), QTY NUMERIC(8,2), BORN DATE, SR_RECNO NUMERIC(15,0) DEFAULT "
+          "(nextval('stock_sq')) NOT NULL UNIQUE, SR_DELETED CHAR(1))");
     } else {
-      exec("CREATE TABLE stock (NAME CHAR(10), QTY NUMERIC(8,2), BORN DATE, SR_RECNO BIGINT (15) NOT NULL UNIQUE "
-           "AUTO_INCREMENT , SR_DELETED CHAR(1))");
+      exec(
+          "CREATE TABLE stock (NAME CHAR(10), QTY NUMERIC(8,2), BORN DATE, SR_RECNO BIGINT (15) NOT NULL UNIQUE "
+          "AUTO_INCREMENT , SR_DELETED CHAR(1))");
     }
-    for (int n = 1; n <= 3; ++n) exec("INSERT INTO stock (NAME, SR_DELETED) VALUES ('R" + std::to_string(n) + "', ' ')");
+    for (int n = 1; n <= 3; ++n)
+      exec("INSERT INTO stock (NAME, SR_DELETED) VALUES ('R" + std::to_string(n) + "', ' ')");
   }
 };
 
@@ -195,7 +258,8 @@ TEST_P(ZapDb, ZapEmptiesTheTableAndTheAreaAndRestartsTheSequence) {
 // A zap the database refuses leaves the area, and the session's pending
 // work, as they were.
 TEST_P(ZapDb, ARefusedZapChangesNothing) {
-  exec("CREATE TABLE child (REF " + std::string(pg() ? "NUMERIC(15,0)" : "BIGINT (15)") + ", FOREIGN KEY (REF) REFERENCES stock (SR_RECNO))");
+  exec("CREATE TABLE child (REF " + std::string(pg() ? "NUMERIC(15,0)" : "BIGINT (15)") +
+       ", FOREIGN KEY (REF) REFERENCES stock (SR_RECNO))");
   exec("INSERT INTO child (REF) VALUES (2)");
   use("T");
   platform::dbGoto(2);
@@ -209,6 +273,27 @@ TEST_P(ZapDb, ARefusedZapChangesNothing) {
   EXPECT_FALSE(object().lReadBackRecno);
   conn_->Commit();
   EXPECT_EQ(count(*conn_, "child"), 2u);
+  EXPECT_EQ(recnos(), (Texts{"1", "2", "3"}));
+}
+
+// A delete the database refuses is the connection's error (rolled back);
+// the area still stands on the live record.
+TEST_P(ZapDb, ARefusedDeleteRaisesAndLeavesTheRecord) {
+  sql::SR_USEDELETEDS(Value(false));
+  exec("CREATE TABLE child (REF " + std::string(pg() ? "NUMERIC(15,0)" : "BIGINT (15)") +
+       ", FOREIGN KEY (REF) REFERENCES stock (SR_RECNO))");
+  exec("INSERT INTO child (REF) VALUES (2)");
+  use("T");
+  platform::dbGoto(2);
+  try {
+    platform::dbDelete();
+    FAIL() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.genCode, 99);
+    EXPECT_NE(e.description.find("RollBack executed"), std::string::npos) << e.description;
+  }
+  EXPECT_FALSE(platform::Deleted());
+  EXPECT_EQ(platform::RecNo(), 2);
   EXPECT_EQ(recnos(), (Texts{"1", "2", "3"}));
 }
 

@@ -54,9 +54,7 @@ class DriverAreaDb : public AreaDb {
     ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "stock", alias, shared, readOnly, "",
                                     connection ? connection : conn_->nID));
   }
-  static SR_WORKAREA& object() {
-    return *static_cast<SqlWorkAreaRecord*>(platform::currentArea())->object();
-  }
+  static SR_WORKAREA& object() { return *static_cast<SqlWorkAreaRecord*>(platform::currentArea())->object(); }
 
   // Every session writes one trace file: a mark, and the statements after it
   // (the savepoint statements apart, see savepoints()).
@@ -93,8 +91,8 @@ class DriverAreaDb : public AreaDb {
   // commits (its row locks go with it).
   std::vector<std::string> recnos(const std::string& where = "") {
     std::vector<std::string> out;
-    for (auto& r : rows(*conn_, "SELECT SR_RECNO FROM stock" + (where.empty() ? "" : " WHERE " + where) +
-                                    " ORDER BY SR_RECNO"))
+    for (auto& r :
+         rows(*conn_, "SELECT SR_RECNO FROM stock" + (where.empty() ? "" : " WHERE " + where) + " ORDER BY SR_RECNO"))
       out.push_back(r[0]);
     return out;
   }
