@@ -165,6 +165,7 @@ TEST_P(RecordLocksDb, ARefusedLockKeepsTheSessionsPendingWrite) {
   platform::dbGoto(3);
   const std::size_t from = mark();
   EXPECT_FALSE(platform::dbRLock(Value(2)));
+  EXPECT_EQ(sentSince(from), Texts{lockText(2) + " NOWAIT"}) << "(the trace drops the final blank)";
   EXPECT_TRUE(object().aLocked.empty());
   EXPECT_EQ(savepointsSince(from), guard(true));
   // The session goes on working: a lock it can have is granted.
@@ -174,6 +175,17 @@ TEST_P(RecordLocksDb, ARefusedLockKeepsTheSessionsPendingWrite) {
   platform::dbSelectArea(mine_);
   platform::dbUnlock();
   EXPECT_EQ(recnos("NAME = 'PENDING'"), Texts{"10"});
+}
+
+// The change log takes the lock reads as statements of their own kind.
+TEST_P(RecordLocksDb, TheChangeLogKeepsTheLockReadAsType03) {
+  platform::dbSelectArea(mine_);
+  platform::dbGoto(2);
+  object().nLogMode = 10;  // logged after it ran
+  ASSERT_TRUE(platform::RLock());
+  platform::dbUnlock();
+  EXPECT_EQ(rows(*conn_, "SELECT TYPE_, QUERY_ FROM sr_mgmntlogchg"),
+            (std::vector<std::vector<std::string>>{{"03", lockText(2)}}));
 }
 
 TEST_P(RecordLocksDb, FileLockHoldsTheTableUntilTheUnlock) {
