@@ -127,9 +127,9 @@ bool SR_WORKAREA::sqlZap() {
   }
   if (systemId() == sql::sysid::PostgreSql && oSql->opts.lUseSequences && lUseSequences) {
     oSql->Commit();
-    oSql->Exec("select setval(" + sql::SR_SUBQUOTED("C", Value(cOwner + sql::sequenceName(cFileName)), systemId()) +
-                   "  , 1)",
-               true);
+    oSql->Exec(
+        "select setval(" + sql::SR_SUBQUOTED("C", Value(cOwner + sql::sequenceName(cFileName)), systemId()) + "  , 1)",
+        true);
     oSql->Commit();
   }
   sqlFlush();
