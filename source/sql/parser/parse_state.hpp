@@ -34,9 +34,9 @@ struct ParseState {
 
   int parameterCounter = 0;
   int errorCode = 0;
-  std::string_view text;     // up to the first NUL, which ends the statement
-  std::size_t length = 0;    // text.size() + 1: the scanner also reads the end
-  std::size_t scanPos = 0;   // where the scanner goes on
+  std::string_view text;    // up to the first NUL, which ends the statement
+  std::size_t length = 0;   // text.size() + 1: the scanner also reads the end
+  std::size_t scanPos = 0;  // where the scanner goes on
   std::size_t tokenStart = 0;
   std::size_t errorPos = 0;  // 0-based, valid when errorCode != 0
   int result = -1;           // fragment of an accepted statement

@@ -23,12 +23,14 @@ struct Keyword {
 
 // Words recognised in any letter case when a non-word character follows.
 constexpr std::array<Keyword, 32> kKeywords{{
-    {"NULL", tok::Null},  {"IS", 273},       {"AND", 274},    {"OR", 275},     {"IN", 276},    {"INSERT", 277},
-    {"UPDATE", 278},      {"SELECT", 279},   {"DELETE", 280}, {"ALL", 281},    {"DISTINCT", 282},
-    {"WHERE", 283},       {"ORDER", 284},    {"LIMIT", 285},  {"ASC", 286},    {"DESC", 287},  {"FROM", 288},
-    {"INTO", 289},        {"BY", 290},       {"VALUES", 291}, {"SET", 292},    {"NOT", tok::Not},
-    {"AS", 294},          {"UNION", 295},    {"LEFT", 296},   {"OUTER", 297},  {"JOIN", 298},  {"GROUP", 299},
-    {"RIGHT", 300},       {"LOCK", 301},     {"LIKE", 302},   {"CONCAT", tok::Arith},
+    {"NULL", tok::Null}, {"IS", 273},       {"AND", 274},      {"OR", 275},
+    {"IN", 276},         {"INSERT", 277},   {"UPDATE", 278},   {"SELECT", 279},
+    {"DELETE", 280},     {"ALL", 281},      {"DISTINCT", 282}, {"WHERE", 283},
+    {"ORDER", 284},      {"LIMIT", 285},    {"ASC", 286},      {"DESC", 287},
+    {"FROM", 288},       {"INTO", 289},     {"BY", 290},       {"VALUES", 291},
+    {"SET", 292},        {"NOT", tok::Not}, {"AS", 294},       {"UNION", 295},
+    {"LEFT", 296},       {"OUTER", 297},    {"JOIN", 298},     {"GROUP", 299},
+    {"RIGHT", 300},      {"LOCK", 301},     {"LIKE", 302},     {"CONCAT", tok::Arith},
 }};
 
 // Words recognised only when "(" follows at once; the "(" is part of the token.

@@ -74,18 +74,37 @@ TEST(SqlParse, StatementsGiveTheirOpcodes) {
       {"select a from t where a is not null", whereOfT({1000, 4, "a", 1005})},
       {"select a from t where a = 'it\\'s'", whereOfT({1000, 4, "a", 1008, 5, "it\\'s"})},
       {"select a from t where a = [20240229] or a = [20240230] or a = null",
-       whereOfT({1000, 1000, 1000, 4, "a", 1008, 5, Value(platform::makeDate(2024, 2, 29)), 1007, 1000, 4, "a",
-                 1008, 5, Value(platform::Date{}), 1007, 1000, 4, "a", 1008, 5, Value()})},
+       whereOfT({1000,
+                 1000,
+                 1000,
+                 4,
+                 "a",
+                 1008,
+                 5,
+                 Value(platform::makeDate(2024, 2, 29)),
+                 1007,
+                 1000,
+                 4,
+                 "a",
+                 1008,
+                 5,
+                 Value(platform::Date{}),
+                 1007,
+                 1000,
+                 4,
+                 "a",
+                 1008,
+                 5,
+                 Value()})},
       {"select x.* , q.:v, q.\"C\" from t", selectFromT({301, "x", 9, 80, 8, "q", 11, "v", 9, 80, 8, "q", 4, "C"})},
       {"insert into t (a, b) values (1, 'x')",
        {1, 25, "t", 100, 4, "a", 80, 4, "b", 101, 401, 100, 5, 1, 80, 5, "x", 101}},
       {"update t set a = 2.5 where b in (1, ?)",
        {2, 25, "t", 26, 1000, 4, "a", 1008, 5, 2.5, 23, 4, "b", 1002, 100, 5, 1, 80, 6, 0, 101}},
-      {"delete from :tab x where x.a not like 'b%'",
-       {3, 29, "tab", 27, "x", 23, 1000, 8, "x", 4, "a", 1020, 5, "b%"}},
+      {"delete from :tab x where x.a not like 'b%'", {3, 29, "tab", 27, "x", 23, 1000, 8, "x", 4, "a", 1020, 5, "b%"}},
       {"select a from t union all select b from u order by a desc",
-       {21, 0, 302, 304, 4, "a", 9, 312, 25, "t", 26, 22, 310, 314, 21, 0, 302, 304, 4, "b", 9, 312, 25, "u", 26, 22,
-        310, 308, 307, 4, "a"}},
+       {21,  0,   302, 304, 4, "a", 9,  312, 25, "t", 26,  22,  310, 314, 21, 0,
+        302, 304, 4,   "b", 9, 312, 25, "u", 26, 22,  310, 308, 307, 4,   "a"}},
       // A NUL ends the statement: what follows it is never read.
       {std::string("select a from t\0garbage(", 24), selectFromT({4, "a"})},
   };
@@ -166,8 +185,7 @@ TEST(SqlParse, StackGrowsToItsCapAndNoFurther) {
 TEST(SqlParse, ParametersCountFromZeroInEveryCall) {
   for (int round = 0; round < 2; ++round) {
     const Parsed p = parse("select ?, ?? from ?");
-    EXPECT_EQ(elements(p.result),
-              (Ops{21, 0, 302, 304, 6, 0, 9, 80, 13, 1, 9, 312, 28, 2, 26, 22, 310, 309}));
+    EXPECT_EQ(elements(p.result), (Ops{21, 0, 302, 304, 6, 0, 9, 80, 13, 1, 9, 312, 28, 2, 26, 22, 310, 309}));
   }
 }
 
