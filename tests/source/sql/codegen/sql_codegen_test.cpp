@@ -66,7 +66,8 @@ TEST_F(SqlCodegen, StatementsRenderPerSystem) {
     std::vector<Value> params = {};
     bool layout = true;
   };
-  const std::string join = "SELECT\r\n  `a`.`x`\r\nFROM\r\n  `t` `a`\r\n LEFT OUTER JOIN `u` `b` ON `a`.`id` = `b`.`id`";
+  const std::string join =
+      "SELECT\r\n  `a`.`x`\r\nFROM\r\n  `t` `a`\r\n LEFT OUTER JOIN `u` `b` ON `a`.`id` = `b`.`id`";
   const Case cases[] = {
       {"select a from t", My, "SELECT\r\n  `a`\r\nFROM\r\n  `t`  "},
       {"select a from t", My, "SELECT  `a`FROM  `t`  ", {}, false},
@@ -84,8 +85,7 @@ TEST_F(SqlCodegen, StatementsRenderPerSystem) {
       {"select a.x from t a, u b where a.id LEFT OUTER JOIN b.id AND b.k = 1", Maria, join + " AND `b`.`k` = 1"},
       // The folded literal is written as in the WHERE part: a 0 is no NULL.
       {"select a.x from t a, u b where a.id LEFT OUTER JOIN b.id AND b.k = 0", My, join + " AND `b`.`k` = 0"},
-      {"select a.x from t a, u b where a.id LEFT OUTER JOIN b.id AND B.k IS NULL", My,
-       join + " AND `b`.`k` IS NULL "},
+      {"select a.x from t a, u b where a.id LEFT OUTER JOIN b.id AND B.k IS NULL", My, join + " AND `b`.`k` IS NULL "},
       {"select a.x from t a, u b, v where a.id LEFT OUTER JOIN b.id AND v.z = 2", My,
        join + ", \r\n`v`   WHERE `v`.`z` = 2"},
       // Unaliased tables are found by their (upper-case) mapped names.
@@ -101,12 +101,15 @@ TEST_F(SqlCodegen, StatementsRenderPerSystem) {
       {"select a from (select LIMIT 5 b from u) x", My,
        "SELECT\r\n  `a`\r\nFROM\r\n  (SELECT\r\n    `b`\r\n  FROM\r\n    `u`   LIMIT 5 ) `x` "},
       {"select a from t where a in (select b from u) order by a desc, t.b", Pg,
-       "SELECT\r\n  \"a\"\r\nFROM\r\n  \"t\"   WHERE \"a\" IN (SELECT\r\n    \"b\"\r\n  FROM\r\n    \"u\"  )\r\n ORDER BY "
+       "SELECT\r\n  \"a\"\r\nFROM\r\n  \"t\"   WHERE \"a\" IN (SELECT\r\n    \"b\"\r\n  FROM\r\n    \"u\"  )\r\n ORDER "
+       "BY "
        "\"a\" DESC,\r\n  \"t\".\"b\" ASC"},
       {"select a from t union all select b from u", My,
        "SELECT\r\n  `a`\r\nFROM\r\n  `t`  \r\n UNION ALL\r\n  SELECT\r\n  `b`\r\nFROM\r\n  `u`  "},
-      {"insert into t (a, b) values (?, 'x')", Pg,
-       "INSERT INTO \"t\"\r\n  (\"a\",\r\n    \"b\")\r\n VALUES\r\n  (E'O''B',\r\n    E'x')", {"O'B"}},
+      {"insert into t (a, b) values (?, 'x')",
+       Pg,
+       "INSERT INTO \"t\"\r\n  (\"a\",\r\n    \"b\")\r\n VALUES\r\n  (E'O''B',\r\n    E'x')",
+       {"O'B"}},
       {"select a CONCAT b from t where a like 'x%' and not b = 1", My,
        "SELECT\r\n  `a` || `b`\r\nFROM\r\n  `t`   WHERE `a` LIKE 'x%' AND  NOT `b` = 1"},
       {"select a from t where a = 1 or (b = 2 and c = 3)", Pg,
@@ -132,8 +135,7 @@ TEST_F(SqlCodegen, ParametersBindVariablesAndUnmappedNames) {
   // Unmapped, a name from a value goes into the text as it is, so it must be plain.
   for (const char* bad : {"t; DROP TABLE x", "a.b.c", "", "t`", "x y"}) {
     platform::memvarSet("cTab", Value(bad));
-    EXPECT_THROW(SR_SQLCODEGEN(parsed("delete from :cTab"), Value::array(), Pg, true, false), platform::Error)
-        << bad;
+    EXPECT_THROW(SR_SQLCODEGEN(parsed("delete from :cTab"), Value::array(), Pg, true, false), platform::Error) << bad;
     try {
       SR_SQLCODEGEN(parsed("select a from ?"), Value::array({Value(bad)}), Pg, true, false);
       ADD_FAILURE() << bad;
@@ -264,8 +266,8 @@ TEST_F(SqlCodegen, DeepestParsedStatementRenders) {
   const int levels = 9900;
   const std::string text = "select a from t where " + std::string(levels, '(') + "a = 1" + std::string(levels, ')');
   const std::string sql = SR_SQLCODEGEN(parsed(text), Value::array(), Pg, false);
-  EXPECT_EQ(sql, "SELECT  \"a\"FROM  \"t\"   WHERE " + std::string(levels, '(') + "\"a\" = 1" +
-                     std::string(levels, ')'));
+  EXPECT_EQ(sql,
+            "SELECT  \"a\"FROM  \"t\"   WHERE " + std::string(levels, '(') + "\"a\" = 1" + std::string(levels, ')'));
 }
 
 struct Serialised : platform::Object {
