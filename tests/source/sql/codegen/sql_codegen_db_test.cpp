@@ -72,7 +72,8 @@ class SqlCodegenDb : public ::testing::TestWithParam<test::DbKind> {
   static void filterGroupA() {
     SR_SETTABLEINFOBLOCK(Value::block([](std::span<const Value> a) {
       Value info = SR_TABLEATTR(a.size() > 0 ? a[0] : Value(), a.size() > 1 ? a[1] : Value());
-      if (info.at(tableinfo::TableName).asText() == "T") info.at(tableinfo::Filters) = Value::array({"<ALIAS>.grp = 'A'"});
+      if (info.at(tableinfo::TableName).asText() == "T")
+        info.at(tableinfo::Filters) = Value::array({"<ALIAS>.grp = 'A'"});
       return info;
     }));
   }
@@ -103,7 +104,8 @@ TEST_P(SqlCodegenDb, QueriesReturnTheirRows) {
        {},
        {"7|0|9|amm|ma|B"}},
       {"select MAX(qty), MIN(qty), COUNT(qty) from t", {}, {"40|10|3"}},
-      {"select name from t where d >= [20240201] and d < ? order by id", {Value(platform::makeDate(2024, 3, 1))},
+      {"select name from t where d >= [20240201] and d < ? order by id",
+       {Value(platform::makeDate(2024, 3, 1))},
        {"beta"}},
       {"select COUNT(*) from t where DATE() >= d", {}, {"3"}},
       {"select id from t where qty is null or d is null order by id", {}, {"3", "4"}},
@@ -132,8 +134,8 @@ TEST_P(SqlCodegenDb, InsertedTextsReadBackEqual) {
   std::vector<std::string> statements;
   int id = 10;
   for (const std::string& text : hostile)
-    statements.push_back(generate("insert into u (id, t_id, k, note) values (?, 0, 0, ?)",
-                                  Value::array({Value(id++), Value(text)})));
+    statements.push_back(
+        generate("insert into u (id, t_id, k, note) values (?, 0, 0, ?)", Value::array({Value(id++), Value(text)})));
   statements.push_back("SELECT note FROM u WHERE id >= 10 ORDER BY id");
   EXPECT_EQ(run(statements), Rows(std::begin(hostile), std::end(hostile)));
 }
