@@ -41,7 +41,8 @@ const Statement& statement(int which) {
       {"outer_join",
        "select a.x, b.y from t a, u b where a.id LEFT OUTER JOIN b.id AND b.k = 1 and a.z = ? order by a.x",
        Value::array({Value("abc")})},
-      {"insert40", insert40(), [] {
+      {"insert40", insert40(),
+       [] {
          Value p = Value::array();
          for (int i = 0; i < 40; ++i) p.push(i % 2 ? Value("text " + std::to_string(i)) : Value(i * 1.5));
          return p;
@@ -68,21 +69,26 @@ void Parse(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void Generate(benchmark::State& state) {
+// The statement of the run and its system, named in the report.
+const Statement& setUp(benchmark::State& state, int& system) {
   installFilterBlock();
   const Statement& s = statement(static_cast<int>(state.range(0)));
-  const int system = static_cast<int>(state.range(1));
+  system = static_cast<int>(state.range(1));
   state.SetLabel(std::string(s.name) + (system == sql::sysid::MySql ? " mysql" : " pgsql"));
+  return s;
+}
+
+void Generate(benchmark::State& state) {
+  int system = 0;
+  const Statement& s = setUp(state, system);
   const Value code = sql::SR_SQLPARSE(Value(s.text));
   for (auto _ : state) benchmark::DoNotOptimize(sql::SR_SQLCODEGEN(code, s.params, system));
   state.SetItemsProcessed(state.iterations());
 }
 
 void ParseAndGenerate(benchmark::State& state) {
-  installFilterBlock();
-  const Statement& s = statement(static_cast<int>(state.range(0)));
-  const int system = static_cast<int>(state.range(1));
-  state.SetLabel(std::string(s.name) + (system == sql::sysid::MySql ? " mysql" : " pgsql"));
+  int system = 0;
+  const Statement& s = setUp(state, system);
   const Value text(s.text);
   for (auto _ : state) benchmark::DoNotOptimize(sql::SR_SQLCODEGEN(sql::SR_SQLPARSE(text), s.params, system));
   state.SetItemsProcessed(state.iterations());

@@ -64,15 +64,6 @@ bool pgColumn(PGconn* c, const std::string& sql, std::vector<std::string>& out, 
   return ok;
 }
 
-bool pgCommand(PGconn* c, const std::string& sql, std::string& why) {
-  PGresult* r = PQexec(c, sql.c_str());
-  const ExecStatusType st = PQresultStatus(r);
-  const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-  if (!ok) why = PQerrorMessage(c);
-  PQclear(r);
-  return ok;
-}
-
 bool myColumn(MYSQL* m, const std::string& sql, std::vector<std::string>& out, std::string& why) {
   if (mysql_query(m, sql.c_str()) != 0) {
     why = mysql_error(m);
@@ -128,14 +119,15 @@ bool myRows(MYSQL* m, const std::string& sql, std::vector<std::string>& out, std
   return true;
 }
 
+bool pgCommand(PGconn* c, const std::string& sql, std::string& why) {
+  std::vector<std::string> ignored;
+  return pgRows(c, sql, ignored, why);
+}
+
+// A statement that returns rows must have them read before the next one.
 bool myCommand(MYSQL* m, const std::string& sql, std::string& why) {
-  if (mysql_query(m, sql.c_str()) != 0) {
-    why = mysql_error(m);
-    return false;
-  }
-  // A statement that returns rows must have them read before the next one.
-  if (MYSQL_RES* res = mysql_store_result(m)) mysql_free_result(res);
-  return true;
+  std::vector<std::string> ignored;
+  return myRows(m, sql, ignored, why);
 }
 
 // Drops a database of ours, ending the sessions still on it first: a killed

@@ -26,11 +26,12 @@ inline constexpr int TableNameNotPlain = 402;  // a table name from a value, unm
 // description "SQLPARSER Error" when none is given; subsystem
 // "SQLCodGen"; severity 2; retry allowed) and hands it to the handler.
 platform::Value SR_SQLPARSEERROR(const platform::Value& arg1, const platform::Value& arg2,
-                                 const std::optional<std::string>& description, int errorNumber, const std::string& operation,
-                                 const CodegenErrorHandler& handler);
+                                 const std::optional<std::string>& description, int errorNumber,
+                                 const std::string& operation, const CodegenErrorHandler& handler);
 
 // The same error object, for the generator to throw.
 platform::Error codegenError(const platform::Value& arg1, const platform::Value& arg2,
-                             const std::optional<std::string>& description, int errorNumber, const std::string& operation);
+                             const std::optional<std::string>& description, int errorNumber,
+                             const std::string& operation);
 
 }  // namespace vorel::sql

@@ -57,8 +57,8 @@ struct Level {
   std::size_t start = 0;   // where this level's text begins in it
   Clause clause = Clause::None;
   int parens = 0;
-  bool lock = false;   // selects texts only for systems not carried here
-  Value filters;       // made an array when the first table's filters are collected
+  bool lock = false;                   // selects texts only for systems not carried here
+  Value filters;                       // made an array when the first table's filters are collected
   std::vector<std::string> names;      // table name (TableInfo slot 1) or as written
   std::vector<std::string> qualified;  // slot 15, or as written, or "(" + a sub-select
   std::vector<std::string> aliases;    // quoted alias or ""
@@ -67,7 +67,7 @@ struct Level {
   std::string limit;
   int indent = 0;
   Into into = Into::Text;  // Text: shares its parent's buffer; FromList: owns one
-  bool closed = false;  // ended by its STOP_EXPR, whose ")" is written last
+  bool closed = false;     // ended by its STOP_EXPR, whose ")" is written last
   // UPDATE and DELETE with table filters: the statement's condition goes in
   // parentheses after them, so an OR in it cannot reach around a filter.
   bool wrapCondition = false;
@@ -400,8 +400,8 @@ void Generator::step(Level& level) {
     case SQL_PCODE_FUNC_SUM:
     case SQL_PCODE_FUNC_TRIM: {
       prefix(level);
-      static constexpr const char* kNames[] = {"ABS(",    "AVG(",    "COALESCE(", "MAX(", "MIN(", "POWER(",
-                                               "ROUND(",  "SUBSTR(", "SUBSTR(",   "SUM(", "TRIM("};
+      static constexpr const char* kNames[] = {"ABS(",   "AVG(",    "COALESCE(", "MAX(", "MIN(", "POWER(",
+                                               "ROUND(", "SUBSTR(", "SUBSTR(",   "SUM(", "TRIM("};
       out += kNames[opcode - SQL_PCODE_FUNC_ABS];
       return open(level, Into::Text);
     }
@@ -447,8 +447,8 @@ void Generator::step(Level& level) {
     case SQL_PCODE_SELECT_UNION:
     case SQL_PCODE_SELECT_UNION_ALL:
       if (level.savedSelect) assembleFrom(level);
-      out += brk() + ind(level) + (opcode == SQL_PCODE_SELECT_UNION ? " UNION" : " UNION ALL") + brk() +
-             ind(level) + "  ";
+      out +=
+          brk() + ind(level) + (opcode == SQL_PCODE_SELECT_UNION ? " UNION" : " UNION ALL") + brk() + ind(level) + "  ";
       level.names.clear();
       level.qualified.clear();
       level.aliases.clear();
@@ -635,10 +635,10 @@ void Generator::outerJoin(Level& level, int kind) {
       opcodeAt(5) != SQL_PCODE_COLUMN_ALIAS || opcodeAt(7) != SQL_PCODE_COLUMN_NAME || !firstAlias || !firstColumn ||
       !secondAlias || !secondColumn)
     raise(codegen_error::OuterJoinOperands);
-  level.joins.push_back({*firstAlias, *secondAlias,
-                         quote(*firstAlias) + "." + quote(*firstColumn) + " = " + quote(*secondAlias) + "." +
-                             quote(*secondColumn),
-                         kind});
+  level.joins.push_back(
+      {*firstAlias, *secondAlias,
+       quote(*firstAlias) + "." + quote(*firstColumn) + " = " + quote(*secondAlias) + "." + quote(*secondColumn),
+       kind});
   pos_ += 9;
 }
 
@@ -690,8 +690,8 @@ void Generator::assembleFrom(Level& level) {
       out += "\r\n";
     const std::string& keyword = joinKeyword(joinSystem, r.kind);
     if (newFirst)
-      out += tableText(level, r.first) + brk() + ind(level) + keyword + tableText(level, r.second) + " ON " +
-             r.condition;
+      out +=
+          tableText(level, r.first) + brk() + ind(level) + keyword + tableText(level, r.second) + " ON " + r.condition;
     else if (sameBoth)
       out += r.condition;
     else
