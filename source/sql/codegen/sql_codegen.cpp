@@ -84,6 +84,14 @@ int integral(const Value& v) {
   return (d >= 0 && d <= 100000 && d == static_cast<double>(static_cast<int>(d))) ? static_cast<int>(d) : -1;
 }
 
+// A parameter number as an operand may be any number: only a whole one in
+// range names a parameter (a cast of 1e300 to an integer is undefined).
+bool isParamNumber(const Value& v) {
+  if (!v.isNumber()) return false;
+  const double d = v.asNumber();
+  return d >= 0 && d < 1e9 && d == static_cast<double>(static_cast<long long>(d));
+}
+
 // An identifier taken from a value (a parameter, a bind variable's result).
 std::string identText(const Value& v) { return v.isText() ? v.asText() : SR_VAL2CHAR(v); }
 
@@ -176,7 +184,7 @@ class Generator {
 
   std::optional<Value> parameter(const Value& number) const {
     const long long n = number.asInt();
-    if (n < 0 || !params_.isArray() || static_cast<std::size_t>(n) >= params_.len()) return std::nullopt;
+    if (!params_.isArray() || static_cast<std::size_t>(n) >= params_.len()) return std::nullopt;
     const Value& v = params_.at(static_cast<std::size_t>(n) + 1);
     return v.isBlock() ? v.call() : v;
   }
@@ -312,7 +320,7 @@ void Generator::step(Level& level) {
       const Value* number = at(1);
       if (!number) return toEnd();
       pos_ += 2;
-      if (!number->isNumber()) return;
+      if (!isParamNumber(*number)) return;
       prefix(level);
       const bool notNull = opcode == SQL_PCODE_COLUMN_PARAM_NOTNULL;
       const std::optional<Value> v = parameter(*number);
@@ -525,7 +533,7 @@ void Generator::tableName(Level& level, int opcode) {
     if (!operand->isText()) return;
     name = operand->asText();
   } else if (opcode == SQL_PCODE_TABLE_PARAM) {
-    if (!operand->isNumber()) return;
+    if (!isParamNumber(*operand)) return;
     if (const std::optional<Value> v = parameter(*operand)) {
       name = identText(*v);
       fromValue = true;
@@ -590,7 +598,7 @@ void Generator::orderItem(Level& level, bool descending) {
   } else if (opcode == SQL_PCODE_COLUMN_NAME_BINDVAR && textAt(1)) {
     out(level) += quote(identText(evalName(*textAt(1))));
     pos_ += 2;
-  } else if (opcode == SQL_PCODE_COLUMN_NAME_PARAM && at(1) && at(1)->isNumber()) {
+  } else if (opcode == SQL_PCODE_COLUMN_NAME_PARAM && at(1) && isParamNumber(*at(1))) {
     const std::optional<Value> v = parameter(*at(1));
     out(level) += v ? quote(identText(*v)) : missingParameter(at(1)->asInt(), false);
     pos_ += 2;

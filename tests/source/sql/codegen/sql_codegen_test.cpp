@@ -267,7 +267,8 @@ TEST_F(SqlCodegen, OddArraysNeverReadPastTheEnd) {
   EXPECT_EQ(SR_SQLCODEGEN(Value::array({0, 4, 5, 4}), Value::array(), My, false), "SELECT  ");
   EXPECT_EQ(SR_SQLCODEGEN(Value::array({0, 4, "a", 101, 4, "b"}), Value::array(), My, false), "SELECT  `a`)");
   EXPECT_EQ(SR_SQLCODEGEN(Value::array({100, 100, 4, "a"}), Value::array(), My, false), "((`a`");
-  EXPECT_EQ(SR_SQLCODEGEN(Value::array({6, "x", 305}), Value::array(), My, false), "");
+  EXPECT_EQ(SR_SQLCODEGEN(Value::array({6, "x", 6, 1e300, 6, -1, 13, 0.5, 12, 2, 305}), Value::array(), My, false),
+            "##PARAM_003_NOT_SUPPLIED##");
   EXPECT_EQ(SR_SQLCODEGEN(Value(), Value::array(), My), "");
 
   std::size_t pos = 3;
