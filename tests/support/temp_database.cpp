@@ -64,15 +64,6 @@ bool pgColumn(PGconn* c, const std::string& sql, std::vector<std::string>& out, 
   return ok;
 }
 
-bool pgCommand(PGconn* c, const std::string& sql, std::string& why) {
-  PGresult* r = PQexec(c, sql.c_str());
-  const ExecStatusType st = PQresultStatus(r);
-  const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
-  if (!ok) why = PQerrorMessage(c);
-  PQclear(r);
-  return ok;
-}
-
 bool myColumn(MYSQL* m, const std::string& sql, std::vector<std::string>& out, std::string& why) {
   if (mysql_query(m, sql.c_str()) != 0) {
     why = mysql_error(m);
@@ -88,14 +79,55 @@ bool myColumn(MYSQL* m, const std::string& sql, std::vector<std::string>& out, s
   return true;
 }
 
-bool myCommand(MYSQL* m, const std::string& sql, std::string& why) {
+bool pgRows(PGconn* c, const std::string& sql, std::vector<std::string>& out, std::string& why) {
+  PGresult* r = PQexec(c, sql.c_str());
+  const ExecStatusType st = PQresultStatus(r);
+  const bool ok = st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK;
+  if (!ok) why = PQerrorMessage(c);
+  out.clear();
+  for (int i = 0; ok && i < PQntuples(r); ++i) {
+    std::string row;
+    for (int j = 0; j < PQnfields(r); ++j)
+      row += (j ? "|" : "") + std::string(PQgetisnull(r, i, j) ? "<null>" : PQgetvalue(r, i, j));
+    out.push_back(std::move(row));
+  }
+  PQclear(r);
+  return ok;
+}
+
+bool myRows(MYSQL* m, const std::string& sql, std::vector<std::string>& out, std::string& why) {
   if (mysql_query(m, sql.c_str()) != 0) {
     why = mysql_error(m);
     return false;
   }
-  // A statement that returns rows must have them read before the next one.
-  if (MYSQL_RES* res = mysql_store_result(m)) mysql_free_result(res);
+  out.clear();
+  MYSQL_RES* res = mysql_store_result(m);
+  if (!res) {
+    if (mysql_field_count(m) == 0) return true;  // a statement without rows
+    why = mysql_error(m);
+    return false;
+  }
+  const unsigned n = mysql_num_fields(res);
+  while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    const unsigned long* lengths = mysql_fetch_lengths(res);
+    std::string line;
+    for (unsigned j = 0; j < n; ++j)
+      line += (j ? "|" : "") + (row[j] ? std::string(row[j], lengths[j]) : std::string("<null>"));
+    out.push_back(std::move(line));
+  }
+  mysql_free_result(res);
   return true;
+}
+
+bool pgCommand(PGconn* c, const std::string& sql, std::string& why) {
+  std::vector<std::string> ignored;
+  return pgRows(c, sql, ignored, why);
+}
+
+// A statement that returns rows must have them read before the next one.
+bool myCommand(MYSQL* m, const std::string& sql, std::string& why) {
+  std::vector<std::string> ignored;
+  return myRows(m, sql, ignored, why);
 }
 
 // Drops a database of ours, ending the sessions still on it first: a killed
@@ -158,6 +190,23 @@ bool adminQuery(DbKind kind, const DbServer& server, const std::string& sql, std
   }
   MyConn m = myConnect(server, why);
   return m && myColumn(m.get(), sql, column, why);
+}
+
+bool adminRows(DbKind kind, const DbServer& server, const std::vector<std::string>& statements,
+               std::vector<std::string>& rows, std::string& why) {
+  PgConn pg;
+  MyConn my;
+  if (kind == DbKind::PostgreSQL)
+    pg = pgLogin(server, why);
+  else
+    my = myConnect(server, why);
+  if (!pg && !my) return false;
+  for (const std::string& sql : statements) {
+    if (pg ? pgRows(pg.get(), sql, rows, why) : myRows(my.get(), sql, rows, why)) continue;
+    why = sql + ": " + why;
+    return false;
+  }
+  return true;
 }
 
 std::string tempDbName() {

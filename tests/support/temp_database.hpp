@@ -36,6 +36,11 @@ bool adminStatement(DbKind kind, const DbServer& server, const std::string& sql,
 // The same for a query: the first column of each row, NULL as empty text.
 bool adminQuery(DbKind kind, const DbServer& server, const std::string& sql, std::vector<std::string>& column,
                 std::string& why);
+// Runs the statements in order in one session (so session settings made by
+// the first ones hold for the rest) and gives the rows of the last one, each
+// as its columns joined by "|", NULL as "<null>".
+bool adminRows(DbKind kind, const DbServer& server, const std::vector<std::string>& statements,
+               std::vector<std::string>& rows, std::string& why);
 
 // A name for a database of this process: "vt_", the process id and a
 // per-process salt and counter, lower-case letters, digits and "_" only.

@@ -3,6 +3,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/file_names.hpp"
+#include "source/sql/parser/opcodes.hpp"
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
@@ -119,6 +120,21 @@ void SR_STARTSQL() {
 }
 
 int SR_PARSERVERSION() { return 1; }
+
+Value SR_PCODEDESCR(const Value& opcode) {
+  // The stored table pads the later half of the names to one width; callers
+  // that line names up in a listing rely on it, so the padding is kept.
+  constexpr std::size_t kPaddedWidth = 34;
+  if (!opcode.isNumber()) return opcode;
+  const double n = opcode.asNumber();
+  for (const OpcodeName& entry : kOpcodeNames) {
+    if (entry.number != n) continue;
+    std::string name(entry.name);
+    if (entry.number >= SQL_PCODE_FUNC_POWER && name.size() < kPaddedWidth) name.resize(kPaddedWidth, ' ');
+    return name;
+  }
+  return opcode;
+}
 
 const std::string& joinKeyword(int systemId, int kind) {
   static const std::string none;

@@ -56,6 +56,10 @@ void SR_STARTSQL();
 
 // The version of the statement opcode format.
 int SR_PARSERVERSION();
+// The name of an opcode of that format, as the name table keeps it: from
+// SQL_PCODE_FUNC_POWER on padded with blanks to 34 characters. Anything that
+// names no opcode (not a number, or no such number) comes back unchanged.
+platform::Value SR_PCODEDESCR(const platform::Value& opcode);
 
 // Join keyword of a system (1..17) and kind (1 LEFT OUTER, 2 RIGHT OUTER,
 // 3 LEFT, 4 RIGHT, 5 plain JOIN); empty outside the table or before SR_STARTSQL.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
@@ -109,6 +111,28 @@ TEST_F(NamingBlocks, JoinKeywords) {
   EXPECT_EQ(joinKeyword(18, 1), "");
   EXPECT_EQ(joinKeyword(12, 6), "");
   EXPECT_EQ(SR_PARSERVERSION(), 1);
+}
+
+TEST(OpcodeNames, PaddedFromPowerOnAndUnknownsComeBack) {
+  struct Case {
+    double number;
+    std::string name;
+  };
+  const Case cases[] = {
+      {1008, "SQL_PCODE_OPERATOR_EQ" + std::string(13, ' ')},
+      {1102, "SQL_PCODE_OPERATOR_RIGHT_OUTER_JOIN"},
+      {206, "SQL_PCODE_FUNC_MIN"},
+      {207, "SQL_PCODE_FUNC_POWER" + std::string(14, ' ')},
+      {0, "SQL_PCODE_SELECT"},
+  };
+  for (const Case& c : cases) {
+    const Value name = SR_PCODEDESCR(Value(c.number));
+    ASSERT_TRUE(name.isText()) << c.number;
+    EXPECT_EQ(name.asText(), c.name) << c.number;
+  }
+  EXPECT_EQ(SR_PCODEDESCR(Value(1008)).asText().size(), 34u);
+  for (const Value& unchanged : {Value(24), Value(1008.5), Value(-1), Value("SQL_PCODE_SELECT"), Value()})
+    EXPECT_EQ(SR_PCODEDESCR(unchanged), unchanged);
 }
 
 }  // namespace
