@@ -40,8 +40,7 @@ void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
   const Row& row = *first.asArray();
   const bool multiLang = sql::SR_GETMULTILANG();
   const std::size_t n = std::min(row.size(), shape.aFields.size());
-  if (aLocalBuffer.size() < n) aLocalBuffer.resize(n);
-  if (aOldBuffer.size() < n) aOldBuffer.resize(n);
+  buffers.sizeTo(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields[i]) : row[i];
     aLocalBuffer[i] = value;

@@ -28,6 +28,7 @@
 #include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/order_entry.hpp"
 #include "source/sqlarea/row.hpp"
+#include "source/sqlarea/row_buffers.hpp"
 #include "source/sqlarea/table_shape.hpp"
 
 namespace vorel::sqlarea {
@@ -99,8 +100,9 @@ class SR_WORKAREA : public platform::Object {
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
   std::vector<platform::Value> aConstrMgmnt;  // 5: declared, never filled
   CacheRing ring;                             // 6: aCache, with aInfo slots 13, 14, 20-22
-  Row aLocalBuffer;                           // 7: the current row
-  Row aOldBuffer;                             // 8: the current row as last read
+  RowBuffers buffers;                         // 7, 8: loaded and compared only through it
+  Row& aLocalBuffer = buffers.aLocalBuffer;   // 7: the current row
+  Row& aOldBuffer = buffers.aOldBuffer;       // 8: the current row as last read or written
   // 9 aEmptyBuffer: the shape's
   std::vector<int> aSelectList;                 // 10: 1 = column wanted in row reads
   int nThisArea = 0;                            // 11
