@@ -180,6 +180,9 @@ class SR_WORKAREA : public platform::Object {
   platform::Value aDat;             // 88
   int nPartialDateSeek = 0;         // 89
   std::vector<RecNo> aRecnoFilter;  // 90
+  // A quick-append area whose last INSERT was refused: the sequence may
+  // have used a number up, so the next insert reads its number back.
+  bool lNumberUnsure = false;
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -278,8 +281,11 @@ class SR_WORKAREA : public platform::Object {
   void UpdateCache(const platform::Value& aResultSet);
   // The area may commit on its own: no open transaction, shared, no record lock.
   bool lCanICommitNow();
-  void WriteBuffer(bool lInsert, Row& aBuffer);
-  void WriteBuffer();  // the pending change of the current row, as the driver sends it
+  // True when the row was written; false when there was nothing to write.
+  bool WriteBuffer(bool lInsert, Row& aBuffer);
+  bool WriteBuffer();  // the pending change of the current row, as the driver sends it
+  // A historic table's write: whether it inserts a new version row.
+  bool historicWriteIsInsert(bool lInsert, Row& aBuffer);
   std::string SetColPK(const std::string& cColName);
   std::string HistExpression(std::optional<int> n = std::nullopt, std::optional<std::string> cAlias = std::nullopt);
   void DisableHistoric();
@@ -331,6 +337,8 @@ class SR_WORKAREA : public platform::Object {
   // The connection keeps a list of the areas open on each table; this is
   // this area's entry there (the names it asks for clash with members).
   sql::ConnectionWorkArea& registration() { return registration_; }
+  // The area behind an entry of that list (null for an entry of another kind).
+  static SR_WORKAREA* areaOf(sql::ConnectionWorkArea& entry);
 
  private:
   class Registration : public sql::ConnectionWorkArea {
@@ -340,6 +348,7 @@ class SR_WORKAREA : public platform::Object {
     int nThisArea() const override { return owner_.nThisArea; }
     sql::SR_CONNECTION* oSql() const override { return owner_.oSql; }
     void Refresh(bool writePending) override { owner_.Refresh(writePending); }
+    SR_WORKAREA& owner() const { return owner_; }
 
    private:
     SR_WORKAREA& owner_;
@@ -362,5 +371,10 @@ void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);
+
+// The next record number of a table of the compatibility layout, and the
+// next-record block that asks it (installed when such a table opens).
+RecNo SR_TCNEXTRECORD(SR_WORKAREA& o);
+platform::Value tcNextRecordBlock();
 
 }  // namespace vorel::sqlarea
