@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
@@ -81,10 +85,10 @@ TEST_P(RecordWritingDb, AppendInsertsOnceAndLaterChangesUpdateOnlyWhatChanged) {
   EXPECT_EQ(sent(), "") << "assignments stay in the row";
   platform::dbCommit();
   std::string t = sent();
-  EXPECT_EQ(occurrences(t, "INSERT INTO " + q("m001_dbf") + " ( " + q("codigo") + ", " + q("nome") + ", " + q("valor") +
-                               ", " + q("sr_deleted") + " ) VALUES ( " + (pg() ? "E'A1'" : "'A1'") +
-                               ", NULL, 12.50, ' ' )"),
-            1u)
+  EXPECT_EQ(
+      occurrences(t, "INSERT INTO " + q("m001_dbf") + " ( " + q("codigo") + ", " + q("nome") + ", " + q("valor") +
+                         ", " + q("sr_deleted") + " ) VALUES ( " + (pg() ? "E'A1'" : "'A1'") + ", NULL, 12.50, ' ' )"),
+      1u)
       << t;
   EXPECT_EQ(occurrences(t, readBack("M001_DBF")), 1u) << t;
   EXPECT_EQ(platform::RecNo(), 1);
@@ -235,7 +239,8 @@ TEST_P(RecordWritingDb, SyntheticIndexColumnsGetTheirKeyAndForValues) {
   r.keyBlock = Value::block([](std::span<const Value>) -> Value {
     return Value(platform::FieldGet(1).asText() + platform::dtos(platform::FieldGet(4).asDate()));
   });
-  r.forBlock = Value::block([](std::span<const Value>) -> Value { return Value(platform::FieldGet(3).asNumber() > 10); });
+  r.forBlock =
+      Value::block([](std::span<const Value>) -> Value { return Value(platform::FieldGet(3).asNumber() > 10); });
   a.aIndexMgmnt = {r};
   platform::dbAppend();
   FieldPut(1, Value("A1"));
@@ -321,6 +326,136 @@ TEST_P(RecordWritingDb, InsertWithoutTheRightIsLoggedAndRaised) {
   EXPECT_NE(vorel::test::readBytes("sqlerror.log").find("Insert not allowed in table : "), std::string::npos);
   EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 0u);
 }
+
+// A change of a historic row that is not of the active date is a new
+// version row of that date; the old version stays as it was.
+TEST_P(RecordWritingDb, AChangedHistoricRowBecomesANewVersionRow) {
+  makeNumberedTable("hist", ", dt__hist DATE NULL");
+  exec("INSERT INTO hist (codigo, nome, valor, dt__hist, sr_deleted) VALUES ('A1', 'old', 1, '2024-01-01', ' ')");
+  sql::SR_SETACTIVEDT(Value(platform::makeDate(2024, 6, 1)));
+  use("hist");
+  SR_WORKAREA& a = object();
+  ASSERT_TRUE(a.lHistoric);
+  EXPECT_EQ(a.SetColPK("codigo"), "CODIGO");
+  platform::dbGoto(1);
+  FieldPut(2, Value("new"));
+  sent();
+  platform::dbCommit();
+  const std::string t = sent();
+  EXPECT_EQ(occurrences(t, "INSERT INTO"), 1u) << t;
+  EXPECT_EQ(occurrences(t, "UPDATE"), 0u) << t;
+  const Value stored = rows("SELECT nome, dt__hist, sr_recno FROM hist ORDER BY sr_recno");
+  ASSERT_EQ(stored.len(), 2u);
+  EXPECT_EQ(platform::alltrim(stored.at(1).at(1).asText()), "old");
+  EXPECT_EQ(platform::alltrim(stored.at(2).at(1).asText()), "new");
+  EXPECT_EQ(stored.at(2).at(2).asDate(), platform::makeDate(2024, 6, 1));
+  EXPECT_EQ(platform::RecNo(), static_cast<platform::RecordNo>(stored.at(2).at(3).asNumber()));
+
+  // The version of the active date exists now: a further change updates it.
+  FieldPut(2, Value("newer"));
+  platform::dbCommit();
+  EXPECT_EQ(occurrences(sent(), "UPDATE"), 1u);
+  EXPECT_EQ(rows("SELECT * FROM hist").len(), 2u);
+}
+
+// A quick-append area predicts last + 1; after a refused INSERT used a
+// sequence value up it reads the number of its next insert back.
+TEST_P(RecordWritingDb, AQuickAppendAreaReadsItsNumberBackAfterARefusedInsert) {
+  makeNumberedTable("m001_dbf");
+  exec("CREATE UNIQUE INDEX m001_code ON m001_dbf (codigo)");
+  use("m001_dbf");
+  SR_WORKAREA& a = object();
+  a.SetQuickAppend(true);
+  platform::dbAppend();
+  FieldPut(1, Value("A1"));
+  sent();
+  platform::dbCommit();
+  EXPECT_EQ(occurrences(sent(), pg() ? "currval" : "LAST_INSERT_ID"), 0u) << "predicted, not read";
+  EXPECT_EQ(platform::RecNo(), 1);
+  platform::dbAppend();
+  FieldPut(1, Value("A1"));
+  EXPECT_THROW(platform::dbCommit(), platform::Error);
+  platform::dbAppend();
+  FieldPut(1, Value("B2"));
+  platform::dbCommit();
+  const Value stored = rows("SELECT sr_recno FROM m001_dbf WHERE codigo = 'B2'");
+  ASSERT_EQ(stored.len(), 1u);
+  EXPECT_EQ(platform::RecNo(), static_cast<platform::RecordNo>(stored.at(1).at(1).asNumber()));
+  // Then an UPDATE of it reaches the row it names.
+  FieldPut(2, Value("changed"));
+  platform::dbCommit();
+  EXPECT_EQ(rows("SELECT * FROM m001_dbf WHERE nome = 'changed' AND codigo = 'B2'").len(), 1u);
+}
+
+// A query area re-reads its SELECT and keeps its position.
+TEST_P(RecordWritingDb, ARefreshedQueryAreaSeesNewRows) {
+  makeNumberedTable("m001_dbf");
+  exec("INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES ('A1', 'a', 1, ' '), ('B2', 'b', 2, ' ')");
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "SELECT codigo, sr_recno FROM m001_dbf ORDER BY sr_recno", "Q"));
+  SR_WORKAREA& a = object();
+  platform::dbGoto(2);
+  exec("INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES ('C3', 'c', 3, ' ')");
+  a.Refresh(true);
+  EXPECT_EQ(a.aInfo.INFO_LAST_RECNO, 3);
+  EXPECT_EQ(platform::alltrim(FieldGet(1).asText()), "B2");
+  platform::dbGoBottom();
+  EXPECT_EQ(platform::alltrim(FieldGet(1).asText()), "C3");
+}
+
+// --- the change log ---------------------------------------------------------
+
+class RecordWritingLogDb : public RecordWritingDb {
+ protected:
+  bool withCatalogue() const override { return true; }
+};
+
+// Each INSERT and UPDATE leaves one change-log row, the number read-back
+// none; the rows are written by the transaction connection, so a rollback
+// of the main connection keeps them.
+TEST_P(RecordWritingLogDb, EveryWriteLeavesOneChangeLogRowThatARollbackKeeps) {
+  makeNumberedTable("m001_dbf");
+  use("m001_dbf");
+  SR_WORKAREA& a = object();
+  a.nLogMode = 10;
+  const std::string logTable = sql::SR_DBQUALIFY("SR_MGMNTLOGCHG", conn_->nSystemID);
+  const auto logged = [&] { return rows("SELECT * FROM " + logTable).len(); };
+  const std::size_t before = logged();
+  sql::SR_BEGINTRANSACTION();
+  platform::dbAppend();
+  FieldPut(1, Value("A1"));
+  platform::dbCommit();
+  FieldPut(2, Value("X"));
+  platform::dbCommit();
+  sql::SR_ROLLBACKTRANSACTION();
+  EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 0u);
+  EXPECT_EQ(logged() - before, 2u);
+}
+
+// --- the program end ----------------------------------------------------------
+
+// A child program appends in a shared area, never unlocks and ends: the
+// area closes with its row written, and the connection's end commits it.
+TEST_P(RecordWritingDb, ARowAppendedAndNeverUnlockedIsThereWhenTheProgramEnds) {
+  makeNumberedTable("m001_dbf");
+  platform::dbCloseAll();
+  sql::SR_END();
+  const auto child = [this] {
+    traceStatements(connectBare());
+    use("m001_dbf");
+    platform::dbAppend();
+    FieldPut(1, Value("CHILD"));
+    platform::dbCommit();
+    const bool heldBack = !object().lCanICommitNow();
+    platform::endTables();
+    std::_Exit(heldBack ? 0 : 3);
+  };
+  EXPECT_EXIT(child(), ::testing::ExitedWithCode(0), "");
+  conn_ = &connectBare();
+  EXPECT_EQ(rows("SELECT * FROM m001_dbf WHERE codigo = 'CHILD'").len(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordWritingLogDb,
+                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordWritingDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          sql::testing::paramName);
