@@ -62,6 +62,22 @@ class RecordWritingDb : public dbtest::AreaDb {
     seen_ = all.size();
     return out;
   }
+  // Appends a record with that code: the area stands on the number the
+  // table gave it.
+  void appendAndCheckItsNumber(const std::string& code) {
+    platform::dbAppend();
+    FieldPut(1, Value(code));
+    platform::dbCommit();
+    const Value stored = rows("SELECT sr_recno FROM m001_dbf WHERE codigo = '" + code + "'");
+    ASSERT_EQ(stored.len(), 1u);
+    EXPECT_EQ(platform::RecNo(), static_cast<platform::RecordNo>(stored.at(1).at(1).asNumber()));
+  }
+  // What one dbCommit sends.
+  std::string statementsOfCommit() {
+    sent();
+    platform::dbCommit();
+    return sent();
+  }
   Value rows(const std::string& sql) {
     Value out = Value::array();
     conn_->Exec(sql, true, true, &out);
@@ -279,9 +295,7 @@ TEST_P(RecordWritingDb, ARolledBackAppendLeavesNoRowAndTheNextEditUpdates) {
 
   platform::dbGoto(1);
   FieldPut(2, Value("edited"));
-  sent();
-  platform::dbCommit();
-  const std::string t = sent();
+  const std::string t = statementsOfCommit();
   EXPECT_EQ(occurrences(t, "INSERT"), 0u) << t;
   EXPECT_EQ(occurrences(t, "UPDATE"), 1u) << t;
   EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 1u);
@@ -303,12 +317,7 @@ TEST_P(RecordWritingDb, ARefusedInsertRaisesAndTheNextRecordIsInserted) {
   EXPECT_EQ(a.aInfo.INFO_LAST_RECNO, last);
   EXPECT_EQ(a.nLastRecordAded, -1);
 
-  platform::dbAppend();
-  FieldPut(1, Value("B2"));
-  platform::dbCommit();
-  const Value stored = rows("SELECT sr_recno FROM m001_dbf WHERE codigo = 'B2'");
-  ASSERT_EQ(stored.len(), 1u);
-  EXPECT_EQ(platform::RecNo(), static_cast<platform::RecordNo>(stored.at(1).at(1).asNumber()));
+  appendAndCheckItsNumber("B2");
 }
 
 TEST_P(RecordWritingDb, InsertWithoutTheRightIsLoggedAndRaised) {
@@ -339,9 +348,7 @@ TEST_P(RecordWritingDb, AChangedHistoricRowBecomesANewVersionRow) {
   EXPECT_EQ(a.SetColPK("codigo"), "CODIGO");
   platform::dbGoto(1);
   FieldPut(2, Value("new"));
-  sent();
-  platform::dbCommit();
-  const std::string t = sent();
+  const std::string t = statementsOfCommit();
   EXPECT_EQ(occurrences(t, "INSERT INTO"), 1u) << t;
   EXPECT_EQ(occurrences(t, "UPDATE"), 0u) << t;
   const Value stored = rows("SELECT nome, dt__hist, sr_recno FROM hist ORDER BY sr_recno");
@@ -375,12 +382,7 @@ TEST_P(RecordWritingDb, AQuickAppendAreaReadsItsNumberBackAfterARefusedInsert) {
   platform::dbAppend();
   FieldPut(1, Value("A1"));
   EXPECT_THROW(platform::dbCommit(), platform::Error);
-  platform::dbAppend();
-  FieldPut(1, Value("B2"));
-  platform::dbCommit();
-  const Value stored = rows("SELECT sr_recno FROM m001_dbf WHERE codigo = 'B2'");
-  ASSERT_EQ(stored.len(), 1u);
-  EXPECT_EQ(platform::RecNo(), static_cast<platform::RecordNo>(stored.at(1).at(1).asNumber()));
+  appendAndCheckItsNumber("B2");
   // Then an UPDATE of it reaches the row it names.
   FieldPut(2, Value("changed"));
   platform::dbCommit();
