@@ -98,8 +98,9 @@ void SR_WORKAREA::EnableHistoric() {
 RecNo SR_TCNEXTRECORD(SR_WORKAREA& o) {
   if (!o.oSql) return 0;
   Value rows = Value::array();
-  o.oSql->Exec("SELECT coalesce(max(R_E_C_N_O_),0) + 1 AS R_E_C_N_O_ FROM " + sql::SR_DBQUALIFY(o.cFileName, o.systemId()),
-               false, true, &rows);
+  o.oSql->Exec(
+      "SELECT coalesce(max(R_E_C_N_O_),0) + 1 AS R_E_C_N_O_ FROM " + sql::SR_DBQUALIFY(o.cFileName, o.systemId()),
+      false, true, &rows);
   if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return 0;
   return static_cast<RecNo>(rows.at(1).at(1).numberOr(0));
 }
