@@ -11,6 +11,7 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/os/process.hpp"
+#include "platform/table/work_areas.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
   app::installImportRun();
   try {
     app::MAIN(app::programArguments(argc, argv));
+    // A shared area that appended and never unlocked leaves its rows to the
+    // connection's end, which commits them.
+    platform::endTables();
   } catch (const platform::Error& e) {
     platform::handleFatalError(e);
   }

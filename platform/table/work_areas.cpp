@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/expr/field_resolver.hpp"
+#include "platform/table/driver.hpp"
 #include "platform/table/table_error.hpp"
 
 namespace vorel::platform {
@@ -179,6 +180,11 @@ void closeArea(int number) {
 void closeAllAreas() {
   while (!areas().open.empty()) closeArea(areas().open.begin()->first);
   areas().current = 1;
+}
+
+void endTables() {
+  closeAllAreas();
+  shutdownDrivers();
 }
 
 void forEachArea(const std::function<void(WorkArea&)>& fn) {

@@ -39,6 +39,9 @@ void installArea(int number, std::unique_ptr<WorkArea> area);
 // Closes the table of one area / of every area.
 void closeArea(int number);
 void closeAllAreas();
+// Program end: every area closes (writing what it holds), then every
+// driver's exit runs.
+void endTables();
 
 // Tells compiled expressions that field positions they looked up may be
 // stale (an area opened or closed, an alias or a structure changed).

@@ -158,7 +158,9 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
   if (lGoCold) {
     sqlGoCold();
   } else {
+    // The change is dropped, a new record that was never written with it.
     aInfo.INFO_HOT = false;
+    aInfo.INFO_APPENDING = false;
     GetBuffer(true);
   }
   if (lISAM) {
@@ -172,8 +174,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
       e.backwardTemplate.clear();
     }
   } else {
-    // A query area reads its SELECT again, as at open.
-    notYetBuilt("Refresh of a query area");
+    openQueryArea(*this, ring.INFO_CACHE_POS);
   }
   LineCount();
   nLastRefresh = platform::secondsSinceMidnight();

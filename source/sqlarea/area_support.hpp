@@ -32,4 +32,9 @@ std::string flockLockName(const std::string& table);
 // Name of the driver of the current work area ("SQLAREA" when there is none).
 std::string currentDriverName();
 
+// A query area reads its whole result (at open and refresh) and stands on
+// the row at position.
+class SR_WORKAREA;
+void openQueryArea(SR_WORKAREA& a, int position);
+
 }  // namespace vorel::sqlarea

@@ -103,12 +103,7 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 void loadCachedRow(SR_WORKAREA& wa, int slot) {
   if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
   const Row& row = wa.ring.slot(slot);
-  if (wa.aLocalBuffer.size() < row.size()) wa.aLocalBuffer.resize(row.size());
-  if (wa.aOldBuffer.size() < row.size()) wa.aOldBuffer.resize(row.size());
-  for (std::size_t i = 0; i < row.size(); ++i) {
-    wa.aOldBuffer[i] = row[i];
-    wa.aLocalBuffer[i] = row[i];
-  }
+  wa.buffers.load(row);
   if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= row.size())
     wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
   wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
@@ -116,13 +111,7 @@ void loadCachedRow(SR_WORKAREA& wa, int slot) {
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
-  const std::size_t n = wa.shape.aEmptyBuffer.size();
-  if (wa.aLocalBuffer.size() < n) wa.aLocalBuffer.resize(n);
-  if (wa.aOldBuffer.size() < n) wa.aOldBuffer.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    wa.aOldBuffer[i] = wa.shape.aEmptyBuffer[i];
-    wa.aLocalBuffer[i] = wa.shape.aEmptyBuffer[i];
-  }
+  wa.buffers.loadBlank(wa.shape.aEmptyBuffer);
   wa.aInfo.INFO_DELETED = false;
   wa.aInfo.INFO_EOF = true;
   wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;

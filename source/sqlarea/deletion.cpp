@@ -127,9 +127,7 @@ bool SR_WORKAREA::sqlZap() {
   }
   if (systemId() == sql::sysid::PostgreSql && oSql->opts.lUseSequences && lUseSequences) {
     oSql->Commit();
-    oSql->Exec(
-        "select setval(" + sql::SR_SUBQUOTED("C", Value(cOwner + sql::sequenceName(cFileName)), systemId()) + "  , 1)",
-        true);
+    oSql->Exec("select setval(" + sql::SR_SUBQUOTED("C", Value(qualifiedSequenceName()), systemId()) + "  , 1)", true);
     oSql->Commit();
   }
   sqlFlush();
@@ -137,7 +135,7 @@ bool SR_WORKAREA::sqlZap() {
   aInfo.INFO_EOF = aInfo.INFO_BOF = true;
   // The table is empty now; the next number comes from the database.
   aInfo.INFO_LAST_RECNO = 0;
-  lReadBackRecno = true;
+  lNumberUnsure = true;
   return true;
 }
 

@@ -21,6 +21,7 @@ struct AreaSettings {
   bool useJson = false;
   bool goTopOnFirstInteract = true;
   double lineCountResult = 0;
+  bool usedtHistAuto = false;
 };
 
 AreaSettings& settings() {
@@ -61,6 +62,15 @@ Value SR_SETNLINECOUNTRESULT(const Value& count) {
   if (count.isNumber()) settings().lineCountResult = count.asNumber();
   return previous;
 }
+
+// Any value but NIL sets the switch: a logical as it is, anything else by
+// whether it is empty.
+Value SR_SETUSEDTHISTAUTO(const Value& flag) {
+  Value previous(settings().usedtHistAuto);
+  if (!flag.isNil()) settings().usedtHistAuto = flag.isLogical() ? flag.asLogical() : !flag.isEmpty();
+  return previous;
+}
+bool usedtHistAuto() { return settings().usedtHistAuto; }
 
 const std::string& mysqlMemoDataType() { return settings().mysqlMemoType; }
 const std::string& mysqlNumericDataType() { return settings().mysqlNumericType; }

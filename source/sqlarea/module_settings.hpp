@@ -28,6 +28,9 @@ bool SR_GETUSEJSON();
 
 Value SR_SETLGOTOPONFIRSTINTERACT(const Value& flag = {});
 Value SR_SETNLINECOUNTRESULT(const Value& count = {});
+// Historic writes and reads take the row's own version date (default off).
+Value SR_SETUSEDTHISTAUTO(const Value& flag = {});
+bool usedtHistAuto();
 
 // Typed readers for table creation, structure changes and the open.
 const std::string& mysqlMemoDataType();

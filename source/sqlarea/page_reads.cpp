@@ -72,13 +72,13 @@ bool anySelected(const SR_WORKAREA& wa) {
 Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   const int slot = nCache ? *nCache : ring.INFO_CACHE_POS;
   const std::size_t width = static_cast<std::size_t>(std::max(nFields, 0));
-  if (aLocalBuffer.size() < width) aLocalBuffer.resize(width);
+  buffers.sizeTo(width);
   const bool blank = lClean || slot <= 0 || ring.aCache.empty() ||
                      static_cast<std::size_t>(slot) > ring.aCache.size() ||
                      ring.aCache[static_cast<std::size_t>(slot - 1)].size() < width;
   if (!blank) {
     const Row& row = ring.aCache[static_cast<std::size_t>(slot - 1)];
-    std::copy(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(width), aLocalBuffer.begin());
+    buffers.load(row, width);
     if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)
       aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(shape.hnRecno - 1)].numberOr(0));
     else if (!lISAM)
@@ -86,15 +86,12 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
     if (!lISAM) ring.INFO_CACHE_POS = slot;
     aInfo.INFO_DELETED = shape.deletedIn(row);
   } else {
-    for (std::size_t i = 0; i < shape.aEmptyBuffer.size() && i < aLocalBuffer.size(); ++i)
-      aLocalBuffer[i] = shape.aEmptyBuffer[i];
+    buffers.loadBlank(shape.aEmptyBuffer);
     if (!lISAM) ring.INFO_CACHE_POS = static_cast<int>(ring.aCache.size()) + 1;
     aInfo.INFO_DELETED = false;
     aInfo.INFO_RECNO = aInfo.INFO_LAST_RECNO + 1;
     aInfo.INFO_EOF = true;
   }
-  aOldBuffer.resize(aLocalBuffer.size());
-  std::copy(aLocalBuffer.begin(), aLocalBuffer.end(), aOldBuffer.begin());
   return aLocalBuffer;
 }
 

@@ -10,22 +10,6 @@
 
 namespace vorel::sqlarea {
 
-// --- record writing and historic tables ---
-RecNo SR_WORKAREA::GetNextRecordNumber() { notYetBuilt("GetNextRecordNumber"); }
-void SR_WORKAREA::WriteBuffer(bool, Row&) { notYetBuilt("WriteBuffer"); }
-void SR_WORKAREA::WriteBuffer() { notYetBuilt("WriteBuffer"); }
-std::string SR_WORKAREA::SetColPK(const std::string&) { notYetBuilt("SetColPK"); }
-std::string SR_WORKAREA::HistExpression(std::optional<int>, std::optional<std::string>) {
-  notYetBuilt("HistExpression");
-}
-void SR_WORKAREA::DisableHistoric() { notYetBuilt("DisableHistoric"); }
-void SR_WORKAREA::EnableHistoric() { notYetBuilt("EnableHistoric"); }
-// A close of an unchanged area has nothing to write.
-void SR_WORKAREA::sqlFlush() {
-  if (aInfo.INFO_HOT) notYetBuilt("sqlFlush");
-}
-bool SqlWorkAreaRecord::putValue(std::size_t, const platform::Value&) { notYetBuilt("putValue"); }
-
 // --- keyset predicates of other database systems ---
 std::string SR_WORKAREA::WhereVMajor() { notYetBuilt("WhereVMajor"); }
 std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }

@@ -61,6 +61,13 @@ void SqlWorkAreaRecord::writePending() {
   if (object_ && object_->aInfo.INFO_HOT) object_->WriteBuffer();
 }
 
+// A move leaves a new record behind also when its INSERT was refused: the
+// next change of the record it reaches is an UPDATE.
+void SqlWorkAreaRecord::leaveRow() {
+  writePending();
+  if (object_) object_->aInfo.INFO_APPENDING = false;
+}
+
 void SqlWorkAreaRecord::driverError(const std::string& fileName) {
   platform::Error e(platform::gen::DataType, 1020, kDriverName, "Data type error");
   e.severity = 2;
@@ -128,7 +135,7 @@ bool SqlWorkAreaRecord::goToEnd(bool top) {
   pendingRel_ = nullptr;
   goTopPending_ = false;
   afterDeletion_ = false;
-  writePending();
+  leaveRow();
   const RecNo known = top ? object_->ring.INFO_TOP_RECNO : object_->ring.INFO_BOTTOM_RECNO;
   if (known != 0)
     object_->sqlGoTo(Value(static_cast<long long>(known)));
@@ -147,7 +154,7 @@ bool SqlWorkAreaRecord::go(RecordNo recNo) {
   pendingRel_ = nullptr;
   goTopPending_ = false;
   afterDeletion_ = false;
-  writePending();
+  leaveRow();
   object_->sqlGoTo(Value(static_cast<long long>(recNo)));
   return true;
 }
@@ -158,7 +165,7 @@ bool SqlWorkAreaRecord::goToId(const Value& id) {
   if (id.isNumber()) return go(static_cast<RecordNo>(id.asInt()));
   if (id.isDate()) return go(id.asDate().julian);
   if (id.isText() && id.asText().size() == 1) return go(static_cast<unsigned char>(id.asText()[0]));
-  writePending();
+  leaveRow();
   object_->sqlGoTo(id);
   return true;
 }
@@ -171,6 +178,7 @@ bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
 bool SqlWorkAreaRecord::skip(long long count) {
   relationOrGoTop();
   if (!goCold()) return false;
+  object_->aInfo.INFO_APPENDING = false;
   top_ = bottom_ = false;
   const bool ok = platform::WorkArea::skip(count);
   afterDeletion_ = false;
@@ -208,11 +216,13 @@ bool SqlWorkAreaRecord::skipRaw(long long count) {
 
 // --- records ------------------------------------------------------------------
 
-bool SqlWorkAreaRecord::append(bool) {
+// An append that keeps the locks (the engine's append without releasing
+// them) leaves the area's locks, also those its inserts took.
+bool SqlWorkAreaRecord::append(bool unlockAll) {
   pendingRel_ = nullptr;
   goTopPending_ = false;
   afterDeletion_ = false;
-  object_->aLocked.clear();
+  if (unlockAll) object_->aLocked.clear();
   writePending();
   object_->aInfo.INFO_HOT = true;
   object_->aInfo.INFO_APPENDING = true;

@@ -124,6 +124,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   void runPendingGoTop();
   void relationOrGoTop();
   void writePending();
+  void leaveRow();  // writePending, and a new record is no longer new
   // Builds the engine's field list from aIniFields; false on an unknown type.
   bool buildFieldList();
   void rebuildFieldMap();

@@ -11,6 +11,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
@@ -89,6 +90,17 @@ void SR_WORKAREA::tellOtherAreas() {
     auto* other = dynamic_cast<Registration*>(&entry);
     if (other && entry.nThisArea() != nThisArea) CheckCache(other->owner());
   });
+}
+
+// A plain lower-case name is written bare, as the read-back and reset have
+// always been sent; any other name quoted, so the text names the sequence
+// creation made and nothing else.
+std::string SR_WORKAREA::qualifiedSequenceName() const {
+  const std::string name = sql::sequenceName(cFileName);
+  const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  });
+  return cOwner + (plain ? name : sql::SR_DBQUALIFY(name, systemId()));
 }
 
 bool ISNULL(const std::string& literal) { return literal == "NULL" || literal == "0" || literal == " "; }

@@ -28,6 +28,7 @@
 #include "source/sqlarea/cache_ring.hpp"
 #include "source/sqlarea/order_entry.hpp"
 #include "source/sqlarea/row.hpp"
+#include "source/sqlarea/row_buffers.hpp"
 #include "source/sqlarea/table_shape.hpp"
 
 namespace vorel::sqlarea {
@@ -99,8 +100,9 @@ class SR_WORKAREA : public platform::Object {
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
   std::vector<platform::Value> aConstrMgmnt;  // 5: declared, never filled
   CacheRing ring;                             // 6: aCache, with aInfo slots 13, 14, 20-22
-  Row aLocalBuffer;                           // 7: the current row
-  Row aOldBuffer;                             // 8: the current row as last read
+  RowBuffers buffers;                         // 7, 8: loaded and compared only through it
+  Row& aLocalBuffer = buffers.aLocalBuffer;   // 7: the current row
+  Row& aOldBuffer = buffers.aOldBuffer;       // 8: the current row as last read or written
   // 9 aEmptyBuffer: the shape's
   std::vector<int> aSelectList;                 // 10: 1 = column wanted in row reads
   int nThisArea = 0;                            // 11
@@ -179,9 +181,10 @@ class SR_WORKAREA : public platform::Object {
   int nPartialDateSeek = 0;         // 89
   std::vector<RecNo> aRecnoFilter;  // 90
   // The next insert reads its record number back also in a quick-append
-  // area: after a zap last + 1 names no row the database will number (the
-  // sequence of PostgreSQL starts again at 2, MySQL's keeps counting).
-  bool lReadBackRecno = false;
+  // area: after a refused INSERT (the sequence may have used a number up)
+  // and after a zap (PostgreSQL's sequence starts again, MySQL's keeps
+  // counting), last + 1 names no row the database will number.
+  bool lNumberUnsure = false;
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
@@ -280,8 +283,11 @@ class SR_WORKAREA : public platform::Object {
   void UpdateCache(const platform::Value& aResultSet);
   // The area may commit on its own: no open transaction, shared, no record lock.
   bool lCanICommitNow();
-  void WriteBuffer(bool lInsert, Row& aBuffer);
-  void WriteBuffer();  // the pending change of the current row, as the driver sends it
+  // True when the row was written; false when there was nothing to write.
+  bool WriteBuffer(bool lInsert, Row& aBuffer);
+  bool WriteBuffer();  // the pending change of the current row, as the driver sends it
+  // A historic table's write: whether it inserts a new version row.
+  bool historicWriteIsInsert(bool lInsert, Row& aBuffer);
   std::string SetColPK(const std::string& cColName);
   std::string HistExpression(std::optional<int> n = std::nullopt, std::optional<std::string> cAlias = std::nullopt);
   void DisableHistoric();
@@ -304,6 +310,9 @@ class SR_WORKAREA : public platform::Object {
   // After a change of a row: every other area open on the table on the same
   // connection drops its cache (CheckCache), one on the row takes it.
   void tellOtherAreas();
+  // The table's record-number sequence (PostgreSQL) as an SQL name with its
+  // owner: creation, the number read-back and the zap's reset share it.
+  std::string qualifiedSequenceName() const;
 
   // --- subsystems still to come ---
   std::string ParseIndexColInfo(const std::string& cSQL);
@@ -344,6 +353,7 @@ class SR_WORKAREA : public platform::Object {
   // The connection keeps a list of the areas open on each table; this is
   // this area's entry there (the names it asks for clash with members).
   sql::ConnectionWorkArea& registration() { return registration_; }
+  // The area behind an entry of that list (null for an entry of another kind).
 
  private:
   class Registration : public sql::ConnectionWorkArea {
@@ -376,5 +386,10 @@ void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);
+
+// The next record number of a table of the compatibility layout, and the
+// next-record block that asks it (installed when such a table opens).
+RecNo SR_TCNEXTRECORD(SR_WORKAREA& o);
+platform::Value tcNextRecordBlock();
 
 }  // namespace vorel::sqlarea

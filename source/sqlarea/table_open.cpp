@@ -57,7 +57,10 @@ Value queryTableInfo(const std::string& select) {
 
 // A query area holds its whole result: every row is read at open, and a
 // result without a record-number column gets one holding the row ordinal.
-void openQueryArea(SR_WORKAREA& a) {
+}  // namespace
+
+// The position is kept by a refresh, limited to the new row count.
+void openQueryArea(SR_WORKAREA& a, int position) {
   a.lGoTopOnFirstInteract = true;
   a.IniFields(true, true);
   if (a.shape.aFields.empty()) {
@@ -102,10 +105,12 @@ void openQueryArea(SR_WORKAREA& a) {
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
   a.aInfo.INFO_FOUND = false;
-  a.ring.INFO_CACHE_POS = 1;
+  a.ring.INFO_CACHE_POS = std::clamp(position, 1, std::max(static_cast<int>(count), 1));
   a.Default();
   a.oSql->FreeStatement();
 }
+
+namespace {
 
 // A catalogue cell that holds a number, as a number or as its text.
 int numberIn(const Value& v) {
@@ -185,6 +190,7 @@ bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool 
       a.shape.hnRecno = pos;
       a.nTCCompat = 2;
       a.lUseSequences = false;
+      sql::SR_SETNEXTRECORDBLOCK(tcNextRecordBlock());
       return true;
     }
     if (name == "D_E_L_E_T_") {
@@ -296,7 +302,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   }
 
   if (!lISAM) {
-    openQueryArea(*this);
+    openQueryArea(*this, 1);
   } else {
     if (!cached) IniFields(true, false, row.get());
     if (shape.aFields.empty()) {

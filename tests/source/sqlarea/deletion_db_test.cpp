@@ -245,7 +245,7 @@ TEST_P(ZapDb, ZapEmptiesTheTableAndTheAreaAndRestartsTheSequence) {
   EXPECT_TRUE(platform::Eof());
   EXPECT_TRUE(platform::Bof());
   EXPECT_EQ(platform::RecCount(), 0);
-  EXPECT_TRUE(object().lReadBackRecno);
+  EXPECT_TRUE(object().lNumberUnsure);
   EXPECT_TRUE(walk().empty());
 
   // The next number the database gives: 2 after PostgreSQL's reset; MySQL
@@ -270,7 +270,7 @@ TEST_P(ZapDb, ARefusedZapChangesNothing) {
   EXPECT_FALSE(platform::Eof());
   EXPECT_EQ(platform::RecNo(), 2);
   EXPECT_EQ(platform::RecCount(), 3);
-  EXPECT_FALSE(object().lReadBackRecno);
+  EXPECT_FALSE(object().lNumberUnsure);
   conn_->Commit();
   EXPECT_EQ(count(*conn_, "child"), 2u);
   EXPECT_EQ(recnos(), (Texts{"1", "2", "3"}));

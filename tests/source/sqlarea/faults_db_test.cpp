@@ -82,13 +82,7 @@ TEST_P(Faults, SwitchToWholeRowsWritesThePendingChange) {
   // Row 17: a field is changed, then an unselected one is read.
   wa.aLocalBuffer[static_cast<std::size_t>(codigo - 1)] = Value("CHANGED");
   wa.aInfo.INFO_HOT = true;
-  try {
-    getFieldValue(wa, valor);
-  } catch (const platform::Error& e) {
-    if (e.description.find("WriteBuffer") != std::string::npos)
-      GTEST_SKIP() << "record writing is not in this build yet: " << e.description;
-    throw;
-  }
+  getFieldValue(wa, valor);
   Value rows = Value::array();
   conn().Exec("SELECT codigo FROM " + table_ + " WHERE sr_recno = 17", true, true, &rows);
   EXPECT_EQ(rows.at(1).at(1).asText().substr(0, 7), "CHANGED");

@@ -17,6 +17,8 @@ inline bool openPlainTable(SR_WORKAREA& wa, sql::SR_CONNECTION& conn, const std:
   wa.cRecnoName = "SR_RECNO";
   wa.cDeletedName = "SR_DELETED";
   wa.cQualifiedTableName = sql::SR_DBQUALIFY(table, conn.nSystemID);
+  wa.cUpd = "UPDATE " + wa.cQualifiedTableName + " SET ";
+  wa.lCanUpd = wa.lCanIns = true;
   auto fields = conn.GetStruct(wa.cQualifiedTableName);
   if (!fields) return false;
   wa.shape.aFields = *fields;

@@ -2,6 +2,8 @@
 // its own, and does a re-read row replace the current one.
 #include <gtest/gtest.h>
 
+#include "platform/value/date.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
@@ -80,6 +82,37 @@ TEST_F(RowArea, AMultiLanguageValueGivesItsBaseLanguageTextPadded) {
   wa_.UpdateCache(rows({{Value("A1  "), texts, Value(7)}}));
   sql::SR_SETMULTILANG(Value(false));
   EXPECT_EQ(wa_.aLocalBuffer[1].asText(), "pt    ");
+}
+
+TEST_F(RowArea, TheKeyColumnIsSetOnlyWhenItExists) {
+  EXPECT_EQ(wa_.SetColPK("name"), "NAME");
+  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+  EXPECT_EQ(wa_.SetColPK("missing"), "NAME");
+  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+}
+
+TEST_F(RowArea, TheHistoricConditionPicksTheVersionOfTheActiveDate) {
+  EXPECT_EQ(wa_.HistExpression(), "") << "not a historic table";
+  wa_.lHistoric = true;
+  wa_.cQualifiedTableName = "\"t\"";
+  wa_.cColPK = "CODE";
+  const platform::Date day = platform::makeDate(2024, 6, 1);
+  sql::SR_SETACTIVEDT(Value(day));
+  SR_WORKAREA::nCnt = 0;
+  const std::string date = sql::SR_CDBVALUE(Value(day), wa_.systemId());
+  EXPECT_EQ(wa_.HistExpression(),
+            "(A.DT__HIST = (SELECT MAX(W001.DT__HIST) FROM \"t\" W001 WHERE A.CODE=W001.CODE AND W001.DT__HIST <= " +
+                date + "))");
+  EXPECT_EQ(SR_WORKAREA::nCnt, 2) << "two names taken, the first used";
+  EXPECT_EQ(wa_.HistExpression(3, "B"),
+            "(B.DT__HIST = (SELECT MIN(W003.DT__HIST) FROM \"t\" W003 WHERE B.CODE=W003.CODE))");
+  SR_WORKAREA::nCnt = 997;
+  EXPECT_EQ(wa_.HistExpression(1).substr(0, 36), "(A.DT__HIST = (SELECT MAX(W002.DT__H");
+  wa_.DisableHistoric();
+  EXPECT_EQ(wa_.HistExpression(), "");
+  wa_.EnableHistoric();
+  EXPECT_NE(wa_.HistExpression(), "");
+  SR_WORKAREA::nCnt = 0;
 }
 
 }  // namespace
