@@ -166,7 +166,14 @@ struct Buffer {
 enum class Exit { None, Up, Down, Enter, Write, Escape, Top, Bottom };
 
 void show(const GetField& f, const std::string& text, const Colour& colour) {
-  console().say(f.row, f.col, text, colour);
+  if (!f.masked) {
+    console().say(f.row, f.col, text, colour);
+    return;
+  }
+  std::string shown(text.size(), ' ');
+  const std::size_t end = text.find_last_not_of(' ');
+  if (end != std::string::npos) shown.replace(0, end + 1, end + 1, '*');
+  console().say(f.row, f.col, shown, colour);
 }
 
 Colour idleColour() {
@@ -327,9 +334,13 @@ std::string fieldText(const Value& v, const std::string& picture) {
   return Buffer(f).text;
 }
 
-void addGet(GetField field) {
+void showGet(const GetField& field) {
   Colour c = setting(Set::Intensity).logicalOr(true) ? console().enhanced() : console().standard();
   show(field, fieldText(field.get ? field.get() : Value(), field.picture), c);
+}
+
+void addGet(GetField field) {
+  showGet(field);
   pending().push_back(std::move(field));
 }
 
