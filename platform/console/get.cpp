@@ -191,6 +191,9 @@ Exit editField(GetField& f, bool& changed) {
   Console& con = console();
   Buffer buf(f);
   const std::string original = buf.text;
+  // What the variable holds as text: after a refused VALID the variable keeps
+  // what was typed, so typing the original text again is a change.
+  std::string assigned = original;
   int pos = buf.first();
   bool firstKey = true;
   bool typedOut = false;  // the last position was typed: the cursor stands after it
@@ -298,7 +301,7 @@ Exit editField(GetField& f, bool& changed) {
         break;
     }
     if (exit == Exit::None) continue;
-    if (buf.text != original || buf.type == ValueType::Number) {
+    if (buf.text != assigned || buf.type == ValueType::Number) {
       Value v = buf.value();
       if (!(f.get && f.get() == v)) {
         if (f.set) f.set(v);
@@ -307,6 +310,7 @@ Exit editField(GetField& f, bool& changed) {
     }
     if (f.valid && !f.valid()) {
       buf = Buffer(f);
+      assigned = buf.text;
       continue;
     }
     show(f, buf.text, idleColour());

@@ -198,3 +198,13 @@ TEST_F(Read, AMaskedFieldNeverShowsItsText) {
   for (const auto& row : seen) EXPECT_EQ(row.find_first_not_of("* "), std::string::npos) << row;
   EXPECT_EQ(scope.screen().rowText(3, 10, 17), "***     ");  // the blank inside counts as a character
 }
+
+TEST_F(Read, TypingTheOriginalTextAfterARefusalAssignsItAgain) {
+  Value kind = "P";
+  GetField f = getField(5, 26, kind, "!");
+  f.valid = [&kind] { return kind.asText() != "X"; };
+  addGet(f);
+  type("xp");  // "X" is assigned and refused; "P" is the text the read began with
+  readModal();
+  EXPECT_EQ(kind.asText(), "P");
+}
