@@ -1,0 +1,28 @@
+#pragma once
+// Connecting with the entries that a form or vorel.ini gives, and the shared
+// variables that remember a successful connection.
+
+#include <string>
+
+#include "platform/value/value.hpp"
+
+namespace vorel::app {
+
+// The same test the connection itself makes: a type beginning with "P" is
+// PostgreSQL, anything else MySQL.
+bool isPostgresType(const platform::Value& type);
+bool isPostgresType(const std::string& type);
+
+// SR_ADDCONNECTION(nType, the connection text of the entries): the new
+// connection's number, or -1 when it was refused. A password that cannot be
+// part of a connection text is refused before any server is asked; the error
+// log says why, without the password.
+int connectWithEntries(int nType, const std::string& host, const std::string& database, const std::string& user,
+                       const std::string& password);
+
+// After a successful connection from the entries WBANCOD, WARQUI, WBASED,
+// WUSUAR and WSENHA: the active connection's row locks fail at once instead
+// of waiting, and the active-connection variables take the entries.
+void rememberConnection();
+
+}  // namespace vorel::app
