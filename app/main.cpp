@@ -3,6 +3,7 @@
 // run leaves.
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/connection_dialog.hpp"
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/startup_connection.hpp"
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
   app::registerShellFunctions();
   app::installStartupConnection();
   app::installImportRun();
+  app::installConnectionDialog();
   try {
     app::MAIN(app::programArguments(argc, argv));
   } catch (const platform::Error& e) {
