@@ -115,9 +115,9 @@ void COMUNICAR() {
       break;
     }
 
-    const int connection = connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3,
-                                              memvarGet("WARQUI").asText(), memvarGet("WBASED").asText(),
-                                              memvarGet("WUSUAR").asText(), memvarGet("WSENHA").asText());
+    const int connection =
+        connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
+                           memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(), memvarGet("WSENHA").asText());
     memvarSet("NCNN", Value(connection));
     if (connection < 0) {
       G_ERRO(" Erro de Conexao , olhe o sql1.log ");

@@ -77,7 +77,7 @@ TEST_F(Dialog, TheFormAndTheDefaultsOfTheTypeShownAtOnce) {
 }
 
 TEST_F(Dialog, TypeChecksAndFieldsThatMustNotBeEmpty) {
-  keys({'a', 'x', kTimeOut});                   // refused: the cursor stays in the type field
+  keys({'a', 'x', kTimeOut});                     // refused: the cursor stays in the type field
   keys({'p', key::CtrlY, key::Enter, kTimeOut});  // an emptied host is refused
   keys({key::Esc, key::Esc});
   run();
