@@ -109,8 +109,8 @@ TEST_F(Tools, PostgresToolsGetTheArgumentsWholeAndThePasswordInTheirEnvironment)
 
   setenv("VOREL_READ_STDIN", "1", 1);
   EXPECT_TRUE(VOLTA_DATABASE_BD(job).isNil());
-  EXPECT_EQ(recorded(), (Lines{folder + "/pg_restore", "-h", "h'q\"", "-p", "6543", "-U", "$(id)", "-d",
-                               "x; touch pwned", "-v"}));
+  EXPECT_EQ(recorded(),
+            (Lines{folder + "/pg_restore", "-h", "h'q\"", "-p", "6543", "-U", "$(id)", "-d", "x; touch pwned", "-v"}));
   EXPECT_EQ(test::readBytes(record + ".stdin"), "dump of \n");
   unsetenv("VOREL_READ_STDIN");
 
@@ -158,7 +158,8 @@ TEST_F(Tools, MariaDbToolsReadThePasswordFromAPrivateOptionFileThatIsRemovedAfte
   CRIA__DATABASE_BD(job);
   args = recorded();
   ASSERT_GE(args.size(), 2u);
-  EXPECT_EQ(args, (Lines{here + "/mariadb", args[1], "-u$(id)", "-h", "localhost", "-e", "CREATE DATABASE `a``b; DROP`"}));
+  EXPECT_EQ(args,
+            (Lines{here + "/mariadb", args[1], "-u$(id)", "-h", "localhost", "-e", "CREATE DATABASE `a``b; DROP`"}));
 
   job.password = "";
   IMP_DATABASE_BD(job);
@@ -267,7 +268,9 @@ TEST(ToolPassword, TheOptionFileQuotesEveryCharacterAndTheHostEntrySplits) {
     const HostEntry e = splitHostEntry(h.entry);
     EXPECT_EQ(e.host, h.host) << h.entry;
     EXPECT_EQ(e.port.has_value(), h.port != nullptr) << h.entry;
-    if (h.port && e.port) EXPECT_EQ(*e.port, h.port) << h.entry;
+    if (h.port && e.port) {
+      EXPECT_EQ(*e.port, h.port) << h.entry;
+    }
   }
 }
 
