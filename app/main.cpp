@@ -3,6 +3,7 @@
 // run leaves.
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/backup_menu.hpp"
 #include "app/shell/connection_dialog.hpp"
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   app::installStartupConnection();
   app::installImportRun();
   app::installConnectionDialog();
+  app::installBackupMenu();
   try {
     app::MAIN(app::programArguments(argc, argv));
   } catch (const platform::Error& e) {
