@@ -222,8 +222,8 @@ platform::Value runPostgres(Job job, const BackupJob& j, const HostEntry& host, 
       const char* said[] = {" ", "digite a Senha", " ", " "};
       for (int r = 0; r < 4; ++r) screen.say(r, 0, said[r]);
       screen.setPos(4, 0);
-      argv.insert(argv.end(), {"-D", "pg_default", "-l", "C", "-T", "template0", "-p", host.port.value_or("5432"),
-                               "-h", host.host, "-U", j.user, "-E", "WIN1252", "-e", j.database});
+      argv.insert(argv.end(), {"-D", "pg_default", "-l", "C", "-T", "template0", "-p", host.port.value_or("5432"), "-h",
+                               host.host, "-U", j.user, "-E", "WIN1252", "-e", j.database});
       runTool(tool, argv, {}, environment);
       break;
     }
