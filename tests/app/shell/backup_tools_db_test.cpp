@@ -7,8 +7,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
 #include <memory>
 
 #include "app/shell/backup_tools.hpp"
@@ -20,6 +18,7 @@
 #include "source/sql/registry.hpp"
 #include "tests/app/shell/dialog_fixture.hpp"
 #include "tests/app/shell/import_db.hpp"
+#include "tests/app/shell/tool_server.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -33,19 +32,6 @@ using platform::memvarGet;
 namespace key = platform::console::key;
 using test::DbKind;
 constexpr int kTimeOut = platform::console::MemoryBackend::kTimeOut;
-
-// The keys scripts/dbservers adds for the tools: the second user and the
-// MariaDB server's socket.
-std::map<std::string, std::string> settingsFile() {
-  std::map<std::string, std::string> values;
-  std::ifstream in(test::dbSettingsPath());
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto eq = line.find('=');
-    if (eq != std::string::npos) values[line.substr(0, eq)] = line.substr(eq + 1);
-  }
-  return values;
-}
 
 struct ToolsOnServer : testing::DialogTest, ::testing::WithParamInterface<DbKind> {
   test::TempCwd cwd{"vorel_tools_db"};
@@ -62,11 +48,8 @@ struct ToolsOnServer : testing::DialogTest, ::testing::WithParamInterface<DbKind
     DialogTest::SetUp();
     test::DbServer admin;
     VOREL_REQUIRE_DB(admin, GetParam());
-    auto s = settingsFile();
-    if (s["TOOL_USER"].empty() || s["MY_SOCKET"].empty()) {
-      if (test::ciMode()) FAIL() << "the servers' settings lack the tools' user: restart scripts/dbservers";
-      GTEST_SKIP() << "the servers' settings lack the tools' user";
-    }
+    auto s = test::settingsFileKeys();
+    VOREL_REQUIRE_TOOL_KEYS(s);
     tool = admin;
     tool.user = s["TOOL_USER"];
     tool.password = s["TOOL_PASSWORD"];
@@ -115,9 +98,9 @@ struct ToolsOnServer : testing::DialogTest, ::testing::WithParamInterface<DbKind
   int sessionsOn(const std::string& database) const {
     std::vector<std::string> rows;
     std::string why;
-    const std::string sql = postgres() ? "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + database + "'"
-                                       : "SELECT count(*) FROM information_schema.processlist WHERE db = '" +
-                                             database + "'";
+    const std::string sql = postgres()
+                                ? "SELECT count(*) FROM pg_stat_activity WHERE datname = '" + database + "'"
+                                : "SELECT count(*) FROM information_schema.processlist WHERE db = '" + database + "'";
     EXPECT_TRUE(test::adminQuery(GetParam(), tool, sql, rows, why)) << why;
     return rows.empty() ? -1 : std::stoi(rows[0]);
   }
