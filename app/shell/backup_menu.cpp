@@ -62,7 +62,8 @@ std::vector<con::GetField> formFields(Form form) {
   std::vector<con::GetField> f;
   f.push_back(formField(5, 5, "P-PostGres/M-MySql.:", "W_BANCOD", "!"));
   f.push_back(formField(7, 5, "Host...............:", "W_LOCALHOST_OU_IP"));
-  f.push_back(creating ? formField(9, 5, "Nome do Database...:", "WBASED") : formField(8, 5, "Base de Dados......:", "WBASED"));
+  f.push_back(creating ? formField(9, 5, "Nome do Database...:", "WBASED")
+                       : formField(8, 5, "Base de Dados......:", "WBASED"));
   f.push_back(formField(creating ? 11 : 9, 5, "Usuario............:", "WUSUAR"));
   f.push_back(formField(creating ? 12 : 10, 5, "Senha..............:", "W_SENHA"));
   f.back().masked = true;

@@ -40,10 +40,10 @@ struct Backup : testing::DialogTest {
 };
 
 TEST_F(Backup, TheMenuAndTheFormsAtTheirPlaces) {
-  keys({'f'});                             // main menu: the backup menu
-  keys({'d', kTimeOut});                   // not available
-  keys({'b', key::Esc});                   // the backup form, left at once
-  keys({'a', 'm', key::Esc});              // the creation form: "M" fills its defaults
+  keys({'f'});                 // main menu: the backup menu
+  keys({'d', kTimeOut});       // not available
+  keys({'b', key::Esc});       // the backup form, left at once
+  keys({'a', 'm', key::Esc});  // the creation form: "M" fills its defaults
   keys({key::Esc, key::Esc});
   run();
   const con::Screen* menu = waitShowing(13, 25, " A -> Criar DataBase no Banco    ");
