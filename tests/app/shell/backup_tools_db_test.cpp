@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "app/shell/backup_menu.hpp"
 #include "app/shell/backup_tools.hpp"
 #include "app/shell/connection_dialog.hpp"
 #include "app/shell/connection_entries.hpp"
@@ -220,6 +221,34 @@ TEST_P(ToolsOnServer, TheConnectionDialogConnectsAndASecondConnectionIsNotActive
   EXPECT_EQ(postgres(), sql::SR_GETCONNECTION(Value(2))->nSystemID == sql::sysid::PostgreSql);
   expectNeverShown(tool.password);
   sql::SR_END();
+}
+
+TEST_P(ToolsOnServer, TheRestoreFormChecksTheEntriesWithoutTouchingTheTarget) {
+  test::TempDatabase target;
+  std::string why;
+  ASSERT_TRUE(target.create(GetParam(), tool, why)) << why;
+  installBackupMenu();
+  platform::memvarSet("V_MYSQL_POSTRGRES", Value(type()));
+  platform::memvarSet("V_IP_LOCALHOST", Value(platform::padr(hostEntry(), 40)));
+  platform::memvarSet("V_DATABASE", Value(platform::padr(target.name(), 40)));
+  platform::memvarSet("V_USUARIO", Value(platform::padr(tool.user, 40)));
+  platform::memvarSet("V_SENHA", Value(platform::padr(tool.password, 40)));
+  // The restore form as filled in; the file of the default name is not there.
+  keys({'f', 'c', key::PgDn, 's', kTimeOut, key::Esc, key::Esc});
+  run();
+  EXPECT_NE(waitWithStatus("Confirma Voltar o Backup ? (S/N)"), nullptr) << cwd.read("sqlerror.log");
+  EXPECT_EQ(errors(), std::vector<std::string>{std::string("Erro ao executar ") +
+                                               (postgres() ? "pg_restore" : "mariadb") + ", codigo -1"});
+  // The check made no catalogue tables in the target and left no session.
+  std::vector<std::string> tables;
+  const std::string schema = postgres() ? "'public'" : "'" + target.name() + "'";
+  ASSERT_TRUE(test::adminQuery(GetParam(), target.server(),
+                               "SELECT count(*) FROM information_schema.tables WHERE table_schema = " + schema, tables,
+                               why))
+      << why;
+  EXPECT_EQ(tables, std::vector<std::string>{"0"});
+  EXPECT_EQ(sql::connectionCount(), 0u);
+  EXPECT_EQ(sessionsOn(target.name()), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ToolsOnServer, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
