@@ -49,8 +49,7 @@ TEST(BackupMenuTerminal, ABackupRunsAndTheScreenComesBackWhole) {
   ASSERT_GE(tmux.waitFor("Confirma o Backup ? (S/N)"), 0) << dir.read("sqlerror.log");
   tmux.keys("s");
   // Back in the menu, over the screen it was opened on, every row as before.
-  const auto after =
-      tmux.waitUntil([&](const std::vector<std::string>& rows) { return rows == before; }, "0", 60);
+  const auto after = tmux.waitUntil([&](const std::vector<std::string>& rows) { return rows == before; }, "0", 60);
   EXPECT_EQ(after, before);
   std::string backup;
   for (const auto& e : fs::directory_iterator(dir.path()))

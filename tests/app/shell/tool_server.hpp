@@ -25,10 +25,10 @@ inline std::map<std::string, std::string> settingsFileKeys() {
 
 // Fails under CI, else skips, when the settings lack the tools' keys (servers
 // started by an older scripts/dbservers).
-#define VOREL_REQUIRE_TOOL_KEYS(keys)                                                                 \
-  do {                                                                                                \
-    if ((keys)["TOOL_USER"].empty() || (keys)["MY_SOCKET"].empty()) {                                 \
+#define VOREL_REQUIRE_TOOL_KEYS(keys)                                                                    \
+  do {                                                                                                   \
+    if ((keys)["TOOL_USER"].empty() || (keys)["MY_SOCKET"].empty()) {                                    \
       if (::vorel::test::ciMode()) FAIL() << "the servers' settings lack the tools' user: restart them"; \
-      GTEST_SKIP() << "the servers' settings lack the tools' user";                                   \
-    }                                                                                                 \
+      GTEST_SKIP() << "the servers' settings lack the tools' user";                                      \
+    }                                                                                                    \
   } while (false)
