@@ -95,15 +95,7 @@ void COMUNICAR() {
     fields.push_back(formField(9, 5, "Usuario........:", "WUSUAR"));
     fields.push_back(formField(10, 5, "Senha..........:", "WSENHA"));
     fields[4].masked = true;
-    for (std::size_t i = 1; i <= 3; ++i)
-      fields[i].valid = [name = fields[i].name] { return G_CONSTR(memvarGet(name)); };
-    // The defaults of the chosen type show at once, not only when the cursor
-    // reaches each field; copies of the fields stay valid after the read.
-    fields[0].valid = [shown = fields] {
-      if (!CON_001()) return false;
-      for (std::size_t i = 1; i < shown.size(); ++i) con::showGet(shown[i]);
-      return true;
-    };
+    addConnectionChecks(fields, &CON_001);
     for (auto& f : fields) con::addGet(f);
     con::readModal();
 
@@ -115,17 +107,8 @@ void COMUNICAR() {
       break;
     }
 
-    const int connection =
-        connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
-                           memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(), memvarGet("WSENHA").asText());
-    memvarSet("NCNN", Value(connection));
-    if (connection < 0) {
-      G_ERRO(" Erro de Conexao , olhe o sql1.log ");
-      memvarSet("NCNN", Value(0));
-      continue;
-    }
-    rememberConnection();
-    G_ERRO("Conexao OK, Numero da Conexao " + countText(connection));
+    if (!connectWithEntryVariables()) continue;
+    G_ERRO("Conexao OK, Numero da Conexao " + countText(memvarGet("NCNN")));
     break;
   }
 }

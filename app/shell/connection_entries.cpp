@@ -1,5 +1,6 @@
 #include "app/shell/connection_entries.hpp"
 
+#include "app/erp/screen_helpers.hpp"
 #include "app/shell/connection_text.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "source/sql/connection.hpp"
@@ -25,7 +26,17 @@ int connectWithEntries(int nType, const std::string& host, const std::string& da
   return -1;
 }
 
-void rememberConnection() {
+bool connectWithEntryVariables() {
+  const int connection =
+      connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
+                         memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(), memvarGet("WSENHA").asText());
+  memvarSet("NCNN", Value(connection));
+  if (connection < 0) {
+    G_ERRO(" Erro de Conexao , olhe o sql1.log ");
+    memvarSet("NCNN", Value(0));
+    return false;
+  }
+
   // A row lock that cannot be had at once fails instead of waiting.
   sql::SR_GETCONNECTION()->cLockWait = " NOWAIT ";
 
@@ -38,6 +49,7 @@ void rememberConnection() {
   memvarSet("WUSUAR1", memvarGet("WUSUAR"));
   memvarSet("V_USUARIO", memvarGet("WUSUAR"));
   memvarSet("V_SENHA", memvarGet("WSENHA"));
+  return true;
 }
 
 }  // namespace vorel::app

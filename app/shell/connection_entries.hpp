@@ -20,9 +20,11 @@ bool isPostgresType(const std::string& type);
 int connectWithEntries(int nType, const std::string& host, const std::string& database, const std::string& user,
                        const std::string& password);
 
-// After a successful connection from the entries WBANCOD, WARQUI, WBASED,
-// WUSUAR and WSENHA: the active connection's row locks fail at once instead
-// of waiting, and the active-connection variables take the entries.
-void rememberConnection();
+// Connects with the entries WBANCOD, WARQUI, WBASED, WUSUAR and WSENHA (type
+// 4 for PostgreSQL, else 3) and leaves the number in NCNN. Connected: the
+// active connection's row locks fail at once instead of waiting, and the
+// active-connection variables take the entries. Refused: the message, NCNN
+// 0, and false.
+bool connectWithEntryVariables();
 
 }  // namespace vorel::app

@@ -61,15 +61,7 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
   memvarSet("WSENHA", Value(password));
   memvarSet("V_TIPO_BANCO_DADOS", Value(" "));
 
-  const int connection = connectWithEntries(isPostgresType(type) ? 4 : 3, host, database, user, password);
-  memvarSet("NCNN", Value(connection));
-  if (connection < 0) {
-    G_ERRO(" Erro de Conexao , olhe o sql1.log ");
-    memvarSet("NCNN", Value(0));
-    return;
-  }
-
-  rememberConnection();
+  connectWithEntryVariables();
 }
 
 void CONECTAR_BANCO_DADOS_N_FILES4() {
