@@ -69,17 +69,7 @@ std::vector<con::GetField> formFields(Form form) {
   f.back().masked = true;
   if (!creating) f.push_back(formField(11, 5, "Nome do Arquivo....:", "WNOME_ARQ"));
   f.push_back(formField(creating ? 14 : 12, 5, "Diretorio PostGres.:", "WDIRETORIO"));
-  for (std::size_t i = 1; i <= 3; ++i) f[i].valid = [name = f[i].name] { return G_CONSTR(memvarGet(name)); };
-  if (creating) {
-    // The defaults of the chosen type show at once.
-    f[0].valid = [shown = f] {
-      if (!CON_002()) return false;
-      for (std::size_t i = 1; i < shown.size(); ++i) con::showGet(shown[i]);
-      return true;
-    };
-  } else {
-    f[0].valid = &typeIsKnown;
-  }
+  addConnectionChecks(f, creating ? &CON_002 : &typeIsKnown);
   return f;
 }
 

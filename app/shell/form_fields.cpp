@@ -21,6 +21,17 @@ platform::console::GetField formField(int row, int col, const std::string& label
   return f;
 }
 
+void addConnectionChecks(std::vector<platform::console::GetField>& fields, std::function<bool()> typeCheck) {
+  for (std::size_t i = 1; i <= 3; ++i)
+    fields[i].valid = [name = fields[i].name] { return G_CONSTR(platform::memvarGet(name)); };
+  // Copies of the fields: they stay valid after the read took the originals.
+  fields[0].valid = [shown = fields, check = std::move(typeCheck)] {
+    if (!check()) return false;
+    for (std::size_t i = 1; i < shown.size(); ++i) platform::console::showGet(shown[i]);
+    return true;
+  };
+}
+
 std::string paddedText(const std::string& variable, std::size_t width) {
   const Value v = platform::memvarFind(variable) ? platform::memvarGet(variable) : Value();
   return platform::padr(v.isText() ? v.asText() : std::string(), width);
