@@ -3,10 +3,7 @@
 #include "app/shell/backup_menu.hpp"
 
 #include "app/shell/backup_tools.hpp"
-#include "source/sql/registry.hpp"
-#include "tests/app/shell/dialog_fixture.hpp"
-#include "tests/source/sql/fake_driver.hpp"
-#include "tests/support/temp_folder.hpp"
+#include "tests/app/shell/recording_dialog_fixture.hpp"
 
 namespace vorel::app {
 namespace {
@@ -17,25 +14,14 @@ namespace con = platform::console;
 namespace key = platform::console::key;
 constexpr int kTimeOut = platform::console::MemoryBackend::kTimeOut;
 
-struct Backup : testing::DialogTest {
-  test::TempCwd cwd;
+struct Backup : testing::RecordingDialogTest {
   void SetUp() override {
-    DialogTest::SetUp();
-    sql::resetRegistry();
-    sql::SR_CONNECTION::lFreezed = false;
-    sql::test::journal() = sql::test::Journal{};
-    sql::registerConnectionClass("SR_MYSQL", [] { return sql::test::makeFake(); });
-    sql::registerConnectionClass("SR_PGS", [] { return sql::test::makeFake(); });
+    RecordingDialogTest::SetUp();
     installBackupMenu();
     platform::memvarSet("V_SENHA", Value(padr("s3cr3t", 40)));
     platform::memvarSet("V_USUARIO", Value(padr("ana", 40)));
     platform::memvarSet("V_DATABASE", Value(padr("vorel", 40)));
     platform::memvarSet("V_IP_LOCALHOST", Value(padr("10.0.0.5", 40)));
-    recordWaits();
-  }
-  void TearDown() override {
-    sql::resetRegistry();
-    DialogTest::TearDown();
   }
 };
 

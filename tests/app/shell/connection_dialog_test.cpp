@@ -3,10 +3,7 @@
 // SR_ADDCONNECTION.
 #include "app/shell/connection_dialog.hpp"
 
-#include "source/sql/registry.hpp"
-#include "tests/app/shell/dialog_fixture.hpp"
-#include "tests/source/sql/fake_driver.hpp"
-#include "tests/support/temp_folder.hpp"
+#include "tests/app/shell/recording_dialog_fixture.hpp"
 
 namespace vorel::app {
 namespace {
@@ -17,26 +14,15 @@ namespace con = platform::console;
 namespace key = platform::console::key;
 constexpr int kTimeOut = platform::console::MemoryBackend::kTimeOut;
 
-struct Dialog : testing::DialogTest {
-  test::TempCwd cwd;  // the layer's logs
+struct Dialog : testing::RecordingDialogTest {
   void SetUp() override {
-    DialogTest::SetUp();
+    RecordingDialogTest::SetUp();
     resetDefaultDialogPassword();
-    sql::resetRegistry();
-    sql::SR_CONNECTION::lFreezed = false;
-    sql::test::journal() = sql::test::Journal{};
-    sql::registerConnectionClass("SR_MYSQL", [] { return sql::test::makeFake(); });
-    sql::registerConnectionClass("SR_PGS", [] { return sql::test::makeFake(); });
     installConnectionDialog();
-    recordWaits();
   }
   void TearDown() override {
-    sql::resetRegistry();
     resetDefaultDialogPassword();
-    DialogTest::TearDown();
-  }
-  static sql::test::FakeConnection& connection(int n) {
-    return static_cast<sql::test::FakeConnection&>(*sql::SR_GETCONNECTION(Value(n)));
+    RecordingDialogTest::TearDown();
   }
 };
 
