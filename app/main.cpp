@@ -3,6 +3,8 @@
 // run leaves.
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/backup_menu.hpp"
+#include "app/shell/connection_dialog.hpp"
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/startup_connection.hpp"
@@ -24,6 +26,8 @@ int main(int argc, char** argv) {
   app::registerShellFunctions();
   app::installStartupConnection();
   app::installImportRun();
+  app::installConnectionDialog();
+  app::installBackupMenu();
   try {
     app::MAIN(app::programArguments(argc, argv));
     // A shared area that appended and never unlocked leaves its rows to the

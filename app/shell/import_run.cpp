@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
@@ -56,22 +57,6 @@ int connectionNumber() {
   Value n = memvarGet("NCNN");
   return n.isNumber() ? static_cast<int>(n.asNumber()) : 0;
 }
-
-// Restores the screen and hides the cursor however the routine ends, an
-// error on the way to the default handler included.
-class ScreenKeeper {
- public:
-  ScreenKeeper() : saved_(screen().save()) { screen().setCursor(con::CursorShape::Underline); }
-  ~ScreenKeeper() {
-    screen().setCursor(con::CursorShape::None);
-    screen().restore(saved_);
-  }
-  ScreenKeeper(const ScreenKeeper&) = delete;
-  ScreenKeeper& operator=(const ScreenKeeper&) = delete;
-
- private:
-  con::SavedRect saved_;
-};
 
 // The one-table form; empty when the user left it with Escape.
 std::optional<std::string> readTableName() {

@@ -4,6 +4,7 @@
 #include "app/shell/main_loop.hpp"
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/connection_entries.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/console.hpp"
@@ -91,10 +92,8 @@ void perform(int option) {
 std::string connectionLine() {
   Value ncnn = memvarGet("NCNN");
   if (!ncnn.isNumber() || ncnn.asNumber() <= 0) return {};
-  // The same test the connection itself makes: a type beginning with "P" is
-  // PostgreSQL, anything else MySQL.
   Value type = platform::memvarFind("V_TIPO_BANCO_DADOS") ? memvarGet("V_TIPO_BANCO_DADOS") : Value(" ");
-  bool postgres = type.isText() && !type.asText().empty() && type.asText()[0] == 'P';
+  const bool postgres = isPostgresType(type);
   return ">>> " + std::string(postgres ? "PostgreSql" : "MySql") + " = Conexao.: " + countText(ncnn) +
          " = Dados.: " + platform::alltrim(memvarGet("WBASED1").asText()) +
          " = Usuario.: " + platform::alltrim(memvarGet("WUSUAR1").asText()) + " <<<";

@@ -1,14 +1,12 @@
 #include "app/shell/startup_connection.hpp"
 
 #include "app/erp/screen_helpers.hpp"
-#include "app/shell/connection_text.hpp"
+#include "app/shell/connection_entries.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/vorel_ini.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
-#include "source/sql/connection.hpp"
 #include "source/sql/logs.hpp"
-#include "source/sql/registry.hpp"
 
 namespace vorel::app {
 
@@ -63,32 +61,7 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
   memvarSet("WSENHA", Value(password));
   memvarSet("V_TIPO_BANCO_DADOS", Value(" "));
 
-  std::string whyNot;
-  int connection = -1;
-  if (const auto text = connectionText(host, database, user, password, &whyNot)) {
-    connection = sql::SR_ADDCONNECTION(!type.empty() && type[0] == 'P' ? 4 : 3, *text);
-  } else {
-    sql::SR_MSGLOGFILE({Value("Connection Error: " + whyNot)});
-  }
-  memvarSet("NCNN", Value(connection));
-  if (connection < 0) {
-    G_ERRO(" Erro de Conexao , olhe o sql1.log ");
-    memvarSet("NCNN", Value(0));
-    return;
-  }
-
-  // A row lock that cannot be had at once fails instead of waiting.
-  sql::SR_GETCONNECTION()->cLockWait = " NOWAIT ";
-
-  memvarSet("V_TIPO_BANCO_DADOS", memvarGet("WBANCOD"));
-  memvarSet("V_MYSQL_POSTRGRES", memvarGet("WBANCOD"));
-  memvarSet("WARQUI1", memvarGet("WARQUI"));
-  memvarSet("V_IP_LOCALHOST", memvarGet("WARQUI"));
-  memvarSet("WBASED1", memvarGet("WBASED"));
-  memvarSet("V_DATABASE", memvarGet("WBASED"));
-  memvarSet("WUSUAR1", memvarGet("WUSUAR"));
-  memvarSet("V_USUARIO", memvarGet("WUSUAR"));
-  memvarSet("V_SENHA", memvarGet("WSENHA"));
+  connectWithEntryVariables();
 }
 
 void CONECTAR_BANCO_DADOS_N_FILES4() {

@@ -36,6 +36,10 @@ class Backend {
   virtual void sleepMs(int ms) = 0;
   // The console bell (character 7).
   virtual void bell() {}
+  // Gives the terminal to another program (its own modes, its own output)
+  // and takes it back afterwards; the console repaints after resume().
+  virtual void suspend() {}
+  virtual void resume() {}
 };
 
 // Back end of the tests: keys come from a script, nothing is shown, and time
@@ -68,6 +72,11 @@ class MemoryBackend : public Backend {
   }
   void sleepMs(int ms) override { elapsedMs += ms; }
   void bell() override { ++bells; }
+  // How often the terminal was given away and taken back.
+  int suspends = 0;
+  int resumes = 0;
+  void suspend() override { ++suspends; }
+  void resume() override { ++resumes; }
   void type(const std::string& text) {
     for (unsigned char c : text) keys.push_back(c);
   }

@@ -94,6 +94,14 @@ void Console::dispEnd() {
   if (held_ > 0 && --held_ == 0) refresh(Present::Settle);
 }
 
+void Console::suspend() { backend_->suspend(); }
+
+void Console::resume() {
+  backend_->resume();
+  screen_.markAllDirty();
+  refresh();
+}
+
 void Console::refresh(Present why) {
   if (held_ == 0) backend_->present(screen_, why);
 }

@@ -102,6 +102,11 @@ class Console {
   void bell();
   void sleep(double seconds);
 
+  // Hands the terminal to a program run in the foreground, and takes it back
+  // showing the whole screen again (see TerminalHandover).
+  void suspend();
+  void resume();
+
  private:
   int takeKey(int timeoutMs);
 
@@ -121,6 +126,17 @@ Console& console();
 std::unique_ptr<Console> installConsole(std::unique_ptr<Console> c);
 // Closes the current console (the terminal is given back).
 void closeConsole();
+
+// The terminal belongs to another program for the life of this object: a
+// tool that asks for a password or prints its progress does so on a sane
+// terminal, and the screen comes back whole however the run ends.
+class TerminalHandover {
+ public:
+  TerminalHandover() { console().suspend(); }
+  ~TerminalHandover() { console().resume(); }
+  TerminalHandover(const TerminalHandover&) = delete;
+  TerminalHandover& operator=(const TerminalHandover&) = delete;
+};
 
 // Installs a console over a MemoryBackend for the scope of a test.
 class ConsoleScope {

@@ -166,7 +166,14 @@ struct Buffer {
 enum class Exit { None, Up, Down, Enter, Write, Escape, Top, Bottom };
 
 void show(const GetField& f, const std::string& text, const Colour& colour) {
-  console().say(f.row, f.col, text, colour);
+  if (!f.masked) {
+    console().say(f.row, f.col, text, colour);
+    return;
+  }
+  std::string shown(text.size(), ' ');
+  const std::size_t end = text.find_last_not_of(' ');
+  if (end != std::string::npos) shown.replace(0, end + 1, end + 1, '*');
+  console().say(f.row, f.col, shown, colour);
 }
 
 Colour idleColour() {
@@ -184,6 +191,9 @@ Exit editField(GetField& f, bool& changed) {
   Console& con = console();
   Buffer buf(f);
   const std::string original = buf.text;
+  // What the variable holds as text: after a refused VALID the variable keeps
+  // what was typed, so typing the original text again is a change.
+  std::string assigned = original;
   int pos = buf.first();
   bool firstKey = true;
   bool typedOut = false;  // the last position was typed: the cursor stands after it
@@ -291,7 +301,7 @@ Exit editField(GetField& f, bool& changed) {
         break;
     }
     if (exit == Exit::None) continue;
-    if (buf.text != original || buf.type == ValueType::Number) {
+    if (buf.text != assigned || buf.type == ValueType::Number) {
       Value v = buf.value();
       if (!(f.get && f.get() == v)) {
         if (f.set) f.set(v);
@@ -300,6 +310,7 @@ Exit editField(GetField& f, bool& changed) {
     }
     if (f.valid && !f.valid()) {
       buf = Buffer(f);
+      assigned = buf.text;
       continue;
     }
     show(f, buf.text, idleColour());
@@ -327,9 +338,13 @@ std::string fieldText(const Value& v, const std::string& picture) {
   return Buffer(f).text;
 }
 
-void addGet(GetField field) {
+void showGet(const GetField& field) {
   Colour c = setting(Set::Intensity).logicalOr(true) ? console().enhanced() : console().standard();
   show(field, fieldText(field.get ? field.get() : Value(), field.picture), c);
+}
+
+void addGet(GetField field) {
+  showGet(field);
   pending().push_back(std::move(field));
 }
 

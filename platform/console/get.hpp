@@ -29,6 +29,9 @@ struct GetField {
   std::string picture;
   std::function<bool()> when;   // empty: always enterable
   std::function<bool()> valid;  // empty: always valid
+  // A secret: shown as one "*" per character up to the last non-blank one,
+  // so that no byte of it ever reaches a screen cell.
+  bool masked = false;
 };
 
 // Binds a field to a Value held by the caller.
@@ -36,6 +39,9 @@ GetField getField(int row, int col, Value& var, std::string picture = {}, std::s
 
 // Shows the field at its place and adds it to the pending list.
 void addGet(GetField field);
+// Shows the field at its place as addGet does (a form whose check changes
+// other fields' variables shows them again at once).
+void showGet(const GetField& field);
 // The pending list: saved (and emptied), restored, cleared.
 std::vector<GetField> saveGets();
 void restoreGets(std::vector<GetField> saved);

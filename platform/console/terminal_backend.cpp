@@ -54,6 +54,18 @@ class TerminalBackend : public Backend {
     if (ms > 0) napms(ms);
   }
   void bell() override { beep(); }
+  void suspend() override {
+    // The program's modes are kept for resume(); endwin gives the tool a
+    // terminal as the shell left it (echo on, line input).
+    def_prog_mode();
+    endwin();
+  }
+  void resume() override {
+    reset_prog_mode();
+    // Whatever the tool wrote is on the terminal now: curses must not trust
+    // its picture of the screen.
+    clearok(curscr, TRUE);
+  }
 
  private:
   int pairOf(const Colour& c, attr_t& attr);

@@ -67,7 +67,26 @@ struct FileActions {
 };
 }  // namespace
 
-int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect) {
+namespace {
+// The child's environment: this process's, with the extra entries replacing
+// the variables of their names.
+std::vector<char*> childEnvironment(const std::vector<std::string>& extra) {
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e) {
+    const std::string_view entry(*e);
+    const std::string_view name = entry.substr(0, entry.find('='));
+    bool replaced = false;
+    for (const auto& x : extra) replaced = replaced || x.compare(0, name.size() + 1, std::string(name) + "=") == 0;
+    if (!replaced) env.push_back(*e);
+  }
+  for (const auto& x : extra) env.push_back(const_cast<char*>(x.c_str()));
+  env.push_back(nullptr);
+  return env;
+}
+}  // namespace
+
+int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect,
+               const std::vector<std::string>& environment) {
   if (argv.empty()) return -1;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
@@ -85,7 +104,8 @@ int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect
   if (!output.empty())
     posix_spawn_file_actions_addopen(&fa.actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid;
-  if (posix_spawnp(&pid, args[0], &fa.actions, nullptr, args.data(), environ) != 0) return -1;
+  std::vector<char*> env = childEnvironment(environment);
+  if (posix_spawnp(&pid, args[0], &fa.actions, nullptr, args.data(), env.data()) != 0) return -1;
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0)
     if (errno != EINTR) return -1;

@@ -31,11 +31,15 @@ int setErrorLevel(int level);
 // commands of their own. Redirections are named files instead of "<" / ">"
 // (empty: inherited; the output file is created or truncated). Returns the
 // exit status, or -1 when the program could not be started (a missing input
-// file included) or ended by a signal.
+// file included) or ended by a signal. `environment` holds "NAME=value"
+// entries given to the child only, each replacing an inherited variable of
+// that name: a secret a tool reads from its environment never becomes an
+// argument that anyone may list.
 struct RunRedirect {
   std::string input;
   std::string output;
 };
-int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect = {});
+int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect = {},
+               const std::vector<std::string>& environment = {});
 
 }  // namespace vorel::platform

@@ -35,7 +35,12 @@ inline std::string output(const std::string& command) {
   return out;
 }
 
-// Single-quotes a text without single quotes for the shell.
-inline std::string quoted(const std::string& s) { return "'" + s + "'"; }
+// Single-quotes a text for the shell (a single quote inside ends the quotes,
+// is escaped and opens them again).
+inline std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
 
 }  // namespace vorel::test

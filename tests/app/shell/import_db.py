@@ -6,6 +6,7 @@
   import_db.py fault   KIND HOST PORT USER PASSWORD DATABASE CASE [TABLE]
   import_db.py big     KIND HOST PORT USER PASSWORD DATABASE ROWS
   import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
+  import_db.py snapshot KIND HOST PORT USER PASSWORD DATABASE
   import_db.py records FILE
   import_db.py values  FILE
 
@@ -18,7 +19,8 @@ prints "ok" or the differences.
 fault replaces TABLE (default m206_dbf) by a table of four rows whose third row (or whose
 columns) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
 it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
-every other session on DATABASE. records prints the record count of a DBF as
+every other session on DATABASE. snapshot prints one line per table of the
+database: its name, its row count and a digest of its sorted rows. records prints the record count of a DBF as
 dbfread reads it, or "unreadable: ..."; values the sorted values of its first
 field, joined by commas.
 """
@@ -256,6 +258,20 @@ def kill(kind, conn, database):
     print(len(ids))
 
 
+def snapshot(kind, conn):
+    import hashlib
+    cur = conn.cursor()
+    schema = "'public'" if kind == 'pg' else 'DATABASE()'
+    cur.execute('SELECT table_name FROM information_schema.tables WHERE table_schema = ' + schema +
+                " AND table_type = 'BASE TABLE' ORDER BY 1")
+    lines = []
+    for (name,) in cur.fetchall():
+        cur.execute('SELECT * FROM ' + ('"%s"' if kind == 'pg' else '`%s`') % name)
+        rows = sorted(repr(r) for r in cur.fetchall())
+        lines.append('%s %d %s' % (name, len(rows), hashlib.md5('\n'.join(rows).encode()).hexdigest()))
+    print('\n'.join(lines))
+
+
 def records(path):
     from dbfread import DBF
     try:
@@ -287,6 +303,8 @@ def main():
         fault(kind, conn, *sys.argv[8:10])
     elif cmd == 'big':
         big(kind, conn, int(sys.argv[8]))
+    elif cmd == 'snapshot':
+        snapshot(kind, conn)
     elif cmd == 'kill':
         kill(kind, conn, sys.argv[7])
     else:

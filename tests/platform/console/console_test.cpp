@@ -180,3 +180,15 @@ TEST(ConsoleOutput, HeldOutputReachesTheBackEndOnlyAtTheOutermostEnd) {
   c.dispEnd();  // one end too many does no harm
   EXPECT_EQ(c.dispCount(), 0);
 }
+
+TEST(ConsoleHandover, TheTerminalComesBackWithTheWholeScreenShown) {
+  ConsoleScope scope;
+  scope.console().say(5, 5, "form");
+  {
+    TerminalHandover handover;
+    EXPECT_EQ(scope.backend().suspends, 1);
+    EXPECT_EQ(scope.backend().resumes, 0);
+  }
+  EXPECT_EQ(scope.backend().resumes, 1);
+  EXPECT_EQ(scope.screen().rowText(5, 5, 8), "form");
+}

@@ -177,3 +177,34 @@ TEST_F(MessageBox, LinesAreCutAtSemicolonsAndWrappedAtBlanks) {
   std::string words = std::string(50, 'a') + " " + std::string(20, 'b');
   EXPECT_EQ(messageLines(words), (std::vector<std::string>{std::string(50, 'a'), " " + std::string(20, 'b')}));
 }
+
+TEST_F(Read, AMaskedFieldNeverShowsItsText) {
+  Value secret = std::string("pw") + std::string(6, ' ');
+  Value other = "  ";
+  GetField f = getField(3, 10, secret);
+  f.masked = true;
+  addGet(f);
+  EXPECT_EQ(scope.screen().rowText(3, 10, 17), "**      ");
+  // Every screen the user sees while typing: stars for what is there, blanks after.
+  std::vector<std::string> seen;
+  scope.backend().onWait = [&](const Screen& s) { seen.push_back(s.rowText(3, 10, 17)); };
+  addGet(getField(4, 10, other));
+  type("q");
+  keys({key::Home, key::CtrlY});
+  type("a b");
+  keys({key::Enter, key::Esc});
+  readModal();
+  EXPECT_EQ(secret.asText(), "a b     ");
+  for (const auto& row : seen) EXPECT_EQ(row.find_first_not_of("* "), std::string::npos) << row;
+  EXPECT_EQ(scope.screen().rowText(3, 10, 17), "***     ");  // the blank inside counts as a character
+}
+
+TEST_F(Read, TypingTheOriginalTextAfterARefusalAssignsItAgain) {
+  Value kind = "P";
+  GetField f = getField(5, 26, kind, "!");
+  f.valid = [&kind] { return kind.asText() != "X"; };
+  addGet(f);
+  type("xp");  // "X" is assigned and refused; "P" is the text the read began with
+  readModal();
+  EXPECT_EQ(kind.asText(), "P");
+}

@@ -55,3 +55,19 @@ TEST_F(Logs, ProcessServices) {
   sleepSeconds(0.01);
   sleepSeconds(-1);
 }
+
+TEST_F(Logs, ExtraEnvironmentReachesTheChildOnly) {
+  setenv("VOREL_TEST_A", "inherited", 1);
+  setenv("VOREL_TEST_KEEP", "kept", 1);
+  const std::string script = "printf '%s|%s|%s' \"$VOREL_TEST_A\" \"$VOREL_TEST_B\" \"$VOREL_TEST_KEEP\"";
+  EXPECT_EQ(runProgram({"sh", "-c", script}, {"", "env.txt"}, {"VOREL_TEST_A=x; y=z", "VOREL_TEST_B="}), 0);
+  // Replaced, added (also when empty), and the rest inherited; the parent's own is untouched.
+  EXPECT_EQ(readFile("env.txt"), "x; y=z||kept");
+  EXPECT_EQ(getEnv("VOREL_TEST_A"), "inherited");
+  EXPECT_FALSE(hasEnv("VOREL_TEST_B"));
+  // A name that only begins like an inherited one replaces nothing.
+  EXPECT_EQ(runProgram({"sh", "-c", script}, {"", "env.txt"}, {"VOREL_TEST=1"}), 0);
+  EXPECT_EQ(readFile("env.txt"), "inherited||kept");
+  unsetenv("VOREL_TEST_A");
+  unsetenv("VOREL_TEST_KEEP");
+}

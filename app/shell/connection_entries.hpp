@@ -1,0 +1,30 @@
+#pragma once
+// Connecting with the entries that a form or vorel.ini gives, and the shared
+// variables that remember a successful connection.
+
+#include <string>
+
+#include "platform/value/value.hpp"
+
+namespace vorel::app {
+
+// The same test the connection itself makes: a type beginning with "P" is
+// PostgreSQL, anything else MySQL.
+bool isPostgresType(const platform::Value& type);
+bool isPostgresType(const std::string& type);
+
+// SR_ADDCONNECTION(nType, the connection text of the entries): the new
+// connection's number, or -1 when it was refused. A password that cannot be
+// part of a connection text is refused before any server is asked; the error
+// log says why, without the password.
+int connectWithEntries(int nType, const std::string& host, const std::string& database, const std::string& user,
+                       const std::string& password);
+
+// Connects with the entries WBANCOD, WARQUI, WBASED, WUSUAR and WSENHA (type
+// 4 for PostgreSQL, else 3) and leaves the number in NCNN. Connected: the
+// active connection's row locks fail at once instead of waiting, and the
+// active-connection variables take the entries. Refused: the message, NCNN
+// 0, and false.
+bool connectWithEntryVariables();
+
+}  // namespace vorel::app
