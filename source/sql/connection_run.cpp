@@ -51,6 +51,7 @@ struct SR_CONNECTION::RunRules {
   std::string type = "01";
   bool logChanges = true;
   std::function<void()> readRows;  // Exec's fetch, run while the result is open
+  bool streamRows = false;         // ExecuteOptions::streamRows
 };
 
 Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
@@ -66,7 +67,13 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
 
   AllocStatement();
   const long long start = tf::hundredthsSinceMidnight();
-  const int result = ExecuteRaw(command);
+  const int result = [&] {
+    struct AskOnce {
+      bool& asked;
+      ~AskOnce() { asked = false; }
+    } ask{streamRows_ = r.streamRows};
+    return ExecuteRaw(command);
+  }();
   ++statementSerial_;
   Statement statement(*this, result, true);
   const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
@@ -175,12 +182,13 @@ int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options)
 }
 
 Statement SR_CONNECTION::ExecuteStatement(const std::string& cCommand, const ExecuteOptions& o) {
-  return run(cCommand, {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}});
+  return run(cCommand,
+             {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}, o.streamRows});
 }
 
 int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,
                            const std::string& cType, bool lNoLog) {
-  Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog});
+  Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog, false});
   statement.release();
   return statement.resultCode();
 }
