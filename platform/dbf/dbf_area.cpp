@@ -564,6 +564,8 @@ void DbfArea::updateHeaderCount() {
 }
 
 void DbfArea::flushAppends() {
+  // The memos first: a record on the file never points past its memo file.
+  memo_.flush();
   if (pending_.empty()) return;
   const std::uint64_t at = hdr_.headerLength + static_cast<std::uint64_t>(pendingFirst_ - 1) * hdr_.recordLength;
   pending_.push_back(0x1A);

@@ -11,6 +11,9 @@ namespace vorel::platform::dbf {
 
 namespace {
 
+// Waiting appends beyond this go to the file.
+constexpr std::size_t kPendingMax = 256 * 1024;
+
 void writeHeader(TableFile& f, std::uint32_t next) {
   std::uint8_t h[kMemoBlock] = {};
   for (int i = 0; i < 4; ++i) h[i] = static_cast<std::uint8_t>(next >> (8 * i));
@@ -55,9 +58,23 @@ std::string DbtMemo::read(std::uint32_t block) const {
   return out;
 }
 
+void DbtMemo::close() {
+  flush();
+  file_.close();
+}
+
 void DbtMemo::read(std::uint32_t block, std::string& out) const {
   out.clear();
   if (block == 0) return;
+  // A memo is written whole: one that starts among the waiting appends ends there.
+  if (!pending_.empty() && block >= pendingBlock_) {
+    const std::size_t at = static_cast<std::size_t>(block - pendingBlock_) * kMemoBlock;
+    if (at < pending_.size()) {
+      const std::size_t end = pending_.find('\x1A', at);
+      out.assign(pending_, at, end == std::string::npos ? std::string::npos : end - at);
+      return;
+    }
+  }
   const std::uint64_t start = static_cast<std::uint64_t>(block) * kMemoBlock;
   if (start >= size_) size_ = file_.size();  // another station may have appended
   if (start >= size_)
@@ -122,6 +139,19 @@ std::uint32_t DbtMemo::write(std::string_view text) {
   if (static_cast<std::uint64_t>(block) * kMemoBlock < cacheStart_ + cache_.size()) cache_.clear();
   const std::size_t total = text.size() + 2;
   const std::size_t blocks = (total + kMemoBlock - 1) / kMemoBlock;
+  if (!shared_) {
+    // next_ runs on from the waiting appends, so the new blocks follow them.
+    if (pending_.empty()) pendingBlock_ = block;
+    const std::size_t at = pending_.size();
+    pending_.resize(at + blocks * kMemoBlock, '\0');
+    std::memcpy(pending_.data() + at, text.data(), text.size());
+    pending_[at + text.size()] = 0x1A;
+    pending_[at + text.size() + 1] = 0x1A;
+    next_ = block + static_cast<std::uint32_t>(blocks);
+    size_ = std::max<std::uint64_t>(size_, static_cast<std::uint64_t>(next_) * kMemoBlock);
+    if (pending_.size() >= kPendingMax) flush();
+    return block;
+  }
   std::vector<char> buf(blocks * kMemoBlock, 0);
   std::memcpy(buf.data(), text.data(), text.size());
   buf[text.size()] = 0x1A;
@@ -133,7 +163,18 @@ std::uint32_t DbtMemo::write(std::string_view text) {
   return block;
 }
 
+void DbtMemo::flush() {
+  if (pending_.empty()) return;
+  // Dropped even when the write fails: its error is raised once, here, and
+  // the table's next write does not repeat it.
+  const std::string blocks = std::move(pending_);
+  pending_.clear();
+  file_.writeAt(static_cast<std::uint64_t>(pendingBlock_) * kMemoBlock, blocks.data(), blocks.size());
+  writeNextFree(file_, next_);
+}
+
 void DbtMemo::reset() {
+  pending_.clear();
   file_.truncate(0);
   cache_.clear();
   next_ = 0;

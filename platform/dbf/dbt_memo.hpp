@@ -19,7 +19,8 @@ class DbtMemo {
   // exclusive open takes no lock around its appends.
   void open(const std::string& path, bool readOnly, bool shared = true);
   void create(const std::string& path);
-  void close() { file_.close(); }
+  // Writes the appends still waiting (see flush), then closes.
+  void close();
   bool isOpen() const { return file_.isOpen(); }
   const std::string& path() const { return file_.path(); }
   TableFile& file() { return file_; }
@@ -34,6 +35,10 @@ class DbtMemo {
   std::uint32_t write(std::string_view text);
   // Empties the file (zap).
   void reset();
+  // Puts the appends of an exclusive open on the file, with the header's
+  // next free block; the table calls it before it writes the records that
+  // point at them.
+  void flush();
 
  private:
   std::uint32_t nextFree();
@@ -45,6 +50,12 @@ class DbtMemo {
   // never rewritten in place, so bytes once read stay valid until a zap.
   mutable std::string cache_;
   mutable std::uint64_t cacheStart_ = 0;  // known file size; looked up again before a block counts as missing
+  // The appends of an exclusive open, from block pendingBlock_ on, not yet
+  // on the file: one write for many memos, where each would cost two (its
+  // blocks and the header). No one else can read the file meanwhile; reads
+  // of these blocks are served from here.
+  std::string pending_;
+  std::uint32_t pendingBlock_ = 0;
 };
 
 }  // namespace vorel::platform::dbf

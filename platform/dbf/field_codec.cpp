@@ -234,9 +234,44 @@ Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
   return Number{numberValue(p, len, decimals), static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
 }
 
+namespace {
+
+// The field text of v when v is the double nearest to k / 10^decimals for an
+// integer k below 2^50: that decimal is then nearer to v than any other of
+// as many decimals, so it is what "%*.*f" prints, and it is written without
+// the formatter. False leaves the text to the formatter.
+bool encodeScaledNumber(double v, std::size_t len, int decimals, char* out) {
+  static constexpr double kTens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (decimals < 0 || decimals > 15) return false;
+  const double scaled = v * kTens[decimals];
+  if (!(std::fabs(scaled) < 1125899906842624.0)) return false;  // 2^50
+  const long long k = std::llround(scaled);
+  if (static_cast<double>(k) / kTens[decimals] != v) return false;
+  char digits[32];
+  int n = 0;
+  for (unsigned long long a = static_cast<unsigned long long>(k < 0 ? -k : k); a || n <= decimals; a /= 10)
+    digits[n++] = static_cast<char>('0' + a % 10);
+  // "-0.00" is written as "0.00", but must fit the field as the formatter
+  // prints it, sign included.
+  const std::size_t width = static_cast<std::size_t>(n + (decimals > 0) + std::signbit(v));
+  if (width > len) return false;
+  char* p = out + len;
+  for (int i = 0; i < n; ++i) {
+    if (decimals > 0 && i == decimals) *--p = '.';
+    *--p = digits[i];
+  }
+  if (k < 0) *--p = '-';
+  while (p > out) *--p = ' ';
+  return true;
+}
+
+}  // namespace
+
 bool encodeNumber(double v, std::size_t len, int decimals, char* out) {
   char buf[400];
   if (!std::isfinite(v)) return false;
+  if (encodeScaledNumber(v, len, decimals, out)) return true;
   int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(len), decimals, v);
   if (n < 0 || static_cast<std::size_t>(n) > len) return false;
   // "-0.00" is written as "0.00", as xBase programs expect.

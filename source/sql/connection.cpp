@@ -190,23 +190,31 @@ bool SR_CONNECTION::readCurrentRow(const Fields&, bool, platform::ArrayData&) { 
 
 platform::ArrayRef SR_CONNECTION::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
   if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
-  if (line->size() < fields.size() || (lineFitsColumnsExactly() && line->size() != fields.size()))
-    line->resize(fields.size());
-  if (aCurrLine) {
-    // The row was converted already: hand out copies of its values, over no
-    // more than both lengths (a longer caller's line keeps its tail).
-    if (aCurrLine != line) {
-      const std::size_t n = std::min(line->size(), aCurrLine->size());
-      for (std::size_t i = 0; i < n; ++i) (*line)[i] = (*aCurrLine)[i];
-    }
-    return line;
-  }
+  if (copyConvertedRow(fields, *line)) return line;
   if (readCurrentRow(fields, translate, *line)) {
     aCurrLine = line;
     return line;
   }
   for (std::size_t i = 0; i < fields.size(); ++i) (*line)[i] = FieldGet(static_cast<int>(i + 1), fields, translate);
   return line;
+}
+
+void SR_CONNECTION::GetlineInto(const Fields& fields, bool translate, platform::ArrayData& line) {
+  if (copyConvertedRow(fields, line)) return;
+  if (readCurrentRow(fields, translate, line)) return;
+  for (std::size_t i = 0; i < fields.size(); ++i) line[i] = FieldGet(static_cast<int>(i + 1), fields, translate);
+}
+
+bool SR_CONNECTION::copyConvertedRow(const Fields& fields, platform::ArrayData& line) const {
+  if (line.size() < fields.size() || (lineFitsColumnsExactly() && line.size() != fields.size()))
+    line.resize(fields.size());
+  if (!aCurrLine) return false;
+  if (aCurrLine.get() == &line) return true;
+  // The row was converted already: hand out copies of its values, over no
+  // more than both lengths (a longer caller's line keeps its tail).
+  const std::size_t n = std::min(line.size(), aCurrLine->size());
+  for (std::size_t i = 0; i < n; ++i) line[i] = (*aCurrLine)[i];
+  return true;
 }
 
 Value SR_CONNECTION::FieldGet(int position, const Fields& fields, bool translate) {

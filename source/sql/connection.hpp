@@ -14,6 +14,7 @@
 //                        password).
 //   ExecuteRaw(command)  send one statement, set lResultSet, keep the result
 //                        open as the current statement; return a ResultCode.
+//                        While streamRowsAsked() the rows may be streamed.
 //   FetchRaw(translate, fields)  move to the next row: 0 a row, 100 no more
 //                        rows, -2 nothing to read; raise RuntimeErr when no
 //                        statement is open.
@@ -159,6 +160,10 @@ struct ExecuteOptions {
   // savepoint and a failure goes back to it, so the pending work of the
   // transaction is still there for the next commit. Costs two round trips.
   bool underSavepoint = false;
+  // The caller reads the rows once, in order, and sends nothing else on the
+  // connection until the returned Statement has freed them: a driver may then
+  // hand the rows over as the server sends them instead of storing them all.
+  bool streamRows = false;
 };
 
 class SR_CONNECTION : public platform::Object {
@@ -223,6 +228,9 @@ class SR_CONNECTION : public platform::Object {
   virtual int MoreResults() { return -1; }
   // The current row into line (a new one when none), grown to the columns.
   virtual platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line);
+  // The same into a row the caller keeps (a cache slot): its values' storage
+  // is reused and no shared line is made.
+  void GetlineInto(const Fields& fields, bool translate, platform::ArrayData& line);
   virtual int KillConnectionID(long long) { return -1; }
   virtual long long GetAffectedRows() { return 0; }
 
@@ -314,6 +322,8 @@ class SR_CONNECTION : public platform::Object {
   virtual int sendSavepointText(const std::string&) { return rc::Error; }
   // The converted row belongs to the row the result stood on: every move drops it.
   void forgetCurrentRow() { aCurrLine.reset(); }
+  // Set for the ExecuteRaw of a statement sent with ExecuteOptions::streamRows.
+  bool streamRowsAsked() const { return streamRows_; }
 
   // FetchRaw's frame: raises "<who> - Invalid cursor state" when nothing is
   // open to fetch from; otherwise moves with step(), drops the converted row
@@ -341,8 +351,12 @@ class SR_CONNECTION : public platform::Object {
  private:
   friend struct ConnectionTestAccess;
   [[noreturn]] void raiseInvalidCursor(const char* who);
+  // Fits line to the columns as Getline does; with the row converted already,
+  // copies it in and answers true.
+  bool copyConvertedRow(const Fields& fields, platform::ArrayData& line) const;
   platform::ArrayRef aCurrLine;  // the current row once converted; none after every move
   std::uint64_t statementSerial_ = 0;
+  bool streamRows_ = false;
   void trace(const std::string& text);
   struct RunRules;
   Statement run(const std::string& command, const RunRules& rules);

@@ -52,6 +52,7 @@ struct SR_CONNECTION::RunRules {
   bool logChanges = true;
   std::function<void()> readRows;  // Exec's fetch, run while the result is open
   bool underSavepoint = false;
+  bool streamRows = false;  // ExecuteOptions::streamRows
 };
 
 // One name is enough: the guarded statement is released or rolled back to
@@ -87,7 +88,13 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   const bool guarded = openSavepoint(r);
   AllocStatement();
   const long long start = tf::hundredthsSinceMidnight();
-  const int result = ExecuteRaw(command);
+  const int result = [&] {
+    struct AskOnce {
+      bool& asked;
+      ~AskOnce() { asked = false; }
+    } ask{streamRows_ = r.streamRows};
+    return ExecuteRaw(command);
+  }();
   ++statementSerial_;
   Statement statement(*this, result, true);
   const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
@@ -198,14 +205,19 @@ int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options)
 }
 
 Statement SR_CONNECTION::ExecuteStatement(const std::string& cCommand, const ExecuteOptions& o) {
-  return run(
-      cCommand,
-      {RunRules::Form::Execute, o.lErrMsg, o.nLogMode.value_or(nLogMode), o.cType, !o.lNoLog, {}, o.underSavepoint});
+  return run(cCommand, {RunRules::Form::Execute,
+                        o.lErrMsg,
+                        o.nLogMode.value_or(nLogMode),
+                        o.cType,
+                        !o.lNoLog,
+                        {},
+                        o.underSavepoint,
+                        o.streamRows});
 }
 
 int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,
                            const std::string& cType, bool lNoLog) {
-  Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog});
+  Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog, false});
   statement.release();
   return statement.resultCode();
 }

@@ -146,6 +146,19 @@ platform::Number numericText(std::string_view text, int length, int decimals) {
     long long v = 0;
     while (i < text.size() && i - first < 18 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
     if (i == text.size() && i > first) return number(static_cast<double>(negative ? -v : v));
+    // And decimals of up to 15 digits ("1234.50"): both the digits as an
+    // integer and the power of ten are exact doubles, so their quotient is
+    // the correctly rounded value strtod would give.
+    if (i < text.size() && text[i] == '.' && i > first && i - first <= 15) {
+      static constexpr double kTens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+      const std::size_t point = i++;
+      while (i < text.size() && i - first <= 16 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
+      if (i == text.size() && i - first <= 16) {
+        const double value = static_cast<double>(v) / kTens[i - point - 1];
+        return number(negative ? -value : value);
+      }
+    }
   }
   std::string t(text);
   for (char& c : t)

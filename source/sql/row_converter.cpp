@@ -73,10 +73,11 @@ bool readsExactly(std::string_view t) {
   while (i < t.size() && t[i] == ' ') ++i;
   if (i < t.size() && t[i] == '+') ++i;
   const std::string_view number = t.substr(i);
-  if (number.find_first_of("eE") != std::string_view::npos) return true;  // a double's own text
   int significant = 0, fraction = -1;
   bool leading = true;
+  // One pass: this runs for every number of every row.
   for (char c : number) {
+    if (c == 'e' || c == 'E') return true;  // a double's own text
     if (c == '.') {
       fraction = 0;
     } else if (c >= '0' && c <= '9') {

@@ -27,11 +27,6 @@ void readDeletedMark(SR_WORKAREA& wa) {
   wa.aInfo.INFO_DELETED = wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
 }
 
-struct FreeOnExit {
-  sql::SR_CONNECTION* c;
-  ~FreeOnExit() { c->FreeStatement(); }
-};
-
 // The first (forward) or last (backward) page of the current order.
 void goToEnd(SR_WORKAREA& wa, bool top) {
   commonStart(wa);
@@ -48,9 +43,8 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   // The page size and the skip count start again with every go-top and
   // go-bottom.
   wa.ResetStatistics();
-  wa.oSql->Execute(firstPageSelect(wa, top).text());
   {
-    FreeOnExit freeStatement{wa.oSql};
+    sql::Statement page = wa.oSql->ExecuteStatement(firstPageSelect(wa, top).text(), {.streamRows = true});
     wa.ring.emptyRange();
     wa.FirstFetch(top ? 1 : 2);
   }
@@ -125,9 +119,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     }
   }
 
-  oSql->Execute(recordSelect(*this, number).text());
   {
-    FreeOnExit freeStatement{oSql};
+    sql::Statement record = oSql->ExecuteStatement(recordSelect(*this, number).text(), {.streamRows = true});
     ring.emptyRange();
     FirstFetch(0);
   }

@@ -21,9 +21,7 @@ constexpr const char* kCrLf = "\r\n";
 // lends its storage to the read.
 void readRowInto(SR_WORKAREA& wa, int slot) {
   Row& target = wa.ring.slot(slot);
-  auto line = std::make_shared<platform::ArrayData>(std::move(target));
-  line = wa.oSql->Getline(wa.shape.aFields, true, line);
-  target = std::move(*line);
+  wa.oSql->GetlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
 
@@ -126,11 +124,8 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
   nCurrentFetch = nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT);
 
-  oSql->Execute(nextPageSelect(*this, nDirection).text());
-  struct Free {
-    sql::SR_CONNECTION* c;
-    ~Free() { c->FreeStatement(); }
-  } freeStatement{oSql};
+  // The page is read once, forward, with no other statement in between.
+  sql::Statement page = oSql->ExecuteStatement(nextPageSelect(*this, nDirection).text(), {.streamRows = true});
 
   int rc = oSql->Fetch();
   // The page starts at the current row itself, unless that row has gone

@@ -1,6 +1,7 @@
 #include "source/sql/mysql/mys_session.hpp"
 
 #include <algorithm>
+#include <utility>
 
 namespace vorel::sql {
 
@@ -61,6 +62,35 @@ std::string mysTypeName(enum_field_types type) {
 // significant digits, so more would show only noise) and 6 for DOUBLE.
 constexpr unsigned kNotFixedDecimals = 31;
 
+// Reads and frees every further result of a multi-statement text: left
+// unread, they would make the next statement fail with "commands out of
+// sync". An error in a later statement stays in the session's error number.
+void skipFurtherResults(MYSQL* h) {
+  while (mysql_more_results(h)) {
+    if (mysql_next_result(h) != 0) break;
+    MysqlResult extra(mysql_store_result(h));
+    if (!extra && mysql_errno(h) != 0) break;
+  }
+}
+
+// Frees the current result; a streamed one first ends on the wire, so that
+// the session may send its next command.
+void closeResult(MysSession& s) {
+  const bool streamed = std::exchange(s.streamed, false);
+  s.streamedRow = nullptr;
+  s.streamedLengths = nullptr;
+  s.result.reset();
+  if (streamed) skipFurtherResults(s.client.get());
+}
+
+// Before a command that is not a statement (commit, rollback, kill): a
+// stored result stays readable across it, a streamed one cannot.
+void endStreamedResult(MysSession& s) {
+  if (!s.streamed) return;
+  closeResult(s);
+  s.rowPosition = -2;
+}
+
 }  // namespace
 
 MysqlLibraryUse::MysqlLibraryUse() { ++gOpenSessions; }
@@ -107,27 +137,29 @@ void MYSFINISH(MysSessionPtr& s) { s.reset(); }
 
 unsigned long MYSGETCONNID(const MysSession& s) { return mysql_thread_id(s.client.get()); }
 
-int MYSKILLCONNID(MysSession& s, unsigned long threadId) { return mysql_kill(s.client.get(), threadId); }
+int MYSKILLCONNID(MysSession& s, unsigned long threadId) {
+  endStreamedResult(s);
+  return mysql_kill(s.client.get(), threadId);
+}
 
-bool MYSEXEC(MysSession& s, std::string_view command) {
+bool MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
   MYSQL* h = s.client.get();
   s.affectedRows = 0;
-  s.result.reset();
+  closeResult(s);
   s.columnCount = 0;
   s.rowPosition = -1;
   if (mysql_real_query(h, command.data(), command.size()) != 0) return false;
-  s.result = MysqlResult(mysql_store_result(h));
   s.resultCursor = 0;
-  if (mysql_errno(h) == 0) s.affectedRows = mysql_affected_rows(h);
-  if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
-  // The further results of a multi-statement text: left unread, they would
-  // make the next statement fail with "commands out of sync". An error in a
-  // later statement stays in the session's error number for the status.
-  while (mysql_more_results(h)) {
-    if (mysql_next_result(h) != 0) break;
-    MysqlResult extra(mysql_store_result(h));
-    if (!extra && mysql_errno(h) != 0) break;
+  if (streamed) {
+    s.result = MysqlResult(mysql_use_result(h));
+    s.streamed = static_cast<bool>(s.result);
+  } else {
+    s.result = MysqlResult(mysql_store_result(h));
+    if (mysql_errno(h) == 0) s.affectedRows = mysql_affected_rows(h);
   }
+  if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
+  // A streamed result's further results can be read only after its rows.
+  if (!s.streamed) skipFurtherResults(h);
   return static_cast<bool>(s.result);
 }
 
@@ -152,6 +184,15 @@ int MYSFETCH(MysSession& s) {
   if (s.lastErrorNumber != 0) return -2;
   if (s.rowPosition < -1) return -2;
   ++s.rowPosition;
+  if (s.streamed) {
+    // Past the last row the library answers no row again, as a stored
+    // result answers 100 again.
+    s.streamedRow = mysql_fetch_row(s.result.get());
+    s.streamedLengths = s.streamedRow ? mysql_fetch_lengths(s.result.get()) : nullptr;
+    if (s.streamedRow) return 0;
+    s.lastErrorNumber = mysql_errno(s.client.get());
+    return s.lastErrorNumber != 0 ? -2 : 100;
+  }
   const auto rows = s.result ? static_cast<std::int32_t>(mysql_num_rows(s.result.get())) : 0;
   return rows - 1 < s.rowPosition ? 100 : 0;
 }
@@ -161,11 +202,15 @@ int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bo
   s.lastErrorNumber = mysql_errno(s.client.get());
   if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
   MYSQL_RES* res = s.result.get();
-  if (static_cast<std::uint64_t>(s.rowPosition) >= mysql_num_rows(res)) return -2;
-  if (s.resultCursor != s.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
-  MYSQL_ROW row = mysql_fetch_row(res);
-  s.resultCursor = s.rowPosition + 1;
-  const unsigned long* lengths = mysql_fetch_lengths(res);
+  MYSQL_ROW row = s.streamedRow;
+  const unsigned long* lengths = s.streamedLengths;
+  if (!s.streamed) {
+    if (static_cast<std::uint64_t>(s.rowPosition) >= mysql_num_rows(res)) return -2;
+    if (s.resultCursor != s.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
+    row = mysql_fetch_row(res);
+    s.resultCursor = s.rowPosition + 1;
+    lengths = mysql_fetch_lengths(res);
+  }
   if (!row || !lengths) return -2;
   if (line.size() < fields.size()) line.resize(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -265,7 +310,7 @@ Fields MYSQUERYATTR(const MysSession& s) {
 
 void MYSCLEAR(MysSession& s) {
   if (s.result) {
-    s.result.reset();
+    closeResult(s);
     s.rowPosition = -2;
   }
 }
@@ -276,9 +321,15 @@ std::string MYSERRMSG(const MysSession& s) { return mysql_error(s.client.get());
 
 std::string MYSRESSTATUS(const MysSession& s) { return mysql_error(s.client.get()); }
 
-int MYSCOMMIT(MysSession& s) { return mysql_commit(s.client.get()) == 0 ? 0 : -1; }
+int MYSCOMMIT(MysSession& s) {
+  endStreamedResult(s);
+  return mysql_commit(s.client.get()) == 0 ? 0 : -1;
+}
 
-int MYSROLLBACK(MysSession& s) { return mysql_rollback(s.client.get()) == 0 ? 0 : -1; }
+int MYSROLLBACK(MysSession& s) {
+  endStreamedResult(s);
+  return mysql_rollback(s.client.get()) == 0 ? 0 : -1;
+}
 
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s) { return s ? s->affectedRows : 0; }
 

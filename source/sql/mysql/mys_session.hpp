@@ -38,6 +38,13 @@ struct MysSession {
   // only when it is not the next one: reading in order stays linear.
   std::int64_t resultCursor = 0;
   std::uint64_t affectedRows = 0;
+  // A streamed result hands over its rows one by one as the server sends
+  // them, about three times faster than a stored one, but only forward, and
+  // the session can send nothing else until the result is freed (freeing
+  // reads the rest off the wire). The row it stands on is kept here.
+  bool streamed = false;
+  MYSQL_ROW streamedRow = nullptr;
+  const unsigned long* streamedLengths = nullptr;
 };
 
 using MysSessionPtr = std::unique_ptr<MysSession>;
@@ -56,8 +63,11 @@ unsigned long MYSGETCONNID(const MysSession& s);
 int MYSKILLCONNID(MysSession& s, unsigned long threadId);
 // Sends a statement and stores its whole result; every further result of a
 // multi-statement text is read and freed so that the session stays usable.
-// True when the statement produced a result set.
-bool MYSEXEC(MysSession& s, std::string_view command);
+// True when the statement produced a result set. With streamed, a single
+// statement's rows are read as they arrive (see MysSession::streamed): for a
+// caller that reads them once, in order, and frees the result before its next
+// statement (every session function below that sends one frees it first).
+bool MYSEXEC(MysSession& s, std::string_view command, bool streamed = false);
 int MYSRESULTSTATUS(const MysSession& s);
 int MYSFETCH(MysSession& s);
 int MYSLINEPROCESSED(MysSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,

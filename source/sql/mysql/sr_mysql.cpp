@@ -95,7 +95,7 @@ int SR_MYSQL::ExecuteRaw(const std::string& command) {
     hStmt_ = false;
     return rc::Error;
   }
-  hStmt_ = MYSEXEC(*session_, command);
+  hStmt_ = MYSEXEC(*session_, command, streamRowsAsked());
   return MYSRESULTSTATUS(*session_);
 }
 

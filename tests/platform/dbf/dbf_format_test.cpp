@@ -1,6 +1,8 @@
 // DBF and DBT bytes as other programs read and write them, checked with the
 // independent Debian readers.
 
+#include <set>
+
 #include "dbf_fixture.hpp"
 
 using namespace dbftest;
@@ -255,4 +257,54 @@ TEST_F(DbfTest, ValuesThatDoNotFitRaise) {
     EXPECT_EQ(e.genCode, gen::DataType);
   }
   EXPECT_DOUBLE_EQ(FieldGet(1).asNumber(), 99.9);
+}
+
+// An exclusive open gathers its memo appends before it writes them: memos
+// read back while they wait, after a rewrite, past the size that sends them
+// to the file, and once closed in the independent reader, with the header's
+// next free block at the end of the file.
+TEST_F(DbfTest, MemosWrittenInOneGoReadBackBeforeAndAfterClose) {
+  dbCreate(path("m002.dbf"), Value::array({row("N", "N", 6, 0), row("OBS", "M", 10, 0)}));
+  ASSERT_TRUE(dbUseArea(true, "", path("m002.dbf"), "t", false));
+  auto memoOf = [](int n) {
+    return n % 7 == 0 ? std::string() : std::string(static_cast<std::size_t>(n * 3), 'a' + n % 26);
+  };
+  constexpr int kRecords = 600;  // about 540 KB of memo blocks
+  for (int n = 1; n <= kRecords; ++n) {
+    ASSERT_TRUE(dbAppend());
+    FieldPutByName("N", Value(n));
+    FieldPutByName("OBS", Value(memoOf(n)));
+    if (n % 97 == 0) {
+      dbGoto(n / 2);
+      ASSERT_EQ(FieldGetByName("OBS").asText(), memoOf(n / 2)) << n;
+      FieldPutByName("OBS", Value("rewritten " + std::to_string(n / 2)));
+      ASSERT_EQ(FieldGetByName("OBS").asText(), "rewritten " + std::to_string(n / 2));
+      dbGoBottom();
+    }
+  }
+  dbGoto(kRecords);
+  EXPECT_EQ(FieldGetByName("OBS").asText(), memoOf(kRecords));
+  dbCloseAll();
+
+  const std::string dbt = readFile(path("m002.dbt"));
+  ASSERT_EQ(dbt.size() % 512, 0u);
+  const std::uint32_t next = static_cast<unsigned char>(dbt[0]) | static_cast<unsigned char>(dbt[1]) << 8 |
+                             static_cast<unsigned char>(dbt[2]) << 16 |
+                             static_cast<std::uint32_t>(static_cast<unsigned char>(dbt[3])) << 24;
+  EXPECT_EQ(next, dbt.size() / 512);
+  std::string out = python(R"(
+import dbfread
+t = dbfread.DBF(')" + path("m002.dbf") +
+                           R"(', encoding='latin-1', load=True)
+for r in t.records:
+    print(int(r['N']), r['OBS'] or '')
+)");
+  std::set<int> rewrites;
+  for (int k = 97; k <= kRecords; k += 97) rewrites.insert(k / 2);
+  std::string want;
+  for (int n = 1; n <= kRecords; ++n) {
+    const bool rewritten = rewrites.count(n) > 0;
+    want += std::to_string(n) + " " + (rewritten ? "rewritten " + std::to_string(n) : memoOf(n)) + "\n";
+  }
+  EXPECT_TRUE(out == want) << "the independent reader sees other memos";
 }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "source/sql/mysql/mys_session.hpp"
+#include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/wrapper_statements.hpp"
 
 namespace vorel::sql {
 namespace {
@@ -20,26 +22,16 @@ MysSessionPtr connect(const test::DbServer& s, std::string_view password, std::s
 
 MysSessionPtr connect(const test::DbServer& s) { return connect(s, s.password, s.database, s.port); }
 
-// Runs a statement that must succeed and frees its result.
+// MYSEXEC with a stored result, as the helpers call it.
+bool exec(MysSession& s, std::string_view sql) { return MYSEXEC(s, sql); }
+
 void run(MysSession& s, std::string_view sql) {
-  MYSEXEC(s, sql);
-  ASSERT_EQ(MYSRESULTSTATUS(s), 0) << sql << ": " << MYSERRMSG(s);
-  MYSCLEAR(s);
+  test::runStatement<exec, MYSRESULTSTATUS, MYSERRMSG, MYSCLEAR>(s, sql);
 }
 
-// The first column of the first row as text ("" for NULL or no row).
 std::string scalar(MysSession& s, std::string_view sql) {
-  MYSEXEC(s, sql);
-  EXPECT_EQ(MYSRESULTSTATUS(s), 0) << sql << ": " << MYSERRMSG(s);
-  if (MYSFETCH(s) != 0) return "";
-  Fields cols = MYSQUERYATTR(s);
-  cols.resize(1);
-  cols[0].type = "C";
-  cols[0].sqlType = sqltype::Memo;
-  platform::ArrayData line;
-  MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line);
-  MYSCLEAR(s);
-  return line.at(0).textOr("");
+  return test::scalarText<exec, MYSRESULTSTATUS, MYSERRMSG, MYSFETCH, MYSQUERYATTR, MYSLINEPROCESSED, MYSCLEAR,
+                          sysid::MySql>(s, sql);
 }
 
 std::vector<Value> fetchRow(MysSession& s, const Fields& cols) {

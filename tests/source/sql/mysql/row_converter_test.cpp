@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/error/error.hpp"
@@ -173,6 +176,48 @@ TEST(RowConverter, ConvertingIntoAnOldValueGivesWhatAFreshConversionGives) {
         EXPECT_EQ(into.asNumberFull().decimals, fresh.asNumberFull().decimals) << c.text;
       }
     }
+  }
+}
+
+// Decimal texts as servers print them read as strtod reads them, to the
+// last bit: on both sides of the 15 digits that have a shortcut, with the
+// sign, with trailing zeros and with the halfway values of binary fractions.
+TEST(RowConverter, DecimalsReadAsTheGeneralReaderReadsThem) {
+  std::vector<std::string> texts = {"0.00",
+                                    "-0.00",
+                                    "+1.5",
+                                    "12.50",
+                                    "0.1",
+                                    "0.3",
+                                    "-977.25",
+                                    "1.",
+                                    "123456789012.345",
+                                    "99999999999999.9",
+                                    "9.99999999999999",
+                                    "1234567890123456.5",
+                                    "0.000000000000001",
+                                    "1.2.3",
+                                    "1.5x"};
+  std::uint64_t seed = 12345;
+  for (int n = 0; n < 20000; ++n) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    const int digits = 1 + static_cast<int>((seed >> 33) % 17);
+    const int point = 1 + static_cast<int>((seed >> 13) % static_cast<unsigned>(digits));
+    std::string t = (seed >> 7) & 1 ? "-" : "";
+    std::uint64_t d = seed;
+    for (int i = 0; i < digits; ++i, d = d * 2862933555777941757ULL + 3037000493ULL) {
+      if (i == point) t += '.';
+      t += static_cast<char>('0' + (d >> 40) % 10);
+    }
+    if (point == digits) t += '.';  // integers have a test of their own ("-0" reads as 0 there)
+    texts.push_back(t);
+  }
+  for (const std::string& t : texts) {
+    std::string general = t;
+    const double expected = std::strtod(general.c_str(), nullptr);
+    const double v = numericText(t, 20, 4).value;
+    EXPECT_EQ(v, expected) << t;
+    EXPECT_EQ(std::signbit(v), std::signbit(expected)) << t;
   }
 }
 

@@ -1,6 +1,10 @@
 // SR_MYSQL through the connection object's entry points, on the real server.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/error/error.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "tests/support/db_settings.hpp"
@@ -171,6 +175,47 @@ TEST_F(SrMysql, CommitRollbackAndTheRaisedError) {
 
   EXPECT_EQ(c_->Exec("INSERT INTO no_such_table_vorel VALUES (1)", false), 1146);
   EXPECT_NE(c_->cSQLError.find("(1146) "), std::string::npos);
+}
+
+// A streamed result gives the rows a stored one gives, and whatever ends it
+// half-read (its owner, the next statement, a commit, a rollback) leaves the
+// session able to send: an unread stream would make it answer "commands out
+// of sync" from then on.
+TEST_F(SrMysql, AStreamedResultReadsLikeAStoredOneAndEndsCleanlyHalfRead) {
+  c_->Exec("CREATE TABLE " + table_ + " (n INT, t CHAR(5), m TEXT) ENGINE=InnoDB");
+  c_->Exec("INSERT INTO " + table_ + " SELECT seq, CONCAT('r', seq), REPEAT('x', seq % 700) FROM seq_1_to_3000");
+  c_->Commit();
+  const std::string select = "SELECT * FROM " + table_ + " ORDER BY n";
+  auto lines = [&](bool streamed) {
+    std::vector<std::string> out;
+    Statement st = c_->ExecuteStatement(select, {.streamRows = streamed});
+    while (st.fetch() == rc::Ok) {
+      Value n = st.fieldGet(1, c_->aFields), t = st.fieldGet(2, c_->aFields), m = st.fieldGet(3, c_->aFields);
+      out.push_back(std::to_string(n.asInt()) + "|" + t.asText() + "|" + std::to_string(m.asText().size()));
+    }
+    EXPECT_EQ(st.fetch(), rc::NoMoreRows) << "past the end stays at the end";
+    return out;
+  };
+  c_->GetStruct(table_);
+  const std::vector<std::string> stored = lines(false);
+  ASSERT_EQ(stored.size(), 3000u);
+  EXPECT_EQ(lines(true), stored);
+
+  const std::vector<std::function<void()>> enders = {
+      [] {},  // the statement's owner frees it
+      [&] { EXPECT_EQ(c_->Exec("SELECT 1", false), 0); },
+      [&] { EXPECT_EQ(c_->Commit(), 0); },
+      [&] { EXPECT_EQ(c_->RollBack(), 0); },
+  };
+  for (std::size_t i = 0; i < enders.size(); ++i) {
+    {
+      Statement st = c_->ExecuteStatement(select, {.streamRows = true});
+      ASSERT_EQ(st.fetch(), rc::Ok);
+      ASSERT_EQ(st.fetch(), rc::Ok);
+      enders[i]();
+    }
+    EXPECT_EQ(rows(*c_, "SELECT COUNT(*) FROM " + table_).at(1).at(1).asInt(), 3000) << "ender " << i;
+  }
 }
 
 TEST_F(SrMysql, MultiStatementTextThenANormalStatement) {

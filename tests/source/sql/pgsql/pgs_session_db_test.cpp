@@ -4,9 +4,11 @@
 #include <string>
 
 #include "source/sql/pgsql/pgs_session.hpp"
+#include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
+#include "tests/support/wrapper_statements.hpp"
 
 namespace vorel::sql {
 namespace {
@@ -22,23 +24,12 @@ PgsConnectParams params(const test::DbServer& s, const std::string& password, co
 PgsSessionPtr connect(const test::DbServer& s) { return PGSCONNECT(params(s, s.password, s.database, s.port)); }
 
 void run(PgsSession& s, const std::string& sql) {
-  PGSEXEC(s, sql);
-  ASSERT_EQ(PGSRESULTSTATUS(s), 0) << sql << ": " << PGSERRMSG(s);
-  PGSCLEAR(s);
+  test::runStatement<PGSEXEC, PGSRESULTSTATUS, PGSERRMSG, PGSCLEAR>(s, sql);
 }
 
 std::string scalar(PgsSession& s, const std::string& sql) {
-  PGSEXEC(s, sql);
-  EXPECT_EQ(PGSRESULTSTATUS(s), 0) << sql << ": " << PGSERRMSG(s);
-  if (PGSFETCH(s) != 0) return "";
-  Fields cols = PGSQUERYATTR(s);
-  cols.resize(1);
-  cols[0].type = "M";
-  cols[0].sqlType = sqltype::Memo;
-  platform::ArrayData line;
-  PGSLINEPROCESSED(s, 4096, cols, false, 13, true, line);
-  PGSCLEAR(s);
-  return line.at(0).textOr("");
+  return test::scalarText<PGSEXEC, PGSRESULTSTATUS, PGSERRMSG, PGSFETCH, PGSQUERYATTR, PGSLINEPROCESSED, PGSCLEAR,
+                          sysid::PostgreSql>(s, sql);
 }
 
 TEST(PgsSession, RefusedConnectionsAndValuesThatCannotChangeTheConnection) {
