@@ -33,7 +33,7 @@ class CatalogueSetupLock {
     const int sys = c.nSystemID;
     // One lock per catalogue: the database, and the tools owner's schema
     // when the catalogue lives in one.
-    const std::string owner = SR_SUBQUOTED("C", Value(SR_GETTOOLSOWNER().textOr("")), sys);
+    const std::string owner = SR_SUBQUOTED("C", toolsOwner(c.cOwner), sys);
     if (sys == sysid::PostgreSql) {
       // Advisory-lock keys count per database already.
       const std::string key = "1447645260, hashtext(" + owner + ")";

@@ -33,8 +33,10 @@ bool ok(int result) { return result == rc::Ok || result == rc::OkWithInfo; }
 // nothing is sent: every attempt answers -1 as an empty command would.
 class LockStatements {
  public:
-  explicit LockStatements(SR_CONNECTION& t)
-      : t_(t), sys_(t.nSystemID), owner_(SR_GETTOOLSOWNER().textOr("")), active_(sys_ == sysid::PostgreSql) {}
+  // The statements go through the transaction session t; the catalogue
+  // owner is the main connection's.
+  LockStatements(SR_CONNECTION& t, const SR_CONNECTION& main)
+      : t_(t), sys_(t.nSystemID), owner_(toolsOwner(main.cOwner).textOr("")), active_(sys_ == sysid::PostgreSql) {}
 
   int insert(const std::string& name) {
     return send("INSERT INTO " + owner_ + "SR_MGMNTLOCKS ( LOCK_, WSID_, SPID_ ) VALUES ( " + literal(name) + ", " +
@@ -77,7 +79,7 @@ const std::string& SR_GETINTERNALID() {
 bool SR_SETLOCKS(const Value& locks, const Value& connection, int retries) {
   SR_CONNECTION* c = SR_GETCONNECTION(connection);
   if (!c || !c->oSqlTransact) return true;
-  LockStatements s(*c->oSqlTransact);
+  LockStatements s(*c->oSqlTransact, *c);
   std::vector<std::string> taken;
   bool all = true;
   for (const std::string& name : namesOf(locks)) {
@@ -110,7 +112,7 @@ bool SR_SETLOCKS(const Value& locks, const Value& connection, int retries) {
 bool SR_RELEASELOCKS(const Value& locks, const Value& connection) {
   SR_CONNECTION* c = SR_GETCONNECTION(connection);
   if (!c || !c->oSqlTransact) return false;
-  LockStatements s(*c->oSqlTransact);
+  LockStatements s(*c->oSqlTransact, *c);
   for (const std::string& name : namesOf(locks)) s.deleteOne(name, true);
   return true;
 }
@@ -119,7 +121,7 @@ Value SR_LISTLOCKS(const Value& connection, bool onlyThisProcess) {
   SR_CONNECTION* c = SR_GETCONNECTION(connection);
   if (!c || !c->oSqlTransact) return Value::array();
   SR_CONNECTION& t = *c->oSqlTransact;
-  const std::string owner = SR_GETTOOLSOWNER().textOr("");
+  const std::string owner = toolsOwner(c->cOwner).textOr("");
   if (t.nSystemID == sysid::PostgreSql) t.Exec("DELETE FROM  " + owner + "SR_MGMNTLOCKS" + kCleanUp, false);
   t.Commit();
   std::string sql = "SELECT LOCK_, WSID_, SPID_ FROM " + owner + "SR_MGMNTLOCKS";

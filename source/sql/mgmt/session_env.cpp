@@ -41,7 +41,8 @@ void run(SR_CONNECTION& c, const SetupSteps& steps) {
   }
 }
 
-std::string toolsOwner() { return SR_GETTOOLSOWNER().textOr(""); }
+// The catalogue owner of the connection at hand, not of the active one.
+std::string toolsOwnerOf(const SR_CONNECTION& c) { return toolsOwner(c.cOwner).textOr(""); }
 
 // After a refused version read: whether the version table is missing (a new
 // database) rather than unreadable. Asked of the server's catalogue, so the
@@ -73,7 +74,7 @@ bool versionTableMissing(SR_CONNECTION& c, const std::string& owner) {
 namespace mgmt {
 
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
-  const std::string owner = toolsOwner();
+  const std::string owner = toolsOwnerOf(c);
   run(c, sessionSteps(c.nSystemID, owner));
   if (c.oSqlTransact) run(*c.oSqlTransact, sessionSteps(c.oSqlTransact->nSystemID, owner));
 
@@ -148,7 +149,7 @@ void SR_RELOADFIELDMODIFIERS(SR_CONNECTION& c) {
 
 void SR_RELOADMLHASH(SR_CONNECTION& c) {
   Value rows;
-  c.Exec("SELECT TABLE_ , COLUMN_, TYPE_, LEN_, DEC_ FROM " + toolsOwner() + "SR_MGMNTLANG", false, true, &rows);
+  c.Exec("SELECT TABLE_ , COLUMN_, TYPE_, LEN_, DEC_ FROM " + toolsOwnerOf(c) + "SR_MGMNTLANG", false, true, &rows);
   c.Commit();
   auto hash = std::make_shared<platform::Hash>();
   if (rows.isArray()) {
