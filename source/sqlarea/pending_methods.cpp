@@ -54,7 +54,6 @@ int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
 int SR_WORKAREA::sqlDeleteRec() { notYetBuilt("sqlDeleteRec"); }
 int SR_WORKAREA::sqlRecall() { notYetBuilt("sqlRecall"); }
-void SR_WORKAREA::sqlCreate(const Value&, const std::string&, const std::string&, int) { notYetBuilt("sqlCreate"); }
 int SR_WORKAREA::sqlPack() { notYetBuilt("sqlPack"); }
 int SR_WORKAREA::sqlZap() { notYetBuilt("sqlZap"); }
 int SR_WORKAREA::sqlOrderListAdd(const std::string&, const Value&) { notYetBuilt("sqlOrderListAdd"); }

@@ -306,7 +306,9 @@ class SR_WORKAREA : public platform::Object {
   platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
   int sqlDeleteRec();
   int sqlRecall();
-  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea);
+  // nDBConnection: the engine's connection, used when the table info names none.
+  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea,
+                 const platform::Value& nDBConnection = {});
   int sqlPack();
   int sqlZap();
   int sqlOrderListAdd(const std::string& cBagName, const platform::Value& cTag = {});

@@ -49,11 +49,6 @@ std::string cell(const Value& row, std::size_t column) {
   return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
 }
 
-// A PostgreSQL table's record-number sequence, named as table creation names it.
-std::string sequenceName(const std::string& table) {
-  return platform::lower(table.size() > 27 ? table.substr(0, 27) : table) + "_sq";
-}
-
 void dropSyntheticColumn(SR_CONNECTION& c, const std::string& owner, const std::string& table,
                          const std::string& column) {
   if (columnDropper()) {
@@ -66,6 +61,10 @@ void dropSyntheticColumn(SR_CONNECTION& c, const std::string& owner, const std::
 }
 
 }  // namespace
+
+std::string sequenceName(const std::string& table) {
+  return platform::lower(table.size() > 27 ? table.substr(0, 27) : table) + "_sq";
+}
 
 void setSyntheticColumnDropper(SyntheticColumnDropper dropper) { columnDropper() = std::move(dropper); }
 
@@ -241,7 +240,8 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
                       false));
     if (done) {
       c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
-                  " SET DEFAULT nextval(" + literal(prefix + sequenceName(newName), sys) + "::regclass)",
+                  " SET DEFAULT nextval(" + literal(prefix + SR_DBQUALIFY(sequenceName(newName), sys), sys) +
+                  "::regclass)",
               true);
     }
   } else if (isMySqlFamily(sys)) {

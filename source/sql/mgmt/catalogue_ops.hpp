@@ -39,6 +39,11 @@ std::vector<std::string> SR_LISTCREATEDTABLES();
 using SyntheticColumnDropper = std::function<void(const std::string& tableFile, const std::string& column)>;
 void setSyntheticColumnDropper(SyntheticColumnDropper dropper);
 
+// A PostgreSQL table's record-number sequence (lower case, to be quoted): the
+// table name cut to 27 characters and "_sq". Creation, rename, read-back and
+// zap all name it here, so a table made by one finds its sequence in the others.
+std::string sequenceName(const std::string& table);
+
 // The owner prefix of a table statement: the owner argument, else the global
 // owner, else the connection's owner, else the naming block's (slot 5); a
 // final "." ensured.
