@@ -115,8 +115,8 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   lCreating = true;
   if (const std::string r = upperTrim(info.at(ti::RecnoName)); !r.empty()) cRecnoName = r;
   if (const std::string d = upperTrim(info.at(ti::DeletedName)); !d.empty()) cDeletedName = d;
-  oSql = connection.isNumber() && connection.asNumber() != 0 ? sql::SR_GETCONNECTION(connection)
-                                                             : sql::SR_GETCONNECTION();
+  oSql =
+      connection.isNumber() && connection.asNumber() != 0 ? sql::SR_GETCONNECTION(connection) : sql::SR_GETCONNECTION();
   if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
   if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->opts.lAllInCache);
   lISAM = true;
@@ -189,8 +189,9 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
 
   oSql->Exec(dropTable + (pgs ? " CASCADE" : "") + comment(" /* create table */"), false);
   oSql->Commit();
-  oSql->Exec("DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + upperTable + comment(" /* Wipe index info */"),
-             false);
+  oSql->Exec(
+      "DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + upperTable + comment(" /* Wipe index info */"),
+      false);
   oSql->Commit();
   for (const char* catalogue : {"SR_MGMNTTABLES", "SR_MGMNTLANG"}) {
     oSql->Exec("DELETE FROM " + tools + catalogue + " WHERE TABLE_ = " + upperTable + comment(" /* Wipe table info */"),
@@ -198,9 +199,9 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
     oSql->Commit();
   }
   for (const char* catalogue : {"SR_MGMNTCONSTRAINTS", "SR_MGMNTCONSTRTGTCOLS", "SR_MGMNTCONSTRSRCCOLS"}) {
-    oSql->Exec("DELETE FROM " + tools + catalogue + " WHERE SOURCETABLE_ = " + upperTable +
-                   comment(" /* Wipe table info */"),
-               false);
+    oSql->Exec(
+        "DELETE FROM " + tools + catalogue + " WHERE SOURCETABLE_ = " + upperTable + comment(" /* Wipe table info */"),
+        false);
     oSql->Commit();
   }
   if (oSql->Exec(probe, false) == sql::rc::Ok) {
@@ -249,8 +250,9 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   }
   for (const StructureField& f : multiLang) {
     oSql->Exec("INSERT INTO " + tools + "SR_MGMNTLANG ( TABLE_ , COLUMN_, TYPE_, LEN_, DEC_ ) VALUES ( " + upperTable +
-                   "," + sql::SR_SUBQUOTED("C", Value(f.name), sys) + ", " + sql::SR_SUBQUOTED("C", Value(f.type), sys) +
-                   "," + sql::SR_SUBQUOTED("C", Value(catalogueNumber(f.length)), sys) + "," +
+                   "," + sql::SR_SUBQUOTED("C", Value(f.name), sys) + ", " +
+                   sql::SR_SUBQUOTED("C", Value(f.type), sys) + "," +
+                   sql::SR_SUBQUOTED("C", Value(catalogueNumber(f.length)), sys) + "," +
                    sql::SR_SUBQUOTED("C", Value(catalogueNumber(f.decimals)), sys) + " )",
                true);
     oSql->Commit();

@@ -18,9 +18,13 @@ TEST(CreateStatements, StorageClauseFollowsTheSystemAndTheServerVersion) {
     const char* version;
     const char* clause;
   } cases[] = {
-      {kMySql, "50095", " Type=InnoDb "},   {kMySql, "50499", " Type=InnoDb "}, {kMySql, "50500", " Engine=InnoDb "},
-      {kMySql, "50562", " Engine=InnoDb "}, {kMySql, "100611", " Engine=InnoDb "},
-      {kMaria, "50095", " Engine=InnoDb "}, {kPgs, "50095", ""},
+      {kMySql, "50095", " Type=InnoDb "},
+      {kMySql, "50499", " Type=InnoDb "},
+      {kMySql, "50500", " Engine=InnoDb "},
+      {kMySql, "50562", " Engine=InnoDb "},
+      {kMySql, "100611", " Engine=InnoDb "},
+      {kMaria, "50095", " Engine=InnoDb "},
+      {kPgs, "50095", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.sys) + " " + c.version);

@@ -57,12 +57,12 @@ class TableCreateDb : public dbtest::AreaDb {
   std::string columnDefault(const std::string& table, const std::string& column) {
     const std::string sql =
         pg() ? "SELECT coalesce(column_default, 'NULL') FROM information_schema.columns WHERE table_name = " +
-                   sql::SR_SUBQUOTED("C", Value(table), 13) + " AND column_name = " +
-                   sql::SR_SUBQUOTED("C", Value(column), 13)
+                   sql::SR_SUBQUOTED("C", Value(table), 13) +
+                   " AND column_name = " + sql::SR_SUBQUOTED("C", Value(column), 13)
              : "SELECT COALESCE(COLUMN_DEFAULT, 'NULL') FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
                "DATABASE() AND TABLE_NAME = " +
-                   sql::SR_SUBQUOTED("C", Value(table), 12) + " AND COLUMN_NAME = " +
-                   sql::SR_SUBQUOTED("C", Value(column), 12);
+                   sql::SR_SUBQUOTED("C", Value(table), 12) +
+                   " AND COLUMN_NAME = " + sql::SR_SUBQUOTED("C", Value(column), 12);
     auto r = rows(*conn_, sql);
     return r.empty() ? "?" : r[0][0];
   }
@@ -75,7 +75,8 @@ class TableCreateDb : public dbtest::AreaDb {
                    "::regclass ORDER BY array_position(i.indkey, a.attnum)"
              : "SELECT UPPER(COLUMN_NAME) FROM information_schema.KEY_COLUMN_USAGE WHERE TABLE_SCHEMA = DATABASE() "
                "AND TABLE_NAME = " +
-                   sql::SR_SUBQUOTED("C", Value(platform::lower(table)), 12) + " AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
+                   sql::SR_SUBQUOTED("C", Value(platform::lower(table)), 12) +
+                   " AND CONSTRAINT_NAME = 'PRIMARY' ORDER BY ORDINAL_POSITION";
     std::vector<std::string> out;
     for (auto& r : rows(*conn_, sql)) out.push_back(r[0]);
     return out;
@@ -104,39 +105,38 @@ TEST_P(TableCreateDb, EveryTypeGetsItsColumnAndTheDriverItsOwn) {
   });
   create("goods", structure);
 
-  const std::vector<std::string> expected =
-      pg() ? std::vector<std::string>{"SHORT character(30)",
-                                      "LONG character varying(31)",
-                                      "PRICE numeric(12,2)",
-                                      "COUNT numeric(15,0)",
-                                      "BORN date",
-                                      "OK boolean",
-                                      "NOTES text",
-                                      "DOC xml",
-                                      "STAMP timestamp without time zone",
-                                      "CLOCK time without time zone",
-                                      "CODE character(6) not null",
-                                      "DAY date not null",
-                                      "NAME character(20) not null",
-                                      "SINCE date",
-                                      "SR_RECNO numeric(15,0) not null",
-                                      "SR_DELETED character(1) not null"}
-           : std::vector<std::string>{"SHORT char(255)",
-                                      "LONG varchar(256)",
-                                      "PRICE double(12,2)",
-                                      "COUNT double(15,0)",
-                                      "BORN date",
-                                      "OK tinyint(4)",
-                                      "NOTES mediumblob",
-                                      "DOC mediumblob",
-                                      "STAMP datetime",
-                                      "CLOCK time",
-                                      "CODE char(6) not null",
-                                      "DAY date not null",
-                                      "NAME char(20) not null",
-                                      "SINCE date",
-                                      "SR_RECNO bigint(15) not null",
-                                      "SR_DELETED char(1) not null"};
+  const std::vector<std::string> expected = pg() ? std::vector<std::string>{"SHORT character(30)",
+                                                                            "LONG character varying(31)",
+                                                                            "PRICE numeric(12,2)",
+                                                                            "COUNT numeric(15,0)",
+                                                                            "BORN date",
+                                                                            "OK boolean",
+                                                                            "NOTES text",
+                                                                            "DOC xml",
+                                                                            "STAMP timestamp without time zone",
+                                                                            "CLOCK time without time zone",
+                                                                            "CODE character(6) not null",
+                                                                            "DAY date not null",
+                                                                            "NAME character(20) not null",
+                                                                            "SINCE date",
+                                                                            "SR_RECNO numeric(15,0) not null",
+                                                                            "SR_DELETED character(1) not null"}
+                                                 : std::vector<std::string>{"SHORT char(255)",
+                                                                            "LONG varchar(256)",
+                                                                            "PRICE double(12,2)",
+                                                                            "COUNT double(15,0)",
+                                                                            "BORN date",
+                                                                            "OK tinyint(4)",
+                                                                            "NOTES mediumblob",
+                                                                            "DOC mediumblob",
+                                                                            "STAMP datetime",
+                                                                            "CLOCK time",
+                                                                            "CODE char(6) not null",
+                                                                            "DAY date not null",
+                                                                            "NAME char(20) not null",
+                                                                            "SINCE date",
+                                                                            "SR_RECNO bigint(15) not null",
+                                                                            "SR_DELETED char(1) not null"};
   EXPECT_EQ(columns(*conn_, "goods"), expected);
   // Only texts and numbers carry NOT NULL; a date key is mandatory through the key.
   EXPECT_EQ(primaryKey("goods"), (std::vector<std::string>{"DAY", "CODE"}));
@@ -196,9 +196,9 @@ TEST_P(TableCreateDb, LeavesTheNewTableOpenLikeAnOpenDoes) {
 TEST_P(TableCreateDb, TheStructureCanLeaveOutDeletedFlagsAndNameTheRecordNumber) {
   sql::SR_USEDELETEDS(Value(false));
   create("plain", Value::array({field("SR_RECNO", "N", 10, 0), field("A", "C", 3, 0)}));
-  EXPECT_EQ(columns(*conn_, "plain"), (std::vector<std::string>{pg() ? "A character(3)" : "A char(3)",
-                                                                 pg() ? "SR_RECNO numeric(15,0) not null"
-                                                                      : "SR_RECNO bigint(15) not null"}));
+  EXPECT_EQ(columns(*conn_, "plain"),
+            (std::vector<std::string>{pg() ? "A character(3)" : "A char(3)",
+                                      pg() ? "SR_RECNO numeric(15,0) not null" : "SR_RECNO bigint(15) not null"}));
 }
 
 TEST_P(TableCreateDb, AnUnknownTypeOrADuplicateNameKeepsTheOldTable) {
