@@ -300,7 +300,10 @@ class SR_WORKAREA : public platform::Object {
   bool DropRuleNotNull(const std::string& cColumn);
   bool DropConstraint(const std::string& cTable, const std::string& cConstraintName, bool lFKs = true,
                       const std::string& cConstrType = {});
-  bool CreateConstraint(const platform::Value& arguments);
+  // Target columns: an array of names, or an array whose first element is one.
+  void CreateConstraint(const std::string& cSourceTable, const platform::Value& aSourceColumns,
+                        const std::string& cTargetTable, const platform::Value& aTargetColumns,
+                        const std::string& cConstraintName);
   void CreateOrclFunctions(const std::string& cOwner, const std::string& cFileName);
   int sqlOpenAllIndexes();
   platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
