@@ -39,10 +39,6 @@ int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const V
 }
 // Without the index registry reader an area simply knows no registered index.
 void SR_WORKAREA::LoadRegisteredTags() { aIndexMgmnt.clear(); }
-bool SR_WORKAREA::AlterColumns(const Value&, bool, bool) { notYetBuilt("AlterColumns"); }
-bool SR_WORKAREA::AlterColumnsDirect(const Value&, bool, bool, const Value&) { notYetBuilt("AlterColumnsDirect"); }
-bool SR_WORKAREA::DropColumn(const std::string&, bool, bool) { notYetBuilt("DropColumn"); }
-void SR_WORKAREA::DropColRules(const std::string&, bool, const Value&) { notYetBuilt("DropColRules"); }
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
 int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }

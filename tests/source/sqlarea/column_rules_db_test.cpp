@@ -1,14 +1,13 @@
 // NOT NULL rules and key constraints on both servers, checked against the
 // servers' catalogues and the driver's own constraint tables.
 
-#include "source/sqlarea/column_rules.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sqlarea/column_rules.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
@@ -80,8 +79,8 @@ TEST_P(ColumnRulesDb, NotNullFillsTheNullsOfEachTypeAndIsRefusedForOthers) {
   }
   for (const char* column : {"L1", "M1", "T1"}) EXPECT_FALSE(SR_ADDRULENOTNULL(column)) << column;
   EXPECT_TRUE(SR_ADDRULENOTNULL("NOSUCH")) << "a column the table lacks needs no rule";
-  EXPECT_EQ(rows(*conn_, std::string("SELECT ") + (pg() ? "'[' || c1 || ']'" : "CONCAT('[', c1, ']')") +
-                             ", n1, " + (pg() ? "d1::text" : "CAST(d1 AS CHAR)") + " FROM rules ORDER BY sr_recno"),
+  EXPECT_EQ(rows(*conn_, std::string("SELECT ") + (pg() ? "'[' || c1 || ']'" : "CONCAT('[', c1, ']')") + ", n1, " +
+                             (pg() ? "d1::text" : "CAST(d1 AS CHAR)") + " FROM rules ORDER BY sr_recno"),
             (Rows{{"[ ]", "0", "1755-01-01"}, {"[x]", "1", "2020-02-03"}}));
   const auto& fields = object().shape.aFields;
   EXPECT_FALSE(fields[0].nullable);
