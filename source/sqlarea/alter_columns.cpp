@@ -94,7 +94,8 @@ void registerMultiLang(SR_WORKAREA& a, std::vector<sql::ColumnDescription>& queu
                      lit(len, sys) + "," + lit(dec, sys) + " )",
                  true);
     a.oSql->Commit();
-    changeStructLog(a.cFileName, {Value("Adding MLANG column:"), Value("'" + c.name + "', '" + c.type + "','" + len + "'")});
+    changeStructLog(a.cFileName,
+                    {Value("Adding MLANG column:"), Value("'" + c.name + "', '" + c.type + "','" + len + "'")});
     sql::SR_RELOADMLHASH(*a.oSql);
   }
   queue.clear();
@@ -189,9 +190,9 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
                     sql::SR_DBQUALIFY(name, sys) + " ";
         typeText = alterTypeText(a, s.column);
       } else {
-        statement = mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::SR_DBQUALIFY(name, sys) + " "
-                          : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::SR_DBQUALIFY(name, sys) + " TYPE " +
-                                " ";
+        statement =
+            mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::SR_DBQUALIFY(name, sys) + " "
+                  : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::SR_DBQUALIFY(name, sys) + " TYPE " + " ";
         const auto& c = s.column;
         if (c.type == "C" && !mysql) {
           typeText = (c.length > 10 ? "VARCHAR (" : "CHAR (") + std::to_string(c.length) + ") ";
@@ -203,8 +204,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
           typeText = alterTypeText(a, c);
         }
       }
-      if (typeText.empty())
-        sql::SR_MSGLOGFILE({Value(sql::SR_MSG(9) + name + " (" + s.column.type + ")")});
+      if (typeText.empty()) sql::SR_MSGLOGFILE({Value(sql::SR_MSG(9) + name + " (" + s.column.type + ")")});
       changed = a.oSql->Exec(statement + typeText, lMsg) == sql::rc::Ok;
       if (!second.empty()) {
         a.oSql->Exec(second, lMsg);

@@ -56,7 +56,8 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
   const platform::RecordNo recno = platform::RecNo();
   if (order != 0) platform::OrdSetFocus(Value(0));
 
-  changeStructLog(table, {Value("Original Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(fieldsAsRows(a.shape.aFields)))});
+  changeStructLog(table,
+                  {Value("Original Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(fieldsAsRows(a.shape.aFields)))});
   changeStructLog(table, {Value("New Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(structure))});
 
   const bool pgs = a.systemId() == sql::sysid::PostgreSql;
@@ -93,23 +94,25 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
       continue;
     }
     if (type == "M" && old.type == "C") {
-      changeStructLog(table, {Value("Will Change data type of field:"), nName, Value("from"), nOldType, Value("to"), nNewType});
+      changeStructLog(
+          table, {Value("Will Change data type of field:"), nName, Value("from"), nOldType, Value("to"), nNewType});
       plan.recreate.push(row);
     } else if (type == "C" && old.type == "M") {
       changeStructLog(table, {Value("Warning: Possible data loss changing data type:"), nName, Value("from"), nOldType,
                               Value("to"), nNewType});
       plan.recreate.push(row);
     } else if (pgs && ((type == "C" && old.type == "N") || (type == "N" && old.type == "C"))) {
-      changeStructLog(table, {Value("Warning: Possible data loss changing field types:"), nName, Value("from"), nOldType,
-                              Value("to"), nNewType});
+      changeStructLog(table, {Value("Warning: Possible data loss changing field types:"), nName, Value("from"),
+                              nOldType, Value("to"), nNewType});
       (pg84 ? plan.inPlace : plan.recreate).push(row);
     } else if (type != old.type) {
       changeStructLog(table, {Value("ERROR: Cannot convert data type of field:"), nName, Value(" from"), nOldType,
                               Value("to"), nNewType});
     } else if (type == "C" || type == "N") {
       const bool smaller = length < old.length;
-      changeStructLog(table, {Value(smaller ? "Warning: Possible data loss changing field size:" : "Will Change field size:"),
-                              nName, Value("from"), Value(old.length), Value("to"), Value(length)});
+      changeStructLog(table,
+                      {Value(smaller ? "Warning: Possible data loss changing field size:" : "Will Change field size:"),
+                       nName, Value("from"), Value(old.length), Value("to"), Value(length)});
       (smaller ? plan.recreate : plan.inPlace).push(row);
     } else {
       changeStructLog(table, {Value("Column cannot be changed:"), nName});

@@ -217,6 +217,9 @@ class SR_WORKAREA : public platform::Object {
   RecNo LineCount(bool lMsg = true);
   // The row-limit texts of a table area on the given system (Optmizer_*).
   void setRowLimitTexts(int system);
+  // After an open or a create: no rows kept, the blank row current, the
+  // paging counters and row-limit texts at their start.
+  void standOnBlankRow(int system);
 
   // --- close, drop, exists ---
   void sqlClose();

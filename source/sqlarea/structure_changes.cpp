@@ -4,6 +4,8 @@
 // list, names and blank row follow each change; the engine's field list does
 // not (SR_CHANGESTRUCT reopens the table).
 
+#include "source/sqlarea/structure_changes.hpp"
+
 #include <cctype>
 
 #include "platform/value/text.hpp"
@@ -16,7 +18,6 @@
 #include "source/sqlarea/create_statements.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
-#include "source/sqlarea/structure_changes.hpp"
 
 namespace vorel::sqlarea {
 
@@ -102,15 +103,14 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
                            column.substr(7, 3) == idxCol.substr(0, 3);
     if (!keyUsesColumn(key, column) && !synthetic) continue;
     const std::string physical = platform::alltrim(row.at(1).textOr(""));
-    const std::string drop =
-        "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
-        (sql::isMySqlFamily(sys) ? " ON " + cQualifiedTableName : std::string()) +
-        comment(" /* Drop index before drop column */");
+    const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
+                             (sql::isMySqlFamily(sys) ? " ON " + cQualifiedTableName : std::string()) +
+                             comment(" /* Drop index before drop column */");
     int code = oSql->Exec(drop, lDisplayErrorMessage);
     oSql->Commit();
     if (succeeded(code)) {
-      code = oSql->Exec("DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + table + " AND IDXNAME_ = " +
-                            lit(upperTrim(row.at(4).textOr("")), sys) + " AND TAG_ = " +
+      code = oSql->Exec("DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + table +
+                            " AND IDXNAME_ = " + lit(upperTrim(row.at(4).textOr("")), sys) + " AND TAG_ = " +
                             lit(upperTrim(row.at(6).textOr("")), sys) + comment(" /* Wipe index info */"),
                         false);
       oSql->Commit();

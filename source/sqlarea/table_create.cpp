@@ -271,14 +271,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   }
   auto row = std::make_shared<TableInfoCacheRow>();
   IniFields(true, false, row.get());
-  ring.dropRows();
-  GetBuffer(true);
-  aInfo.INFO_BOF = true;
-
-  nCurrentFetch = nFetchSize;
-  aInfo.INFO_SKIP_COUNT = 0;
-  cLastMove = "OPEN";
-  setRowLimitTexts(sys);
+  standOnBlankRow(sys);
 
   aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
   aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;

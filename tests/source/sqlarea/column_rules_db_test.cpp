@@ -17,9 +17,7 @@ namespace {
 using platform::Value;
 using Rows = std::vector<std::vector<std::string>>;
 
-Value field(const std::string& name, const std::string& type, int len, int dec) {
-  return Value::array({Value(name), Value(type), Value(len), Value(dec)});
-}
+using dbtest::field;
 
 class ColumnRulesDb : public dbtest::AreaDb {
  protected:
@@ -33,11 +31,7 @@ class ColumnRulesDb : public dbtest::AreaDb {
     platform::dbCreate(file, structure, "SQLAREA");
     ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", file, "", true));
   }
-  SR_WORKAREA& object() {
-    auto* record = dynamic_cast<SqlWorkAreaRecord*>(platform::currentArea());
-    if (!record || !record->object()) throw std::runtime_error("no SQL area");
-    return *record->object();
-  }
+  static SR_WORKAREA& object() { return dbtest::currentObject(); }
   std::string nullable(const std::string& table, const std::string& column) {
     const int sys = conn_->nSystemID;
     auto r = rows(*conn_, std::string("SELECT IS_NULLABLE FROM information_schema.COLUMNS WHERE ") +

@@ -3,8 +3,6 @@
 // indexes of a changed column, the plan in "changestruct.log", and a change
 // that fails half-way keeping its data in BACKUP_.
 
-#include "source/sqlarea/structure_changes.hpp"
-
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
@@ -13,6 +11,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/structure_changes.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {
@@ -21,9 +20,7 @@ namespace {
 using platform::Value;
 using Rows = std::vector<std::vector<std::string>>;
 
-Value field(const std::string& name, const std::string& type, int len, int dec) {
-  return Value::array({Value(name), Value(type), Value(len), Value(dec)});
-}
+using dbtest::field;
 
 class StructureChangesDb : public dbtest::AreaDb {
  protected:
@@ -36,9 +33,9 @@ class StructureChangesDb : public dbtest::AreaDb {
   // NAME C 10, QTY N 8 2, CODE C 6, NOTE M, OLD C 4: blanks, NULLs, quotes, edge
   // numbers and codes that are digits, blank or NULL.
   void makeFixture() {
-    platform::dbCreate("stock", Value::array({field("NAME", "C", 10, 0), field("QTY", "N", 8, 2),
-                                              field("CODE", "C", 6, 0), field("NOTE", "M", 10, 0),
-                                              field("OLD", "C", 4, 0)}),
+    platform::dbCreate("stock",
+                       Value::array({field("NAME", "C", 10, 0), field("QTY", "N", 8, 2), field("CODE", "C", 6, 0),
+                                     field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)}),
                        "SQLAREA");
     std::string insert = "INSERT INTO stock (name, qty, code, note, sr_deleted) VALUES ";
     const char* names[] = {"'alpha'", "NULL", "'          '", "'o''k'", "'Zz 9'"};
@@ -51,11 +48,7 @@ class StructureChangesDb : public dbtest::AreaDb {
     exec(insert);
     ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "stock", "", true));
   }
-  SR_WORKAREA& object() {
-    auto* record = dynamic_cast<SqlWorkAreaRecord*>(platform::currentArea());
-    if (!record || !record->object()) throw std::runtime_error("no SQL area");
-    return *record->object();
-  }
+  static SR_WORKAREA& object() { return dbtest::currentObject(); }
   Rows values(const std::string& columns) {
     return rows(*conn_, "SELECT " + columns + " FROM stock ORDER BY sr_recno");
   }
@@ -63,7 +56,9 @@ class StructureChangesDb : public dbtest::AreaDb {
     return pg() ? "COALESCE(TRIM(" + column + "::text),'<null>')" : "COALESCE(TRIM(" + column + "),'<null>')";
   }
   std::string number(const std::string& column) {
-    return "COALESCE(" + std::string(pg() ? "TRIM(CAST(" + column + " AS NUMERIC(15,3))::text)" : "CAST(CAST(" + column + " AS DECIMAL(15,3)) AS CHAR)") +
+    return "COALESCE(" +
+           std::string(pg() ? "TRIM(CAST(" + column + " AS NUMERIC(15,3))::text)"
+                            : "CAST(CAST(" + column + " AS DECIMAL(15,3)) AS CHAR)") +
            ",'<null>')";
   }
   static std::string log() { return vorel::test::readBytes("changestruct.log"); }
@@ -134,8 +129,8 @@ TEST_P(StructureChangesDb, TextToMemoAndBackAndNullability) {
 
   Value notNull = field("QTY", "N", 8, 2);
   notNull.push(Value(false));
-  ASSERT_TRUE(SR_CHANGESTRUCT("", Value::array({field("NAME", "M", 10, 0), notNull, field("CODE", "C", 6, 0),
-                                                field("NOTE", "C", 40, 0)})));
+  ASSERT_TRUE(SR_CHANGESTRUCT(
+      "", Value::array({field("NAME", "M", 10, 0), notNull, field("CODE", "C", 6, 0), field("NOTE", "C", 40, 0)})));
   EXPECT_NE(log().find("Changing to not null:\tQTY"), std::string::npos);
   EXPECT_EQ(count(*conn_, "stock", "qty IS NULL"), 0u);
   const auto cols = columns(*conn_, "stock");
@@ -169,9 +164,9 @@ TEST_P(StructureChangesDb, MySqlRefusesTextToNumberAndChangesNothing) {
   makeFixture();
   const auto ddl = columns(*conn_, "stock");
   const Rows before = values(text("code"));
-  ASSERT_TRUE(SR_CHANGESTRUCT("stock", Value::array({field("NAME", "C", 10, 0), field("QTY", "C", 8, 0),
-                                                     field("CODE", "N", 6, 0), field("NOTE", "M", 10, 0),
-                                                     field("OLD", "C", 4, 0)})));
+  ASSERT_TRUE(SR_CHANGESTRUCT(
+      "stock", Value::array({field("NAME", "C", 10, 0), field("QTY", "C", 8, 0), field("CODE", "N", 6, 0),
+                             field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)})));
   EXPECT_EQ(columns(*conn_, "stock"), ddl);
   EXPECT_EQ(values(text("code")), before);
   EXPECT_NE(log().find("ERROR: Cannot convert data type of field:\tCODE\t"), std::string::npos) << log();

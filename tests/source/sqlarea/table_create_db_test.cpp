@@ -19,9 +19,7 @@ namespace {
 
 using platform::Value;
 
-Value field(const std::string& name, const std::string& type, int len, int dec) {
-  return Value::array({Value(name), Value(type), Value(len), Value(dec)});
-}
+using dbtest::field;
 // A key field: element 10 its position in the key.
 Value keyField(const std::string& name, const std::string& type, int len, int dec, int position) {
   Value row = field(name, type, len, dec);
@@ -47,11 +45,7 @@ class TableCreateDb : public dbtest::AreaDb {
   void create(const std::string& file, const Value& structure, bool keepOpen = false) {
     platform::dbCreate(file, structure, "SQLAREA", keepOpen);
   }
-  SR_WORKAREA& object() {
-    auto* record = dynamic_cast<SqlWorkAreaRecord*>(platform::currentArea());
-    if (!record || !record->object()) throw std::runtime_error("no SQL area");
-    return *record->object();
-  }
+  static SR_WORKAREA& object() { return dbtest::currentObject(); }
 
   // column_default of a column, as the server's catalogue spells it.
   std::string columnDefault(const std::string& table, const std::string& column) {
