@@ -85,12 +85,37 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
 bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
   fileName_ = info.fileName;
   creating_ = true;
+  top_ = false;
+  bottom_ = true;
+  bofFlag() = false;
+  eofFlag() = true;
   object_ = std::make_shared<SR_WORKAREA>();
   linkFlags();
-  object_->sqlCreate(structure_, info.fileName, info.alias, info.area);
+  object_->sqlCreate(structure_, info.fileName, info.alias, info.area, Value(info.connection));
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
-  rebuildFieldMap();
+  const auto& rows = object_->shape.aIniFields;
+  if (!object_->lOpened || rows.empty()) return false;
+  // The engine's fields come from the structure, which may hold a field of
+  // the record-number column's name: the driver made its own column of it,
+  // so each field finds its column by name, not by its place.
+  for (std::size_t i = 0; i < fieldMap_.size() && i < fieldCount(); ++i) {
+    const std::string name = fieldName(i + 1);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const IniField& r) { return r.name == name; });
+    fieldMap_[i] = row != rows.end()             ? row->position
+                   : name == object_->cRecnoName ? object_->shape.hnRecno
+                                                 : (i < rows.size() ? rows[i].position : 0);
+  }
+  // The engine's part of a create is the open's: alias and area number.
+  platform::OpenInfo request = info;
+  if (request.alias.empty()) request.alias = object_->cAlias;
+  if (!platform::WorkArea::open(request)) {
+    close();
+    return false;
+  }
+  goTop();
+  goTopPending_ = false;
+  afterDeletion_ = false;
   return true;
 }
 

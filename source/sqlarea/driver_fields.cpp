@@ -15,7 +15,7 @@ namespace vorel::sqlarea {
 // translation of the full field read are still to come.
 platform::Value SqlWorkAreaRecord::getValue(std::size_t field) {
   relationOrGoTop();
-  if (field == 0 || field > fieldMap_.size()) platform::raiseBoundError("getValue");
+  if (field == 0 || field > fieldMap_.size() || fieldMap_[field - 1] == 0) platform::raiseBoundError("getValue");
   const int column = fieldMap_[field - 1];
   if (!selected_[field - 1]) {
     selected_[field - 1] = true;

@@ -23,20 +23,9 @@ int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const V
 }
 // Without the index registry reader an area simply knows no registered index.
 void SR_WORKAREA::LoadRegisteredTags() { aIndexMgmnt.clear(); }
-bool SR_WORKAREA::AlterColumns(const Value&, bool, bool) { notYetBuilt("AlterColumns"); }
-bool SR_WORKAREA::AlterColumnsDirect(const Value&, bool, bool, const Value&) { notYetBuilt("AlterColumnsDirect"); }
-bool SR_WORKAREA::DropColumn(const std::string&, bool, bool) { notYetBuilt("DropColumn"); }
-void SR_WORKAREA::DropColRules(const std::string&, bool, const Value&) { notYetBuilt("DropColRules"); }
-bool SR_WORKAREA::AddRuleNotNull(const std::string&) { notYetBuilt("AddRuleNotNull"); }
-bool SR_WORKAREA::DropRuleNotNull(const std::string&) { notYetBuilt("DropRuleNotNull"); }
-bool SR_WORKAREA::DropConstraint(const std::string&, const std::string&, bool, const std::string&) {
-  notYetBuilt("DropConstraint");
-}
-bool SR_WORKAREA::CreateConstraint(const Value&) { notYetBuilt("CreateConstraint"); }
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
 int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
-void SR_WORKAREA::sqlCreate(const Value&, const std::string&, const std::string&, int) { notYetBuilt("sqlCreate"); }
 int SR_WORKAREA::sqlOrderListAdd(const std::string&, const Value&) { notYetBuilt("sqlOrderListAdd"); }
 int SR_WORKAREA::sqlOrderListClear() { notYetBuilt("sqlOrderListClear"); }
 int SR_WORKAREA::sqlOrderListFocus(const Value&, const Value&) { notYetBuilt("sqlOrderListFocus"); }

@@ -264,10 +264,13 @@ bool SqlWorkAreaRecord::recall() {
   return true;
 }
 
+// Room for the record-number and version-date columns too, when the area
+// shows them.
 bool SqlWorkAreaRecord::setFieldExtent(std::size_t count) {
-  platform::WorkArea::setFieldExtent(count);
-  fieldMap_.assign(count, 0);
-  selected_.assign(count, false);
+  if (!platform::WorkArea::setFieldExtent(count)) return false;
+  const std::size_t entries = count + (sql::SR_GETHIDERECNO() ? 0 : 1) + (sql::SR_GETHIDEHISTORIC() ? 0 : 1);
+  fieldMap_.assign(entries, 0);
+  selected_.assign(entries, false);
   return true;
 }
 

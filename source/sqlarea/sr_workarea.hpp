@@ -224,6 +224,9 @@ class SR_WORKAREA : public platform::Object {
   RecNo LineCount(bool lMsg = true);
   // The row-limit texts of a table area on the given system (Optmizer_*).
   void setRowLimitTexts(int system);
+  // After an open or a create: no rows kept, the blank row current, the
+  // paging counters and row-limit texts at their start.
+  void standOnBlankRow(int system);
 
   // --- close, drop, exists ---
   void sqlClose();
@@ -330,11 +333,16 @@ class SR_WORKAREA : public platform::Object {
   bool DropRuleNotNull(const std::string& cColumn);
   bool DropConstraint(const std::string& cTable, const std::string& cConstraintName, bool lFKs = true,
                       const std::string& cConstrType = {});
-  bool CreateConstraint(const platform::Value& arguments);
+  // Target columns: an array of names, or an array whose first element is one.
+  void CreateConstraint(const std::string& cSourceTable, const platform::Value& aSourceColumns,
+                        const std::string& cTargetTable, const platform::Value& aTargetColumns,
+                        const std::string& cConstraintName);
   void CreateOrclFunctions(const std::string& cOwner, const std::string& cFileName);
   int sqlOpenAllIndexes();
   platform::Value sqlSeek(const platform::Value& uKey, const platform::Value& lSoft = {}, bool lLast = false);
-  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea);
+  // nDBConnection: the engine's connection, used when the table info names none.
+  void sqlCreate(const platform::Value& aStruct, const std::string& cFileName, const std::string& cAlias, int nArea,
+                 const platform::Value& nDBConnection = {});
   int sqlOrderListAdd(const std::string& cBagName, const platform::Value& cTag = {});
   int sqlOrderListClear();
   int sqlOrderListFocus(const platform::Value& uOrder, const platform::Value& cBag = {});

@@ -314,13 +314,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
       RuntimeErr("27", std::nullopt, 2, 21, 1001);
     }
     if (cCustomSQL.empty() && !cached && sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
-    ring.dropRows();
-    GetBuffer(true);
-    aInfo.INFO_BOF = true;
-    nCurrentFetch = nFetchSize;
-    aInfo.INFO_SKIP_COUNT = 0;
-    cLastMove = "OPEN";
-    setRowLimitTexts(sys);
+    standOnBlankRow(sys);
   }
 
   aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
@@ -416,6 +410,16 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
     aCacheRow->shape = shape;
     aCacheRow->filled = true;
   }
+}
+
+void SR_WORKAREA::standOnBlankRow(int system) {
+  ring.dropRows();
+  GetBuffer(true);
+  aInfo.INFO_BOF = true;
+  nCurrentFetch = nFetchSize;
+  aInfo.INFO_SKIP_COUNT = 0;
+  cLastMove = "OPEN";
+  setRowLimitTexts(system);
 }
 
 void SR_WORKAREA::setRowLimitTexts(int system) {

@@ -106,11 +106,11 @@ class MgmtDb : public ::testing::TestWithParam<test::DbKind> {
         pg() ? "SELECT upper(column_name), CASE WHEN data_type IN ('character', 'character varying') THEN data_type || "
                "'(' || character_maximum_length || ')' WHEN data_type = 'numeric' THEN 'numeric(' || "
                "numeric_precision || ',' || numeric_scale || ')' ELSE data_type END, is_nullable FROM "
-               "information_schema.columns WHERE table_schema = 'public' AND table_name = '" +
-                   platform::lower(table) + "' ORDER BY ordinal_position"
+               "information_schema.columns WHERE table_schema = 'public' AND table_name = " +
+                   SR_SUBQUOTED("C", Value(platform::lower(table)), 13) + " ORDER BY ordinal_position"
              : "SELECT UPPER(COLUMN_NAME), COLUMN_TYPE, IS_NULLABLE FROM information_schema.COLUMNS WHERE "
-               "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = '" +
-                   platform::upper(table) + "' ORDER BY ORDINAL_POSITION";
+               "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = " +
+                   SR_SUBQUOTED("C", Value(platform::upper(table)), 12) + " ORDER BY ORDINAL_POSITION";
     std::vector<std::string> out;
     for (auto& r : rows(c, sql)) out.push_back(r[0] + " " + r[1] + (r[2] == "NO" ? " not null" : ""));
     return out;

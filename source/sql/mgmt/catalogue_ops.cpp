@@ -240,7 +240,8 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
                       false));
     if (done) {
       c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
-                  " SET DEFAULT nextval(" + literal(prefix + sequenceName(newName), sys) + "::regclass)",
+                  " SET DEFAULT nextval(" + literal(prefix + SR_DBQUALIFY(sequenceName(newName), sys), sys) +
+                  "::regclass)",
               true);
     }
   } else if (isMySqlFamily(sys)) {

@@ -39,8 +39,9 @@ std::vector<std::string> SR_LISTCREATEDTABLES();
 using SyntheticColumnDropper = std::function<void(const std::string& tableFile, const std::string& column)>;
 void setSyntheticColumnDropper(SyntheticColumnDropper dropper);
 
-// A PostgreSQL table's record-number sequence as table creation names it
-// (lower case, the table name cut to 27 characters, "_sq"), without owner.
+// A PostgreSQL table's record-number sequence (lower case, to be quoted): the
+// table name cut to 27 characters and "_sq". Creation, rename, read-back and
+// zap all name it here, so a table made by one finds its sequence in the others.
 std::string sequenceName(const std::string& table);
 
 // The owner prefix of a table statement: the owner argument, else the global

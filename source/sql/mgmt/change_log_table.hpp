@@ -1,8 +1,9 @@
 #pragma once
 // Creation of the change-log table SR_MGMNTLOGCHG during the catalogue
-// set-up. When the "SQLAREA" table driver is registered the table is created
-// through the table engine, as every table of the layer is; without it (tools
-// that link only the connection layer) the same table is created here.
+// set-up. Like every table of the layer it is made by the "SQLAREA" table
+// driver, reached through the engine's registry by name: the connection
+// layer does not depend on the work-area layer, but the program that sets up
+// a catalogue must have registered the driver.
 
 #include "source/sql/connection.hpp"
 
@@ -12,12 +13,11 @@ namespace vorel::sql {
 // {name, type, length, decimals} rows.
 platform::Value changeLogStructure();
 
-// Creates SR_MGMNTLOGCHG with deleted flags switched off, dropping an old
-// table of that name. Failures of the creating statements raise the
-// connection's error.
-void createChangeLogTable(SR_CONNECTION& connection);
+bool changeLogDriverRegistered();
 
-// The direct path on its own (the engine path is chosen by createChangeLogTable).
-void createChangeLogTableDirect(SR_CONNECTION& connection);
+// Creates SR_MGMNTLOGCHG on the connection with deleted flags switched off,
+// dropping an old table of that name, then opens it exclusive once and
+// closes it. The caller has made sure the driver is registered.
+void createChangeLogTable(SR_CONNECTION& connection);
 
 }  // namespace vorel::sql

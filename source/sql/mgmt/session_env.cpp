@@ -1,5 +1,7 @@
 #include "source/sql/mgmt/session_env.hpp"
 
+#include <algorithm>
+
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -98,7 +100,16 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   std::string result = asRead;
   if (needsUpgrade(found)) {
     const std::string signature = platform::dtos(platform::today()) + " " + platform::timeText();
-    run(c, upgradeSteps(found, c.nSystemID, owner, signature));
+    const SetupSteps steps = upgradeSteps(found, c.nSystemID, owner, signature);
+    // The first steps already write the new version: a set-up that could not
+    // finish with the change-log table must not start, or the catalogue would
+    // claim a layout it does not have.
+    const bool needsDriver = std::any_of(steps.begin(), steps.end(),
+                                         [](const SetupStep& s) { return s.action == SetupAction::CreateChangeLog; });
+    if (needsDriver && !changeLogDriverRegistered())
+      c.RuntimeErr("SR_SetEnvSQLAREA()",
+                   "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
+    run(c, steps);
     result = std::string(kMgmntVersion);
   }
   c.cMgmntVers = result;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/settings/settings.hpp"
+#include "platform/table/driver.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -123,6 +124,21 @@ class FakeConnection : public SR_CONNECTION {
 
 inline std::shared_ptr<FakeConnection> makeFake() { return std::make_shared<FakeConnection>(); }
 
+// The catalogue set-up makes its change-log table through the "SQLAREA"
+// table driver, which belongs to the layer above: here a driver of that name
+// accepts the create and the open, so the set-up of a fake connection ends.
+class StandInTableDriver : public platform::Driver {
+  class Area : public platform::WorkArea {
+   public:
+    using platform::WorkArea::WorkArea;
+    bool create(const platform::OpenInfo&) override { return true; }
+  };
+
+ public:
+  std::string name() const override { return "SQLAREA"; }
+  std::unique_ptr<platform::WorkArea> newWorkArea() override { return std::make_unique<Area>(*this); }
+};
+
 // Every test runs in its own empty folder (the layer writes its logs to the
 // current folder) with the layer's state at its start-up values.
 class SqlTest : public ::testing::Test {
@@ -138,6 +154,7 @@ class SqlTest : public ::testing::Test {
     journal() = Journal{};
     registerConnectionClass("SR_MYSQL", [] { return makeFake(); });
     registerConnectionClass("SR_PGS", [] { return makeFake(); });
+    platform::registerDriver(std::make_unique<StandInTableDriver>());
   }
   void TearDown() override {
     resetRegistry();

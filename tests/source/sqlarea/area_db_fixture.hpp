@@ -8,13 +8,27 @@
 #include <memory>
 #include <string>
 
+#include "platform/table/work_areas.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace vorel::sqlarea::dbtest {
+
+// A structure row {name, type, length, decimals} as dbCreate takes it.
+inline Value field(const std::string& name, const std::string& type, int len, int dec) {
+  return Value::array({Value(name), Value(type), Value(len), Value(dec)});
+}
+
+// The SQL object behind the current area.
+inline SR_WORKAREA& currentObject() {
+  auto* record = dynamic_cast<SqlWorkAreaRecord*>(platform::currentArea());
+  if (!record || !record->object()) throw std::runtime_error("no SQL area");
+  return *record->object();
+}
 
 class AreaDb : public sql::testing::MgmtDb {
  protected:

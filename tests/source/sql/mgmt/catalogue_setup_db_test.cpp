@@ -8,7 +8,9 @@
 
 #include "platform/error/error.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sqlarea/module_settings.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
+#include "tests/support/shell_command.hpp"
 
 namespace vorel::sql::testing {
 namespace {
@@ -100,6 +102,29 @@ TEST_P(CatalogueSetup, ChangeLogTableHasTheWorkAreaLayout) {
   auto recno = rows(c, "SELECT SR_RECNO FROM " + SR_DBQUALIFY("SR_MGMNTLOGCHG", c.nSystemID));
   ASSERT_EQ(recno.size(), 1u);
   EXPECT_EQ(recno[0][0], "1");
+}
+
+// The driver makes it, so the work area's column-type settings reach it.
+TEST_P(CatalogueSetup, ChangeLogNumbersFollowTheWorkAreaNumericType) {
+  sqlarea::SR_SETMYSQLNUMERICDATATYPE(Value("DECIMAL"));
+  SR_CONNECTION& c = connect();
+  sqlarea::resetAreaSettings();
+  const auto cols = columns(c, "SR_MGMNTLOGCHG");
+  ASSERT_EQ(cols.size(), 11u);
+  EXPECT_EQ(cols[0], pg() ? "SPID_ numeric(12,0)" : "SPID_ decimal(12,0)");
+  EXPECT_EQ(cols[10], pg() ? "SR_RECNO numeric(15,0) not null" : "SR_RECNO bigint(15) not null");
+}
+
+// A program without the table driver cannot make the change-log table, and
+// learns so before the catalogue claims the new layout.
+TEST_P(CatalogueSetup, WithoutTheDriverTheSetUpStopsBeforeAnyCatalogueTable) {
+  const std::string command =
+      std::string(MGMT_SETUP_WITHOUT_DRIVER) + " " + (pg() ? "4" : "3") + " '" + connectText() + "' 2>/dev/null";
+  const test::Outcome run = test::shell(command);
+  EXPECT_EQ(run.status, 4);
+  EXPECT_NE(run.out.find("The table driver SQLAREA is not registered"), std::string::npos) << run.out;
+  SR_CONNECTION& c = connectBare();
+  EXPECT_EQ(tables(c), std::set<std::string>{});
 }
 
 TEST_P(CatalogueSetup, SecondConnectionChangesNothing) {

@@ -1,0 +1,35 @@
+#pragma once
+// The texts of a table creation: each column's definition, the CREATE TABLE
+// layout and the storage clause after it. Column names reach the text only
+// quoted; a name from a DBF header may be a reserved word or hold a quote.
+
+#include <string>
+#include <vector>
+
+namespace vorel::sqlarea {
+
+// One column of a new table, as the creation lays it out.
+struct NewColumn {
+  enum class Role { Plain, Recno, Deleted };
+  std::string name;  // upper case
+  std::string type;  // "C" "N" "D" "L" "M" "T", anything else has no definition
+  int length = 0;
+  int decimals = 0;
+  bool notNull = false;
+  Role role = Role::Plain;
+};
+
+// The definition text of a column on a system; empty for an unknown type.
+// sequenceLiteral: the PostgreSQL record-number default's sequence literal
+// ("'\"owner\".\"t_sq\"'" as SR_SUBQUOTED writes it).
+std::string columnDefinition(const NewColumn& column, int systemId, const std::string& sequenceLiteral = {});
+
+// "CREATE TABLE " + table + " ( " + the columns + " )" + the storage clause.
+std::string createTableText(const std::string& qualifiedTable, const std::vector<NewColumn>& columns, int systemId,
+                            const std::string& serverVersion, const std::string& sequenceLiteral = {});
+
+// What follows " )" on a system: MariaDB always " Engine=InnoDb ", MySQL
+// " Type=InnoDb " below version 50500 (the number as text), PostgreSQL nothing.
+std::string storageClause(int systemId, const std::string& serverVersion);
+
+}  // namespace vorel::sqlarea
