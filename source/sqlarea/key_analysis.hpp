@@ -12,9 +12,9 @@
 namespace vorel::sqlarea {
 
 struct KeyAnalysisRules {
-  bool allSynthetic = false;       // every new order synthetic
+  bool allSynthetic = false;        // every new order synthetic
   bool relationsInIndexes = false;  // "alias->column" needs the other table: synthetic
-  std::string deletedName;  // the deleted-flag column; empty: the table has none
+  std::string deletedName;          // the deleted-flag column; empty: the table has none
   // The type letter of a column of the table ('C', 'N', 'D', ...), 0 when the
   // table has no such column. A "+" beside a bare number or date adds values,
   // it does not join texts; such a key is no column list.

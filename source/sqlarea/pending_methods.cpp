@@ -37,8 +37,6 @@ std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("Parse
 int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const Value&) {
   notYetBuilt("OrdSetForClause");
 }
-// Without the index registry reader an area simply knows no registered index.
-void SR_WORKAREA::LoadRegisteredTags() { aIndexMgmnt.clear(); }
 bool SR_WORKAREA::AlterColumns(const Value&, bool, bool) { notYetBuilt("AlterColumns"); }
 bool SR_WORKAREA::AlterColumnsDirect(const Value&, bool, bool, const Value&) { notYetBuilt("AlterColumnsDirect"); }
 bool SR_WORKAREA::DropColumn(const std::string&, bool, bool) { notYetBuilt("DropColumn"); }
@@ -50,18 +48,8 @@ bool SR_WORKAREA::DropConstraint(const std::string&, const std::string&, bool, c
 }
 bool SR_WORKAREA::CreateConstraint(const Value&) { notYetBuilt("CreateConstraint"); }
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
-int SR_WORKAREA::sqlOpenAllIndexes() { notYetBuilt("sqlOpenAllIndexes"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
 void SR_WORKAREA::sqlCreate(const Value&, const std::string&, const std::string&, int) { notYetBuilt("sqlCreate"); }
-int SR_WORKAREA::sqlOrderListAdd(const std::string&, const Value&) { notYetBuilt("sqlOrderListAdd"); }
-int SR_WORKAREA::sqlOrderListClear() { notYetBuilt("sqlOrderListClear"); }
-int SR_WORKAREA::sqlOrderListFocus(const Value&, const Value&) { notYetBuilt("sqlOrderListFocus"); }
-int SR_WORKAREA::sqlOrderListNum(const Value&) { notYetBuilt("sqlOrderListNum"); }
-void SR_WORKAREA::sqlOrderCondition(std::vector<Value>) { notYetBuilt("sqlOrderCondition"); }
-int SR_WORKAREA::sqlOrderCreate(const std::string&, const std::string&, const std::string&, const Value&) {
-  notYetBuilt("sqlOrderCreate");
-}
-int SR_WORKAREA::sqlOrderDestroy(const Value&, const Value&) { notYetBuilt("sqlOrderDestroy"); }
 int SR_WORKAREA::sqlClearFilter() { notYetBuilt("sqlClearFilter"); }
 int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
 std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }

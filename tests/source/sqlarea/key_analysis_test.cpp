@@ -15,8 +15,8 @@ using Names = std::vector<std::string>;
 // numbers; DATA a date.
 char typeOf(const std::string& name) {
   static const std::map<std::string, char> types = {
-      {"CODIGO", 'C'}, {"SERIE", 'C'}, {"NOME", 'C'}, {"A", 'C'},  {"B", 'C'},    {"C", 'C'},
-      {"NUMERO", 'N'}, {"PRECO", 'N'}, {"QTD", 'N'},  {"N1", 'N'}, {"N2", 'N'},   {"DATA", 'D'},
+      {"CODIGO", 'C'}, {"SERIE", 'C'}, {"NOME", 'C'},     {"A", 'C'},         {"B", 'C'},  {"C", 'C'},
+      {"NUMERO", 'N'}, {"PRECO", 'N'}, {"QTD", 'N'},      {"N1", 'N'},        {"N2", 'N'}, {"DATA", 'D'},
       {"C001", 'C'},   {"N002", 'N'},  {"SR_RECNO", 'N'}, {"SR_DELETED", 'C'}};
   auto it = types.find(name);
   return it == types.end() ? 0 : it->second;
