@@ -8,6 +8,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -29,12 +30,6 @@ Value guardedBlock(const std::string& text) {
   }
 }
 
-int namePosition(const SR_WORKAREA& wa, const std::string& name) {
-  const auto& names = wa.shape.aNames;
-  const auto it = std::find(names.begin(), names.end(), name);
-  return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
-}
-
 }  // namespace
 
 void SR_WORKAREA::LoadRegisteredTags() {
@@ -49,11 +44,11 @@ void SR_WORKAREA::LoadRegisteredTags() {
   // A database without the catalogue tables refuses the read; the open goes
   // on, and the pending work of the session must survive the refusal.
   o.underSavepoint = true;
-  const int result = oSql->Exec(
-      "SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
-          sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
-          sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
-      o);
+  const int result =
+      oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
+                     sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
+                     sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
+                 o);
   if ((result != sql::rc::Ok && result != sql::rc::OkWithInfo && result != sql::rc::NoMoreRows) || !rows.isArray())
     return;
 
@@ -74,8 +69,8 @@ void SR_WORKAREA::LoadRegisteredTags() {
       r.keyColumnPosition = namePosition(*this, "INDKEY_" + r.column);
     }
     if (!r.forText.empty() && r.forText.front() == '#') {
-      r.forBlock = guardedBlock("{|| if(" + platform::trim(r.forText.substr(std::min<std::size_t>(4, r.forText.size()))) +
-                                ",'T','F') }");
+      r.forBlock = guardedBlock(
+          "{|| if(" + platform::trim(r.forText.substr(std::min<std::size_t>(4, r.forText.size()))) + ",'T','F') }");
       r.forColumnPosition = namePosition(*this, "INDFOR_" + r.forText.substr(1, 3));
     }
     if (!aIndexMgmnt.empty() && aIndexMgmnt.back().indexName == r.indexName) sharedNames = true;

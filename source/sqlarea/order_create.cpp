@@ -37,10 +37,9 @@ std::string cellText(const Value& row, std::size_t column) {
 }
 
 char columnTypeIn(const SR_WORKAREA& wa, const std::string& name) {
-  const auto& names = wa.shape.aNames;
-  const auto it = std::find(names.begin(), names.end(), name);
-  if (it == names.end()) return 0;
-  const std::string& type = wa.shape.aFields[static_cast<std::size_t>(it - names.begin())].type;
+  const int at = namePosition(wa, name);
+  if (at == 0) return 0;
+  const std::string& type = wa.shape.aFields[static_cast<std::size_t>(at - 1)].type;
   return type.empty() ? 0 : type[0];
 }
 
@@ -175,8 +174,8 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
   if (!succeeded(created) && oSql->nRetCode != 1) return 0;
   oSql->Commit();
 
-  const std::string signature = platform::dtos(platform::today()) + " " + platform::timeText() +
-                                (descending ? " D" : " A");
+  const std::string signature =
+      platform::dtos(platform::today()) + " " + platform::timeText() + (descending ? " D" : " A");
   const std::string insert = "INSERT INTO " + registry +
                              " (TABLE_, SIGNATURE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_)"
                              " VALUES ( " +

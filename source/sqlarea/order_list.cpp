@@ -4,6 +4,7 @@
 
 #include "source/sqlarea/order_list.hpp"
 
+#include <algorithm>
 #include <cctype>
 
 #include "platform/expr/expr.hpp"
@@ -24,18 +25,15 @@ bool sameName(std::string_view a, std::string_view b) {
   return platform::equalsNoCase(platform::alltrim(a), platform::alltrim(b));
 }
 
-bool isColumnSeparator(char c) {
-  return c == '|' || c == '-' || c == ';' || c == '+' || c == '/' || c == '*';
-}
-
-int positionOf(const SR_WORKAREA& wa, const std::string& name) {
-  const auto& names = wa.shape.aNames;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<int>(i) + 1;
-  return 0;
-}
+bool isColumnSeparator(char c) { return c == '|' || c == '-' || c == ';' || c == '+' || c == '/' || c == '*'; }
 
 }  // namespace
+
+int namePosition(const SR_WORKAREA& wa, const std::string& name) {
+  const auto& names = wa.shape.aNames;
+  const auto it = std::find(names.begin(), names.end(), name);
+  return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
+}
 
 std::string mappedBagName(const std::string& bag) {
   const Value info = sql::evalIndexInfo(Value(bag));
@@ -123,9 +121,8 @@ OrderEntry buildOrderEntry(SR_WORKAREA& wa, const IndexRegistryRow& row, const s
   const bool pg8 = wa.oSql && wa.oSql->lPostgresql8;
   std::string ascending = " ORDER BY ", descending = " ORDER BY ";
   for (const std::string& name : names) {
-    const int position = positionOf(wa, name);
-    if (position == 0)
-      wa.RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + wa.cFileName);
+    const int position = namePosition(wa, name);
+    if (position == 0) wa.RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + wa.cFileName);
     const std::string quoted = " A." + sql::SR_DBQUALIFY(name, sys);
     ascending += quoted + (pg8 ? " NULLS FIRST," : ",");
     descending += quoted + (pg8 ? " DESC NULLS LAST," : " DESC,");
