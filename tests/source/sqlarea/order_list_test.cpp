@@ -1,10 +1,11 @@
 // The order-list entries a registry row or a bare column list gives, without
 // a server: ORDER BY texts per system, key texts per column type, and the
 // registered column lists read as names.
+#include "source/sqlarea/order_list.hpp"
+
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
-#include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
@@ -32,8 +33,8 @@ class OrderList : public ::testing::Test {
     wa.cFileName = "m001";
     wa.cRecnoName = "SR_RECNO";
     wa.cDeletedName = "SR_DELETED";
-    wa.shape.aFields = {column("CODIGO", "C", 10, 0), column("DATA", "D", 8, 0),  column("PRECO", "N", 12, 2),
-                        column("ATIVO", "L", 1, 0),   column("VISTO", "T", 8, 0), column("SR_DELETED", "C", 1, 0),
+    wa.shape.aFields = {column("CODIGO", "C", 10, 0),  column("DATA", "D", 8, 0),  column("PRECO", "N", 12, 2),
+                        column("ATIVO", "L", 1, 0),    column("VISTO", "T", 8, 0), column("SR_DELETED", "C", 1, 0),
                         column("SR_RECNO", "N", 15, 0)};
     for (const auto& f : wa.shape.aFields) wa.shape.aNames.push_back(f.name);
     wa.shape.hnDeleted = 6;
@@ -66,8 +67,8 @@ TEST_F(OrderList, OrderByTextsPerSystem) {
   EXPECT_EQ(pg.tagName, "01");
   EXPECT_EQ(pg.registryName, "BAG");
   EXPECT_FALSE(pg.descending);
-  EXPECT_TRUE(buildOrderEntry(area(sql::sysid::MySql), registered("\"CODIGO\"", "20260101 10:00:00 D"), "BAG")
-                  .descending);
+  EXPECT_TRUE(
+      buildOrderEntry(area(sql::sysid::MySql), registered("\"CODIGO\"", "20260101 10:00:00 D"), "BAG").descending);
 }
 
 TEST_F(OrderList, KeyTextsByColumnType) {

@@ -34,9 +34,10 @@ class OrdersDb : public dbtest::DriverAreaDb {
 
   // The registry rows of a table: {IDXNAME_, PHIS_NAME_, IDXKEY_, TAG_, TAGNUM_, SIGNATURE_}.
   std::vector<std::vector<std::string>> registry(const std::string& table = "STOCK") {
-    return rows(*conn_, "SELECT IDXNAME_, PHIS_NAME_, IDXKEY_, TAG_, TAGNUM_, SIGNATURE_ FROM SR_MGMNTINDEXES "
-                        "WHERE TABLE_ = '" +
-                            table + "' ORDER BY TAGNUM_");
+    return rows(*conn_,
+                "SELECT IDXNAME_, PHIS_NAME_, IDXKEY_, TAG_, TAGNUM_, SIGNATURE_ FROM SR_MGMNTINDEXES "
+                "WHERE TABLE_ = '" +
+                    table + "' ORDER BY TAGNUM_");
   }
   // The server's own index names of a table (lower case) and, per index, its columns.
   Texts serverIndexes(const std::string& table = "stock") {
