@@ -159,6 +159,11 @@ struct OrderCreateInfo {
   std::string keyText;
   Value keyBlock;  // NIL: compiled from keyText
   bool unique = false;
+  // A key constraint made together with the order (empty name: none).
+  std::string constraintName;
+  std::string targetTable;
+  Value targetColumns;  // array of column names
+  bool enable = true;
 };
 
 // A client-side filter: the block decides, the text is what dbFilter() shows.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/settings/settings.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
@@ -77,8 +78,7 @@ bool SqlWorkAreaRecord::open(const platform::OpenInfo& info) {
   }
 
   if (!buildFieldList()) return false;
-  // Orders are opened here only when the engine opens indexes on its own,
-  // which this program never asks for.
+  if (platform::setting(platform::Set::AutOpen).logicalOr(false)) currentOrder_ = object_->sqlOpenAllIndexes();
   return true;
 }
 

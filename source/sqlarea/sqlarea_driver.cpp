@@ -8,8 +8,10 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "platform/expr/function_registry.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/work_areas.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
@@ -22,11 +24,28 @@ using platform::Value;
 
 // --- registration ---------------------------------------------------------
 
+namespace {
+
+// The functions that the registered key and condition texts call.
+void registerKeyFunctions() {
+  platform::registerFunction("SR_VAL2CHAR", 1, 3, [](std::span<const Value> a) {
+    std::optional<int> width, decimals;
+    if (a.size() > 1 && a[1].isNumber()) width = static_cast<int>(a[1].asInt());
+    if (a.size() > 2 && a[2].isNumber()) decimals = static_cast<int>(a[2].asInt());
+    return Value(sql::SR_VAL2CHAR(a[0], width, decimals));
+  });
+  platform::registerFunction("SR_CDBVALUE", 1, 1,
+                             [](std::span<const Value> a) { return Value(sql::SR_CDBVALUE(a[0])); });
+}
+
+}  // namespace
+
 int registerSqlAreaDriver() {
   const int result = platform::registerDriver(std::make_unique<SqlAreaDriver>());
   if (result == 0) {
     sql::SR_INIT();
     startSqlNaming();
+    registerKeyFunctions();
   } else if (result != 1) {
     std::cerr << "Internal error 9004: the driver SQLAREA could not be registered\n";
     std::abort();
@@ -318,50 +337,9 @@ bool SqlWorkAreaRecord::forceRel() {
   return ok;
 }
 
-// --- orders, filters, scopes, locks ------------------------------------------------
+// --- filters, scopes, locks ------------------------------------------------
 
-bool SqlWorkAreaRecord::orderListAdd(platform::OrderInfo& order) {
-  const std::string bag = order.bagName.isText() ? order.bagName.asText() : std::string();
-  currentOrder_ = object_->sqlOrderListAdd(bag, order.order);
-  order.result = Value(currentOrder_);
-  return true;
-}
-
-bool SqlWorkAreaRecord::orderListClear() {
-  object_->sqlOrderListClear();
-  currentOrder_ = 0;
-  return true;
-}
-
-bool SqlWorkAreaRecord::orderListFocus(platform::OrderInfo& order) {
-  currentOrder_ = object_->sqlOrderListFocus(order.order, order.bagName);
-  order.result = Value(currentOrder_);
-  return true;
-}
-
-bool SqlWorkAreaRecord::orderCondition(const platform::OrderCondition* cond) {
-  std::vector<Value> values;
-  if (cond)
-    values = {Value(cond->forText),
-              cond->forBlock,
-              cond->whileBlock,
-              cond->evalBlock,
-              Value(static_cast<long long>(cond->step)),
-              Value(static_cast<long long>(cond->startRecord)),
-              Value(static_cast<long long>(cond->nextCount))};
-  object_->sqlOrderCondition(std::move(values));
-  return platform::WorkArea::orderCondition(cond);
-}
-
-bool SqlWorkAreaRecord::orderCreate(const platform::OrderCreateInfo& create) {
-  currentOrder_ = object_->sqlOrderCreate(create.bagName, create.keyText, create.tagName);
-  return true;
-}
-
-bool SqlWorkAreaRecord::orderDestroy(platform::OrderInfo& order) {
-  currentOrder_ = object_->sqlOrderDestroy(order.order, order.bagName);
-  return true;
-}
+// The order operations are in driver_orders.cpp.
 
 bool SqlWorkAreaRecord::clearFilter() {
   if (sqlFilterActive_) {

@@ -84,6 +84,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool orderCondition(const platform::OrderCondition* cond) override;
   bool orderCreate(const platform::OrderCreateInfo& create) override;
   bool orderDestroy(platform::OrderInfo& order) override;
+  bool orderInfo(int request, platform::OrderInfo& order) override;  // driver_orders.cpp
   bool clearFilter() override;
   std::string filterText() override;
   bool setFilter(const platform::FilterInfo& filter) override;

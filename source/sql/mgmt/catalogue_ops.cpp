@@ -149,7 +149,7 @@ bool SR_DROPTABLE(const Value& file, const Value& owner) {
   return dropped;
 }
 
-bool SR_DROPINDEX(const Value& nameArg, const Value& owner) {
+bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTable) {
   SR_CONNECTION* c = SR_GETCONNECTION();
   if (!c) return false;
   const int sys = c->nSystemID;
@@ -159,7 +159,8 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner) {
       platform::upper(platform::alltrim(SR_PARSEFILENAME(platform::trim(textAt(info, tableinfo::TableName)))));
   const std::string prefix = tableOwnerPrefix(owner, *c, info);
   const std::string select =
-      "SELECT TABLE_, PHIS_NAME_, IDXNAME_, IDXCOL_, IDXFOR_, IDXKEY_ FROM " + tools() + "SR_MGMNTINDEXES WHERE ";
+      "SELECT TABLE_, PHIS_NAME_, IDXNAME_, IDXCOL_, IDXFOR_, IDXKEY_ FROM " + tools() + "SR_MGMNTINDEXES WHERE " +
+      (onlyTable.isText() ? "TABLE_ = " + literal(onlyTable.asText(), sys) + " AND " : std::string());
 
   int result = 0;
   bool byTag = false;

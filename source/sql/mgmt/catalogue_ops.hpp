@@ -24,8 +24,10 @@ bool SR_FILE(const platform::Value& name);
 // True when the DROP returned 0; a missing table raises the connection's error.
 bool SR_DROPTABLE(const platform::Value& file, const platform::Value& owner = {});
 // True when a registered index was found and dropped. Only the indexes of the
-// table the first matching registry row names are touched.
-bool SR_DROPINDEX(const platform::Value& name, const platform::Value& owner = {});
+// table the first matching registry row names are touched; onlyTable (upper
+// case) restricts the search to that table's rows.
+bool SR_DROPINDEX(const platform::Value& name, const platform::Value& owner = {},
+                  const platform::Value& onlyTable = {});
 // Rows {IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_}.
 platform::Value SR_LISTINDEX(const platform::Value& file);
 bool SR_RENAMETABLE(const platform::Value& oldFile, const platform::Value& newFile, const platform::Value& owner = {});

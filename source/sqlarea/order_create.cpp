@@ -1,0 +1,247 @@
+// Order creation on a SQL table: the order condition, the real index over
+// the key's columns and the record number, its registry row, and the order's
+// removal (destroy).
+
+#include <algorithm>
+
+#include "platform/error/error.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/file_names.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/system_ids.hpp"
+#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/key_analysis.hpp"
+#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+namespace {
+
+constexpr std::size_t kRegisteredTextWidth = 254;  // IDXKEY_, IDXFOR_
+
+std::string tools() { return sql::SR_GETTOOLSOWNER().textOr(""); }
+
+std::string literal(const std::string& text, int sys) { return sql::SR_SUBQUOTED("C", Value(text), sys); }
+
+bool succeeded(int result) { return result == sql::rc::Ok || result == sql::rc::OkWithInfo; }
+
+std::string cellText(const Value& row, std::size_t column) {
+  return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
+}
+
+char columnTypeIn(const SR_WORKAREA& wa, const std::string& name) {
+  const int at = namePosition(wa, name);
+  if (at == 0) return 0;
+  const std::string& type = wa.shape.aFields[static_cast<std::size_t>(at - 1)].type;
+  return type.empty() ? 0 : type[0];
+}
+
+// The bag name as the index-info block maps it; the table's own name when
+// the block gives none.
+std::string mappedBag(const SR_WORKAREA& wa, const std::string& bag) {
+  const std::string parsed = mappedBagName(bag);
+  return parsed.empty() ? wa.cFileName : parsed;
+}
+
+// Bag name and suffix ("_" + tag or tag number) in at most 30 characters;
+// the suffix is kept whole.
+std::string physicalName(const std::string& bag, const std::string& suffix) {
+  std::string head = bag;
+  const std::string tail = "_" + suffix;
+  if (head.size() + tail.size() > 30) head.resize(30 > tail.size() ? 30 - tail.size() : 0);
+  std::string name = head + tail;
+  if (!name.empty() && name.front() == '_') name.front() = 'I';
+  return name;
+}
+
+std::string sixDigits(long long n) {
+  std::string s = std::to_string(n);
+  return s.size() >= 6 ? s : std::string(6 - s.size(), '0') + s;
+}
+
+}  // namespace
+
+void SR_WORKAREA::sqlOrderCondition(std::vector<Value> values) { aLastOrdCond = std::move(values); }
+
+int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string& cColumns, const std::string& cTag,
+                                const Value& extra) {
+  const int sys = systemId();
+  sqlGoCold();
+  if (oSql->nTransacCount > 0) {
+    oSql->Commit();
+    oSql->nTransacCount = 0;
+  }
+
+  std::string key = cColumns;
+  const bool pendingCode = !sql::SR_GETSVINDEX().textOr("").empty();
+  if (!pendingCode && key.size() > 4 && key[3] == '@') key.erase(0, 4);
+
+  KeyAnalysisRules rules;
+  rules.allSynthetic = sql::SR_GETSYNTHETICINDEX().logicalOr(false);
+  rules.relationsInIndexes = SR_SETALLOWRELATIONSININDX().logicalOr(false);
+  if (shape.hnDeleted > 0) rules.deletedName = cDeletedName;
+  rules.columnType = [this](const std::string& name) { return columnTypeIn(*this, name); };
+  const int minimum = static_cast<int>(sql::syntheticIndexMinimum(sys).numberOr(10));
+  const KeyAnalysis analysed = indexColumns(analyseKey(key, rules), lHistoric, cRecnoName, minimum);
+
+  const std::string forText = aLastOrdCond.size() > 1 ? platform::trim(aLastOrdCond[0].textOr("")) : std::string();
+  const bool descending = aLastOrdCond.size() >= 7 && aLastOrdCond[6].logicalOr(false);
+  const bool constraint = extra.isArray() && extra.len() >= 1 && !extra.at(1).textOr("").empty();
+
+  // Everything that can refuse the order is checked before anything of the
+  // old order is dropped.
+  if (analysed.synthetic) notYetBuilt("synthetic order keys");
+  if (!forText.empty()) notYetBuilt("order conditions");
+  if (constraint) notYetBuilt("CreateConstraint");
+  for (const std::string& name : analysed.columns)
+    if (columnTypeIn(*this, name) == 0) RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + cFileName);
+  std::string registeredList, indexList;
+  const bool pg8 = oSql->lPostgresql8;
+  for (const std::string& name : analysed.columns) {
+    if (!registeredList.empty()) {
+      registeredList += ",";
+      indexList += ",";
+    }
+    registeredList += "\"" + name + "\"";
+    indexList += sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
+  }
+  if (registeredList.size() > kRegisteredTextWidth)
+    RuntimeErr("18", "Index key too long for the index registry: " + key + " Table : " + cFileName);
+
+  const std::string bag = platform::upper(platform::alltrim(mappedBag(*this, cIndexName)));
+  const std::string givenTag = platform::alltrim(cTag);
+  const std::string tag = givenTag.empty() ? bag : givenTag;
+  const std::string table = platform::upper(cFileName);
+  const std::string registry = tools() + "SR_MGMNTINDEXES";
+  const std::string thisBag = " WHERE TABLE_ = " + literal(table, sys) + " AND IDXNAME_ = " + literal(bag, sys) +
+                              (givenTag.empty() ? std::string() : " AND TAG_ = " + literal(givenTag, sys));
+
+  // The indexes that this bag and tag had before.
+  std::vector<std::string> oldIndexes;
+  {
+    Value rows = Value::array();
+    oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_, PHIS_NAME_ FROM " +
+                   registry + thisBag + " ORDER BY IDXNAME_, TAGNUM_",
+               true, true, &rows);
+    if (rows.isArray())
+      for (const Value& row : *rows.asArray()) {
+        oldIndexes.push_back(platform::alltrim(cellText(row, 9)));
+        if (!platform::alltrim(cellText(row, 6)).empty())
+          DropColumn("INDKEY_" + platform::alltrim(cellText(row, 6)), false);
+        const std::string oldFor = cellText(row, 5);
+        if (!oldFor.empty() && oldFor.front() == '#') DropColumn("INDFOR_" + oldFor.substr(1, 3), false);
+      }
+  }
+
+  oSql->Exec("DELETE FROM " + registry + thisBag + comment(" /* Wipe index info 01 */"), false);
+  oSql->Commit();
+  long long highest = 0;
+  {
+    Value rows = Value::array();
+    oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " + registry +
+                   " WHERE TABLE_ = " + literal(table, sys) + " ORDER BY IDXNAME_, TAGNUM_",
+               false, true, &rows);
+    oSql->Commit();
+    // The highest number, not the last row's: rows of several bags are
+    // ordered by name first.
+    if (rows.isArray())
+      for (const Value& row : *rows.asArray())
+        highest = std::max(highest, std::strtoll(platform::alltrim(cellText(row, 8)).c_str(), nullptr, 10));
+  }
+  const std::string tagNumber = sixDigits(highest + 1);
+  const std::string physical = physicalName(bag, givenTag.empty() ? tagNumber : givenTag);
+  const std::string quotedPhysical = sql::SR_DBQUALIFY(physical, sys);
+
+  if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
+  const bool mysql = sql::isMySqlFamily(sys);
+  for (const std::string& name : oldIndexes) {
+    if (name.empty()) continue;
+    const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(name, sys) + (mysql ? " ON " + cQualifiedTableName : "");
+    oSql->Exec(drop + comment(" /* Create Index */"), false);
+    oSql->Commit();
+  }
+  oSql->Commit();
+  const int created = oSql->Exec("CREATE INDEX " + quotedPhysical + " ON " + cQualifiedTableName + " (" + indexList +
+                                     ")" + comment(" /* Create regular Index */"),
+                                 true);
+  if (!succeeded(created) && oSql->nRetCode != 1) return 0;
+  oSql->Commit();
+
+  const std::string signature =
+      platform::dtos(platform::today()) + " " + platform::timeText() + (descending ? " D" : " A");
+  const std::string insert = "INSERT INTO " + registry +
+                             " (TABLE_, SIGNATURE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_)"
+                             " VALUES ( " +
+                             literal(table, sys) + ", " + literal(signature, sys) + ", " + literal(bag, sys) + ", " +
+                             literal(physical, sys) + ", " + literal(registeredList, sys) + ", " + literal("", sys) +
+                             ", NULL, " + literal(tag, sys) + ", " + literal(tagNumber, sys) + " )";
+  try {
+    oSql->Exec(insert, true);
+  } catch (const platform::Error&) {  // the index without its row would be an order nobody finds: take it back
+    oSql->Exec("DROP INDEX " + quotedPhysical + (mysql ? " ON " + cQualifiedTableName : ""), false);
+    oSql->Commit();
+    throw;
+  }
+  oSql->Commit();
+
+  LoadRegisteredTags();
+  keepRegistryInCache(*this);
+  aLastOrdCond.clear();
+
+  // A re-created order takes the place of its old entry in the list.
+  for (std::size_t i = 0; i < aIndex.size(); ++i) {
+    if (!platform::equalsNoCase(aIndex[i].registryName, bag) || !platform::equalsNoCase(aIndex[i].tagName, tag))
+      continue;
+    aIndex.erase(aIndex.begin() + static_cast<std::ptrdiff_t>(i));
+    const int removed = static_cast<int>(i) + 1;
+    if (aInfo.INFO_ORDER == removed) {
+      aInfo.INFO_ORDER = 0;
+      cFor.clear();
+    } else if (aInfo.INFO_ORDER > removed) {
+      --aInfo.INFO_ORDER;
+    }
+    break;
+  }
+  return sqlOrderListAdd(bag, Value(tag));
+}
+
+int SR_WORKAREA::sqlOrderDestroy(const Value& uOrder, const Value&) {
+  if (!uOrder.isText() && !uOrder.isNumber()) return aInfo.INFO_ORDER;
+  int n = 0;
+  if (uOrder.isText()) {
+    for (std::size_t i = 0; i < aIndex.size() && n == 0; ++i)
+      if (platform::equalsNoCase(platform::alltrim(aIndex[i].tagName), platform::alltrim(uOrder.asText())))
+        n = static_cast<int>(i) + 1;
+  } else {
+    n = static_cast<int>(uOrder.asInt());
+  }
+  if (n < 1 || static_cast<std::size_t>(n) > aIndex.size()) {
+    cFor.clear();
+    aInfo.INFO_ORDER = 0;
+    RuntimeErr("19", sql::SR_MSG(19) + (uOrder.isText() ? uOrder.asText() : std::to_string(uOrder.asInt())));
+  }
+  const std::size_t at = static_cast<std::size_t>(n - 1);
+  sql::SR_DROPINDEX(Value(aIndex[at].tagName), Value(), Value(platform::upper(cFileName)));
+  aIndex.erase(aIndex.begin() + static_cast<std::ptrdiff_t>(at));
+  if (aInfo.INFO_ORDER == n) {
+    aInfo.INFO_ORDER = 0;
+    cFor.clear();
+    ring.invalidate();
+  } else if (aInfo.INFO_ORDER > n) {
+    --aInfo.INFO_ORDER;
+  }
+  // Writes recompute the synthetic columns of the registry rows: the dropped
+  // order's must be gone from them.
+  LoadRegisteredTags();
+  keepRegistryInCache(*this);
+  return aInfo.INFO_ORDER;
+}
+
+}  // namespace vorel::sqlarea

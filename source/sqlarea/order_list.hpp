@@ -1,0 +1,38 @@
+#pragma once
+// Pieces of the order list that order creation and the registry reader share.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "source/sqlarea/order_entry.hpp"
+
+namespace vorel::sqlarea {
+
+class SR_WORKAREA;
+
+// The 1-based position of a column name in aNames (exact match), 0 when absent.
+int namePosition(const SR_WORKAREA& wa, const std::string& name);
+
+// The bag name as the index-info block maps it (empty when it maps to none).
+std::string mappedBagName(const std::string& bag);
+
+// Later opens of the table take its registry rows from the connection's
+// table-info cache: they follow every change.
+void keepRegistryInCache(SR_WORKAREA& wa);
+
+// The names of a registered column list: "CODIGO","SR_RECNO". The text is
+// data written by an earlier creation, read as quoted names, never run.
+std::vector<std::string> registeredColumns(std::string_view list);
+
+// The column names of a bag text read as a column list ("CODIGO+NOME").
+std::vector<std::string> bagColumns(std::string_view bag);
+
+// The key text of a plain order over these columns ("CODIGO + DTOS(DATA)").
+std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& columns);
+
+// The order-list entry of a registry row, complete or not at all: a key
+// column missing from the table raises message 18 and builds nothing.
+OrderEntry buildOrderEntry(SR_WORKAREA& wa, const IndexRegistryRow& row, const std::string& bag);
+
+}  // namespace vorel::sqlarea
