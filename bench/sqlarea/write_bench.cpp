@@ -290,12 +290,14 @@ void run(test::DbKind kind, const char* label, long rows, int rounds) {
   const double ea = median(engineAppends), eu = median(engineUpdates);
   const double da = median(directAppends), du = median(directUpdates);
   std::printf("%-10s rows %ld, median of %d runs\n", label, rows, rounds);
-  std::printf("  appends  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
-              "ratio %.2f\n",
-              ea, per.appends, da, da > 0 ? ea / da : 0.0);
-  std::printf("  updates  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
-              "ratio %.2f\n",
-              eu, per.updates, du, du > 0 ? eu / du : 0.0);
+  std::printf(
+      "  appends  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
+      "ratio %.2f\n",
+      ea, per.appends, da, da > 0 ? ea / da : 0.0);
+  std::printf(
+      "  updates  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
+      "ratio %.2f\n",
+      eu, per.updates, du, du > 0 ? eu / du : 0.0);
   for (const auto& [what, lines] : {std::pair{"append", &per.oneAppend}, std::pair{"update", &per.oneUpdate}}) {
     std::printf("  one %s sends:\n", what);
     for (const std::string& l : *lines) std::printf("    %s\n", l.c_str());

@@ -372,6 +372,22 @@ TEST_P(RecordWritingDb, AChangedHistoricRowBecomesANewVersionRow) {
   EXPECT_EQ(rows("SELECT * FROM hist").len(), 2u);
 }
 
+// The row went away under the area: its UPDATE names no row, which both
+// servers answer as a success, so it is no "Update Failure".
+TEST_P(RecordWritingDb, AnUpdateOfARowThatWentAwayIsNoFailure) {
+  makeNumberedTable("m001_dbf");
+  exec("INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES ('A1', 'first', 1, ' ')");
+  use("m001_dbf");
+  platform::dbGoto(1);
+  exec("DELETE FROM m001_dbf");
+  FieldPut(2, Value("X"));
+  const std::string t = statementsOfCommit();
+  EXPECT_EQ(occurrences(t, "UPDATE " + q("m001_dbf")), 1u) << t;
+  EXPECT_EQ(vorel::test::readBytes("sqlerror.log"), "");
+  EXPECT_EQ(platform::RecNo(), 1);
+  EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 0u);
+}
+
 // A quick-append area predicts last + 1; after a refused INSERT used a
 // sequence value up it reads the number of its next insert back.
 TEST_P(RecordWritingDb, AQuickAppendAreaReadsItsNumberBackAfterARefusedInsert) {
