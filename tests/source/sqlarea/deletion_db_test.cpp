@@ -255,6 +255,31 @@ TEST_P(ZapDb, ZapEmptiesTheTableAndTheAreaAndRestartsTheSequence) {
   EXPECT_EQ(recnos(), Texts{pg() ? "2" : "4"});
 }
 
+// The first append after a zap is numbered by the database: 2 after
+// PostgreSQL's reset of the sequence, the next unused number on MariaDB. A
+// quick-append area cannot predict it from the emptied table, so it reads
+// it back too; the UPDATE that follows must reach that row.
+TEST_P(ZapDb, AnAppendAfterTheZapTakesTheDatabasesNextNumber) {
+  RecNo mariaNext = 4;
+  for (const bool quick : {false, true}) {
+    SCOPED_TRACE(quick ? "quick append" : "plain");
+    use("T");
+    object().SetQuickAppend(quick);
+    platform::dbZap();
+    platform::dbAppend();
+    platform::FieldPut(1, Value("NEW"));
+    platform::dbCommit();
+    const RecNo expected = pg() ? 2 : mariaNext++;
+    EXPECT_EQ(platform::RecNo(), expected);
+    EXPECT_EQ(recnos(), Texts{std::to_string(expected)});
+
+    platform::FieldPut(1, Value("CHANGED"));
+    platform::dbCommit();
+    EXPECT_EQ(recnos("NAME = 'CHANGED'"), Texts{std::to_string(expected)});
+    platform::dbCloseArea();
+  }
+}
+
 // A zap the database refuses leaves the area, and the session's pending
 // work, as they were.
 TEST_P(ZapDb, ARefusedZapChangesNothing) {

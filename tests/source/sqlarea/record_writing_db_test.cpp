@@ -12,11 +12,15 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/xml_arrays.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
+#include "tests/support/print_value.hpp"
 
 namespace vorel::sqlarea {
 namespace {
@@ -368,6 +372,22 @@ TEST_P(RecordWritingDb, AChangedHistoricRowBecomesANewVersionRow) {
   EXPECT_EQ(rows("SELECT * FROM hist").len(), 2u);
 }
 
+// The row went away under the area: its UPDATE names no row, which both
+// servers answer as a success, so it is no "Update Failure".
+TEST_P(RecordWritingDb, AnUpdateOfARowThatWentAwayIsNoFailure) {
+  makeNumberedTable("m001_dbf");
+  exec("INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES ('A1', 'first', 1, ' ')");
+  use("m001_dbf");
+  platform::dbGoto(1);
+  exec("DELETE FROM m001_dbf");
+  FieldPut(2, Value("X"));
+  const std::string t = statementsOfCommit();
+  EXPECT_EQ(occurrences(t, "UPDATE " + q("m001_dbf")), 1u) << t;
+  EXPECT_EQ(vorel::test::readBytes("sqlerror.log"), "");
+  EXPECT_EQ(platform::RecNo(), 1);
+  EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 0u);
+}
+
 // A quick-append area predicts last + 1; after a refused INSERT used a
 // sequence value up it reads the number of its next insert back.
 TEST_P(RecordWritingDb, AQuickAppendAreaReadsItsNumberBackAfterARefusedInsert) {
@@ -435,6 +455,128 @@ TEST_P(RecordWritingLogDb, EveryWriteLeavesOneChangeLogRowThatARollbackKeeps) {
   EXPECT_EQ(rows("SELECT * FROM m001_dbf").len(), 0u);
   EXPECT_EQ(logged() - before, 2u);
 }
+
+// --- column kinds with a text of their own ---------------------------------
+
+class RecordValuesDb : public RecordWritingDb {
+ protected:
+  bool withCatalogue() const override { return true; }
+  void TearDown() override {
+    sql::SR_SETMULTILANG(Value(false));
+    RecordWritingDb::TearDown();
+  }
+  std::string num() const { return pg() ? "NUMERIC" : "DECIMAL"; }
+};
+
+// In the compatibility layout a number kept in a text column is sent as the
+// number at the column's width, a date kept in one as 'YYYYMMDD', in both
+// the INSERT and the UPDATE; read back they are the number and the date.
+TEST_P(RecordValuesDb, NumbersAndDatesKeptInTextColumnsAreWrittenInTheirTextForm) {
+  exec("CREATE TABLE TOP_FIELD (FIELD_TABLE CHAR(30), FIELD_NAME CHAR(30), FIELD_TYPE CHAR(1), FIELD_PREC " + num() +
+       "(4,0), FIELD_DEC " + num() + "(4,0))");
+  exec("INSERT INTO TOP_FIELD VALUES ('SA1010', 'A1_VALOR', 'P', 12, 2), ('SA1010', 'A1_NASC', 'D', 8, 0)");
+  exec("CREATE TABLE sa1010 (A1_NOME CHAR(10), A1_VALOR CHAR(14), A1_NASC CHAR(8), D_E_L_E_T_ CHAR(1), R_E_C_N_O_ " +
+       num() + "(15,0) NOT NULL, R_E_C_D_E_L_ " + num() + "(15,0))");
+  exec("INSERT INTO sa1010 VALUES ('ANA', '      123.45', '20200131', ' ', 5, 0)");
+  sql::mgmt::SR_RELOADFIELDMODIFIERS(*conn_);
+  use("sa1010");
+  sent();
+
+  platform::dbAppend();
+  FieldPut(2, Value(7.5));
+  FieldPut(3, Value(platform::makeDate(2024, 3, 1)));
+  platform::dbCommit();
+  std::string t = sent();
+  EXPECT_EQ(occurrences(t, "VALUES ( "), 1u) << t;
+  EXPECT_EQ(occurrences(t, ",         7.50 , '20240301' , "), 1u) << t;
+  EXPECT_EQ(platform::RecNo(), 6);
+
+  platform::dbGoto(5);
+  FieldPut(2, Value(99.25));
+  FieldPut(3, Value(platform::makeDate(2024, 4, 15)));
+  platform::dbCommit();
+  t = sent();
+  EXPECT_EQ(occurrences(t, "UPDATE " + q("sa1010") + " SET " + q("a1_valor") + " =        99.25  , " + q("a1_nasc") +
+                               " = '20240415'   WHERE " + q("r_e_c_n_o_") + " = 5"),
+            1u)
+      << t;
+
+  const Value stored = rows("SELECT a1_valor, a1_nasc FROM sa1010 ORDER BY r_e_c_n_o_");
+  ASSERT_EQ(stored.len(), 2u);
+  EXPECT_EQ(platform::alltrim(stored.at(1).at(1).asText()), "99.25");
+  EXPECT_EQ(stored.at(1).at(2).asText(), "20240415");
+  EXPECT_EQ(platform::alltrim(stored.at(2).at(1).asText()), "7.50");
+  EXPECT_EQ(stored.at(2).at(2).asText(), "20240301");
+}
+
+// An XML column takes the XML text of its array, on insert and on update.
+TEST_P(RecordValuesDb, AnXmlColumnIsWrittenAsTheXmlTextOfItsArray) {
+  if (!pg()) GTEST_SKIP() << "XML columns are PostgreSQL's";
+  makeNumberedTable("docs", ", doc XML NULL");
+  use("docs");
+  sent();
+  const Value first = Value::array({Value(1), Value("two")});
+  platform::dbAppend();
+  FieldPut(4, first);
+  platform::dbCommit();
+  std::string t = sent();
+  const std::string firstXml = SR_ARRAYTOXML(first).write();
+  EXPECT_EQ(occurrences(t, "E'" + firstXml + "'"), 1u) << t;
+
+  const Value second = Value::array({Value("three")});
+  FieldPut(4, second);
+  platform::dbCommit();
+  t = sent();
+  EXPECT_EQ(occurrences(t, "UPDATE " + q("docs") + " SET " + q("doc") + " = E'" + SR_ARRAYTOXML(second).write() +
+                               "'  WHERE " + q("sr_recno") + " = 1"),
+            1u)
+      << t;
+  const Value stored = rows("SELECT doc::text FROM docs");
+  ASSERT_EQ(stored.len(), 1u);
+  EXPECT_NE(stored.at(1).at(1).textOr("").find("three"), std::string::npos);
+}
+
+// A multi-language column is written as the hash of its texts: the text
+// assigned lands under the base language, every UPDATE writes the column,
+// and another area reads the base-language text back.
+TEST_P(RecordValuesDb, AMultiLanguageColumnIsWrittenAsItsHash) {
+  makeNumberedTable("notes", pg() ? ", descr TEXT NULL" : ", descr LONGTEXT NULL");
+  exec("INSERT INTO notes (codigo, descr, sr_deleted) VALUES ('A1', 'plain', ' ')");
+  exec("INSERT INTO SR_MGMNTLANG (TABLE_, COLUMN_, TYPE_, LEN_, DEC_) VALUES ('NOTES', 'DESCR', 'C', '20', '0')");
+  sql::SR_RELOADMLHASH(*conn_);
+  sql::SR_SETMULTILANG(Value(true));
+  use("notes", "W");
+  platform::dbGoTop();
+  ASSERT_EQ(platform::alltrim(FieldGet(4).asText()), "plain");
+  sent();
+
+  Value hash = Value::hash();
+  (*hash.asHash())[Value(sql::SR_GETBASELANG())] = Value("again" + std::string(15, ' '));  // at the field width
+  const std::string serial = "'" + SR_SERIALIZE1(hash) + "'";
+  FieldPut(4, Value("again"));
+  platform::dbCommit();
+  const std::string t = sent();
+  EXPECT_EQ(occurrences(t, "UPDATE " + q("notes") + " SET " + q("descr") + " = " + (pg() ? "E" : "") + serial +
+                               "  WHERE " + q("sr_recno") + " = 1"),
+            1u)
+      << t;
+
+  FieldPut(2, Value("other"));
+  platform::dbCommit();
+  EXPECT_EQ(occurrences(sent(), ", " + q("descr") + " = "), 1u) << "written with every change";
+
+  use("notes", "R");
+  platform::dbGoTop();
+  ASSERT_FALSE(platform::Eof());
+  EXPECT_EQ(platform::alltrim(FieldGet(4).asText()), "again");
+  sql::SR_SETMULTILANG(Value(false));
+  const Value stored = rows("SELECT descr FROM notes");
+  ASSERT_EQ(stored.len(), 1u);
+  ASSERT_TRUE(stored.at(1).at(1).isHash()) << ::testing::PrintToString(stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordValuesDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 // --- the program end ----------------------------------------------------------
 

@@ -1,0 +1,320 @@
+// Record writing through the table engine on each server, against the
+// client library sending the same rows one statement and one commit each.
+//   - appends: a shared area, each record in the export run's bracket
+//     (begin, append, every field, commit of all areas, commit, end);
+//   - updates: after one unlock, a walk by record number changing one field,
+//     each record committed on its own.
+// Prints rows per second (median of the runs, five unless told), the statements sent per
+// record (the connection's own commits included, counted on a traced pass
+// of its own so the trace does not slow the timed runs) and the ratios.
+// Needs the servers of scripts/dbservers.
+//
+//   bench_sqlarea_write [rows] [runs]
+#include <libpq-fe.h>
+#include <mysql.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/table/db_functions.hpp"
+#include "platform/value/date.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/mysql/mys_session.hpp"
+#include "source/sql/pgsql/pgs_session.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/transactions.hpp"
+#include "tests/support/db_settings.hpp"
+#include "tests/support/table_drivers.hpp"
+
+namespace {
+
+using namespace vorel;
+using platform::Value;
+using Clock = std::chrono::steady_clock;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// The row values of record n, the same for the engine and the client.
+std::string code(long n) { return "K" + std::to_string(n % 5000); }
+std::string name(long n) { return "customer name " + std::to_string(n); }
+double amount(long n) { return static_cast<double>(n % 977) + 0.25; }
+platform::Date day(long n) { return platform::makeDate(2020, 1, 1 + static_cast<int>(n % 28)); }
+std::string dayText(long n) {
+  const std::string d = std::to_string(1 + n % 28);
+  return "2020-01-" + std::string(d.size() < 2 ? "0" : "") + d;
+}
+
+struct Rates {
+  double appends = 0;
+  double updates = 0;
+};
+
+// The table as creation lays it out: the database numbers the rows.
+void makeTable(sql::SR_CONNECTION& c, bool pg, const std::string& table) {
+  const std::string columns =
+      "codigo CHAR(10) NULL, nome CHAR(40) NULL, valor NUMERIC(12,2) NULL, data DATE NULL, sr_deleted CHAR(1) NOT "
+      "NULL DEFAULT ' '";
+  c.Exec("DROP TABLE IF EXISTS " + table, false);
+  if (pg) {
+    c.Exec("DROP SEQUENCE IF EXISTS " + table + "_sq", false);
+    c.Exec("CREATE SEQUENCE " + table + "_sq START 1", true);
+    c.Exec("CREATE TABLE " + table + " (" + columns + ", sr_recno NUMERIC(15,0) DEFAULT (nextval('" + table +
+               "_sq')) NOT NULL UNIQUE)",
+           true);
+  } else {
+    c.Exec("CREATE TABLE " + table + " (" + columns + ", sr_recno BIGINT NOT NULL UNIQUE AUTO_INCREMENT)", true);
+  }
+  c.Commit();
+}
+
+// One record in the export run's bracket.
+void appendOne(long n) {
+  sql::SR_BEGINTRANSACTION();
+  platform::dbAppend();
+  platform::FieldPut(1, Value(code(n)));
+  platform::FieldPut(2, Value(name(n)));
+  platform::FieldPut(3, Value(amount(n)));
+  platform::FieldPut(4, Value(day(n)));
+  platform::dbCommitAll();
+  sql::SR_COMMITTRANSACTION();
+  sql::SR_ENDTRANSACTION();
+}
+
+// One field of record n changed and written.
+void updateOne(long n) {
+  platform::dbGoto(n);
+  platform::FieldPut(3, Value(amount(n) + 1));
+  platform::dbCommit();
+}
+
+// The engine's appends and updates of `rows` records on a fresh table.
+Rates engineRun(sql::SR_CONNECTION& c, bool pg, const std::string& table, long rows) {
+  makeTable(c, pg, table);
+  Rates r;
+  if (!platform::dbUseArea(true, "SQLAREA", table, "W", true)) return r;
+  auto start = Clock::now();
+  for (long n = 1; n <= rows; ++n) appendOne(n);
+  r.appends = static_cast<double>(rows) / seconds(start);
+  platform::dbUnlock();
+  start = Clock::now();
+  for (long n = 1; n <= rows; ++n) updateOne(n);
+  r.updates = static_cast<double>(rows) / seconds(start);
+  platform::dbCloseArea();
+  // Every record written and changed, none lost.
+  Value counted = Value::array();
+  c.Exec("SELECT COUNT(*), SUM(valor) FROM " + table, true, true, &counted);
+  c.Commit();
+  double expectedSum = 0;
+  for (long n = 1; n <= rows; ++n) expectedSum += amount(n) + 1;
+  const Value& row = counted.at(1);
+  if (row.at(1).numberOr(0) != static_cast<double>(rows) || std::abs(row.at(2).numberOr(0) - expectedSum) > 0.5)
+    std::printf("  the table does not hold what was written: %.0f rows\n", row.at(1).numberOr(0));
+  return r;
+}
+
+// Statements per record of each phase, from a traced pass.
+struct PerRecord {
+  double appends = 0;
+  double updates = 0;
+  std::vector<std::string> oneAppend;  // what the second record sent
+  std::vector<std::string> oneUpdate;
+};
+
+// The statements of the trace, one a line. Every commit is traced as
+// "COMMIT" before the driver sends its own; PostgreSQL's is a statement
+// of its own ("COMMIT;BEGIN") traced again, so that pair counts once.
+std::vector<std::string> traced(const std::string& file) {
+  std::ifstream in(file);
+  std::vector<std::string> out;
+  for (std::string line; std::getline(in, line);) {
+    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+    if (line.empty()) continue;
+    if (line == "COMMIT;BEGIN" && !out.empty() && out.back() == "COMMIT") out.pop_back();
+    out.push_back(line);
+  }
+  return out;
+}
+
+long traceLines(const std::string& file) { return static_cast<long>(traced(file).size()); }
+
+// The lines [from, to) of the trace, each cut to a readable width.
+std::vector<std::string> slice(const std::string& file, long from, long to) {
+  const std::vector<std::string> all = traced(file);
+  std::vector<std::string> out;
+  for (long i = from; i < to && i < static_cast<long>(all.size()); ++i)
+    out.push_back(all[static_cast<std::size_t>(i)].substr(0, 110));
+  return out;
+}
+
+PerRecord countedRun(sql::SR_CONNECTION& c, bool pg, const std::string& table, long rows) {
+  makeTable(c, pg, table);
+  const std::string file = (std::filesystem::temp_directory_path() / (table + ".trace")).string();
+  std::filesystem::remove(file);
+  std::vector<sql::SR_CONNECTION*> connections{&c};
+  if (c.oSqlTransact) connections.push_back(c.oSqlTransact.get());
+  for (sql::SR_CONNECTION* s : connections) {
+    s->cLowLevLogFile = file;
+    s->opts.lLogDateTime = false;
+    s->opts.lComments = false;
+  }
+  PerRecord out;
+  if (!platform::dbUseArea(true, "SQLAREA", table, "W", true)) return out;
+  for (sql::SR_CONNECTION* s : connections) s->opts.lLowLevSqlDbg = true;
+  long marks[3] = {0, 0, 0};
+  for (long n = 1; n <= rows; ++n) {
+    if (n <= 3) marks[n - 1] = traceLines(file);
+    appendOne(n);
+  }
+  out.oneAppend = slice(file, marks[1], marks[2]);
+  const long appended = traceLines(file);
+  platform::dbUnlock();
+  const long unlocked = traceLines(file);
+  for (long n = 1; n <= rows; ++n) {
+    if (n <= 3) marks[n - 1] = traceLines(file);
+    updateOne(n);
+  }
+  out.oneUpdate = slice(file, marks[1], marks[2]);
+  const long updated = traceLines(file) - unlocked;
+  for (sql::SR_CONNECTION* s : connections) s->opts.lLowLevSqlDbg = false;
+  platform::dbCloseArea();
+  std::filesystem::remove(file);
+  out.appends = static_cast<double>(appended) / static_cast<double>(rows);
+  out.updates = static_cast<double>(updated) / static_cast<double>(rows);
+  return out;
+}
+
+std::string insertText(const std::string& table, long n) {
+  return "INSERT INTO " + table + " (codigo, nome, valor, data, sr_deleted) VALUES ('" + code(n) + "', '" + name(n) +
+         "', " + std::to_string(amount(n)) + ", '" + dayText(n) + "', ' ')";
+}
+std::string updateText(const std::string& table, long n) {
+  return "UPDATE " + table + " SET valor = " + std::to_string(amount(n) + 1) + " WHERE sr_recno = " + std::to_string(n);
+}
+
+// The client library alone: each row one INSERT (then one UPDATE) and one
+// commit, in a session that is always inside a transaction as the
+// connection's is.
+Rates directRun(sql::SR_CONNECTION& c, bool pg, const test::DbServer& server, const std::string& table, long rows) {
+  makeTable(c, pg, table);
+  Rates r;
+  const auto timed = [rows](const std::function<void(long)>& each) {
+    const auto start = Clock::now();
+    for (long n = 1; n <= rows; ++n) each(n);
+    return static_cast<double>(rows) / seconds(start);
+  };
+  if (pg) {
+    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
+                                            {"port", std::to_string(server.port)},
+                                            {"dbname", server.database},
+                                            {"user", server.user},
+                                            {"password", server.password}});
+    PGconn* p = s->connection.get();
+    const auto run = [p](const std::string& text) { PQclear(PQexec(p, text.c_str())); };
+    run("BEGIN");
+    const auto twice = [&](const std::string& text) {
+      run(text);
+      run("COMMIT;BEGIN");
+    };
+    r.appends = timed([&](long n) { twice(insertText(table, n)); });
+    r.updates = timed([&](long n) { twice(updateText(table, n)); });
+    run("COMMIT");
+    sql::PGSFINISH(s);
+    return r;
+  }
+  sql::MysSessionPtr s = sql::MYSCONNECT(server.host, server.user, server.password, server.database, Value(server.port),
+                                         Value(), Value(5), Value(false));
+  MYSQL* m = s->client.get();
+  const auto run = [m](const std::string& text) {
+    mysql_real_query(m, text.data(), text.size());
+    if (MYSQL_RES* res = mysql_store_result(m)) mysql_free_result(res);
+  };
+  mysql_autocommit(m, 0);
+  const auto twice = [&](const std::string& text) {
+    run(text);
+    mysql_commit(m);
+  };
+  r.appends = timed([&](long n) { twice(insertText(table, n)); });
+  r.updates = timed([&](long n) { twice(updateText(table, n)); });
+  sql::MYSFINISH(s);
+  return r;
+}
+
+void run(test::DbKind kind, const char* label, long rows, int rounds) {
+  std::string why;
+  auto server = test::reachableDbServer(kind, why);
+  if (!server) {
+    std::printf("%-10s skipped: %s\n", label, why.c_str());
+    return;
+  }
+  const bool pg = kind == test::DbKind::PostgreSQL;
+  sql::AddConnectionArgs a;
+  a.nType = pg ? 4 : 3;
+  a.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
+               ";UID=" + server->user + ";PWD=" + server->password;
+  a.lNoSetEnv = true;
+  const int id = sql::SR_ADDCONNECTION(a);
+  if (id <= 0) {
+    std::printf("%-10s skipped: no connection\n", label);
+    return;
+  }
+  sql::SR_SETACTIVECONNECTION(Value(id));
+  sql::SR_CONNECTION& c = *sql::SR_GETCONNECTION(Value(id));
+  c.opts.lComments = false;
+  const std::string table = test::uniqueDbName("writebench");
+
+  const PerRecord per = countedRun(c, pg, table, std::min(rows, 1000L));
+  std::vector<double> engineAppends, engineUpdates, directAppends, directUpdates;
+  for (int round = 0; round < rounds; ++round) {
+    const Rates e = engineRun(c, pg, table, rows);
+    const Rates d = directRun(c, pg, *server, table, rows);
+    engineAppends.push_back(e.appends);
+    engineUpdates.push_back(e.updates);
+    directAppends.push_back(d.appends);
+    directUpdates.push_back(d.updates);
+  }
+  const double ea = median(engineAppends), eu = median(engineUpdates);
+  const double da = median(directAppends), du = median(directUpdates);
+  std::printf("%-10s rows %ld, median of %d runs\n", label, rows, rounds);
+  std::printf(
+      "  appends  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
+      "ratio %.2f\n",
+      ea, per.appends, da, da > 0 ? ea / da : 0.0);
+  std::printf(
+      "  updates  work area %8.0f rows/s, %.2f statements/record  |  client %8.0f rows/s, 2 statements  |  "
+      "ratio %.2f\n",
+      eu, per.updates, du, du > 0 ? eu / du : 0.0);
+  for (const auto& [what, lines] : {std::pair{"append", &per.oneAppend}, std::pair{"update", &per.oneUpdate}}) {
+    std::printf("  one %s sends:\n", what);
+    for (const std::string& l : *lines) std::printf("    %s\n", l.c_str());
+  }
+  c.Exec("DROP TABLE IF EXISTS " + table, false);
+  if (pg) c.Exec("DROP SEQUENCE IF EXISTS " + table + "_sq", false);
+  c.Commit();
+  sql::SR_END();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const long rows = argc > 1 ? std::atol(argv[1]) : 50000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+  test::registerTableDrivers();
+  run(test::DbKind::PostgreSQL, "PostgreSQL", rows, rounds);
+  run(test::DbKind::MariaDB, "MariaDB", rows, rounds);
+  return 0;
+}
