@@ -84,9 +84,17 @@ bool SqlWorkAreaRecord::putValue(std::size_t field, const platform::Value& value
   Value& current = wa.aLocalBuffer[at];
   const platform::FieldInfo& f = fields()[field - 1];
   if (!sameKind(value, current)) {
+    const bool multiLang =
+        value.isText() && sql::SR_GETMULTILANG() && at < wa.shape.aFields.size() && wa.shape.aFields[at].multiLang;
     if (value.isText() && current.isHash() && sql::SR_GETMULTILANG())
       (*current.asHash())[Value(sql::SR_GETBASELANG())] = value;
-    else if (f.type == 'M')
+    else if (multiLang) {
+      // A new record's multi-language column starts without texts (the blank
+      // row holds an empty array): the first text begins its hash.
+      Value texts = Value::hash();
+      (*texts.asHash())[Value(sql::SR_GETBASELANG())] = value;
+      current = texts;
+    } else if (f.type == 'M')
       current = value;
     else
       driverError("data type origin: " + std::to_string(typeCode(value)) + " - data type target " +

@@ -573,6 +573,19 @@ TEST_P(RecordValuesDb, AMultiLanguageColumnIsWrittenAsItsHash) {
   const Value stored = rows("SELECT descr FROM notes");
   ASSERT_EQ(stored.len(), 1u);
   ASSERT_TRUE(stored.at(1).at(1).isHash()) << ::testing::PrintToString(stored);
+
+  // A new record's column holds no texts yet: the first one begins its hash.
+  sql::SR_SETMULTILANG(Value(true));
+  use("notes", "N");
+  platform::dbAppend();
+  FieldPut(1, Value("B2"));
+  FieldPut(4, Value("novo"));
+  platform::dbCommit();
+  sql::SR_SETMULTILANG(Value(false));
+  const Value both = rows("SELECT descr FROM notes ORDER BY codigo");
+  ASSERT_EQ(both.len(), 2u);
+  ASSERT_TRUE(both.at(2).at(1).isHash()) << ::testing::PrintToString(both);
+  EXPECT_EQ(platform::alltrim(both.at(2).at(1).asHash()->find(Value(sql::SR_GETBASELANG()))->textOr("")), "novo");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, RecordValuesDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
