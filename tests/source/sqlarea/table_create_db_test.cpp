@@ -256,6 +256,16 @@ TEST_P(TableCreateDb, HostileNamesReachTheServerQuoted) {
   platform::dbCloseArea();
   ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "o'brien; x.dbf", "", true));
   EXPECT_EQ(platform::FCount(), 5);
+  ASSERT_TRUE(platform::dbAppend());
+  platform::FieldPut(1, Value("K1"));
+  platform::FieldPut(2, Value(7));
+  platform::dbCommit();
+  Value rows = Value::array();
+  conn_->Exec(
+      "SELECT " + sql::SR_DBQUALIFY("KEY", conn_->nSystemID) + " FROM " + sql::SR_DBQUALIFY(table, conn_->nSystemID),
+      true, true, &rows);
+  ASSERT_EQ(rows.len(), 1u);
+  EXPECT_EQ(rows.at(1).at(1).numberOr(0), 7);
   platform::dbCloseArea();
   ASSERT_TRUE(platform::lookupDriver("SQLAREA")->drop("o'brien; x.dbf", "", 0));
   EXPECT_EQ(tables(*conn_).count(platform::upper(table)), 0u);
