@@ -233,6 +233,10 @@ class SR_CONNECTION : public platform::Object {
   void GetlineInto(const Fields& fields, bool translate, platform::ArrayData& line);
   virtual int KillConnectionID(long long) { return -1; }
   virtual long long GetAffectedRows() { return 0; }
+  // The record number the last INSERT left with its own result (the client
+  // library's insert id, or the value a RETURNING clause gave), read before
+  // FreeStatement; none when the statement gave none.
+  virtual std::optional<long long> InsertedNumber() { return std::nullopt; }
 
   // --- members ---------------------------------------------------------
   // While true, Exec and Execute send nothing and answer 0 (process-wide).

@@ -4,7 +4,6 @@
 // commit on its own, and does a re-read row replace the current one.
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
@@ -116,54 +115,12 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa) {
   return out;
 }
 
-// The values of the first row of a query whose failure is of no concern:
-// the read-backs of a new record's number.
-std::vector<Value> firstRow(sql::SR_CONNECTION& c, const std::string& command) {
-  Value rows = Value::array();
-  c.Exec(command, false, true, &rows);
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray()) return {};
-  return *rows.at(1).asArray();
-}
-
-std::optional<RecNo> recordNumber(const Value& v) {
-  if (v.isNumber() && v.asNumber() > 0) return static_cast<RecNo>(v.asNumber());
-  if (v.isText() && std::strtoll(v.asText().c_str(), nullptr, 10) > 0)
-    return static_cast<RecNo>(std::strtoll(v.asText().c_str(), nullptr, 10));
-  return std::nullopt;
-}
-
-std::optional<RecNo> firstNumber(sql::SR_CONNECTION& c, const std::string& command) {
-  const std::vector<Value> row = firstRow(c, command);
-  return row.empty() ? std::nullopt : recordNumber(row[0]);
-}
-
-// The number the database gave the row just inserted.
-std::optional<RecNo> readInsertedNumber(SR_WORKAREA& wa) {
-  sql::SR_CONNECTION& c = *wa.oSql;
-  if (wa.systemId() != sql::sysid::PostgreSql) {
-    const std::optional<RecNo> n = firstNumber(c, "SELECT LAST_INSERT_ID()");
-    if (!n) {
-      wa.dNextDt = {};
-      wa.RuntimeErr("11", sql::SR_MSG(11) + wa.cFileName);
-    }
-    return n;
-  }
-  const std::string own = sql::SR_SUBQUOTED("C", Value(wa.qualifiedSequenceName()), wa.systemId());
-  if (wa.nSequencePerTable == 1) return firstNumber(c, "SELECT currval(" + own + ")");
-  if (wa.nSequencePerTable == 2) return firstNumber(c, "SELECT currval('SQ_NRECNO')");
-  // Which sequence numbers the table is not known yet. A failed statement
-  // would abort the open transaction with every pending write in it, so the
-  // one query asks for each sequence only where it exists (to_regclass
-  // resolves the name when the query runs, not when it is parsed).
-  const std::string probe = "SELECT currval(to_regclass(" + own + ")), CASE WHEN to_regclass(" + own +
-                            ") IS NULL THEN currval(to_regclass('SQ_NRECNO')) END";
-  const std::vector<Value> row = firstRow(c, probe);
-  for (std::size_t i = 0; i < row.size() && i < 2; ++i) {
-    if (const std::optional<RecNo> n = recordNumber(row[i])) {
-      wa.nSequencePerTable = static_cast<int>(i) + 1;
-      return n;
-    }
-  }
+// The number the database gave the row just inserted, as the INSERT left
+// it: the client library's insert id, or the value of PostgreSQL's RETURNING
+// clause. No statement of its own, so nothing can fail or abort here.
+std::optional<RecNo> insertedNumber(sql::SR_CONNECTION& c) {
+  const std::optional<long long> n = c.InsertedNumber();
+  if (n && *n > 0) return static_cast<RecNo>(*n);
   return std::nullopt;
 }
 
@@ -286,15 +243,22 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     // a refused INSERT may have used a sequence value up.
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
-    const int result = oSql->Execute(cIns + values + " ) ", true, nLogMode);
+    std::string returning;
+    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
+      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
+    const int result = oSql->Execute(cIns + values + " ) " + returning, true, nLogMode);
+    const std::optional<RecNo> inserted = result == sql::rc::Ok && readBack ? insertedNumber(*oSql) : std::nullopt;
     oSql->FreeStatement();
     if (result != sql::rc::Ok) {
       dNextDt = {};
       return false;
     }
     aInfo.INFO_APPENDING = false;
-    if (readBack) {
-      if (const std::optional<RecNo> n = readInsertedNumber(*this)) number = *n;
+    if (inserted) {
+      number = *inserted;
+    } else if (readBack && sys != sql::sysid::PostgreSql) {
+      dNextDt = {};
+      RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
     lNumberUnsure = false;
     if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));

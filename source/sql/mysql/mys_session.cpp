@@ -145,6 +145,7 @@ int MYSKILLCONNID(MysSession& s, unsigned long threadId) {
 bool MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
   MYSQL* h = s.client.get();
   s.affectedRows = 0;
+  s.insertId = 0;
   closeResult(s);
   s.columnCount = 0;
   s.rowPosition = -1;
@@ -155,7 +156,10 @@ bool MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
     s.streamed = static_cast<bool>(s.result);
   } else {
     s.result = MysqlResult(mysql_store_result(h));
-    if (mysql_errno(h) == 0) s.affectedRows = mysql_affected_rows(h);
+    if (mysql_errno(h) == 0) {
+      s.affectedRows = mysql_affected_rows(h);
+      s.insertId = mysql_insert_id(h);
+    }
   }
   if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
   // A streamed result's further results can be read only after its rows.
@@ -332,5 +336,7 @@ int MYSROLLBACK(MysSession& s) {
 }
 
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s) { return s ? s->affectedRows : 0; }
+
+std::uint64_t MYSINSERTID(const MysSession* s) { return s ? s->insertId : 0; }
 
 }  // namespace vorel::sql

@@ -38,6 +38,9 @@ struct MysSession {
   // only when it is not the next one: reading in order stays linear.
   std::int64_t resultCursor = 0;
   std::uint64_t affectedRows = 0;
+  // The number the server gave the row the last statement inserted (0 when
+  // it inserted none or the table numbers no rows itself).
+  std::uint64_t insertId = 0;
   // A streamed result hands over its rows one by one as the server sends
   // them, about three times faster than a stored one, but only forward, and
   // the session can send nothing else until the result is freed (freeing
@@ -81,6 +84,7 @@ std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);
 int MYSROLLBACK(MysSession& s);
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s);
+std::uint64_t MYSINSERTID(const MysSession* s);
 
 // The description of one column from the client library's field data; used
 // by MYSQUERYATTR and testable on its own.

@@ -120,4 +120,10 @@ int SR_MYSQL::KillConnectionID(long long id) {
 
 long long SR_MYSQL::GetAffectedRows() { return static_cast<long long>(MYSAFFECTEDROWS(session_.get())); }
 
+std::optional<long long> SR_MYSQL::InsertedNumber() {
+  const std::uint64_t id = MYSINSERTID(session_.get());
+  if (id == 0) return std::nullopt;
+  return static_cast<long long>(id);
+}
+
 }  // namespace vorel::sql

@@ -26,6 +26,7 @@ class SR_MYSQL : public SR_CONNECTION {
   int MoreResults() override { return -1; }
   int KillConnectionID(long long id) override;
   long long GetAffectedRows() override;
+  std::optional<long long> InsertedNumber() override;
 
   bool connected() const { return static_cast<bool>(session_); }
 

@@ -356,4 +356,11 @@ int PGSCONTROL(PgsSession& s, const std::string& command) { return runCompletion
 
 int PGSAFFECTEDROWS(const PgsSession* s) { return s ? s->affectedRows : 0; }
 
+std::optional<std::string> PGSFIRSTTEXT(const PgsSession* s) {
+  if (!s || !s->result || PQntuples(s->result.get()) < 1 || PQnfields(s->result.get()) < 1 ||
+      PQgetisnull(s->result.get(), 0, 0))
+    return std::nullopt;
+  return std::string(PQgetvalue(s->result.get(), 0, 0));
+}
+
 }  // namespace vorel::sql

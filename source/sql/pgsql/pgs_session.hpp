@@ -3,6 +3,7 @@
 // PGS* functions over it. None of them raises.
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -60,6 +61,9 @@ int PGSROLLBACK(PgsSession& s);
 // result as it is; 0 when the server took it.
 int PGSCONTROL(PgsSession& s, const std::string& command);
 int PGSAFFECTEDROWS(const PgsSession* s);
+// The text of the first column of the current result's first row, when it
+// has one (a RETURNING clause's value).
+std::optional<std::string> PGSFIRSTTEXT(const PgsSession* s);
 
 // A column description from a type oid and its modifier (the rules shared
 // by the result and the catalogue descriptions); fromCatalogue selects the

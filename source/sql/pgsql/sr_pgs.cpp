@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
@@ -179,5 +180,13 @@ bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::Arra
 int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCONTROL(*session_, text) : rc::Error; }
 
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
+
+std::optional<long long> SR_PGS::InsertedNumber() {
+  const std::optional<std::string> text = PGSFIRSTTEXT(session_.get());
+  if (!text) return std::nullopt;
+  const long long n = std::strtoll(text->c_str(), nullptr, 10);
+  if (n <= 0) return std::nullopt;
+  return n;
+}
 
 }  // namespace vorel::sql

@@ -89,11 +89,9 @@ class RecordWritingDb : public dbtest::AreaDb {
     return out;
   }
   std::string q(const std::string& name) const { return pg() ? "\"" + name + "\"" : "`" + name + "`"; }
-  // The sequence is named in lower case, as creation makes it.
-  std::string readBack(std::string table) const {
-    for (char& c : table) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return pg() ? "SELECT currval(to_regclass('" + table + "_sq'))" : "SELECT LAST_INSERT_ID()";
-  }
+  // The new record's number comes with the INSERT itself: PostgreSQL's
+  // RETURNING clause, MySQL's insert id (no text at all).
+  std::string returning() const { return pg() ? " ) RETURNING " + q("sr_recno") : " )"; }
 
   std::size_t seen_ = 0;
 };
@@ -113,7 +111,10 @@ TEST_P(RecordWritingDb, AppendInsertsOnceAndLaterChangesUpdateOnlyWhatChanged) {
                          ", " + q("sr_deleted") + " ) VALUES ( " + (pg() ? "E'A1'" : "'A1'") + ", NULL, 12.50, ' ' )"),
       1u)
       << t;
-  EXPECT_EQ(occurrences(t, readBack("M001_DBF")), 1u) << t;
+  EXPECT_EQ(occurrences(t, "' '" + returning()), 1u) << t;
+  EXPECT_EQ(occurrences(t, "currval"), 0u) << t;
+  EXPECT_EQ(occurrences(t, "LAST_INSERT_ID"), 0u) << t;
+  EXPECT_EQ(occurrences(t, "SELECT"), 0u) << "no read-back statement: " << t;
   EXPECT_EQ(platform::RecNo(), 1);
   EXPECT_FALSE(platform::Eof());
 
@@ -400,7 +401,7 @@ TEST_P(RecordWritingDb, AQuickAppendAreaReadsItsNumberBackAfterARefusedInsert) {
   FieldPut(1, Value("A1"));
   sent();
   platform::dbCommit();
-  EXPECT_EQ(occurrences(sent(), pg() ? "currval" : "LAST_INSERT_ID"), 0u) << "predicted, not read";
+  EXPECT_EQ(occurrences(sent(), "RETURNING"), 0u) << "predicted, not read";
   EXPECT_EQ(platform::RecNo(), 1);
   platform::dbAppend();
   FieldPut(1, Value("A1"));
