@@ -67,8 +67,6 @@
 
 namespace vorel::sql {
 
-using Fields = ColumnDescriptions;
-
 // ResultCode values. Any other positive value is a server error number and
 // counts as an error.
 namespace rc {

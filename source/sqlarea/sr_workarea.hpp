@@ -145,7 +145,7 @@ class SR_WORKAREA : public platform::Object {
   bool lCollectingBehavior = true;            // 49
   bool lAllColumnsSelected = false;           // 50
   int nTCCompat = 0;                          // 51
-  int nSequencePerTable = 0;                  // 52
+  int nSequencePerTable = 0;                  // 52: not needed since the INSERT answers its number
   platform::Value bScope;                     // 53: block(row) -> logical
   platform::Value bFilter;                    // 54: block(row) -> logical
   sql::SR_CONNECTION* oSql = nullptr;         // 55: owned by the registry
