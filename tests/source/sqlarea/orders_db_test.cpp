@@ -8,6 +8,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/settings/settings.hpp"
+#include "source/sql/messages.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 
@@ -227,6 +228,50 @@ TEST_P(OrdersDb, ABagNameReachesTheServerQuoted) {
   ASSERT_EQ(reg.size(), 1u);
   EXPECT_EQ(platform::trim(reg[0][0]), "IT'S;X");
   EXPECT_EQ(walk(), (Recnos{4, 2, 5, 1, 3}));
+}
+
+// Three orders: a number past the list and an unknown tag leave the area in
+// natural order with message 19; every order answers "has a condition"; a
+// new descending flag answers the old one and turns the walk round.
+TEST_P(OrdersDb, FocusBeyondTheListAndANewDescendingFlag) {
+  use("T");
+  platform::OrdCreate("bag", "01", "NAME");
+  platform::OrdCreate("bag", "02", "QTY");
+  platform::OrdCreate("bag", "03", "NAME+DTOS(BORN)");
+  ASSERT_EQ(platform::OrdCount(), 3);
+  for (const Value& order : {Value(5), Value("XX")}) {
+    platform::OrdSetFocus(Value(2));
+    const std::string error = raised([&] { platform::OrdSetFocus(order); });
+    const std::string named = order.isText() ? "XX" : "5, T";
+    EXPECT_NE(error.find(sql::SR_MSG(19) + named), std::string::npos) << error;
+    EXPECT_EQ(platform::OrdNumber(), 0) << named;
+    EXPECT_EQ(walk(), (Recnos{1, 2, 3, 4, 5})) << named;
+  }
+  for (int n = 1; n <= 3; ++n) EXPECT_TRUE(platform::OrdInfo(platform::dboi::IsCond, Value(n)).logicalOr(false)) << n;
+
+  platform::OrdSetFocus(Value(1));
+  EXPECT_FALSE(platform::OrdDescend(Value(1), Value(true))) << "answers the flag before";
+  EXPECT_TRUE(platform::OrdDescend(Value(1)));
+  EXPECT_EQ(walk(), (Recnos{3, 1, 5, 2, 4}));
+  EXPECT_FALSE(platform::OrdDescend(Value(3))) << "the other orders keep theirs";
+}
+
+// A synthetic registry row: the order answers its registered key, and a
+// write stores the key that the registered text gives, followed by the
+// record number.
+TEST_P(OrdersDb, ASyntheticRegistryRowKeepsItsKeyColumn) {
+  exec("ALTER TABLE stock ADD INDKEY_001 VARCHAR(40)");
+  exec(
+      "INSERT INTO SR_MGMNTINDEXES (TABLE_, SIGNATURE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, "
+      "TAGNUM_) VALUES ('STOCK', '20260101 10:00:00 A', 'BAG', 'BAG_01', 'UPPER(NAME)', '', '001', '01', '000001')");
+  use("T");
+  ASSERT_EQ(platform::OrdCount(), 1);
+  EXPECT_EQ(platform::OrdKey(), "UPPER(NAME)");
+  platform::dbGoto(2);
+  platform::FieldPutByName("NAME", Value("b"));
+  platform::dbCommit();
+  EXPECT_EQ(rows(*conn_, "SELECT INDKEY_001 FROM stock WHERE SR_RECNO = 2")[0][0],
+            "B" + std::string(9, ' ') + std::string(14, ' ') + "2");
 }
 
 // The orders an open takes from the server's own catalogue: each index no
