@@ -149,10 +149,10 @@ std::vector<std::string> registeredPhysicalNames(SR_WORKAREA& wa) {
   o.lFetch = true;
   o.aArray = &rows;
   o.underSavepoint = true;
-  const int result = wa.oSql->Exec(
-      "SELECT PHIS_NAME_ FROM " + sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
-          sql::SR_SUBQUOTED("C", Value(platform::upper(wa.cFileName)), wa.systemId()),
-      o);
+  const int result =
+      wa.oSql->Exec("SELECT PHIS_NAME_ FROM " + sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
+                        sql::SR_SUBQUOTED("C", Value(platform::upper(wa.cFileName)), wa.systemId()),
+                    o);
   if (!fetched(result) || !rows.isArray()) return out;
   for (const Value& row : *rows.asArray()) out.push_back(platform::alltrim(cellText(row, 1)));
   return out;

@@ -93,24 +93,25 @@ TEST_P(AreaFunctionsDb, AnswerOnASqlAreaADbfAreaAndNone) {
        ".F.", "NIL", "NIL"},
       {"SR_SETCURRDATE(day), SR_SETCURRDATE()",
        [day] {
-         return Value::array({SR_SETCURRDATE(Value(day)), member([](SR_WORKAREA& o) { return Value(o.CurrDate); }),
-                              SR_SETCURRDATE()});
+         return Value::array(
+             {SR_SETCURRDATE(Value(day)), member([](SR_WORKAREA& o) { return Value(o.CurrDate); }), SR_SETCURRDATE()});
        },
        "{20240506, 20240506, " + today + "}", "{20240506, NIL, NIL}", "{20240506, NIL, NIL}"},
       {"SR_QUICKAPPEND(.T.), SR_QUICKAPPEND(.F.)",
-       [] { return Value::array({SR_QUICKAPPEND(Value(true)), SR_QUICKAPPEND(Value(false))}); }, "{.F., .T.}",
-       "{.T., .F.}", "{.T., .F.}"},
+       [] {
+         return Value::array({SR_QUICKAPPEND(Value(true)), SR_QUICKAPPEND(Value(false))});
+       },
+       "{.F., .T.}", "{.T., .F.}", "{.T., .F.}"},
       {"SR_SETCOLPK(\"qty\"), SR_SETCOLPK(), SR_SETCOLPK(\"nothing\"), SR_SETCOLPK()",
        [] {
-         return Value::array(
-             {SR_SETCOLPK(Value("qty")), SR_SETCOLPK(), SR_SETCOLPK(Value("nothing")), SR_SETCOLPK()});
+         return Value::array({SR_SETCOLPK(Value("qty")), SR_SETCOLPK(), SR_SETCOLPK(Value("nothing")), SR_SETCOLPK()});
        },
        "{\"qty\", \"QTY\", \"nothing\", \"QTY\"}", "{\"qty\", NIL, \"nothing\", NIL}",
        "{\"qty\", NIL, \"nothing\", NIL}"},
       {"SR_ISWAHIST()", [] { return Value(SR_ISWAHIST()); }, ".F.", ".F.", ".F."},
       {"SR_GETNCONNECTION()", [] { return Value(SR_GETNCONNECTION()); }, connection, "0", "0"},
-      {"SR_LASTSQLERROR() after a refused statement", [] { return Value(!SR_LASTSQLERROR().empty()); }, ".T.",
-       ".F.", ".F."},
+      {"SR_LASTSQLERROR() after a refused statement", [] { return Value(!SR_LASTSQLERROR().empty()); }, ".T.", ".F.",
+       ".F."},
       {"SR_GOPHANTOM()",
        [] {
          if (platform::Used()) platform::dbGoTop();
@@ -189,8 +190,8 @@ TEST_P(AreaFunctionsDb, ARefreshReadsTheCurrentRowAgain) {
   EXPECT_EQ(platform::trim(platform::FieldGetByName("NAME").textOr("")), "Z");
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, AreaFunctionsDb,
-                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, AreaFunctionsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
 
 }  // namespace
 }  // namespace vorel::sqlarea

@@ -37,16 +37,11 @@ TEST(AscanIndexed, FindsTheFirstOfARunOrWhereTheTextWouldStand) {
     std::size_t answer;
   } cases[] = {
       {"B", 1, false, 1},  // the first of the run, not the middle's
-      {"BB", 2, false, 2},
-      {"HA", 2, false, 5},
-      {"DA", 2, false, 3},
-      {"C", 1, false, 0},
-      {"C", 1, true, 3},
-      {"A", 1, true, 1},  // before every key: the first row
-      {"Z", 1, true, 5},  // after every key: the last
-      {"E", 1, true, 4},
-      {"DAX", 2, false, 3},  // only the first length bytes count
-      {"D", 0, false, 1},    // no byte to compare: every key is equal
+      {"BB", 2, false, 2}, {"HA", 2, false, 5},  {"DA", 2, false, 3},
+      {"C", 1, false, 0},  {"C", 1, true, 3},    {"A", 1, true, 1},  // before every key: the first row
+      {"Z", 1, true, 5},                                             // after every key: the last
+      {"E", 1, true, 4},   {"DAX", 2, false, 3},                     // only the first length bytes count
+      {"D", 0, false, 1},                                            // no byte to compare: every key is equal
   };
   for (const auto& c : cases)
     EXPECT_EQ(ASCANINDEXED(rows, Value(2), c.text, c.soft, c.length), c.answer)
