@@ -9,6 +9,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -18,10 +19,6 @@ namespace {
 
 std::string cellText(const Value& row, std::size_t column) {
   return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
-}
-
-bool fetched(int result) {
-  return result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows;
 }
 
 std::string sixDigits(std::size_t n) {
@@ -69,13 +66,9 @@ bool namedIn(const std::vector<std::string>& names, const std::string& index) {
 }
 
 std::vector<IndexRegistryRow> mysqlRows(SR_WORKAREA& wa, const std::vector<std::string>& registered) {
-  Value rows = Value::array();
-  sql::ExecOptions o;
-  o.lMsg = false;
-  o.lFetch = true;
-  o.aArray = &rows;
+  Value rows;
   std::vector<IndexRegistryRow> out;
-  if (!fetched(wa.oSql->Exec("show index from " + wa.cQualifiedTableName, o)) || !rows.isArray()) return out;
+  if (!quietSelect(*wa.oSql, "show index from " + wa.cQualifiedTableName, rows)) return out;
   // The server lists each index's columns together, in key order.
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (const Value& row : *rows.asArray()) {
@@ -93,22 +86,19 @@ std::vector<IndexRegistryRow> mysqlRows(SR_WORKAREA& wa, const std::vector<std::
 }
 
 std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<std::string>& registered) {
-  // The catalogue is read on the session of its own: a failure there leaves
-  // the area's transaction as it was.
-  sql::SR_CONNECTION& c = wa.oSql->oSqlTransact ? *wa.oSql->oSqlTransact : *wa.oSql;
+  // Read on the connection's transaction session, which commits after each
+  // statement; the area's own session would commit its pending work with
+  // them, so there the reads run inside its transaction, uncommitted.
+  const bool ownSession = wa.oSql->oSqlTransact != nullptr;
+  sql::SR_CONNECTION& c = ownSession ? *wa.oSql->oSqlTransact : *wa.oSql;
   const int sys = c.nSystemID;
-  auto select = [&c](const std::string& statement, Value& rows) {
-    sql::ExecOptions o;
-    o.lMsg = false;
-    o.lFetch = true;
-    o.aArray = &rows;
-    o.underSavepoint = true;
-    const int result = c.Exec(statement, o);
-    c.Commit();
-    return fetched(result) && rows.isArray();
+  auto select = [&c, ownSession](const std::string& statement, Value& rows) {
+    const bool ran = quietSelect(c, statement, rows);
+    if (ownSession) c.Commit();
+    return ran;
   };
   std::vector<IndexRegistryRow> out;
-  Value indexes = Value::array();
+  Value indexes;
   if (!select("SELECT DISTINCT cls.oid, cls.relname as idxname FROM pg_index idx JOIN pg_class cls ON "
               "cls.oid=indexrelid JOIN pg_class tab ON tab.oid=indrelid WHERE tab.relname = " +
                   sql::SR_SUBQUOTED("C", Value(platform::lower(wa.cFileName)), sys) + " order by idxname",
@@ -124,7 +114,7 @@ std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<st
     const std::string oidText = oid.isNumber() ? std::to_string(oid.asInt()) : platform::alltrim(oid.textOr(""));
     std::vector<std::string> columns;
     for (int n = 1; n <= 20; ++n) {
-      Value answer = Value::array();
+      Value answer;
       char digits[4];
       std::snprintf(digits, sizeof digits, "%02d", n);
       if (!select("SELECT pg_get_indexdef(" + oidText + "," + digits + ",true)", answer)) break;
@@ -143,17 +133,12 @@ std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<st
 std::vector<std::string> registeredPhysicalNames(SR_WORKAREA& wa) {
   std::vector<std::string> out;
   if (!wa.oSql) return out;
-  Value rows = Value::array();
-  sql::ExecOptions o;
-  o.lMsg = false;
-  o.lFetch = true;
-  o.aArray = &rows;
-  o.underSavepoint = true;
-  const int result =
-      wa.oSql->Exec("SELECT PHIS_NAME_ FROM " + sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
-                        sql::SR_SUBQUOTED("C", Value(platform::upper(wa.cFileName)), wa.systemId()),
-                    o);
-  if (!fetched(result) || !rows.isArray()) return out;
+  Value rows;
+  if (!quietSelect(*wa.oSql,
+                   "SELECT PHIS_NAME_ FROM " + sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
+                       sql::SR_SUBQUOTED("C", Value(platform::upper(wa.cFileName)), wa.systemId()),
+                   rows))
+    return out;
   for (const Value& row : *rows.asArray()) out.push_back(platform::alltrim(cellText(row, 1)));
   return out;
 }

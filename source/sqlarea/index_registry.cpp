@@ -10,6 +10,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/db_index_catalogue.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/order_list.hpp"
@@ -42,20 +43,14 @@ void SR_WORKAREA::LoadRegisteredTags() {
   aIndexMgmnt.clear();
   if (!oSql) return;
   const int sys = systemId();
-  Value rows = Value::array();
-  sql::ExecOptions o;
-  o.lMsg = false;
-  o.lFetch = true;
-  o.aArray = &rows;
+  Value rows;
   // A database without the catalogue tables refuses the read; the open goes
   // on, and the pending work of the session must survive the refusal.
-  o.underSavepoint = true;
-  const int result =
-      oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
-                     sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
-                     sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
-                 o);
-  if ((result != sql::rc::Ok && result != sql::rc::OkWithInfo && result != sql::rc::NoMoreRows) || !rows.isArray())
+  if (!quietSelect(*oSql,
+                   "SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
+                       sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
+                       sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
+                   rows))
     return;
 
   bool sharedNames = false;
