@@ -1,6 +1,5 @@
 // Services the work-area files share: whether a connection is still alive,
-// the error of a method not yet built, the current area's driver name, and
-// the SELECTs whose refusal is no error.
+// the error of a method not yet built, and the current area's driver name.
 
 #include "source/sqlarea/area_support.hpp"
 
@@ -30,17 +29,5 @@ void notYetBuilt(const char* method) {
 void startSqlNaming() {}
 
 std::string currentDriverName() { return kDriverName; }
-
-bool quietSelect(sql::SR_CONNECTION& connection, const std::string& statement, platform::Value& rows) {
-  using platform::Value;
-  rows = Value::array();
-  sql::ExecOptions o;
-  o.lMsg = false;
-  o.lFetch = true;
-  o.aArray = &rows;
-  o.underSavepoint = true;
-  const int result = connection.Exec(statement, o);
-  return (result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows) && rows.isArray();
-}
 
 }  // namespace vorel::sqlarea

@@ -23,11 +23,6 @@ bool connectionAlive(const sql::SR_CONNECTION* connection);
 // name) when the driver is registered.
 void startSqlNaming();
 
-// A SELECT whose refusal is no error (a database without the catalogue
-// tables): the rows go into `rows`, and the session's open transaction
-// survives a refusal. True when the statement ran.
-bool quietSelect(sql::SR_CONNECTION& connection, const std::string& statement, platform::Value& rows);
-
 // The named locks of a table (any case): its shared use, its exclusive use
 // and its file lock.
 std::string sharedLockName(const std::string& table);

@@ -1,4 +1,4 @@
-// Orders from the database's own index catalogue (see the header).
+// Reads of the index catalogues (see the header).
 
 #include "source/sqlarea/db_index_catalogue.hpp"
 
@@ -9,7 +9,6 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -129,6 +128,17 @@ std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<st
 }
 
 }  // namespace
+
+bool quietSelect(sql::SR_CONNECTION& connection, const std::string& statement, Value& rows) {
+  rows = Value::array();
+  sql::ExecOptions o;
+  o.lMsg = false;
+  o.lFetch = true;
+  o.aArray = &rows;
+  o.underSavepoint = true;
+  const int result = connection.Exec(statement, o);
+  return (result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows) && rows.isArray();
+}
 
 std::vector<std::string> registeredPhysicalNames(SR_WORKAREA& wa) {
   std::vector<std::string> out;

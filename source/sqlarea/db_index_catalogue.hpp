@@ -1,15 +1,22 @@
 #pragma once
-// Orders that the database's own index catalogue offers for a table: the
-// indexes made on the server by other tools, which no registry row names.
+// Reads of the index catalogues: the orders that the database's own
+// catalogue offers for a table (the indexes made on the server by other
+// tools, which no registry row names), and the SELECT of catalogue rows.
 
 #include <string>
 #include <vector>
 
+#include "source/sql/connection.hpp"
 #include "source/sqlarea/order_entry.hpp"
 
 namespace vorel::sqlarea {
 
 class SR_WORKAREA;
+
+// A SELECT whose refusal is no error (a database without the catalogue
+// tables): the rows go into `rows`, and the session's open transaction
+// survives a refusal. True when the statement ran.
+bool quietSelect(sql::SR_CONNECTION& connection, const std::string& statement, platform::Value& rows);
 
 // One registry row per index of the table on the server that no registry
 // row of the table already names by physical name (PHIS_NAME_, any case).

@@ -10,7 +10,6 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/db_index_catalogue.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/order_list.hpp"

@@ -42,16 +42,6 @@ class AreaFunctionsDb : public dbtest::DriverAreaDb {
     auto* record = dynamic_cast<SqlWorkAreaRecord*>(platform::currentArea());
     return record ? Value(read(*record->object())) : Value();
   }
-  template <class F>
-  static Value raisedText(F f) {
-    try {
-      f();
-    } catch (const platform::Error& e) {
-      return Value(e.description);
-    }
-    return Value();
-  }
-
   test::TempFolder folder_;
 };
 
@@ -147,7 +137,14 @@ TEST_P(AreaFunctionsDb, AnswerOnASqlAreaADbfAreaAndNone) {
                               member([](SR_WORKAREA& o) { return o.cLastMove; })});
        },
        "{.F., 20240506, \"OPEN\"}", "{NIL, NIL, NIL}", "{NIL, NIL, NIL}"},
-      {"SR_SETJOIN()", [] { return raisedText([] { SR_SETJOIN(); }); },
+      {"SR_SETJOIN()",
+       [] {
+         try {
+           SR_SETJOIN();
+         } catch (const platform::Error& e) {
+           return Value(e.description);
+         }
+       },
        "\"SR_SetJoin() is no longer supported - RollBack executed.\"",
        "\"SR_SetJoin() is no longer supported - RollBack executed.\"",
        "\"SR_SetJoin() is no longer supported - RollBack executed.\""},
