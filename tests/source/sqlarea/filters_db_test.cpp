@@ -210,7 +210,72 @@ TEST_P(FiltersDb, SqlFilterSetDirectly) {
   EXPECT_TRUE(a.aRecnoFilter.empty());
 }
 
+// Order conditions: a FOR clause the database evaluates is stored as SQL in
+// the registry; a condition set by a caller is SQL of its own.
+class OrderConditionsDb : public FiltersDb {
+ protected:
+  bool withCatalogue() const override { return true; }
+  std::string registeredFor() {
+    auto r = rows(*conn_, "SELECT IDXFOR_ FROM SR_MGMNTINDEXES WHERE TABLE_ = 'STOCK'");
+    return r.size() == 1 ? r[0][0] : "<" + std::to_string(r.size()) + " rows>";
+  }
+};
+
+TEST_P(OrderConditionsDb, ForClauseAsSql) {
+  use("M001");
+  platform::OrderCondition c;
+  c.forText = R"(QTY > 2 .AND. NAME <> "it's")";
+  platform::OrdCondSet(c);
+  const std::size_t from = mark();
+  platform::OrdCreate("stock_c", "C1", "NAME");
+  EXPECT_EQ(probesSince(from), 1u);
+  const std::string sql = "A." + q("qty") + " > 2  AND  A." + q("name") + " <> " + (pg() ? "'it''s'" : "'it\\'s'");
+  EXPECT_EQ(registeredFor(), sql);
+  EXPECT_EQ(object().cFor, sql);
+  EXPECT_EQ(walkDown(), (Recnos{3, 4, 5}));
+  EXPECT_EQ(walkUp(), (Recnos{3, 4, 5}));
+
+  // A later open reads the condition back from the registry.
+  platform::dbCloseArea();
+  use("M001");
+  platform::OrdSetFocus(Value("C1"));
+  EXPECT_EQ(object().cFor, sql);
+  EXPECT_EQ(walkDown(), (Recnos{3, 4, 5}));
+}
+
+TEST_P(OrderConditionsDb, ConditionSetByTheCaller) {
+  use("M001");
+  platform::OrdCreate("stock_c", "C1", "NAME");
+  SR_WORKAREA& a = object();
+  // Names are qualified outside the literals only.
+  a.OrdSetForClause("  QTY < 3 AND NAME <> 'QTY'  ", "", Value());
+  const std::string sql = "A." + q("qty") + " < 3 AND A." + q("name") + " <> 'QTY'";
+  EXPECT_EQ(a.cFor, sql);
+  EXPECT_EQ(a.aIndex[0].condition, sql);
+  a.Refresh();
+  EXPECT_EQ(walkDown(), (Recnos{1, 2}));
+
+  const std::size_t from = mark();
+  try {
+    a.OrdSetForClause("QTY < 3; DELETE FROM stock", "", Value());
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.description.find("Invalid parameter: QTY < 3; DELETE FROM stock"), std::string::npos) << e.description;
+  }
+  EXPECT_EQ(a.cFor, sql);
+  EXPECT_TRUE(sentSince(from).empty());
+  EXPECT_EQ(count(*conn_, "stock"), 5u);
+
+  // Without a current order there is nothing to set it on.
+  platform::OrdSetFocus(Value(0));
+  a.OrdSetForClause("QTY > 4", "", Value());
+  EXPECT_EQ(a.cFor, "");
+  EXPECT_EQ(a.aIndex[0].condition, sql);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, FiltersDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
+INSTANTIATE_TEST_SUITE_P(Servers, OrderConditionsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          sql::testing::paramName);
 
 }  // namespace
