@@ -144,26 +144,18 @@ class Parser {
     if (p.kind != kind) throw Untranslatable{};
   }
 
-  Piece orExpression() {
-    Piece left = andExpression();
-    while (nextIs(Tok::Or)) {
-      const Token& op = take();
-      Piece right = andExpression();
-      needKind(left, Kind::Condition);
-      needKind(right, Kind::Condition);
-      left = {left.sql + op.lead + " OR " + right.sql, Kind::Condition};
-    }
-    return left;
-  }
+  Piece orExpression() { return joined(Tok::Or, " OR ", &Parser::andExpression); }
+  Piece andExpression() { return joined(Tok::And, " AND ", &Parser::notExpression); }
 
-  Piece andExpression() {
-    Piece left = notExpression();
-    while (nextIs(Tok::And)) {
-      const Token& op = take();
-      Piece right = notExpression();
+  // Conditions joined by one logical operator.
+  Piece joined(Tok op, const char* word, Piece (Parser::*operand)()) {
+    Piece left = (this->*operand)();
+    while (nextIs(op)) {
+      const Token& t = take();
+      Piece right = (this->*operand)();
       needKind(left, Kind::Condition);
       needKind(right, Kind::Condition);
-      left = {left.sql + op.lead + " AND " + right.sql, Kind::Condition};
+      left = {left.sql + t.lead + word + right.sql, Kind::Condition};
     }
     return left;
   }
