@@ -14,6 +14,7 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
+#include "source/sqlarea/area_filters.hpp"
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/key_analysis.hpp"
 #include "source/sqlarea/module_settings.hpp"
@@ -98,7 +99,12 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
   // Everything that can refuse the order is checked before anything of the
   // old order is dropped.
   if (analysed.synthetic) notYetBuilt("synthetic order keys");
-  if (!forText.empty()) notYetBuilt("order conditions");
+  // A FOR condition the database evaluates is kept as SQL; any other needs a
+  // condition column.
+  const std::string forCondition = forText.empty() ? std::string() : ParseForClause(forText);
+  if (!forText.empty() &&
+      (forCondition.empty() || forCondition.size() > kRegisteredTextWidth || !conditionAccepted(*this, forCondition)))
+    notYetBuilt("order condition columns");
   if (constraint) notYetBuilt("CreateConstraint");
   for (const std::string& name : analysed.columns)
     if (columnTypeIn(*this, name) == 0) RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + cFileName);
@@ -180,8 +186,9 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
                              " (TABLE_, SIGNATURE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_)"
                              " VALUES ( " +
                              literal(table, sys) + ", " + literal(signature, sys) + ", " + literal(bag, sys) + ", " +
-                             literal(physical, sys) + ", " + literal(registeredList, sys) + ", " + literal("", sys) +
-                             ", NULL, " + literal(tag, sys) + ", " + literal(tagNumber, sys) + " )";
+                             literal(physical, sys) + ", " + literal(registeredList, sys) + ", " +
+                             literal(forCondition, sys) + ", NULL, " + literal(tag, sys) + ", " +
+                             literal(tagNumber, sys) + " )";
   try {
     oSql->Exec(insert, true);
   } catch (const platform::Error&) {  // the index without its row would be an order nobody finds: take it back

@@ -15,17 +15,9 @@ std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }
 
 // --- FOR clauses, filters, scopes, seek ---
 
-bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
-std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }
-int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const Value&) {
-  notYetBuilt("OrdSetForClause");
-}
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
-int SR_WORKAREA::sqlClearFilter() { notYetBuilt("sqlClearFilter"); }
 int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
-std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }
-int SR_WORKAREA::sqlSetFilter(const std::string&) { notYetBuilt("sqlSetFilter"); }
 int SR_WORKAREA::sqlSetScope(int, const Value&) { notYetBuilt("sqlSetScope"); }
 std::string SR_WORKAREA::GetSyntheticVirtualExpr(const Value&, const std::string&) {
   notYetBuilt("GetSyntheticVirtualExpr");
