@@ -75,18 +75,6 @@ class OrderColumnsDb : public dbtest::DriverAreaDb {
     std::sort(out.begin(), out.end());
     return out;
   }
-  Texts indexColumns(const std::string& index) {
-    const std::string sql =
-        pg() ? "SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a ON "
-               "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE c.relname = '" +
-                   index + "' ORDER BY array_position(i.indkey, a.attnum)"
-             : "SELECT COLUMN_NAME FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
-               "INDEX_NAME = '" +
-                   index + "' ORDER BY SEQ_IN_INDEX";
-    Texts out;
-    for (auto& r : rows(*conn_, sql)) out.push_back(platform::lower(r[0]));
-    return out;
-  }
   // Record number -> stored text of a column, for every row of the table.
   std::map<long long, std::string> stored(const std::string& column) {
     std::map<long long, std::string> out;
@@ -98,27 +86,10 @@ class OrderColumnsDb : public dbtest::DriverAreaDb {
     return out;
   }
 
-  static Recnos walk(bool forward = true) {
-    Recnos out;
-    if (forward)
-      for (platform::dbGoTop(); !platform::Eof(); platform::dbSkip(1)) out.push_back(platform::RecNo());
-    else
-      for (platform::dbGoBottom(); !platform::Bof(); platform::dbSkip(-1)) out.push_back(platform::RecNo());
-    return out;
-  }
   static void forNext(const std::string& text) {
     platform::OrderCondition c;
     c.forText = text;
     platform::OrdCondSet(c);
-  }
-  template <class F>
-  static std::string raised(F f) {
-    try {
-      f();
-    } catch (const platform::Error& e) {
-      return e.description;
-    }
-    return {};
   }
 };
 
