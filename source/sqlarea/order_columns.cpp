@@ -121,8 +121,7 @@ OrderColumnsPlan planOrderColumns(SR_WORKAREA& wa, const std::string& key, const
     if (static_cast<std::size_t>(plan.keyWidth) > kTextWidth)
       refuse(wa, "Index key longer than " + std::to_string(kTextWidth - 15) + " characters: ", plan.key);
   }
-  if (!plan.forText.empty())
-    (void)evaluated(wa, plan.forBlock, "Index condition cannot be evaluated: ", plan.forText);
+  if (!plan.forText.empty()) (void)evaluated(wa, plan.forBlock, "Index condition cannot be evaluated: ", plan.forText);
   return plan;
 }
 
@@ -205,11 +204,11 @@ void fillOrderColumns(SR_WORKAREA& wa, const OrderColumnsPlan& plan, const std::
     while (!wa.aInfo.INFO_EOF) {
       const std::string row = where + platform::str(static_cast<double>(wa.aInfo.INFO_RECNO), 10);
       if (!keyColumn.empty()) {
-        const std::string key =
-            evaluated(wa, plan.keyBlock, "Index key cannot be evaluated: ", plan.key).textOr("");
+        const std::string key = evaluated(wa, plan.keyBlock, "Index key cannot be evaluated: ", plan.key).textOr("");
         if (key.size() > width)
-          refuse(wa, "Index key longer than its column (" + std::to_string(width) + ") in record " +
-                         std::to_string(wa.aInfo.INFO_RECNO) + ": ",
+          refuse(wa,
+                 "Index key longer than its column (" + std::to_string(width) + ") in record " +
+                     std::to_string(wa.aInfo.INFO_RECNO) + ": ",
                  plan.key);
         wa.oSql->Exec(setKey + textLiteral(key, sys) + row, true);
       }

@@ -33,18 +33,37 @@ Value structure() {
 // frequent, so the record-number part of a key decides their order too.
 std::vector<Value> record(std::uint32_t& seed) {
   // Latin-1 texts: capital A acute, small a acute, e acute, n tilde.
-  static const char* const words[] = {"abc", "ABC", "Abc", "\xC1" "bc", "\xE1" "bc", "abd", "ab", "\xE9t\xE9", "ete", "Ete",
-                                      "z", "Z", "\xF1u", "nu", "Nu", "", "0", "9", "a b"};
+  static const char* const words[] = {"abc",
+                                      "ABC",
+                                      "Abc",
+                                      "\xC1"
+                                      "bc",
+                                      "\xE1"
+                                      "bc",
+                                      "abd",
+                                      "ab",
+                                      "\xE9t\xE9",
+                                      "ete",
+                                      "Ete",
+                                      "z",
+                                      "Z",
+                                      "\xF1u",
+                                      "nu",
+                                      "Nu",
+                                      "",
+                                      "0",
+                                      "9",
+                                      "a b"};
   auto next = [&seed] {
     seed = seed * 1103515245u + 12345u;
     return (seed >> 16) & 0x7fffu;
   };
   auto word = [&] { return Value(std::string(words[next() % (sizeof words / sizeof *words)])); };
   std::vector<Value> out{word(), word()};
-  out.push_back(next() % 9 == 0 ? Value(platform::Date{})
-                                : Value(platform::makeDate(2019 + static_cast<int>(next() % 3),
-                                                           1 + static_cast<int>(next() % 12),
-                                                           1 + static_cast<int>(next() % 28))));
+  out.push_back(next() % 9 == 0
+                    ? Value(platform::Date{})
+                    : Value(platform::makeDate(2019 + static_cast<int>(next() % 3), 1 + static_cast<int>(next() % 12),
+                                               1 + static_cast<int>(next() % 28))));
   for (int i = 0; i < 5; ++i) out.push_back(word());
   return out;
 }
@@ -128,19 +147,23 @@ TEST_P(OrderWalksDb, SyntheticOrdersWalkAsTheNtxIndexesOfTheirKeys) {
   // order the DBF driver walked them.
   const std::string records = python(
       "import dbf, sys\nt = dbf.Table(sys.argv[1], codepage='cp1252')\nt.open(dbf.READ_ONLY)\n"
-      "print(len(t), sum(1 for r in t if r.c801.rstrip() == 'abc'), sum(1 for r in t if r.c801.rstrip() == '\\xc1bc'))\n",
+      "print(len(t), sum(1 for r in t if r.c801.rstrip() == 'abc'), sum(1 for r in t if r.c801.rstrip() == "
+      "'\\xc1bc'))\n",
       "walk.dbf");
   std::uint32_t seed = 19;
   std::size_t abc = 0, accented = 0;
   for (std::size_t r = 0; r < kRows; ++r) {
     const std::string first = record(seed)[0].asText();
     abc += first == "abc";
-    accented += first == "\xC1" "bc";
+    accented += first ==
+                "\xC1"
+                "bc";
   }
   EXPECT_EQ(records, std::to_string(kRows) + " " + std::to_string(abc) + " " + std::to_string(accented) + "\n");
   for (int n = 0; n < 2; ++n) {
     vorel::test::writeBytes("walk.py", vorel::test::kNtxWalker);
-    const std::string out = python("import runpy, sys\nrunpy.run_path('walk.py')\n", "walk" + std::to_string(n + 1) + ".ntx");
+    const std::string out =
+        python("import runpy, sys\nrunpy.run_path('walk.py')\n", "walk" + std::to_string(n + 1) + ".ntx");
     Recnos inFile;
     for (std::size_t at = out.find('\n'); at != std::string::npos && at + 1 < out.size();) {
       const std::size_t end = out.find('\n', at + 1);
