@@ -53,14 +53,15 @@ class SqlOpening : public sqlarea::dbtest::AreaDb {
     ASSERT_TRUE(sql::SR_EXISTTABLE(Value(file)));
   }
   void makeUsers() {
-    makeTable("m001_dbf", Value::array({field("C001", "C", 3, 0), field("C002", "C", 20, 0), field("C004", "C", 2, 0)}));
+    makeTable("m001_dbf",
+              Value::array({field("C001", "C", 3, 0), field("C002", "C", 20, 0), field("C004", "C", 2, 0)}));
   }
 
   // {TAG_, the registered columns} of a table's registry rows, in tag order.
   std::vector<Texts> registry(const std::string& table) {
     std::vector<Texts> out;
-    for (auto& r : rows(*conn_, "SELECT TAG_, IDXKEY_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table +
-                                    "' ORDER BY TAGNUM_"))
+    for (auto& r :
+         rows(*conn_, "SELECT TAG_, IDXKEY_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table + "' ORDER BY TAGNUM_"))
       out.push_back(r);
     return out;
   }
@@ -158,6 +159,30 @@ TEST_P(SqlOpening, EntriesWithoutIndexesOpenWithoutOrdersAndStayOpen) {
   EXPECT_EQ(platform::OrdCount(), 0);
   EXPECT_TRUE(registry("M226_DBF").empty());
   EXPECT_EQ(wseque(), 2);
+}
+
+TEST_P(SqlOpening, TheOtherDatabaseOpensOnItsConnectionAndAttachesItsBag) {
+  // RV may come from the other database (the customer group). Its bag there
+  // is taken as made, so it is attached and nothing is created.
+  makeTable("m294_dbf", Value::array({field("C036", "C", 6, 0)}));
+  ABRIR_ARQ("RV", Value("N"), Value("S"));
+  platform::dbCloseAll();
+
+  sql::SR_CONNECTION& other = connectBare();
+  sql::SR_SETACTIVECONNECTION(Value(conn_->nID));
+  platform::memvarSet("V_USAR_ARQ_IMP_EXP_DE_OUTRA_DATABASE", Value("S"));
+  for (const char* s : {"V_FORNECEDOR_IMP_EXP_DE_OUTRA_DATABASE", "V_ITEM_IMP_EXP_DE_OUTRA_DATABASE",
+                        "V_PESSOA_IMP_EXP_DE_OUTRA_DATABASE"})
+    platform::declarePublic(s) = Value("N");
+  platform::declarePublic("V_CLIENTE_IMP_EXP_DE_OUTRA_DATABASE") = Value("S");
+  platform::declarePublic("NCNN_OUTRA_DATABASE") = Value(other.nID);
+  platform::memvarSet("WSEQUE", Value(0));
+
+  ABRIR_ARQ("RV", Value("N"), Value("S"));
+  EXPECT_EQ(sqlarea::dbtest::currentObject().oSql, &other);
+  EXPECT_EQ(orderKeys(), Texts{"C036"});
+  EXPECT_EQ(wseque(), 1);
+  EXPECT_EQ(registry("M294_DBF").size(), 1u);
 }
 
 TEST_P(SqlOpening, AMissingTableIsReportedByItsSqlNameAndEndsTheProgram) {
