@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/catalogue/abrir_arq.hpp"
+#include "app/catalogue/table_opening.hpp"
 #include "catalogue_fixture.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
@@ -125,6 +126,28 @@ TEST_P(SqlOpening, ALaterOpenAttachesTheRegisteredIndexesAndCreatesNone) {
     EXPECT_EQ(indexes(*conn_, "m001_dbf"), onServer);
     platform::dbCloseAll();
   }
+}
+
+TEST_P(SqlOpening, PositionsWithoutAKeyAreSkippedAndTheOthersKeepTheirPositionsTag) {
+  // As EV's list has it (nine positions, two keys known), on US's table:
+  // EV's own keys need synthetic columns on PostgreSQL.
+  makeUsers();
+  TableOpenRequest request;
+  request.attachOnly = Value("N");
+  request.tableBase = "m001";
+  request.alias = "US";
+  request.close = Value("N");
+  request.index = Value("S");
+  request.indexes = {{"m001a", "C001"}, {"m001b", std::nullopt}, {"m001c", "C004+C002"}};
+  ABRIR_FILE(request);
+  EXPECT_EQ(wseque(), 3);
+  const auto reg = registry("M001_DBF");
+  ASSERT_EQ(reg.size(), 2u);
+  EXPECT_EQ(reg[0][0], "01");
+  EXPECT_EQ(reg[1][0], "03");
+  EXPECT_EQ(platform::OrdCount(), 2);
+  EXPECT_EQ(platform::OrdName(Value(2)), "03");
+  EXPECT_EQ(platform::OrdKey(Value(2)), "C004 + C002");
 }
 
 TEST_P(SqlOpening, AnAttachOnlyOpenOfATableWithoutIndexesStillMakesThemAtRow13) {
