@@ -2,8 +2,8 @@
 
 #include "app/shell/export_run.hpp"
 
+#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -73,9 +73,24 @@ struct RunStop {
   platform::Error error;
 };
 
-[[noreturn]] void stopAt(const Position& at, platform::Error e) {
+// The description on one line: the layer's texts carry the failed
+// statement on lines of their own.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+[[noreturn]] void stopAt(const Position& at, platform::Error e, const std::string& cause = {}) {
   const std::string where = at.text();
-  if (!where.empty()) e.description = where + ": " + e.description;
+  e.description = (where.empty() ? std::string() : where + ": ") + cause + oneLine(e.description);
   throw RunStop{std::move(e)};
 }
 
@@ -111,7 +126,7 @@ class ExportRun {
   Value alias_, keyOrder_, key_, description_, found_;
   // The tables already written, by the name they map to: a second file of
   // that name would drop the first one's rows.
-  std::set<std::string> tables_;
+  std::map<std::string, std::string> tables_;  // mapped name -> the file listed
 };
 
 bool ExportRun::readForm() {
@@ -248,7 +263,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     } catch (const platform::Error& e) {
       // A lost session answers every statement with an error: that is no
       // refusal, and nothing more is sent on it.
-      if (!reading && sessionLost()) stopAt(at_, e);
+      if (!reading && sessionLost()) stopAt(at_, e, "sessao com o banco de dados perdida: ");
       sql::SR_ROLLBACKTRANSACTION();
       if (reading) {
         sql::SR_ENDTRANSACTION();
@@ -279,8 +294,8 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
 
   // Files that differ only in letter case map to one table: the second's
   // drop would delete what the first wrote.
-  if (!tables_.insert(name).second) {
-    const std::string text = "Arquivo " + listed + " nao exportado: a tabela de " + name + " ja foi gravada nesta execucao";
+  if (const auto [first, added] = tables_.emplace(name, listed); !added) {
+    const std::string text = "Arquivo " + listed + " nao exportado: mesma tabela de " + first->second;
     G_ERRO(text);
     log_.note(text);
     return;
@@ -293,8 +308,8 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   screen().say(8, 10,
                "Total de Arquivos...: " + countText(static_cast<long long>(count)) +
                    "       Lido.: " + countText(static_cast<long long>(position)));
-  screen().say(9, 10, "Total de Registros..: " + countText(static_cast<long long>(platform::RecCount())) +
-                          std::string(10, ' '));
+  screen().say(
+      9, 10, "Total de Registros..: " + countText(static_cast<long long>(platform::RecCount())) + std::string(10, ' '));
 
   Value structure = platform::dbStruct();
   // A file without entry must not inherit the previous file's key or

@@ -199,16 +199,19 @@ def table_rows(kind, conn, name):
 
 
 def same(ftype, dec, a, b):
-    if ftype == 'C':
+    # The work area writes an empty value as NULL in a nullable column and
+    # drops the trailing blanks of texts: a reader sees NULL as the empty
+    # value of the field's type, and blanks at the end of a text as none.
+    if isinstance(b, (bytes, bytearray)):
+        b = b.decode('cp1252')
+    if ftype in ('C', 'M'):
         return (a or '').rstrip() == (b or '').rstrip()
     if ftype == 'N':
         q = decimal.Decimal(1).scaleb(-dec)
-        return b is not None and decimal.Decimal(str(a)).quantize(q) == decimal.Decimal(str(b)).quantize(q)
+        return decimal.Decimal(str(a or 0)).quantize(q) == decimal.Decimal(str(b or 0)).quantize(q)
     if ftype == 'L':
         # A blank logical is false in the engine that reads it.
         return bool(a) == (b not in (None, False, 0, 'F'))
-    if ftype == 'M':
-        return (a or '') == (b or '')
     return a == b
 
 
@@ -266,6 +269,12 @@ def main():
     elif cmd == 'column':
         for row in table_rows(kind, conn, rest[0]):
             print(row[rest[1].upper()])
+    elif cmd == 'null_dates':
+        # The column's NULLs: a blank DBF date is no date at all.
+        cur.execute('SELECT * FROM %s WHERE 1 = 0' % quote(kind, rest[0]))
+        column = [d[0] for d in cur.description if d[0].upper() == rest[1].upper()][0]
+        cur.execute('SELECT COUNT(*) FROM %s WHERE %s IS NULL' % (quote(kind, rest[0]), quote(kind, column)))
+        print(cur.fetchone()[0])
     elif cmd == 'count':
         cur.execute('SELECT COUNT(*) FROM %s' % quote(kind, rest[0]))
         print(cur.fetchone()[0])
