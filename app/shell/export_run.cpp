@@ -12,6 +12,7 @@
 #include "app/shell/export_log.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
+#include "app/shell/transfer_screen.hpp"
 #include "app/shell/unique_key_lookup.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
@@ -38,17 +39,12 @@ using platform::memvarGet;
 
 namespace {
 
-constexpr std::string_view kGaugeFill = "\xB1";
-constexpr std::string_view kGaugeColour = "R+/N+*";
 constexpr int kSourceArea = 1;
 constexpr int kTargetArea = 2;
 
 con::Console& screen() { return con::console(); }
 
-int connectionNumber() {
-  Value n = memvarGet("NCNN");
-  return n.isNumber() ? static_cast<int>(n.asNumber()) : 0;
-}
+int connectionNumber() { return transferConnection(); }
 
 // Whether the run's session is gone: every statement after this would fail,
 // and a failed INSERT would look like one more refused record.
@@ -286,8 +282,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
 void ExportRun::exportFile(const std::string& listed, std::size_t position, std::size_t count) {
   const std::string name = platform::lower(platform::alltrim(listed));
   at_ = {name, 0};
-  G_GAUGE(17, 20, kGaugeFill, memvarGet("VCOR_PADRAO").textOr(""), kGaugeColour, static_cast<double>(position),
-          static_cast<double>(count));
+  transferGauge(position, count);
   useColour("VCOR_MENU");
   screen().say(7, 10, "Exportando Arquivo..: " + name + std::string(15, ' '));
   screen().say(13, 10, name + std::string(15, ' '));
