@@ -88,15 +88,16 @@ def tsv(kind, v):
 
 def scripts(kind, folder, out):
     rows = live(folder)
-    cols = ', '.join(q(kind, n) for n in NAMES)
+    # The deleted flag as the program writes it: MariaDB's column has no default.
+    cols = ', '.join(q(kind, n.lower()) for n in NAMES + ['sr_deleted'])
     table = q(kind, 'm001_dbf')
     with open(out + '.sql', 'w', encoding='latin1') as f:
         for r in rows:
             f.write('BEGIN;\nINSERT INTO %s (%s) VALUES (%s);\nCOMMIT;\n' %
-                    (table, cols, ', '.join(literal(kind, r[n]) for n in NAMES)))
+                    (table, cols, ', '.join([literal(kind, r[n]) for n in NAMES] + ["' '"])))
     with open(out + '.tsv', 'w', encoding='latin1', newline='') as f:
         for r in rows:
-            f.write('\t'.join(tsv(kind, r[n]) for n in NAMES) + '\n')
+            f.write('\t'.join([tsv(kind, r[n]) for n in NAMES] + [' ']) + '\n')
     with open(out + '.load.sql', 'w') as f:
         if kind == 'pg':
             f.write("\\copy %s (%s) FROM '%s.tsv'\n" % (table, cols, out))
