@@ -58,10 +58,10 @@ TEST(ExportFiles, LogHoldsTheSkippedFilesThenOneBlockPerFileThenAFinalLineEnd) {
                             "Nao Achou o Arquivo \"b.dbf\" no Vorel, Exportar o Arquivo\r\n"
                             " \r\n" +
                             rule + "\r\n-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US\r\n" + rule + "\r\n" +
-                            header + "\r\n" + refusedLine(2, "0001", "C001") + "\r\n" +
-                            refusedLine(5, "0004", "C001") + "\r\n" + rule + "\r\n \r\n \r\n" + rule +
-                            "\r\n-> Arquivo.: m226.dbf-  -  Alias.: CG\r\n" + rule + "\r\n" + header + "\r\n" +
-                            refusedLine(9, "recno()-9", "") + "\r\n" + rule + "\r\n \r\n\r\n");
+                            header + "\r\n" + refusedLine(2, "0001", "C001") + "\r\n" + refusedLine(5, "0004", "C001") +
+                            "\r\n" + rule + "\r\n \r\n \r\n" + rule + "\r\n-> Arquivo.: m226.dbf-  -  Alias.: CG\r\n" +
+                            rule + "\r\n" + header + "\r\n" + refusedLine(9, "recno()-9", "") + "\r\n" + rule +
+                            "\r\n \r\n\r\n");
   EXPECT_EQ(log.durationText("01:02:03", "04:05:06"), "Hora Inicial.: 01:02:03     Hora Final...: 04:05:06\r\n");
 }
 

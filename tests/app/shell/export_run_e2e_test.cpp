@@ -58,9 +58,10 @@ class ExportInATerminal : public ::testing::TestWithParam<DbKind> {
   // The SQL client of the server, one value per line.
   std::string client(const std::string& query) {
     if (pg())
-      return vorel::test::output("PGPASSWORD=" + vorel::test::quoted(server_.password) + " psql -At -h " + server_.host + " -p " +
-                                 std::to_string(server_.port) + " -U " + vorel::test::quoted(server_.user) + " -d " +
-                                 vorel::test::quoted(server_.database) + " -c " + vorel::test::quoted(query));
+      return vorel::test::output("PGPASSWORD=" + vorel::test::quoted(server_.password) + " psql -At -h " +
+                                 server_.host + " -p " + std::to_string(server_.port) + " -U " +
+                                 vorel::test::quoted(server_.user) + " -d " + vorel::test::quoted(server_.database) +
+                                 " -c " + vorel::test::quoted(query));
     return vorel::test::output("mariadb -N -B -h " + server_.host + " -P " + std::to_string(server_.port) + " -u " +
                                vorel::test::quoted(server_.user) + " -p" + vorel::test::quoted(server_.password) + " " +
                                vorel::test::quoted(server_.database) + " -e " + vorel::test::quoted(query));
@@ -110,10 +111,10 @@ class ExportInATerminal : public ::testing::TestWithParam<DbKind> {
 
 TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIsLeftBlank) {
   const vorel::test::CurrentFolder in(dir());
-  vorel::test::writeVorelIni(std::string(vorel::app::kVorelIniMarker) +
-                             vorel::test::iniRecord(pg() ? "P" : "M", server_.user, "", server_.database,
-                                                    server_.host + ";PRT=" + std::to_string(server_.port) +
-                                                        ";PWD=" + server_.password));
+  vorel::test::writeVorelIni(
+      std::string(vorel::app::kVorelIniMarker) +
+      vorel::test::iniRecord(pg() ? "P" : "M", server_.user, "", server_.database,
+                             server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password));
   std::vector<std::string> seen;
   std::string cmdline;
   const std::string status = run(dir(), " EXP", seen, cmdline);
@@ -123,8 +124,7 @@ TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIs
   EXPECT_EQ(client("SELECT COUNT(*) FROM m226_dbf"), "2");
   EXPECT_EQ(client("SELECT c001 FROM m001_dbf ORDER BY sr_recno"), "0001\n0004\n0006");
   bool log = false;
-  for (const auto& e : fs::directory_iterator(dir()))
-    log = log || e.path().filename().string().rfind("vorel2", 0) == 0;
+  for (const auto& e : fs::directory_iterator(dir())) log = log || e.path().filename().string().rfind("vorel2", 0) == 0;
   EXPECT_TRUE(log) << "the refused records' log";
   expectBlankEnd(tmux_->screen());
   expectNoPassword(dir(), seen);
@@ -133,9 +133,9 @@ TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIs
 TEST_P(ExportInATerminal, WithArgumentsThePasswordIsGoneFromTheProcessList) {
   std::vector<std::string> seen;
   std::string cmdline;
-  const std::string arguments = std::string(" EXP ") + (pg() ? "P " : "M ") + vorel::test::quoted(server_.host + ";PRT=" +
-                                                                                      std::to_string(server_.port)) +
-                                " " + vorel::test::quoted(server_.database) + " " + vorel::test::quoted(server_.user) + " " +
+  const std::string arguments = std::string(" EXP ") + (pg() ? "P " : "M ") +
+                                vorel::test::quoted(server_.host + ";PRT=" + std::to_string(server_.port)) + " " +
+                                vorel::test::quoted(server_.database) + " " + vorel::test::quoted(server_.user) + " " +
                                 vorel::test::quoted(server_.password);
   const std::string status = run(dir() / "big", arguments, seen, cmdline);
   ASSERT_NE(status, "") << "the program did not end";

@@ -39,12 +39,11 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   EXPECT_FALSE(fs::exists("error.log"));
 
   // The log as it is read: one block per file with refusals, in file order.
-  EXPECT_EQ(readBytes(kLogFile),
-            block("-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US",
-                  {line(2, "0001", "C001"), line(5, "0004", "C001"), line(8, "0006", "C001")}) +
-                block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG",
-                      {line(2, "recno()-2", "")}) +
-                "\r\n");
+  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US",
+                                       {line(2, "0001", "C001"), line(5, "0004", "C001"), line(8, "0006", "C001")}) +
+                                     block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG",
+                                           {line(2, "recno()-2", "")}) +
+                                     "\r\n");
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
 
   // Every live record is a row or a refusal, nothing else; the deleted
