@@ -5,6 +5,7 @@
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/backup_menu.hpp"
 #include "app/shell/connection_dialog.hpp"
+#include "app/shell/export_run.hpp"
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/startup_connection.hpp"
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
   app::registerShellFunctions();
   app::installStartupConnection();
   app::installImportRun();
+  app::installExportRun();
   app::installConnectionDialog();
   app::installBackupMenu();
   try {

@@ -8,6 +8,7 @@
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
 #include "platform/table/db_functions.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
 
 namespace vorel::app {
 
@@ -35,6 +36,40 @@ constexpr std::pair<std::string_view, std::string_view> kOtherDatabaseGroups[] =
     {"V_ITEM_IMP_EXP_DE_OUTRA_DATABASE", "IT-GU-GI-UD-FB-ST-DV-SG-A2"},
     {"V_PESSOA_IMP_EXP_DE_OUTRA_DATABASE", "VE-ET-PS-DO-VS-R8"},
 };
+
+// The tag of the index at a position of the list (from 1): "01" ... "10".
+std::string positionTag(std::size_t position) {
+  return std::string(1, static_cast<char>('0' + position / 10)) + static_cast<char>('0' + position % 10);
+}
+
+// The SQL storage: the table in the next free area through the SQL
+// work-area driver, then its orders. The bag counts as there when the table's indexes are registered:
+// a bag has no table of its own on the server, so probing one would never
+// find it and a table with its indexes made would open without orders.
+void openInBag(const TableOpenRequest& request, const std::string& table, bool otherDatabase) {
+  const std::string driver = memvarGet("VSQLAREA_DBFCDX").textOr("SQLAREA");
+  const int connection = otherDatabase ? static_cast<int>(memvarGet("NCNN_OUTRA_DATABASE").numberOr(0)) : 0;
+  platform::dbSelectArea(0);
+  platform::dbUseArea(false, driver, table, request.alias, !isS(request.exclusive), false, {}, connection);
+  if (request.indexes.empty()) return;
+
+  const std::string bag = table + "_x";
+  if (otherDatabase || sql::SR_LISTINDEX(Value(table)).len() > 0) {
+    platform::OrdListAdd(bag);
+    return;
+  }
+  for (std::size_t i = 0; i < request.indexes.size(); ++i) {
+    const CatalogueIndex& ix = request.indexes[i];
+    // A position whose key the catalogue lacks cannot be made; the ones
+    // after it keep their position's tag, as the ERP's own bags have them.
+    if (!ix.key) continue;
+    if (!isN(request.showMessages)) M_ABREAR(2);
+    platform::OrderCondition condition;
+    condition.startRecord = platform::RecNo();
+    platform::OrdCondSet(condition);
+    platform::OrdCreate(bag, positionTag(i + 1), *ix.key, platform::compileBlock(*ix.key));
+  }
+}
 
 }  // namespace
 
@@ -108,9 +143,7 @@ void ABRIR_FILE(TableOpenRequest request) {
     platform::memvarSet("W_ARRAY_COM_OS_INDICES", indexRows(request.indexes));
     return;
   }
-  // The SQL storage opens with SR_EXISTTABLE, SR_LISTINDEX and the orders of
-  // the SQL work area, whose index emulation is not built yet.
-  if (memvarGet("VLINUXBD").logicalOr(false)) unsupported("opening ERP tables in the SQL storage");
+  const bool sqlStorage = memvarGet("VLINUXBD").logicalOr(false);
 
   if (!isS(request.index)) request.index = Value("N");
   if (isS(request.attachOnly))
@@ -118,25 +151,28 @@ void ABRIR_FILE(TableOpenRequest request) {
   else if (!isN(request.showMessages))
     M_ABREAR(1);
 
-  const std::string& table = request.tableBase;
-  if (!otherDatabase && !platform::fileExists(table + ".dbf")) {
+  const std::string table = sqlStorage ? request.tableBase + "_dbf" : request.tableBase;
+  if (!otherDatabase && !(sqlStorage ? sql::SR_EXISTTABLE(Value(table)) : platform::fileExists(table + ".dbf"))) {
     FIM(table);
     return;  // only when an installed exit hook lets the run go on
   }
 
-  if (memvarGet("VRDDCDX").logicalOr(false))
+  if (sqlStorage) {
+    openInBag(request, table, otherDatabase);
+  } else if (memvarGet("VRDDCDX").logicalOr(false)) {
     unsupported("DBF storage with one compound index bag per table (no such driver)");
-
-  platform::dbSelectArea(0);
-  if (!request.indexes.empty()) {
-    TableOpenRequest ntx = request;
-    if (isS(request.attachOnly)) {
-      ntx.close = Value("N");
-      ntx.index = Value("N");
-    }
-    CRIAR_INDICES_NTX(ntx, "");
   } else {
-    platform::dbUseArea(false, {}, table, request.alias, true);
+    platform::dbSelectArea(0);
+    if (!request.indexes.empty()) {
+      TableOpenRequest ntx = request;
+      if (isS(request.attachOnly)) {
+        ntx.close = Value("N");
+        ntx.index = Value("N");
+      }
+      CRIAR_INDICES_NTX(ntx, "");
+    } else {
+      platform::dbUseArea(false, {}, table, request.alias, true);
+    }
   }
 
   if (isS(request.close)) A1_CLOS_(request.alias);

@@ -5,9 +5,12 @@
 // Three kinds of storage, chosen by the shared variables: SQL tables
 // (VLINUXBD true), DBF files with one compound bag per table (VLINUXBD
 // false, VRDDCDX true) and DBF files with one NTX file per index (both
-// false). Only the last is built so far: the SQL storage waits for index
-// emulation in the SQL work area, and the one-bag kind needs a compound-bag
-// driver that the platform does not have; both raise a clear error.
+// false). The one-bag kind needs a compound-bag driver that the platform
+// does not have: it raises a clear error.
+//
+// In the SQL storage the table mNNN_dbf gets its orders as tags "01" ...
+// "10" of the bag mNNN_dbf_x: attached when the table's indexes are
+// registered already, created from the entry's list otherwise.
 
 #include <string>
 #include <string_view>

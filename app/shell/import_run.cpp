@@ -12,6 +12,7 @@
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
+#include "app/shell/transfer_screen.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
 #include "platform/dbf/table_replacement.hpp"
@@ -38,9 +39,6 @@ using platform::memvarGet;
 namespace {
 
 constexpr std::string_view kEcfFolder = "ecf";
-// The gauge's fill: a medium shade block in the console's code page.
-constexpr std::string_view kGaugeFill = "\xB1";
-constexpr std::string_view kGaugeColour = "R+/N+*";
 
 enum class Mode { FixedList, AllTables, OneTable };
 
@@ -53,10 +51,7 @@ con::Console& screen() { return con::console(); }
 
 bool textIs(const Value& v, std::string_view text) { return v.isText() && v.asText() == text; }
 
-int connectionNumber() {
-  Value n = memvarGet("NCNN");
-  return n.isNumber() ? static_cast<int>(n.asNumber()) : 0;
-}
+int connectionNumber() { return transferConnection(); }
 
 // The one-table form; empty when the user left it with Escape.
 std::optional<std::string> readTableName() {
@@ -275,8 +270,7 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
   bool failed = false;
   for (std::size_t i = 0; i < count; ++i) {
     const std::string& entry = entries[i];
-    G_GAUGE(17, 20, kGaugeFill, memvarGet("VCOR_PADRAO").asText(), kGaugeColour, static_cast<double>(i + 1),
-            static_cast<double>(count));
+    transferGauge(i + 1, count);
     if (mode == Mode::AllTables && platform::upper(platform::left(entry, 2)) == "SR") continue;
     // A listing that names a table twice copies it once.
     if (mode == Mode::AllTables && !namesSeen.insert(entry).second) continue;

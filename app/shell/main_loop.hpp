@@ -15,7 +15,9 @@ using platform::Value;
 void MAIN(const std::vector<Value>& args);
 
 // The arguments of the command line that MAIN receives: those beginning
-// "//" are the platform's own switches and are left out.
+// "//" are the platform's own switches and are left out. The password of an
+// export start (`EXP type host database user password`) is wiped from argv
+// once copied, so that the process list does not show it.
 std::vector<Value> programArguments(int argc, char** argv);
 
 // UPLOAD(CBASEDIR, CPREFIX, CDRIVER): the main loop; reads W_EXP_DBF and

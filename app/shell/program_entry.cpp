@@ -1,6 +1,8 @@
 // MAIN: the shared variables and settings of a run, the start-up connection
 // and the hand-over to the main loop.
 
+#include <cstring>
+
 #include "app/shell/main_loop.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
@@ -21,6 +23,9 @@ std::vector<Value> programArguments(int argc, char** argv) {
     std::string_view a = argv[i];
     if (a.substr(0, 2) == "//") continue;
     args.emplace_back(std::string(a));
+    // EXP's sixth argument is the database password: once copied it is wiped
+    // from the argument memory, which the process list shows to everyone.
+    if (args.size() == 6 && platform::upper(args[0].asText()) == "EXP") std::memset(argv[i], 0, a.size());
   }
   return args;
 }

@@ -59,10 +59,14 @@ class MemoryBackend : public Backend {
   // Called each time the program waits for a key, with the screen as it
   // stands then (a message that is up only during a wait can be read here).
   std::function<void(const Screen&)> onWait;
+  // Called each time the screen is shown, with the screen as it stands then
+  // (progress texts that the next one overwrites can be read here).
+  std::function<void(const Screen&)> onPresent;
 
   void present(Screen& screen, Present) override {
     screen.clearDirty();
     shown_ = &screen;
+    if (onPresent) onPresent(screen);
   }
   int readKey(int timeoutMs) override;
   int pollKey() override;

@@ -79,11 +79,10 @@ int PlainBackend::readKey(int timeoutMs) {
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (eof_) {
-      // Nobody will type any more: a wait for ever would never end, so it
-      // ends as Escape does; a timed wait still takes its time.
-      if (timeoutMs < 0) return key::Esc;
-      sleepMs(timeoutMs);
-      return 0;
+      // Nobody will type any more: every wait for a key ends at once as
+      // Escape does, a timed one too (an unattended run would otherwise sit
+      // out each of them in full). A mere look at the keyboard finds none.
+      return timeoutMs == 0 ? 0 : key::Esc;
     }
     int left = timeoutMs;
     if (timeoutMs > 0) {

@@ -109,6 +109,14 @@ std::string errorReport(const Error& e) {
   return r;
 }
 
+void exitProgram(int code) {
+  setErrorLevel(code);
+  if (gExitHook)
+    gExitHook(code);
+  else
+    std::exit(code);
+}
+
 ErrorChoice handleError(const Error& e) {
   ErrorChoice c = ErrorChoice::Quit;
   try {

@@ -48,6 +48,10 @@ ErrorPresenter* setErrorPresenter(ErrorPresenter* p);
 using ExitHook = std::function<void(int)>;
 ExitHook setExitHook(ExitHook hook);
 
+// Ends the program with `code` through the exit hook (std::exit without
+// one), after setting the error level to it.
+void exitProgram(int code);
+
 // The report Quit appends to error.log (one block per error, CRLF lines).
 std::string errorReport(const Error& e);
 

@@ -235,6 +235,9 @@ class SR_CONNECTION : public platform::Object {
   // library's insert id, or the value a RETURNING clause gave), read before
   // FreeStatement; none when the statement gave none.
   virtual std::optional<long long> InsertedNumber() { return std::nullopt; }
+  // True once the server or the network ended the session: every further
+  // statement fails, so a failure tells nothing about the statement itself.
+  virtual bool sessionLost() { return false; }
 
   // --- members ---------------------------------------------------------
   // While true, Exec and Execute send nothing and answer 0 (process-wide).

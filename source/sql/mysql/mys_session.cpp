@@ -1,5 +1,7 @@
 #include "source/sql/mysql/mys_session.hpp"
 
+#include <errmsg.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -338,5 +340,11 @@ int MYSROLLBACK(MysSession& s) {
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s) { return s ? s->affectedRows : 0; }
 
 std::uint64_t MYSINSERTID(const MysSession* s) { return s ? s->insertId : 0; }
+
+bool MYSSESSIONLOST(const MysSession* s) {
+  if (!s || !s->client) return true;
+  const unsigned err = mysql_errno(s->client.get());
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST;
+}
 
 }  // namespace vorel::sql

@@ -85,6 +85,9 @@ int MYSCOMMIT(MysSession& s);
 int MYSROLLBACK(MysSession& s);
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s);
 std::uint64_t MYSINSERTID(const MysSession* s);
+// The last call found the server gone (the session was killed, the server
+// stopped or the network broke): the session cannot be used again.
+bool MYSSESSIONLOST(const MysSession* s);
 
 // The description of one column from the client library's field data; used
 // by MYSQUERYATTR and testable on its own.

@@ -126,4 +126,6 @@ std::optional<long long> SR_MYSQL::InsertedNumber() {
   return static_cast<long long>(id);
 }
 
+bool SR_MYSQL::sessionLost() { return MYSSESSIONLOST(session_.get()); }
+
 }  // namespace vorel::sql

@@ -27,6 +27,7 @@ class SR_MYSQL : public SR_CONNECTION {
   int KillConnectionID(long long id) override;
   long long GetAffectedRows() override;
   std::optional<long long> InsertedNumber() override;
+  bool sessionLost() override;
 
   bool connected() const { return static_cast<bool>(session_); }
 

@@ -189,4 +189,6 @@ std::optional<long long> SR_PGS::InsertedNumber() {
   return n;
 }
 
+bool SR_PGS::sessionLost() { return PGSSTATUS(session_.get()) != 0; }
+
 }  // namespace vorel::sql

@@ -27,6 +27,7 @@ class SR_PGS : public SR_CONNECTION {
   int MoreResults() override { return -1; }
   long long GetAffectedRows() override;
   std::optional<long long> InsertedNumber() override;
+  bool sessionLost() override;
 
   // The connect text as the layer shows it: keywords and values without the
   // password (libpq receives them as separate parameters).

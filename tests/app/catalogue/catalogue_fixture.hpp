@@ -14,19 +14,25 @@
 
 namespace vorel::app::testing {
 
+// The shared variables the program sets for the catalogue; sqlStorage
+// chooses VLINUXBD (else the DBF storage with one index file per index).
+inline void declareCatalogueVariables(bool sqlStorage) {
+  platform::declarePublic("V_USAR_ARQ_IMP_EXP_DE_OUTRA_DATABASE") = Value("N");
+  platform::declarePublic("V_RET_DADOS_INDICES_DA_TABELA") = Value("N");
+  platform::declarePublic("WPAR_IMET") = Value(1);
+  platform::declarePublic("WSEQUE") = Value(0);
+  platform::declarePublic("VSQLAREA_DBFCDX") = Value("SQLAREA");
+  platform::declarePublic("VLINUXBD") = Value(sqlStorage);
+  platform::declarePublic("VRDDCDX") = Value(false);
+}
+
 struct CatalogueTest : ScreenTest {
   ProgramExitScope exit;
 
   void SetUp() override {
     ScreenTest::SetUp();
     platform::registerDbfntxDriver();
-    platform::declarePublic("V_USAR_ARQ_IMP_EXP_DE_OUTRA_DATABASE") = Value("N");
-    platform::declarePublic("V_RET_DADOS_INDICES_DA_TABELA") = Value("N");
-    platform::declarePublic("WPAR_IMET") = Value(1);
-    platform::declarePublic("WSEQUE") = Value(0);
-    platform::declarePublic("VSQLAREA_DBFCDX") = Value("SQLAREA");
-    platform::declarePublic("VLINUXBD") = Value(false);
-    platform::declarePublic("VRDDCDX") = Value(false);
+    declareCatalogueVariables(false);
   }
   void TearDown() override {
     platform::dbCloseAll();

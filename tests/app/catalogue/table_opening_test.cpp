@@ -213,25 +213,17 @@ TEST_F(TableOpening, ProgressMessagesStandOnTheStatusLineOrAtRow13) {
   }
 }
 
-TEST_F(TableOpening, StoragesNotBuiltYetRaiseAClearError) {
+TEST_F(TableOpening, TheOneBagDbfStorageRaisesAClearError) {
   platform::writeFile("m001.dbf", "");  // never read: the error comes first
-  struct Case {
-    bool sql;
-    bool oneBag;
-    const char* says;
-  } cases[] = {{true, false, "SQL storage"}, {false, true, "one compound index bag"}};
-  for (const auto& c : cases) {
-    platform::memvarSet("VLINUXBD", Value(c.sql));
-    platform::memvarSet("VRDDCDX", Value(c.oneBag));
-    try {
-      ABRIR_ARQ("US", Value("N"), Value("S"));
-      ADD_FAILURE() << c.says;
-    } catch (const platform::Error& e) {
-      EXPECT_EQ(e.genCode, platform::gen::Unsupported);
-      EXPECT_NE(e.description.find(c.says), std::string::npos) << e.description;
-    }
-    EXPECT_FALSE(platform::Used());
+  platform::memvarSet("VRDDCDX", Value(true));
+  try {
+    ABRIR_ARQ("US", Value("N"), Value("S"));
+    ADD_FAILURE() << "opened";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.genCode, platform::gen::Unsupported);
+    EXPECT_NE(e.description.find("one compound index bag"), std::string::npos) << e.description;
   }
+  EXPECT_FALSE(platform::Used());
 }
 
 TEST_F(TableOpening, TheOtherDatabaseNeedsTheRunTheEntryAndAGroupThatListsTheAlias) {

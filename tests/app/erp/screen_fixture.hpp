@@ -18,16 +18,20 @@ namespace vorel::app::testing {
 
 namespace con = platform::console;
 
+// Fresh memvars and settings, the application's functions registered and
+// its colours set, as the program has them before its first screen.
+inline void freshRunTime() {
+  platform::resetMemvars();
+  platform::resetSettings();
+  registerShellFunctions();
+  setShellColours();
+  platform::setSetting(platform::Set::Escape, Value(true));
+}
+
 struct ScreenTest : ::testing::Test {
   con::ConsoleScope scope;
 
-  void SetUp() override {
-    platform::resetMemvars();
-    platform::resetSettings();
-    registerShellFunctions();
-    setShellColours();
-    platform::setSetting(platform::Set::Escape, Value(true));
-  }
+  void SetUp() override { freshRunTime(); }
   void TearDown() override {
     con::clearGets();
     platform::resetMemvars();

@@ -130,6 +130,23 @@ TEST_F(Entry, ConnectionArgumentsArriveInOrderAndMissingOnesAreNil) {
   EXPECT_EQ(passed[1].asText(), "/x");
 }
 
+TEST_F(Entry, ThePasswordOfAnExportStartIsWipedFromTheArgumentMemoryOnceRead) {
+  char prog[] = "sqlvorel", exp[] = "exp", sw[] = "//INFO", type[] = "P", host[] = "h", db[] = "d", user[] = "u",
+       password[] = "s3cret", extra[] = "x";
+  char* argv[] = {prog, exp, sw, type, host, db, user, password, extra, nullptr};
+  auto passed = programArguments(9, argv);
+  ASSERT_EQ(passed.size(), 7u);
+  EXPECT_EQ(passed[5].asText(), "s3cret");
+  EXPECT_EQ(std::string(password, sizeof password), std::string(sizeof password, '\0'));
+  EXPECT_STREQ(user, "u");
+  EXPECT_STREQ(extra, "x");
+  // Only an export start carries a password there.
+  char other[] = "imp", keep[] = "s3cret";
+  char* argv2[] = {prog, other, type, host, db, user, keep, nullptr};
+  programArguments(7, argv2);
+  EXPECT_STREQ(keep, "s3cret");
+}
+
 TEST_F(Entry, ConnectionLineNamesTheDatabaseByTheSameTestAsTheConnection) {
   struct Case {
     const char* type;

@@ -94,3 +94,16 @@ TEST(PlainBackend, KeysComeFromStandardInputAndItsEndCountsAsEscape) {
   EXPECT_EQ(con.inkey(0), key::Esc);
   EXPECT_EQ(con.inkeyNow(), 0);
 }
+
+TEST(PlainBackend, OnceInputHasEndedATimedWaitEndsAtOnceAsEscape) {
+  Redirect in(STDIN_FILENO);
+  in.write("S");
+  in.closeWriteEnd();
+  Console con(makePlainBackend());
+  EXPECT_EQ(con.inkey(15), 'S');
+  // Nobody can press a key any more: a wait of 15 seconds answers Escape
+  // instead of sitting the time out; a look at the keyboard finds nothing.
+  EXPECT_EQ(con.inkey(15), key::Esc);
+  EXPECT_EQ(con.inkey(0.5), key::Esc);
+  EXPECT_EQ(con.inkeyNow(), 0);
+}

@@ -1,0 +1,89 @@
+#include "app/shell/export_log.hpp"
+
+#include <cstdio>
+
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
+
+namespace vorel::app {
+
+namespace {
+
+constexpr std::string_view kCrLf = "\r\n";
+
+void line(std::string& out, std::string_view text) {
+  out += text;
+  out += kCrLf;
+}
+
+}  // namespace
+
+std::string exportStamp(platform::Timestamp at) {
+  const int minutes = at.millis / 60000;
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d%02d", (minutes / 60) % 100, minutes % 60);
+  return platform::dtos(platform::Date{at.julian}) + "_" + hhmm;
+}
+
+std::string exportLogName(platform::Timestamp end) { return "vorel" + exportStamp(end) + ".log"; }
+std::string exportDurationName(platform::Timestamp end) { return "duracao_" + exportStamp(end) + ".txt"; }
+
+std::string refusedLine(long long recno, const std::string& keyValue, const std::string& keyExpression) {
+  std::string out = platform::padl(std::to_string(recno), 10) + "   " + keyValue;
+  out += keyValue.size() < 40 ? std::string(40 - keyValue.size(), ' ') : std::string(3, ' ');
+  return out + keyExpression;
+}
+
+void ExportLog::skipped(const std::string& question) {
+  if (skipped_.empty()) {
+    line(skipped_, " ");
+    line(skipped_, "Arquivos Nao Exportados, nao sao do vorel");
+    line(skipped_, std::string(42, '-'));
+  }
+  line(skipped_, question);
+}
+
+void ExportLog::refused(const std::string& file, const std::string& description, const std::string& alias,
+                        long long recno, const std::string& keyValue, const std::string& keyExpression) {
+  if (!fileOpen_) {
+    fileOpen_ = true;
+    line(refused_, " ");
+    line(refused_, std::string(76, '-'));
+    line(refused_, "-> Arquivo.: " + file + "-" + description + "  -  Alias.: " + alias);
+    line(refused_, std::string(76, '-'));
+    line(refused_, "     Linha   Conteudo Duplicado                      Campo da Chave               ");
+  }
+  line(refused_, refusedLine(recno, keyValue, keyExpression));
+}
+
+void ExportLog::endFile() {
+  if (!fileOpen_) return;
+  fileOpen_ = false;
+  line(refused_, std::string(76, '-'));
+  line(refused_, " ");
+}
+
+void ExportLog::note(const std::string& text) {
+  line(refused_, " ");
+  line(refused_, text);
+}
+
+std::string ExportLog::text() const {
+  std::string out = skipped_ + refused_;
+  if (fileOpen_) {
+    // A run that stopped inside a file still closes that file's block.
+    line(out, std::string(76, '-'));
+    line(out, " ");
+  }
+  if (!stopped_.empty()) line(out, stopped_);
+  return out + std::string(kCrLf);
+}
+
+std::string ExportLog::durationText(const std::string& start, const std::string& end) const {
+  std::string out;
+  line(out, "Hora Inicial.: " + start + "     Hora Final...: " + end);
+  if (!stopped_.empty()) line(out, stopped_);
+  return out;
+}
+
+}  // namespace vorel::app

@@ -1,0 +1,429 @@
+// EXPORTAR: the export run, unattended or interactive.
+
+#include "app/shell/export_run.hpp"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/catalogue/abrir_arq.hpp"
+#include "app/erp/screen_helpers.hpp"
+#include "app/shell/export_log.hpp"
+#include "app/shell/screen_keeper.hpp"
+#include "app/shell/shell_services.hpp"
+#include "app/shell/transfer_screen.hpp"
+#include "app/shell/unique_key_lookup.hpp"
+#include "platform/console/console.hpp"
+#include "platform/console/get.hpp"
+#include "platform/error/error_handler.hpp"
+#include "platform/expr/expr.hpp"
+#include "platform/memvar/memvar.hpp"
+#include "platform/os/directory.hpp"
+#include "platform/os/file.hpp"
+#include "platform/os/process.hpp"
+#include "platform/table/db_functions.hpp"
+#include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/transactions.hpp"
+
+namespace vorel::app {
+
+namespace con = platform::console;
+using platform::memvarGet;
+
+namespace {
+
+constexpr int kSourceArea = 1;
+constexpr int kTargetArea = 2;
+
+con::Console& screen() { return con::console(); }
+
+int connectionNumber() { return transferConnection(); }
+
+// Whether the run's session is gone: every statement after this would fail,
+// and a failed INSERT would look like one more refused record.
+bool sessionLost() {
+  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  return !c || c->sessionLost();
+}
+
+// Where the run stands, for the line that says where it stopped.
+struct Position {
+  std::string file;
+  long long record = 0;  // the DBF's record number; 0 outside the copy
+  std::string text() const {
+    if (file.empty()) return {};
+    return "arquivo " + file + (record > 0 ? ", registro " + std::to_string(record) : std::string());
+  }
+};
+
+// An error that ends the run: it leaves for the default handler once both
+// files are written.
+struct RunStop {
+  platform::Error error;
+};
+
+// The description on one line: the layer's texts carry the failed
+// statement on lines of their own.
+std::string oneLine(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
+    if (!blank)
+      out += c;
+    else if (!out.empty() && out.back() != ' ')
+      out += ' ';
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+[[noreturn]] void stopAt(const Position& at, platform::Error e, const std::string& cause = {}) {
+  const std::string where = at.text();
+  e.description = (where.empty() ? std::string() : where + ": ") + cause + oneLine(e.description);
+  throw RunStop{std::move(e)};
+}
+
+class ExportRun {
+ public:
+  ExportRun(bool unattended, const ExportHooks& hooks) : unattended_(unattended), hooks_(hooks) {}
+  void run();
+
+ private:
+  bool readForm();
+  bool checkStructures(const std::vector<std::string>& files);
+  void exportFile(const std::string& listed, std::size_t position, std::size_t count);
+  bool keepExisting(const std::string& name);
+  void copyRecords(const std::string& name, const std::string& target);
+  std::string keyValue(const std::optional<platform::CompiledExpr>& key, long long recno) const;
+  void finish(const std::string& stopLine);
+  void writeRunFile(const std::string& name, const std::string& text);
+  platform::Timestamp now() const { return hooks_.clock ? hooks_.clock() : platform::now(); }
+  bool ask(const std::string& question) { return unattended_ || G_CONF(question); }
+
+  bool unattended_;
+  const ExportHooks& hooks_;
+  std::string mask_ = "*.dbf";
+  std::string indexFlag_ = "S";
+  bool logFlag_ = true;
+  std::string sameForAll_ = " ";
+  std::string overwrite_ = " ";
+  ExportLog log_;
+  std::string start_;
+  Position at_;
+  // The lookup's results, kept from one file to the next as the Part's
+  // variables are, except where each lookup resets them.
+  Value alias_, keyOrder_, key_, description_, found_;
+  // The tables already written, by the name they map to: a second file of
+  // that name would drop the first one's rows.
+  std::map<std::string, std::string> tables_;  // mapped name -> the file listed
+};
+
+bool ExportRun::readForm() {
+  G_TELA("SqlVorel - Modulo para Exportar DBF's para Banco de Dados", "Vorel");
+  G_LIMPA();
+  G_BARHLP(1);
+  useColour("VCOR_PADRAO");
+  Value mask(platform::padr(mask_, 12));
+  Value index(indexFlag_);
+  const std::string maskLabel = "Arquivo(s).....:";
+  const std::string indexLabel = "Indexar Arquivo(s) ? (S/N).:";
+  screen().say(6, 5, maskLabel);
+  screen().say(7, 5, indexLabel);
+  con::GetField maskField = con::getField(6, 5 + static_cast<int>(maskLabel.size()) + 1, mask, {}, "WARQ");
+  maskField.valid = [&mask] { return G_CONSTR(Value(platform::alltrim(mask.asText()))); };
+  con::GetField indexField = con::getField(7, 5 + static_cast<int>(indexLabel.size()) + 1, index, "!", "WINDEXAR");
+  indexField.valid = [&index] { return G_CONSTR(Value(platform::alltrim(index.asText()))); };
+  con::addGet(std::move(maskField));
+  con::addGet(std::move(indexField));
+  con::readModal();
+  if (screen().lastKey() == con::key::Esc) return false;
+  mask_ = platform::alltrim(mask.asText());
+  indexFlag_ = platform::upper(platform::alltrim(index.asText()));
+  return true;
+}
+
+// Every file's fields against each other before anything is touched: a
+// table made from a structure with a name twice would fail half-way.
+bool ExportRun::checkStructures(const std::vector<std::string>& files) {
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    platform::dbSelectArea(kSourceArea);
+    platform::dbUseArea(false, "DBFNTX", files[i], "arq_orig", true, true);
+    useColour("VCOR_MENU");
+    screen().say(12, 10, "Verificando Estrutura do Arquivo.: " + files[i] + std::string(10, ' '));
+    screen().say(13, 10,
+                 "Total de Arquivos...: " + countText(static_cast<long long>(files.size())) +
+                     "       Lido.: " + countText(static_cast<long long>(i + 1)));
+    const Value structure = platform::dbStruct();
+    std::optional<std::string> twice;
+    for (std::size_t a = 1; a <= structure.len() && !twice; ++a)
+      for (std::size_t b = 1; b <= structure.len() && !twice; ++b)
+        if (a != b && structure.at(a).at(1).asText() == structure.at(b).at(1).asText())
+          twice = structure.at(a).at(1).asText();
+    platform::dbCloseArea();
+    if (twice) {
+      const std::string text = "Erro no Arquivo.: \"" + files[i] + "\", Tem o Campo \"" + *twice + "\" Duplicado.";
+      screen().say(9, 8, text);
+      G_ERRO(text);
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 6.2: true when the file is passed over because its table stays.
+bool ExportRun::keepExisting(const std::string& name) {
+  if (!sql::SR_EXISTTABLE(Value(name), Value(), Value(connectionNumber()))) return false;
+  if (sameForAll_ == "S") {
+    if (overwrite_ != "S") return true;
+    sql::SR_DROPTABLE(Value(name));
+    return false;
+  }
+  overwrite_ = ask("Ja possui o arquivo " + name + ", Deseja Sobrepor") ? "S" : "N";
+  const bool keep = overwrite_ != "S";
+  if (!keep) sql::SR_DROPTABLE(Value(name));
+  sameForAll_ = ask("Fazer o Mesmo em todos nesta Mesma Situacao") ? "S" : "N";
+  return keep;
+}
+
+std::string ExportRun::keyValue(const std::optional<platform::CompiledExpr>& key, long long recno) const {
+  const std::string byNumber = "recno()-" + std::to_string(recno);
+  if (!key) return byNumber;
+  try {
+    const Value v = key->evalIn(kSourceArea);
+    return v.isText() ? v.asText() : platform::padSource(v);
+  } catch (const platform::Error&) {
+    // A catalogue key that names no field of this file (or fails on this
+    // record) still has to identify the record: by its number.
+    return byNumber;
+  }
+}
+
+void ExportRun::copyRecords(const std::string& name, const std::string& target) {
+  platform::WorkArea& from = *platform::areaAt(kSourceArea);
+  platform::WorkArea& to = platform::requireArea("EXPORTAR");
+  const Value structure = from.structure();
+  // The target's field for each source field, looked up once for the file.
+  std::vector<std::size_t> targetField(from.fieldCount() + 1, 0);
+  for (std::size_t i = 1; i <= from.fieldCount(); ++i) targetField[i] = to.fieldPos(structure.at(i).at(1).asText());
+
+  std::optional<platform::CompiledExpr> key;
+  const std::string keyText = key_.textOr("");
+  if (!platform::alltrimView(keyText).empty()) {
+    try {
+      key = platform::compileExpr(keyText);
+    } catch (const platform::Error&) {
+      // Not an expression at all: every refused record goes by number.
+    }
+  }
+
+  const long long total = static_cast<long long>(from.reccount());
+  long long counter = 0;
+  std::vector<Value> values(from.fieldCount() + 1);
+  from.goTop();
+  while (!from.eof()) {
+    const long long recno = static_cast<long long>(from.recno());
+    at_.record = recno;
+    bool reading = false;
+    bool refused = false;
+    sql::SR_BEGINTRANSACTION();
+    try {
+      ++counter;
+      useColour("VCOR_MENU");
+      screen().say(12, 10,
+                   "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
+      // The record is read whole before anything is sent: a DBF that fails
+      // here is damaged, which no refusal by the database would explain.
+      reading = true;
+      for (std::size_t i = 1; i <= from.fieldCount(); ++i) values[i] = from.getValue(i);
+      reading = false;
+      platform::dbSelectArea(target);
+      to.append(true);
+      for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
+        if (targetField[i] == 0)
+          throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
+                                structure.at(i).at(1).asText());
+        to.putValue(targetField[i], values[i]);
+      }
+      // Each record goes to the database in its own transaction, whatever
+      // the log flag: a record held back to the next one's would be blamed
+      // on it when refused.
+      platform::dbCommitAll();
+      sql::SR_COMMITTRANSACTION();
+    } catch (const platform::Error& e) {
+      // A lost session answers every statement with an error: that is no
+      // refusal, and nothing more is sent on it.
+      if (!reading && sessionLost()) stopAt(at_, e, "sessao com o banco de dados perdida: ");
+      sql::SR_ROLLBACKTRANSACTION();
+      if (reading) {
+        sql::SR_ENDTRANSACTION();
+        stopAt(at_, e);
+      }
+      refused = true;
+      // The log names the record; why the database refused it goes beside
+      // the failed statement, which the layer logged there already.
+      sql::SR_MSGLOGFILE({Value("EXPORTAR: recusado, " + at_.text()), Value(e.description), Value(e.operation)});
+    }
+    sql::SR_ENDTRANSACTION();
+    if (refused && logFlag_)
+      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText);
+    from.skip(1);
+  }
+  at_.record = 0;
+  log_.endFile();
+}
+
+void ExportRun::exportFile(const std::string& listed, std::size_t position, std::size_t count) {
+  const std::string name = platform::lower(platform::alltrim(listed));
+  at_ = {name, 0};
+  transferGauge(position, count);
+  useColour("VCOR_MENU");
+  screen().say(7, 10, "Exportando Arquivo..: " + name + std::string(15, ' '));
+  screen().say(13, 10, name + std::string(15, ' '));
+
+  // Files that differ only in letter case map to one table: the second's
+  // drop would delete what the first wrote.
+  if (const auto [first, added] = tables_.emplace(name, listed); !added) {
+    const std::string text = "Arquivo " + listed + " nao exportado: mesma tabela de " + first->second;
+    G_ERRO(text);
+    log_.note(text);
+    return;
+  }
+  if (keepExisting(name)) return;
+
+  platform::dbSelectArea(kSourceArea);
+  platform::dbUseArea(false, "DBFNTX", name, "arq_orig", true, true);
+  useColour("VCOR_MENU");
+  screen().say(8, 10,
+               "Total de Arquivos...: " + countText(static_cast<long long>(count)) +
+                   "       Lido.: " + countText(static_cast<long long>(position)));
+  screen().say(
+      9, 10, "Total de Registros..: " + countText(static_cast<long long>(platform::RecCount())) + std::string(10, ' '));
+
+  Value structure = platform::dbStruct();
+  // A file without entry must not inherit the previous file's key or
+  // description: its refused records would be logged under them.
+  alias_ = Value("");
+  key_ = Value("");
+  description_ = Value("");
+  keyOrder_ = Value(0);
+  structure = CHAVE_UNICA_BD_N_BD(name, structure, alias_, keyOrder_, key_, description_, found_);
+  if (found_.textOr("N") != "S") {
+    if (mask_.find('*') != std::string::npos) return;
+    const std::string question = "Nao Achou o Arquivo \"" + name + "\" no Vorel, Exportar o Arquivo";
+    if (!G_CONF(question)) {
+      log_.skipped(question);
+      return;
+    }
+  }
+
+  platform::dbCreate(name, structure, "SQLAREA", false, {}, {}, connectionNumber());
+
+  platform::dbSelectArea(kTargetArea);
+  std::string target;
+  if (!alias_.textOr("").empty() && indexFlag_ == "S") {
+    target = alias_.asText();
+    ABRIR_ARQ(target, Value("N"), Value("S"));
+  } else {
+    target = "arq_dest";
+    platform::dbUseArea(false, "SQLAREA", name, target, false, false, {}, connectionNumber());
+    platform::dbZap();
+  }
+  copyRecords(name, target);
+  platform::dbSelectArea(target);
+  platform::dbCloseArea();
+}
+
+void ExportRun::writeRunFile(const std::string& name, const std::string& text) {
+  try {
+    platform::removeFile(name);
+    platform::writeFile(name, text);
+  } catch (const platform::Error& e) {
+    G_ERRO("Nao foi possivel gravar " + name + ": " + e.description);
+    platform::setErrorLevel(1);
+  }
+}
+
+void ExportRun::finish(const std::string& stopLine) {
+  const platform::Timestamp end = now();
+  const std::string endTime = platform::timeOfDayText(end.millis);
+  useColour("VCOR_MENU");
+  screen().say(6, 10, "Hora Final...: " + endTime);
+  if (!stopLine.empty()) log_.stopped(stopLine);
+  writeRunFile(exportDurationName(end), log_.durationText(start_, endTime));
+  if (!log_.empty()) {
+    G_MENS("Gravando arquivo vorel.log");
+    writeRunFile(exportLogName(end), log_.text());
+  }
+}
+
+void ExportRun::run() {
+  if (!unattended_) {
+    if (!readForm()) return;
+    if (!G_CONF("confirma os dados acima")) {
+      G_MENS("Digite qualquer tecla para continuar");
+      screen().inkey(0);
+      return;
+    }
+    logFlag_ = G_CONF("Fazer Consistencia dos Dados e Gerar o vorel.log");
+  }
+
+  useColour("VCOR_MENU");
+  G_CAIXA(4, 5, 23, 73);
+  std::vector<std::string> files;
+  for (const platform::DirEntry& e : platform::listDirectory(mask_)) files.push_back(e.name);
+  screen().clear(16, 18, 22, 61);
+  screen().frame(16, 18, 22, 61, false);
+  screen().frame(19, 19, 19, 60, false);
+
+  if (!checkStructures(files)) {
+    platform::exitProgram(0);
+    return;
+  }
+
+  start_ = platform::timeOfDayText(now().millis);
+  useColour("VCOR_MENU");
+  screen().say(5, 10, "Hora Inicial....: " + start_);
+  try {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      try {
+        exportFile(files[i], i + 1, files.size());
+      } catch (const platform::Error& e) {
+        // A drop, a create, an index or an open that failed: the run cannot
+        // tell what the database holds of this file and goes no further.
+        stopAt(at_, e);
+      }
+    }
+  } catch (const RunStop& stop) {
+    finish("Exportacao interrompida: " + stop.error.description);
+    platform::setErrorLevel(1);
+    platform::handleFatalError(stop.error);
+    return;
+  }
+  finish({});
+  if (!unattended_) {
+    G_MENS("Digite qualquer tecla para continuar");
+    screen().inkey(0);
+  }
+}
+
+}  // namespace
+
+void EXPORTAR(const Value& W_EXP_DBF) { EXPORTAR(W_EXP_DBF, ExportHooks{}); }
+
+void EXPORTAR(const Value& W_EXP_DBF, const ExportHooks& hooks) {
+  ScreenKeeper keeper;
+  ExportRun(W_EXP_DBF.isText() && W_EXP_DBF.asText() == "S", hooks).run();
+}
+
+void installExportRun() {
+  shellServices().exportRun = [](const Value& flag) { EXPORTAR(flag); };
+}
+
+}  // namespace vorel::app

@@ -1,0 +1,115 @@
+// The unattended export run on both servers: the ERP files of a folder in
+// their tables, value by value, with their keys and indexes, and the log of
+// the records the database refused, line by line.
+
+#include "tests/app/shell/export_db_fixture.hpp"
+
+namespace {
+
+using namespace vorel::app::exporttesting;
+using vorel::test::readBytes;
+
+const std::string kRule76(76, '-');
+const std::string kHeader = "     Linha   Conteudo Duplicado                      Campo da Chave               ";
+
+std::string block(const std::string& title, const std::vector<std::string>& lines) {
+  std::string out = " \r\n" + kRule76 + "\r\n" + title + "\r\n" + kRule76 + "\r\n" + kHeader + "\r\n";
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out + kRule76 + "\r\n \r\n";
+}
+
+std::string line(long long recno, const std::string& key, const std::string& expression) {
+  std::string keyPart = key.size() < 40 ? key + std::string(40 - key.size(), ' ') : key + "   ";
+  std::string number = std::to_string(recno);
+  return std::string(10 - number.size(), ' ') + number + "   " + keyPart + expression;
+}
+
+// How many times `part` stands in `text`.
+std::size_t occurrences(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+class ExportTables : public ExportOnServer {};
+
+TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefusals) {
+  ASSERT_EQ(make("m001 m226"), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_FALSE(fs::exists("error.log"));
+
+  // The log as it is read: one block per file with refusals, in file order.
+  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US",
+                                       {line(2, "0001", "C001"), line(5, "0004", "C001"), line(8, "0006", "C001")}) +
+                                     block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG",
+                                           {line(2, "recno()-2", "")}) +
+                                     "\r\n");
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
+
+  // Every live record is a row or a refusal, nothing else; the deleted
+  // ones are neither.
+  EXPECT_EQ(live("M001.DBF"), "1,2,4,5,6,8");
+  EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
+  EXPECT_EQ(compare("M226.DBF", "m226_dbf", "2"), "ok");
+
+  EXPECT_EQ(py("pk", "m001_dbf"), "C001");
+  EXPECT_EQ(py("pk", "m226_dbf"), "");
+  EXPECT_EQ(py("indexes", "m001_dbf"), "3");
+  EXPECT_EQ(py("indexes", "m226_dbf"), "0");
+
+  // Each refusal has its reason in sqlerror.log: the refused statement for
+  // a repeated key, and the width error for the number no column holds.
+  const std::string errors = readBytes("sqlerror.log");
+  for (const char* record :
+       {"m001.dbf, registro 2", "m001.dbf, registro 5", "m001.dbf, registro 8", "m226.dbf, registro 2"})
+    EXPECT_EQ(occurrences(errors, std::string("EXPORTAR: recusado, arquivo ") + record + "\t"), 1u) << record;
+  for (const char* value : {"'Bruno repetido'", "'Davi repetido'", "'Fabio repetido'"})
+    EXPECT_NE(errors.find(value), std::string::npos) << value;
+  const std::size_t width = errors.find("EXPORTAR: recusado, arquivo m226.dbf, registro 2");
+  ASSERT_NE(width, std::string::npos);
+  const std::string widthEntry = errors.substr(width, errors.find("\r\n", width) - width);
+  EXPECT_NE(widthEntry.find("N001"), std::string::npos) << widthEntry;
+  EXPECT_EQ(widthEntry.find("uplicate"), std::string::npos) << widthEntry;
+}
+
+// M216's index list holds a key over a function of a field, which the SQL
+// work area cannot index yet: its values are checked through the run of
+// the main menu with the index flag "N".
+TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue) {
+  ASSERT_EQ(make("m216 m292"), "ok");
+  interactive_ = true;
+  EXPECT_EQ(exportOnce(std::string("\rN") + "SS" + " "), 0);
+  EXPECT_EQ(compare("M216.DBF", "m216_dbf"), "ok");
+  EXPECT_EQ(py("pk", "m216_dbf"), "C036");
+  EXPECT_EQ(py("null_dates", "m216_dbf C374"), "1");
+  // DP's key names no field of its file: a refused record goes by its
+  // number, and the records after it still go in.
+  EXPECT_EQ(compare("M292.DBF", "m292_dbf", "3"), "ok");
+  EXPECT_EQ(py("pk", "m292_dbf"), "C311,C312");
+  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
+                                       {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
+                                     "\r\n");
+}
+
+TEST_P(ExportTables, TwoFilesOfOneTableKeepTheFirstsRows) {
+  ASSERT_EQ(make("twice"), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
+  const std::string text = "Arquivo m001.dbf nao exportado: mesma tabela de M001.DBF";
+  EXPECT_TRUE(shownAtAWait(24, text));
+  EXPECT_NE(readBytes(kLogFile).find(" \r\n" + text + "\r\n"), std::string::npos);
+}
+
+TEST_P(ExportTables, AnExistingTableIsReplacedWithoutAQuestion) {
+  ASSERT_EQ(make("m001"), "ok");
+  ASSERT_EQ(exportOnce(), 0);
+  ASSERT_EQ(py("exec", "\"INSERT INTO m001_dbf (C001, SR_DELETED, SR_RECNO) VALUES ('zzzz', ' ', 99)\""), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
+  EXPECT_EQ(py("indexes", "m001_dbf"), "3");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothServers, ExportTables, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
+                         vorel::test::paramName);
+
+}  // namespace
