@@ -11,10 +11,10 @@ namespace {
 
 // The code points of the bytes 0x80 to 0x9F; the rest of the page is
 // Unicode's own first 256 code points.
-constexpr std::array<char32_t, 32> kHighBlock = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+constexpr std::array<char32_t, 32> kHighBlock = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                                 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                                 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                                 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 // One UTF-8 sequence from p (before end): its code point, or false when the
 // bytes are not a well-formed sequence (overlong forms and surrogates are
@@ -48,6 +48,35 @@ bool decodeOne(const unsigned char*& p, const unsigned char* end, char32_t& cp) 
   return true;
 }
 
+// The conversion of both forms: the strict one stops at the first code point
+// the page lacks, the lossy one puts "?" for it; both stop at bytes that are
+// not UTF-8.
+bool convertUtf8(std::string_view utf8, std::string& out, bool lossy, Latin1Refusal& why) {
+  out.clear();
+  out.reserve(utf8.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
+  const auto* end = p + utf8.size();
+  while (p < end) {
+    if (*p < 0x80) {
+      out.push_back(static_cast<char>(*p++));
+      continue;
+    }
+    char32_t cp = 0;
+    if (!decodeOne(p, end, cp)) {
+      why = {true, 0};
+      return false;
+    }
+    int byte = latin1ByteOf(cp);
+    if (byte < 0 && lossy) byte = '?';
+    if (byte < 0) {
+      why = {false, cp};
+      return false;
+    }
+    out.push_back(static_cast<char>(byte));
+  }
+  return true;
+}
+
 }  // namespace
 
 int latin1ByteOf(char32_t cp) {
@@ -72,28 +101,7 @@ bool hasNonAsciiByte(std::string_view text) {
 }
 
 bool latin1FromUtf8(std::string_view utf8, std::string& out, Latin1Refusal& why) {
-  out.clear();
-  out.reserve(utf8.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
-  const auto* end = p + utf8.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      out.push_back(static_cast<char>(*p++));
-      continue;
-    }
-    char32_t cp = 0;
-    if (!decodeOne(p, end, cp)) {
-      why = {true, 0};
-      return false;
-    }
-    const int byte = latin1ByteOf(cp);
-    if (byte < 0) {
-      why = {false, cp};
-      return false;
-    }
-    out.push_back(static_cast<char>(byte));
-  }
-  return true;
+  return convertUtf8(utf8, out, false, why);
 }
 
 std::string codePointName(char32_t cp) {
@@ -105,20 +113,8 @@ std::string codePointName(char32_t cp) {
 std::string latin1ShownText(std::string_view text) {
   if (!hasNonAsciiByte(text)) return std::string(text);
   std::string out;
-  out.reserve(text.size());
-  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-  const auto* end = p + text.size();
-  while (p < end) {
-    if (*p < 0x80) {
-      out.push_back(static_cast<char>(*p++));
-      continue;
-    }
-    char32_t cp = 0;
-    if (!decodeOne(p, end, cp)) return std::string(text);
-    const int byte = latin1ByteOf(cp);
-    out.push_back(byte < 0 ? '?' : static_cast<char>(byte));
-  }
-  return out;
+  Latin1Refusal why;
+  return convertUtf8(text, out, true, why) ? out : std::string(text);
 }
 
 }  // namespace vorel::sql

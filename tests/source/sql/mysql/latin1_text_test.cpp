@@ -33,7 +33,12 @@ TEST(Latin1Text, Utf8TurnsIntoTheCodePageOrNamesWhatItLacks) {
     char32_t lacking;  // when it does not
   } cases[] = {
       {"ascii", "plain 123", "plain 123", false, 0},
-      {"accents", "A\xc3\xa7\xc3\xba" "car \xc3\x89", "A\xe7\xfa" "car \xc9", false, 0},
+      {"accents",
+       "A\xc3\xa7\xc3\xba"
+       "car \xc3\x89",
+       "A\xe7\xfa"
+       "car \xc9",
+       false, 0},
       {"euro sign", "\xe2\x82\xac 10", "\x80 10", false, 0},
       {"cp1252 letters and quotes", "\xc5\x93\xc5\xa0\xe2\x80\x9cx\xe2\x80\x9d\xe2\x84\xa2", "\x9c\x8a\x93x\x94\x99",
        false, 0},
