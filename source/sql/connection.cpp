@@ -147,6 +147,10 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
     // The layer escapes text with backslashes in Latin-1: make sure the server
     // reads it that way, whatever the server's defaults are.
     for (const std::string& statement : mySqlEscapingStatements()) Exec(statement, false);
+    // Read as latin1, a character the tables' code page lacks would arrive
+    // as "?", indistinguishable from a real one; read as utf8mb4 it arrives
+    // as itself, and the driver turns the text back into latin1 or refuses it.
+    Exec(mySqlResultsStatement(), false);
   }
   return *this;
 }
@@ -157,6 +161,11 @@ const std::vector<std::string>& mySqlEscapingStatements() {
       "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
       "',NO_BACKSLASH_ESCAPES,', ','))"};
   return statements;
+}
+
+const std::string& mySqlResultsStatement() {
+  static const std::string statement = "SET character_set_results = utf8mb4";
+  return statement;
 }
 
 void SR_CONNECTION::End() {}

@@ -397,5 +397,7 @@ std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
 // the backslash escaping of the literals holds: latin1 text and a sql_mode
 // without NO_BACKSLASH_ESCAPES.
 const std::vector<std::string>& mySqlEscapingStatements();
+// And the one after them that has the session read its results as utf8mb4.
+const std::string& mySqlResultsStatement();
 
 }  // namespace vorel::sql

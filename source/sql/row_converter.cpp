@@ -54,17 +54,6 @@ std::string padTo(std::string_view text, int length) {
   return s;
 }
 
-// A value the field would hold changed is refused: the caller reports the
-// column (and the record when it knows it) instead of writing it.
-[[noreturn]] void refuseValue(const ColumnDescription& col, std::string_view text, RowDialect dialect,
-                              const std::string& why) {
-  constexpr std::size_t kShown = 40;
-  std::string shown(text.substr(0, kShown));
-  if (text.size() > kShown) shown += "...";
-  throw platform::Error(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
-                        "Column " + col.name + " holds " + shown + ", " + why, "read");
-}
-
 // A double keeps 15 significant decimal digits whatever they are; a longer
 // text (a BIGINT near its limit, a wide NUMERIC) survives only when the
 // double it reads into prints back as the same digits.
@@ -100,8 +89,8 @@ void refuseChangedNumber(const ColumnDescription& col, std::string_view t, RowDi
   std::size_t i = 0;
   while (i < t.size() && (t[i] == ' ' || t[i] == '-' || t[i] == '+')) ++i;
   if (i < t.size() && ((t[i] | 0x20) == 'n' || (t[i] | 0x20) == 'i'))
-    refuseValue(col, t, dialect, "which is not a finite number");
-  if (!readsExactly(t)) refuseValue(col, t, dialect, "more digits than a number field keeps exactly");
+    refuseColumnValue(col, t, dialect, "which is not a finite number");
+  if (!readsExactly(t)) refuseColumnValue(col, t, dialect, "more digits than a number field keeps exactly");
 }
 
 void noteInvalidType(RowDialect dialect, int code) {
@@ -109,6 +98,15 @@ void noteInvalidType(RowDialect dialect, int code) {
 }
 
 }  // namespace
+
+void refuseColumnValue(const ColumnDescription& col, std::string_view text, RowDialect dialect,
+                       const std::string& why) {
+  constexpr std::size_t kShown = 40;
+  std::string shown(text.substr(0, kShown));
+  if (text.size() > kShown) shown += "...";
+  throw platform::Error(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
+                        "Column " + col.name + " holds " + shown + ", " + why, "read");
+}
 
 Date dateFromIsoText(std::string_view t) {
   int y, m, d;
@@ -193,7 +191,7 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
     case sqltype::Time:
       // A duration (MySQL's TIME runs to 838:59:59) would wrap into the day.
       if (text[0] == '-' || clockMillis(text, 0) >= kDayMillis)
-        refuseValue(col, text, dialect, "a time outside one day");
+        refuseColumnValue(col, text, dialect, "a time outside one day");
       return timeOfDayFromText(text);
     case sqltype::Timestamp:
       return timestampFromText(text);

@@ -36,6 +36,11 @@ platform::Value convertColumnText(const ColumnDescription& col, std::string_view
 void convertColumnTextInto(platform::Value& out, const ColumnDescription& col, std::string_view text, bool translate,
                            RowDialect dialect, const MemoDecoder* memo = nullptr);
 
+// A value that would be read changed is refused, not converted: the error
+// names the column and what it holds (text cut to 40 bytes), and why.
+[[noreturn]] void refuseColumnValue(const ColumnDescription& col, std::string_view text, RowDialect dialect,
+                                    const std::string& why);
+
 // Readers of the servers' text forms, exposed for the tests and for callers
 // that read single values (the version query, the backend id).
 platform::Date dateFromIsoText(std::string_view text);         // YYYY-MM-DD; empty when not a date

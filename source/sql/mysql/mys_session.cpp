@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "source/sql/mysql/latin1_text.hpp"
+
 namespace vorel::sql {
 
 using platform::Value;
@@ -63,6 +65,42 @@ std::string mysTypeName(enum_field_types type) {
 // every value the ERP keeps in them, with 2 decimals for FLOAT (about seven
 // significant digits, so more would show only noise) and 6 for DOUBLE.
 constexpr unsigned kNotFixedDecimals = 31;
+
+constexpr unsigned kBinaryCharset = 63;
+
+// How the text of a column arrives: raw bytes (binary columns and numbers,
+// charset 63, or a session reading latin1), or UTF-8 in up to `maxBytes`
+// bytes a character. A charset the client library does not know yet is a
+// collation newer than it, of the utf8mb4 the session reads in.
+struct ColumnCharset {
+  bool utf8 = false;
+  unsigned maxBytes = 1;
+};
+
+ColumnCharset columnCharset(unsigned number) {
+  if (number == 0 || number == kBinaryCharset) return {};
+  const MARIADB_CHARSET_INFO* cs = mariadb_get_charset_by_nr(number);
+  if (!cs) return {true, 4};
+  if (std::string_view(cs->csname ? cs->csname : "").substr(0, 4) != "utf8") return {false, cs->char_maxlen};
+  return {true, cs->char_maxlen};
+}
+
+void noteColumnCharsets(MysSession& s) {
+  s.utf8Columns.assign(static_cast<std::size_t>(s.columnCount), false);
+  for (int i = 0; i < s.columnCount; ++i)
+    s.utf8Columns[static_cast<std::size_t>(i)] =
+        columnCharset(mysql_fetch_field_direct(s.result.get(), static_cast<unsigned>(i))->charsetnr).utf8;
+}
+
+// The latin1 form of a UTF-8 column text, in the session's scratch text; a
+// character the code page lacks is refused with the column's name.
+std::string_view latin1Column(MysSession& s, const ColumnDescription& col, std::string_view utf8) {
+  Latin1Refusal why;
+  if (latin1FromUtf8(utf8, s.latin1Scratch, why)) return s.latin1Scratch;
+  if (why.notUtf8) refuseColumnValue(col, latin1ShownText(utf8), RowDialect::MySql, "which is not UTF-8 text");
+  refuseColumnValue(col, codePointName(why.codePoint), RowDialect::MySql,
+                    "a character the single-byte code page of the tables has no form for");
+}
 
 // Reads and frees every further result of a multi-statement text: left
 // unread, they would make the next statement fail with "commands out of
@@ -164,6 +202,7 @@ bool MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
     }
   }
   if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
+  noteColumnCharsets(s);
   // A streamed result's further results can be read only after its rows.
   if (!s.streamed) skipFurtherResults(h);
   return static_cast<bool>(s.result);
@@ -223,7 +262,8 @@ int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bo
     const int p = fields[i].position;
     if (p > 0 && p <= s.columnCount) {
       const char* text = row[p - 1];
-      const std::string_view t = text ? std::string_view(text, lengths[p - 1]) : std::string_view();
+      std::string_view t = text ? std::string_view(text, lengths[p - 1]) : std::string_view();
+      if (s.utf8Columns[static_cast<std::size_t>(p - 1)] && hasNonAsciiByte(t)) t = latin1Column(s, fields[i], t);
       convertColumnTextInto(line[i], fields[i], t, translate, RowDialect::MySql, memo);
     } else {
       line[i] = Value();
@@ -236,10 +276,13 @@ int MYSCOLS(const MysSession& s) { return s.columnCount; }
 
 ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   ColumnDescription d;
-  d.name.assign(f.name ? f.name : "", f.name_length);
+  d.name = latin1ShownText(std::string_view(f.name ? f.name : "", f.name_length));
   upperAscii(d.name);
   d.nullable = !(f.flags & NOT_NULL_FLAG);
-  const int len = static_cast<int>(std::min<unsigned long>(f.length, 0x7fffffff));
+  // The server gives a text column's length in bytes of the character set it
+  // sends in; the field holds characters, one byte each in the tables.
+  const unsigned long bytes = std::min<unsigned long>(f.length, 0x7fffffff);
+  const int len = static_cast<int>(bytes / std::max(1u, columnCharset(f.charsetnr).maxBytes));
   auto set = [&d](const char* type, int length, int decimals, int code) {
     d.type = type;
     d.length = length;
@@ -323,9 +366,9 @@ void MYSCLEAR(MysSession& s) {
 
 unsigned long MYSVERS(const MysSession& s) { return mysql_get_server_version(s.client.get()); }
 
-std::string MYSERRMSG(const MysSession& s) { return mysql_error(s.client.get()); }
+std::string MYSERRMSG(const MysSession& s) { return latin1ShownText(mysql_error(s.client.get())); }
 
-std::string MYSRESSTATUS(const MysSession& s) { return mysql_error(s.client.get()); }
+std::string MYSRESSTATUS(const MysSession& s) { return MYSERRMSG(s); }
 
 int MYSCOMMIT(MysSession& s) {
   endStreamedResult(s);

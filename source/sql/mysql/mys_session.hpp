@@ -1,12 +1,14 @@
 #pragma once
 // The thin layer over the MySQL client library: one session record per
-// connection object and the MYS* functions over it. None of them raises; the
-// connection class decides what a failure means.
+// connection object and the MYS* functions over it. None of them raises but
+// the row read, on a value it would read changed; the connection class
+// decides what a failure means.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
@@ -48,13 +50,20 @@ struct MysSession {
   bool streamed = false;
   MYSQL_ROW streamedRow = nullptr;
   const unsigned long* streamedLengths = nullptr;
+  // Per column of the current result: whether its text comes as UTF-8 and
+  // is turned back into the tables' single-byte code page. Binary columns
+  // (BLOB, VARBINARY) and numbers arrive as they are stored.
+  std::vector<bool> utf8Columns;
+  std::string latin1Scratch;  // the converted text of one column, reused
 };
 
 using MysSessionPtr = std::unique_ptr<MysSession>;
 
 // Connects; port, time-out and compression are taken only when they are a
 // number, a number and a logical. Every session talks latin1, the single-byte
-// text of the tables. Yields no record only when the library cannot make a
+// text of the tables; a session told to read its results as utf8mb4 has them
+// turned back into latin1 by MYSLINEPROCESSED, which refuses a character the
+// code page has no byte for (latin1_text.hpp). Yields no record only when the library cannot make a
 // session handle at all; a refused connection yields a record whose status
 // is -1.
 MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::string_view password,
@@ -73,12 +82,15 @@ int MYSKILLCONNID(MysSession& s, unsigned long threadId);
 bool MYSEXEC(MysSession& s, std::string_view command, bool streamed = false);
 int MYSRESULTSTATUS(const MysSession& s);
 int MYSFETCH(MysSession& s);
+// Raises the layer's data type error for a text column whose UTF-8 text has
+// no latin1 form, naming the column and the character.
 int MYSLINEPROCESSED(MysSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                      platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 int MYSCOLS(const MysSession& s);
 Fields MYSQUERYATTR(const MysSession& s);
 void MYSCLEAR(MysSession& s);
 unsigned long MYSVERS(const MysSession& s);
+// The error text in latin1, whichever character set the session reads in.
 std::string MYSERRMSG(const MysSession& s);
 std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);

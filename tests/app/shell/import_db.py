@@ -8,7 +8,7 @@
   import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
   import_db.py snapshot KIND HOST PORT USER PASSWORD DATABASE
   import_db.py records FILE
-  import_db.py values  FILE
+  import_db.py values  FILE [ENCODING]
 
 KIND is pg or my. setup (re)creates m206_dbf, m223_dbf and m216_dbf in the
 SQL driver's layout with rows that exercise every field type, a memo longer
@@ -22,7 +22,7 @@ it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
 every other session on DATABASE. snapshot prints one line per table of the
 database: its name, its row count and a digest of its sorted rows. records prints the record count of a DBF as
 dbfread reads it, or "unreadable: ..."; values the sorted values of its first
-field, joined by commas.
+field, joined by commas, read in ENCODING (default latin1).
 """
 import datetime
 import decimal
@@ -159,6 +159,8 @@ def compare(kind, conn, folder, tables):
     print('\n'.join(problems) if problems else 'ok')
 
 
+TEXT_COLUMN = {'pg': ['"nome" VARCHAR (20)'], 'my': ['`nome` VARCHAR (20) CHARACTER SET utf8mb4']}
+
 # CASE: (column definitions per kind, the four rows' values); each row also
 # gets its sr_recno and sr_deleted. A definition of None means the server
 # cannot hold the case (a MariaDB column name is not case-sensitive).
@@ -182,6 +184,14 @@ FAULTS = {
                   [('a',), ('b',), ('c',), ('d',)]),
     'folded_names': ({'pg': ['"Nome" CHAR (5)', '"nome" CHAR (5)'], 'my': None},
                      [('a', 'b'), ('c', 'd'), ('e', 'f'), ('g', 'h')]),
+    # Text in a Unicode column that the DBF's single-byte code page may lack.
+    'text_euro': (TEXT_COLUMN, [('a',), ('b',), ('\u20ac 10',), ('d',)]),
+    'text_cp1252': (TEXT_COLUMN, [('a',), ('b',), ('\u0153uvre \u0160 \u201cx\u201d',), ('d',)]),
+    'text_accents': (TEXT_COLUMN, [('a',), ('b',), ('a\u00e7\u00e3o \u00c9',), ('d',)]),
+    'text_emoji': (TEXT_COLUMN, [('a',), ('b',), ('ok \U0001f600',), ('d',)]),
+    'text_latin_extended': (TEXT_COLUMN, [('a',), ('b',), ('\u0101',), ('d',)]),
+    'memo_emoji': ({'pg': ['"obs" TEXT'], 'my': ['`obs` TEXT CHARACTER SET utf8mb4']},
+                   [('um',), ('dois',), ('ok \U0001f600',), ('quatro',)]),
     'null_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
                    [('a',), ('b',), ('c',), ('d',)]),
     'repeated_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
@@ -280,9 +290,9 @@ def records(path):
         print('unreadable: %s' % e)
 
 
-def values(path):
+def values(path, encoding='latin1'):
     from dbfread import DBF
-    table = DBF(path, encoding='latin1')
+    table = DBF(path, encoding=encoding)
     first = table.field_names[0]
     print(','.join(sorted(str(r[first]).strip() for r in table)))
 
@@ -292,7 +302,7 @@ def main():
         records(sys.argv[2])
         return
     if sys.argv[1] == 'values':
-        values(sys.argv[2])
+        values(*sys.argv[2:4])
         return
     cmd, kind = sys.argv[1], sys.argv[2]
     conn = connect(kind, *sys.argv[3:8])

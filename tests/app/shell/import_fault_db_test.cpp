@@ -89,6 +89,53 @@ class ImportFaults : public ImportOnServer {
     for (const auto& e : fs::directory_iterator("ecf"))
       EXPECT_NE(e.path().filename().string()[0], '~') << why << ": " << e.path();
   }
+  // One table of FAULTS in place of m206_dbf, imported: refused with its
+  // place and reason, the old file kept, or copied whole; the good table
+  // after it copied either way.
+  struct FaultCase {
+    std::string name;
+    bool refused;
+    std::string where;   // row 12 of the report
+    std::string reason;  // row 13
+    std::string column;  // in sqlerror.log
+    std::string record;
+    std::string copied;  // the first field's values of a whole copy
+    std::string encoding = "latin1";
+    std::string logged = {};  // further text sqlerror.log must hold
+  };
+  void expectFaultCase(const FaultCase& c) {
+    const std::string made = python("fault", c.name);
+    if (made == "none") return;  // the server cannot hold the case
+    ASSERT_EQ(made, "ok") << c.name;
+    importOnce();
+    EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok") << c.name;
+    EXPECT_EQ(readBytes("sqlerror.log").find("m223_DBF"), std::string::npos) << c.name;
+    if (!c.refused) {
+      EXPECT_EQ(platform::errorLevel(), 0) << c.name << "\n" << reports();
+      EXPECT_EQ(run("/usr/bin/python3 " + kScript + " values ecf/m206.dbf " + c.encoding), c.copied) << c.name;
+      // The next case starts from the same old file.
+      vorel::platform::writeFile("ecf/m206.dbf", oldDbf);
+      vorel::platform::writeFile("ecf/m206.dbt", oldDbt);
+      forgetRun();
+      return;
+    }
+    EXPECT_EQ(platform::errorLevel(), 1) << c.name << "\n" << reports();
+    expectOldKept(c.name);
+    EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf")) << c.name;
+    if (!c.where.empty()) {
+      EXPECT_TRUE(shown(12, c.where)) << c.name << "\n" << reports();
+    }
+    EXPECT_TRUE(shown(13, c.reason)) << c.name << "\n" << reports();
+    EXPECT_TRUE(shown(24, "Tabela m206_DBF nao importada")) << c.name;
+    const std::string log = readBytes("sqlerror.log");
+    EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: " + c.column +
+                       "\trecord: " + c.record + "\t"),
+              std::string::npos)
+        << c.name << "\n"
+        << log;
+    EXPECT_NE(log.find(c.logged), std::string::npos) << c.name << "\n" << log;
+    forgetRun();
+  }
   std::string records(const std::string& file) {
     return run("/usr/bin/python3 " + kScript + " records " + shellQuoted(file));
   }
@@ -141,38 +188,37 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
       {"null_recno", true, false, "", "copiados 7 registros, a tabela tem 4 registros vivos", "-", "-", "a,b,c,d"},
       {"repeated_recno", false, false, "", "", "-", "-", "a,b,c,d"},
   };
-  for (const auto& c : cases) {
-    const std::string made = python("fault", c.name);
-    if (made == "none") continue;  // the server cannot hold the case
-    ASSERT_EQ(made, "ok") << c.name;
-    importOnce();
-    EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok") << c.name;
-    EXPECT_EQ(readBytes("sqlerror.log").find("m223_DBF"), std::string::npos) << c.name;
-    if (!(pg ? c.refusedPg : c.refusedMy)) {
-      EXPECT_EQ(platform::errorLevel(), 0) << c.name << "\n" << reports();
-      EXPECT_EQ(run("/usr/bin/python3 " + kScript + " values ecf/m206.dbf"), c.copied) << c.name;
-      // The next case starts from the same old file.
-      vorel::platform::writeFile("ecf/m206.dbf", oldDbf);
-      vorel::platform::writeFile("ecf/m206.dbt", oldDbt);
-      forgetRun();
-      continue;
-    }
-    EXPECT_EQ(platform::errorLevel(), 1) << c.name << "\n" << reports();
-    expectOldKept(c.name);
-    EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf")) << c.name;
-    if (*c.where) {
-      EXPECT_TRUE(shown(12, c.where)) << c.name << "\n" << reports();
-    }
-    EXPECT_TRUE(shown(13, c.reason)) << c.name << "\n" << reports();
-    EXPECT_TRUE(shown(24, "Tabela m206_DBF nao importada")) << c.name;
-    const std::string log = readBytes("sqlerror.log");
-    EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: " + std::string(c.column) +
-                       "\trecord: " + c.record + "\t"),
-              std::string::npos)
-        << c.name << "\n"
-        << log;
-    forgetRun();
-  }
+  for (const auto& c : cases)
+    expectFaultCase({c.name, pg ? c.refusedPg : c.refusedMy, c.where, c.reason, c.column, c.record, c.copied});
+}
+
+TEST_P(ImportFaults, TextTheCodePageLacksIsRefusedAndWhatItHoldsIsCopiedUnchanged) {
+  // A Unicode column of either server may hold what the DBF's single-byte
+  // code page (cp1252, as the ERP stores its texts) has no byte for. MariaDB
+  // gives every cp1252 character its byte; PostgreSQL's session reads
+  // ISO Latin-1, which lacks the euro sign and the cp1252 letters, and
+  // refuses them itself.
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  // The server's refusal ends the page read: the screen shows its start, the
+  // log the server's reason.
+  const std::string pgRefusal = "SQLExecDirect Error";
+  const std::string pgReason = "has no equivalent in encoding \"LATIN1\"";
+  const struct {
+    const char* name;
+    bool refusedPg, refusedMy;
+    const char* reasonMy;
+    const char* copied;  // sorted values of the first field, read as cp1252
+  } cases[] = {
+      {"text_euro", true, false, "", "a,b,d,\xe2\x82\xac 10"},
+      {"text_cp1252", true, false, "", "a,b,d,\xc5\x93uvre \xc5\xa0 \xe2\x80\x9cx\xe2\x80\x9d"},
+      {"text_accents", false, false, "", "a,a\xc3\xa7\xc3\xa3o \xc3\x89,b,d"},
+      {"text_emoji", true, true, "Column NOME holds U+1F600, a character", ""},
+      {"text_latin_extended", true, true, "Column NOME holds U+0101, a character", ""},
+      {"memo_emoji", true, true, "Column OBS holds U+1F600, a character", ""},
+  };
+  for (const auto& c : cases)
+    expectFaultCase({c.name, pg ? c.refusedPg : c.refusedMy, "", pg ? pgRefusal : c.reasonMy, "-", "-", c.copied,
+                     "cp1252", pg ? pgReason : c.reasonMy});
 }
 
 TEST_P(ImportFaults, UpperCaseOldFilesAreReplacedUnderTheirNamesWithoutAStaleMemo) {

@@ -1,8 +1,12 @@
 // The MySQL wrapper layer against the real MariaDB test server.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
+#include "platform/error/error.hpp"
+#include "source/sql/connection.hpp"
+#include "source/sql/mysql/latin1_text.hpp"
 #include "source/sql/mysql/mys_session.hpp"
 #include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"
@@ -244,6 +248,135 @@ TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
   EXPECT_EQ(row[2], Value(accents));
   EXPECT_EQ(row[3].asNumber(), 15) << "stored as UTF-8 on the server";
   EXPECT_EQ(row[4].asNumber(), 9);
+  MYSCLEAR(*s_);
+}
+
+// A session that reads its results as utf8mb4, as every connection's does:
+// what a latin1 session read comes back as the same bytes, and what the code
+// page lacks is refused instead of arriving as "?".
+class MysUnicodeResults : public MysTable {
+ protected:
+  void SetUp() override {
+    MysTable::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const std::string& st : mySqlEscapingStatements()) run(*s_, st);
+    run(*s_, mySqlResultsStatement());
+  }
+  // The refusal MYSLINEPROCESSED raises for the current row, or "".
+  std::string refusal(const Fields& cols) {
+    platform::ArrayData line;
+    try {
+      MYSLINEPROCESSED(*s_, 4096, cols, false, 12, true, line);
+    } catch (const platform::Error& e) {
+      return e.description;
+    }
+    return "";
+  }
+};
+
+TEST_F(MysUnicodeResults, EveryByteComesBackAsItWasStoredInTextAndBinaryColumns) {
+  EXPECT_EQ(scalar(*s_, "SELECT @@character_set_client"), "latin1");
+  EXPECT_EQ(scalar(*s_, "SELECT @@character_set_results"), "utf8mb4");
+  run(*s_, "CREATE TABLE " + table_ +
+               " (n INT, a CHAR(12) CHARACTER SET latin1, u VARCHAR(12) CHARACTER SET utf8mb4, b VARBINARY(12),"
+               " m TEXT CHARACTER SET utf8mb4, bl BLOB)");
+  std::string rows;
+  for (int byte = 1; byte < 256; ++byte) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%02X", byte);
+    const std::string latin = "CONVERT(UNHEX('" + std::string(hex) + "') USING latin1)";
+    rows += std::string(rows.empty() ? "" : ", ") + "(" + std::to_string(byte) + ", " + latin + ", " + latin +
+            ", UNHEX('" + hex + "'), " + latin + ", UNHEX('" + hex + "'))";
+  }
+  run(*s_, "INSERT INTO " + table_ + " VALUES " + rows);
+  ASSERT_TRUE(MYSEXEC(*s_, "SELECT a, u, b, m, bl FROM " + table_ + " ORDER BY n"));
+  const Fields cols = MYSQUERYATTR(*s_);
+  ASSERT_EQ(cols.size(), 5u);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(cols[static_cast<std::size_t>(i)].length, 12) << cols[i].name;
+  for (int byte = 1; byte < 256; ++byte) {
+    ASSERT_EQ(MYSFETCH(*s_), 0);
+    const std::string b(1, static_cast<char>(byte));
+    const auto row = fetchRow(*s_, cols);
+    // CHAR drops trailing blanks on the server; the column pads them back.
+    EXPECT_EQ(row[0], Value(b + std::string(11, ' '))) << byte;
+    EXPECT_EQ(row[1], Value(b + std::string(11, ' '))) << byte;
+    EXPECT_EQ(row[2], Value(b + std::string(11, ' '))) << byte;
+    EXPECT_EQ(row[3], Value(b)) << byte;
+    EXPECT_EQ(row[4], Value(b)) << byte;
+  }
+  MYSCLEAR(*s_);
+}
+
+TEST_F(MysUnicodeResults, WhatTheCodePageLacksIsRefusedWithItsColumnAndBinaryBytesStayRaw) {
+  run(*s_, "CREATE TABLE " + table_ +
+               " (n INT, u VARCHAR(12) CHARACTER SET utf8mb4, m TEXT CHARACTER SET utf8mb4, bl BLOB)");
+  const struct {
+    const char* name;
+    const char* utf8Hex;  // the text, as UTF-8
+    const char* refused;  // the start of the refusal, or "" when it reads
+    const char* latin1;   // what it reads as
+  } cases[] = {
+      {"euro sign", "E282AC", "", "\x80"},
+      {"cp1252 letters", "C593C5A0", "", "\x9c\x8a"},
+      {"accents", "C3A7C3A3", "", "\xe7\xe3"},
+      {"emoji", "61F09F9880", "Column U holds U+1F600, a character", ""},
+      {"latin extended", "C481", "Column U holds U+0101, a character", ""},
+  };
+  for (const auto& c : cases) {
+    run(*s_, "DELETE FROM " + table_);
+    const std::string text = "CONVERT(UNHEX('" + std::string(c.utf8Hex) + "') USING utf8mb4)";
+    run(*s_, "INSERT INTO " + table_ + " VALUES (1, " + text + ", " + text + ", UNHEX('" + c.utf8Hex + "'))");
+    ASSERT_TRUE(MYSEXEC(*s_, "SELECT u, bl FROM " + table_));
+    Fields cols = MYSQUERYATTR(*s_);
+    ASSERT_EQ(MYSFETCH(*s_), 0);
+    const std::string why = refusal(cols);
+    EXPECT_EQ(why.rfind(c.refused, 0), 0u) << c.name << ": " << why;
+    if (!*c.refused) {
+      EXPECT_EQ(fetchRow(*s_, cols)[0].asText().substr(0, std::string(c.latin1).size()), c.latin1) << c.name;
+    }
+    MYSCLEAR(*s_);
+    // A memo refuses alike; a BLOB holds bytes and gives them as they are.
+    ASSERT_TRUE(MYSEXEC(*s_, "SELECT m, bl FROM " + table_));
+    cols = MYSQUERYATTR(*s_);
+    ASSERT_EQ(MYSFETCH(*s_), 0);
+    EXPECT_EQ(refusal(cols).empty(), !*c.refused) << c.name;
+    cols.erase(cols.begin());
+    const auto row = fetchRow(*s_, cols);
+    EXPECT_EQ(row[0].asText().size() * 2, std::string(c.utf8Hex).size()) << c.name;
+    MYSCLEAR(*s_);
+  }
+}
+
+TEST_F(MysUnicodeResults, TheServersOwnLatin1AgreesWithTheConverterOnEveryCodePoint) {
+  // The server turns each code point below U+3000 into latin1 ("?" where it
+  // has no byte); the converter must give the same bytes.
+  constexpr char32_t kFirst = 0x80, kEnd = 0x3000;
+  std::string utf32;
+  for (char32_t cp = kFirst; cp < kEnd; ++cp) {
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(cp));
+    utf32 += hex;
+  }
+  const std::string server =
+      scalar(*s_, "SELECT HEX(CONVERT(CONVERT(UNHEX('" + utf32 + "') USING utf32) USING latin1))");
+  ASSERT_EQ(server.size(), 2 * static_cast<std::size_t>(kEnd - kFirst));
+  int differ = 0;
+  for (char32_t cp = kFirst; cp < kEnd; ++cp) {
+    const int ours = latin1ByteOf(cp);
+    const int theirs = std::stoi(server.substr(2 * (cp - kFirst), 2), nullptr, 16);
+    if ((ours < 0 ? '?' : ours) != theirs && ++differ < 10)
+      ADD_FAILURE() << codePointName(cp) << ": server " << theirs << ", converter " << ours;
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST_F(MysUnicodeResults, ErrorTextsAndColumnNamesAreLatin1) {
+  const std::string name = "tabela\xe7\xe3o";  // Latin-1, as the statement sends it
+  MYSEXEC(*s_, "SELECT * FROM `" + name + "`");
+  EXPECT_NE(MYSERRMSG(*s_).find(name), std::string::npos) << MYSERRMSG(*s_);
+  MYSCLEAR(*s_);
+  ASSERT_TRUE(MYSEXEC(*s_, "SELECT 1 AS `pre\xe7o`"));
+  EXPECT_EQ(MYSQUERYATTR(*s_).at(0).name, "PRE\xe7O");
   MYSCLEAR(*s_);
 }
 
