@@ -85,6 +85,7 @@ void SR_CONNECTION::LogQuery(const std::string& command, const std::string& type
                     (logDigit(logMode, 1) == 1 ? text(SR_GETSTACK(), 1000) : std::string("NULL")) + ", " +
                     text(cSite, 20) + ", NULL, " + tf::integerText(cost) + " )";
   writer.ExecuteStatement(sql, {.lErrMsg = false, .lNoLog = true}).free();
+  changeLogWaiting_ = true;
   if (logDigit(logMode, 4) != 1) writer.Commit();
 }
 
@@ -94,20 +95,30 @@ void SR_CONNECTION::cleanChangeLog() {
   const bool viaTransact = logDigit(nLogMode, 4) != 1 && oSqlTransact;
   SR_CONNECTION& writer = viaTransact ? *oSqlTransact : *this;
   writer.ExecuteStatement(sql, {.lErrMsg = false, .lNoLog = true}).free();
+  changeLogWaiting_ = false;
   if (viaTransact) writer.Commit(true);
+}
+
+bool SR_CONNECTION::cleansChangeLog() const { return nLogMode > 0 && logDigit(nLogMode, 2) == 1; }
+
+bool SR_CONNECTION::commitEndsNothing(bool lNoLog) {
+  if (workPending_ || (!lNoLog && cleansChangeLog() && changeLogWaiting_)) return false;
+  nIteractions = 0;
+  nRetCode = rc::Ok;
+  return true;
 }
 
 int SR_CONNECTION::Commit(bool lNoLog) {
   trace("COMMIT");
   nIteractions = 0;
-  if (nLogMode > 0 && logDigit(nLogMode, 2) == 1 && !lNoLog) cleanChangeLog();
+  if (cleansChangeLog() && !lNoLog) cleanChangeLog();
   return 0;
 }
 
 int SR_CONNECTION::RollBack() {
   trace("ROLLBACK");
   nIteractions = 0;
-  if (nLogMode > 0 && logDigit(nLogMode, 2) == 1) cleanChangeLog();
+  if (cleansChangeLog()) cleanChangeLog();
   return 0;
 }
 

@@ -325,6 +325,12 @@ class SR_CONNECTION : public platform::Object {
   // the savepoint texts with sendSavepointText, outside the current result.
   virtual bool failureAbortsTransaction() const { return false; }
   virtual int sendSavepointText(const std::string&) { return rc::Error; }
+  // The drivers' Commit asks this first: true when the commit would end
+  // nothing (see workPending_, and no change-log rows wait for the clean-up
+  // that this commit would do); nRetCode is then 0 and nothing is sent.
+  bool commitEndsNothing(bool lNoLog);
+  // The session's commit or rollback went through: nothing is pending.
+  void transactionEnded() { workPending_ = false; }
   // The converted row belongs to the row the result stood on: every move drops it.
   void forgetCurrentRow() { aCurrLine.reset(); }
   // Set for the ExecuteRaw of a statement sent with ExecuteOptions::streamRows.
@@ -362,6 +368,17 @@ class SR_CONNECTION : public platform::Object {
   platform::ArrayRef aCurrLine;  // the current row once converted; none after every move
   std::uint64_t statementSerial_ = 0;
   bool streamRows_ = false;
+  // Set by every statement sent: each may leave something that only the
+  // end of the session's transaction ends. A change or a row lock, but a
+  // plain read too: both servers keep a read's share lock on its table (the
+  // metadata lock on MySQL) until then, so another session's ALTER or DROP
+  // waits for it, and a read at REPEATABLE READ keeps its snapshot. A failed
+  // statement leaves PostgreSQL's transaction aborted. Unknown, so set,
+  // until the first commit or rollback.
+  bool workPending_ = true;
+  // This session's change-log rows since the last clean-up (unknown: true).
+  bool changeLogWaiting_ = true;
+  bool cleansChangeLog() const;
   void trace(const std::string& text);
   struct RunRules;
   Statement run(const std::string& command, const RunRules& rules);

@@ -96,6 +96,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
     return ExecuteRaw(command);
   }();
   ++statementSerial_;
+  workPending_ = true;
   Statement statement(*this, result, true);
   const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
   if (!exec) {

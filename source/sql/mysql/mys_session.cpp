@@ -375,6 +375,8 @@ int MYSCOMMIT(MysSession& s) {
   return mysql_commit(s.client.get()) == 0 ? 0 : -1;
 }
 
+void MYSENDSTREAM(MysSession& s) { endStreamedResult(s); }
+
 int MYSROLLBACK(MysSession& s) {
   endStreamedResult(s);
   return mysql_rollback(s.client.get()) == 0 ? 0 : -1;

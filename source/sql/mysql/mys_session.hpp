@@ -94,6 +94,8 @@ unsigned long MYSVERS(const MysSession& s);
 std::string MYSERRMSG(const MysSession& s);
 std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);
+// Ends a half-read streamed result (reads its rest); nothing else is sent.
+void MYSENDSTREAM(MysSession& s);
 int MYSROLLBACK(MysSession& s);
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s);
 std::uint64_t MYSINSERTID(const MysSession* s);

@@ -62,14 +62,20 @@ std::string SR_MYSQL::LastError() {
 }
 
 int SR_MYSQL::Commit(bool lNoLog) {
+  if (session_ && commitEndsNothing(lNoLog)) {
+    MYSENDSTREAM(*session_);  // a half-read streamed result ends here, as with the commit
+    return nRetCode;
+  }
   SR_CONNECTION::Commit(lNoLog);
   nRetCode = session_ ? MYSCOMMIT(*session_) : -1;
+  if (nRetCode == rc::Ok) transactionEnded();
   return nRetCode;
 }
 
 int SR_MYSQL::RollBack() {
   SR_CONNECTION::RollBack();
   nRetCode = session_ ? MYSROLLBACK(*session_) : -1;
+  if (nRetCode == rc::Ok) transactionEnded();
   return nRetCode;
 }
 

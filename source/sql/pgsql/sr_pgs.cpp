@@ -100,8 +100,10 @@ std::string SR_PGS::LastError() {
 }
 
 int SR_PGS::Commit(bool lNoLog) {
+  if (session_ && commitEndsNothing(lNoLog)) return nRetCode;
   SR_CONNECTION::Commit(lNoLog);
   nRetCode = Exec("COMMIT;BEGIN", false);
+  if (nRetCode == rc::Ok) transactionEnded();
   return nRetCode;
 }
 
@@ -111,6 +113,7 @@ int SR_PGS::RollBack() {
   const int begun = Exec("BEGIN", false);
   // A rollback that failed stays a failure even when the BEGIN after it works.
   nRetCode = rolledBack != 0 ? rolledBack : begun;
+  if (nRetCode == rc::Ok) transactionEnded();
   return nRetCode;
 }
 
