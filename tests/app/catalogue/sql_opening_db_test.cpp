@@ -128,6 +128,18 @@ TEST_P(SqlOpening, ALaterOpenAttachesTheRegisteredIndexesAndCreatesNone) {
   }
 }
 
+TEST_P(SqlOpening, IndexesOfAnotherBagAreNeitherAttachedNorBuiltOver) {
+  makeUsers();
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m001_dbf", "MAKE", true));
+  platform::OrdCreate("m001_dbf_y", "01", "C002");
+  platform::dbCloseAll();
+  ABRIR_ARQ("US", Value("N"), Value("S"));
+  EXPECT_EQ(platform::Alias(), "US");
+  EXPECT_EQ(platform::OrdCount(), 0);
+  EXPECT_EQ(wseque(), 1);
+  EXPECT_EQ(registry("M001_DBF").size(), 1u);
+}
+
 TEST_P(SqlOpening, PositionsWithoutAKeyAreSkippedAndTheOthersKeepTheirPositionsTag) {
   // As EV's list has it (nine positions, two keys known), on US's table:
   // EV's own keys need synthetic columns on PostgreSQL.
