@@ -2,6 +2,7 @@
 // creation, destroy, and the answers of the order information request.
 
 #include "platform/expr/expr.hpp"
+#include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
@@ -140,7 +141,7 @@ bool SqlWorkAreaRecord::orderInfo(int request, platform::OrderInfo& order) {
         break;
       }
       runPendingGoTop();
-      order.result = platform::compileExpr(e->keyExpression).evalIn(wa.nThisArea);
+      order.result = compileOrderKey(wa, *e).evalIn(wa.nThisArea);
       break;
     case dboi::ScopeTop:
     case dboi::ScopeBottom:

@@ -2,12 +2,16 @@
 // them (aIndexMgmnt).
 
 #include <algorithm>
+#include <span>
 
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/db_index_catalogue.hpp"
+#include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -19,14 +23,16 @@ std::string cellText(const Value& row, std::size_t column) {
   return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
 }
 
-// A registered text is compiled through the registered functions only; one
-// that does not compile leaves the block empty, and the order's uses fail,
-// not the open of the table.
-Value guardedBlock(const std::string& text) {
+// A registered text is data: it compiles through the registered functions
+// only. One that does not compile fails no open: its block raises, naming
+// the table and the tag, at each use (each write of a row recomputes it).
+Value guardedBlock(const std::string& block, const std::string& text, const std::string& table,
+                   const IndexRegistryRow& r, const char* what) {
   try {
-    return platform::compileBlock(text);
-  } catch (const platform::Error&) {  // kept empty: the order's key column stays as written
-    return Value();
+    return platform::compileBlock(block);
+  } catch (const platform::Error&) {  // raised again by every use of the order
+    const std::string message = badRegisteredText(what, text, table, r.tag);
+    return Value::block([message](std::span<const Value>) -> Value { sql::SR_RUNTIMEERR("SQLAREA", message); });
   }
 }
 
@@ -36,20 +42,14 @@ void SR_WORKAREA::LoadRegisteredTags() {
   aIndexMgmnt.clear();
   if (!oSql) return;
   const int sys = systemId();
-  Value rows = Value::array();
-  sql::ExecOptions o;
-  o.lMsg = false;
-  o.lFetch = true;
-  o.aArray = &rows;
+  Value rows;
   // A database without the catalogue tables refuses the read; the open goes
   // on, and the pending work of the session must survive the refusal.
-  o.underSavepoint = true;
-  const int result =
-      oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
-                     sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
-                     sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
-                 o);
-  if ((result != sql::rc::Ok && result != sql::rc::OkWithInfo && result != sql::rc::NoMoreRows) || !rows.isArray())
+  if (!quietSelect(*oSql,
+                   "SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " +
+                       sql::SR_GETTOOLSOWNER().textOr("") + "SR_MGMNTINDEXES WHERE TABLE_ = " +
+                       sql::SR_SUBQUOTED("C", Value(platform::upper(cFileName)), sys) + " ORDER BY IDXNAME_, TAGNUM_",
+                   rows))
     return;
 
   bool sharedNames = false;
@@ -65,17 +65,21 @@ void SR_WORKAREA::LoadRegisteredTags() {
     r.tag = platform::alltrim(cellText(row, 7));
     r.tagNumber = cellText(row, 8);
     if (!r.column.empty()) {
-      r.keyBlock = guardedBlock("{|| SR_Val2Char(" + platform::trim(r.key) + ") + str(Recno(),15) }");
+      r.keyBlock = guardedBlock("{|| SR_Val2Char(" + platform::trim(r.key) + ") + str(Recno(),15) }", r.key, cFileName,
+                                r, "Index key");
       r.keyColumnPosition = namePosition(*this, "INDKEY_" + r.column);
     }
     if (!r.forText.empty() && r.forText.front() == '#') {
-      r.forBlock = guardedBlock(
-          "{|| if(" + platform::trim(r.forText.substr(std::min<std::size_t>(4, r.forText.size()))) + ",'T','F') }");
+      const std::string condition = platform::trim(r.forText.substr(std::min<std::size_t>(4, r.forText.size())));
+      r.forBlock = guardedBlock("{|| if(" + condition + ",'T','F') }", condition, cFileName, r, "Index condition");
       r.forColumnPosition = namePosition(*this, "INDFOR_" + r.forText.substr(1, 3));
     }
     if (!aIndexMgmnt.empty() && aIndexMgmnt.back().indexName == r.indexName) sharedNames = true;
     aIndexMgmnt.push_back(std::move(r));
   }
+  if (useDbCatalogs())
+    for (IndexRegistryRow& r : databaseCatalogueRows(*this, registeredPhysicalNames(*this)))
+      aIndexMgmnt.push_back(std::move(r));
   if (!sharedNames)
     std::stable_sort(aIndexMgmnt.begin(), aIndexMgmnt.end(),
                      [](const IndexRegistryRow& a, const IndexRegistryRow& b) { return a.tagNumber < b.tagNumber; });

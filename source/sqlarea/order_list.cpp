@@ -10,6 +10,7 @@
 #include "platform/expr/expr.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/file_names.hpp"
@@ -100,6 +101,19 @@ std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& co
     out += piece;
   }
   return platform::trim(out);
+}
+
+std::string badRegisteredText(const char* what, const std::string& text, const std::string& table,
+                              const std::string& tag) {
+  return std::string(what) + " does not compile - " + platform::trim(text) + " Table : " + table + " Tag : " + tag;
+}
+
+platform::CompiledExpr compileOrderKey(const SR_WORKAREA& wa, const OrderEntry& e) {
+  try {
+    return platform::compileExpr(e.keyExpression);
+  } catch (const platform::Error&) {  // the order's own error, naming where its text is kept
+    sql::SR_RUNTIMEERR("SQLAREA", badRegisteredText("Index key", e.keyExpression, wa.cFileName, e.tagName));
+  }
 }
 
 OrderEntry buildOrderEntry(SR_WORKAREA& wa, const IndexRegistryRow& row, const std::string& bag) {

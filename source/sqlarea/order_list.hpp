@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/expr/expr.hpp"
 #include "source/sqlarea/order_entry.hpp"
 
 namespace vorel::sqlarea {
@@ -30,6 +31,15 @@ std::vector<std::string> bagColumns(std::string_view bag);
 
 // The key text of a plain order over these columns ("CODIGO + DTOS(DATA)").
 std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& columns);
+
+// The error text of a registered key or condition that does not compile:
+// what, the text, the table and the tag.
+std::string badRegisteredText(const char* what, const std::string& text, const std::string& table,
+                              const std::string& tag);
+
+// The key expression of an order compiled; a registered text that does not
+// compile raises the error above instead of a bare syntax error.
+platform::CompiledExpr compileOrderKey(const SR_WORKAREA& wa, const OrderEntry& e);
 
 // The order-list entry of a registry row, complete or not at all: a key
 // column missing from the table raises message 18 and builds nothing.

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "platform/value/compare.hpp"
-#include "platform/value/date.hpp"
-#include "source/sql/literals.hpp"
+#include "source/sqlarea/row_order.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -21,16 +20,6 @@ bool accepts(const SR_WORKAREA& wa) {
     if (ok.isLogical() && !ok.asLogical()) return false;
   }
   return true;
-}
-
-std::string keyText(const Row& row, const std::vector<KeyColumn>& cols) {
-  std::string out;
-  for (const KeyColumn& c : cols) {
-    if (c.position < 1 || static_cast<std::size_t>(c.position) > row.size()) continue;
-    const Value& v = row[static_cast<std::size_t>(c.position - 1)];
-    out += v.isDate() ? platform::dtos(v.asDate()) : sql::SR_VAL2CHAR(v);
-  }
-  return out;
 }
 
 }  // namespace
@@ -97,9 +86,12 @@ void SR_WORKAREA::Stabilize() {
       return platform::compareValues(a[at], b[at], true) < 0;
     });
   } else {
+    // Each row's key text once, as AORD would compare them.
+    std::vector<int> positions;
+    for (const KeyColumn& c : cols) positions.push_back(c.position);
     std::vector<std::pair<std::string, Row>> keyed;
     keyed.reserve(ring.aCache.size());
-    for (Row& r : ring.aCache) keyed.emplace_back(keyText(r, cols), std::move(r));
+    for (Row& r : ring.aCache) keyed.emplace_back(rowKeyText(r, positions), std::move(r));
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < keyed.size(); ++i) ring.aCache[i] = std::move(keyed[i].second);
   }
