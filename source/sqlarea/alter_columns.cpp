@@ -41,6 +41,15 @@ struct Step {
 
 }  // namespace
 
+void keepShapeInCache(SR_WORKAREA& a) {
+  if (Value* hit = a.oSql->aTableInfo->find(Value(a.cOriginalFN)); hit && hit->isObject())
+    if (auto row = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
+      row->shape.aFields = a.shape.aFields;
+      row->shape.aNames = a.shape.aNames;
+      row->shape.aEmptyBuffer = a.shape.aEmptyBuffer;
+    }
+}
+
 namespace {
 
 // The column type of a re-created or added column: creation's texts without
@@ -52,11 +61,30 @@ std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c)
   NewColumn col{c.name, c.type, c.length, c.decimals, false, recno ? NewColumn::Role::Recno : NewColumn::Role::Plain};
   const std::string sequence =
       recno ? lit(a.cOwner + sql::SR_DBQUALIFY(sql::sequenceName(a.cFileName), sys), sys) : std::string();
-  return columnDefinition(col, sys, sequence);
+  std::string text = columnDefinition(col, sys, sequence);
+  // A synthetic key holds bytes (DESCEND complements them) that must sort as
+  // the DBF index of the same key does, byte by byte: the server's language
+  // rules would put descended digits and accented letters elsewhere.
+  if (c.type == "C" && c.name.starts_with("INDKEY_"))
+    text += sql::isMySqlFamily(sys) ? "CHARACTER SET latin1 COLLATE latin1_bin" : "COLLATE \"C\"";
+  return text;
+}
+
+// The SQL type code a describe of the new column would give: rows are read
+// by it, and a column without one reads as NIL until the table is reopened.
+int sqlTypeOfLetter(const sql::ColumnDescription& c) {
+  if (c.type == "C") return sql::sqltype::Char;
+  if (c.type == "N") return sql::sqltype::Numeric;
+  if (c.type == "D") return sql::sqltype::Date;
+  if (c.type == "L") return sql::sqltype::Bit;
+  if (c.type == "M") return sql::sqltype::Memo;
+  if (c.type == "T") return c.length == 4 ? sql::sqltype::Time : sql::sqltype::Timestamp;
+  return sql::sqltype::Unknown;
 }
 
 // The work area after one column change (the table-info cache too).
-void updateArea(SR_WORKAREA& a, const Step& s) {
+void updateArea(SR_WORKAREA& a, Step s) {
+  if (s.column.sqlType == sql::sqltype::Unknown) s.column.sqlType = sqlTypeOfLetter(s.column);
   auto& shape = a.shape;
   const Value blank = sql::SR_BLANKVAR(s.column.type, s.column.length, s.column.decimals);
   if (s.existing >= 0) {
@@ -76,12 +104,7 @@ void updateArea(SR_WORKAREA& a, const Step& s) {
   a.aLocalBuffer.resize(shape.aFields.size());
   a.aSelectList.assign(shape.aFields.size(), 1);
   shape.aNamesLower.resize(shape.aFields.size());
-  if (Value* hit = a.oSql->aTableInfo->find(Value(a.cOriginalFN)); hit && hit->isObject())
-    if (auto row = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
-      row->shape.aFields = shape.aFields;
-      row->shape.aNames = shape.aNames;
-      row->shape.aEmptyBuffer = shape.aEmptyBuffer;
-    }
+  keepShapeInCache(a);
 }
 
 void registerMultiLang(SR_WORKAREA& a, std::vector<sql::ColumnDescription>& queue) {

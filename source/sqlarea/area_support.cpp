@@ -1,10 +1,13 @@
 // Services the work-area files share: whether a connection is still alive,
-// the error of a method not yet built, and the current area's driver name.
+// the error of a method not yet built, and the current area's driver name
+// and SQL object.
 
 #include "source/sqlarea/area_support.hpp"
 
 #include "platform/error/error.hpp"
+#include "platform/table/work_areas.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 
@@ -29,5 +32,15 @@ void notYetBuilt(const char* method) {
 void startSqlNaming() {}
 
 std::string currentDriverName() { return kDriverName; }
+
+SR_WORKAREA* currentSqlArea() {
+  if (platform::currentAreaNumber() <= 0) return nullptr;
+  platform::WorkArea* area = platform::currentArea();
+  if (!area) return nullptr;
+  const std::string driver = area->sysName();
+  if (driver != "SQLAREA" && driver != "SQLAREAX") return nullptr;
+  auto* record = dynamic_cast<SqlWorkAreaRecord*>(area);
+  return record ? record->object() : nullptr;
+}
 
 }  // namespace vorel::sqlarea

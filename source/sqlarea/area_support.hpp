@@ -32,9 +32,14 @@ std::string flockLockName(const std::string& table);
 // Name of the driver of the current work area ("SQLAREA" when there is none).
 std::string currentDriverName();
 
+class SR_WORKAREA;
+
+// The SQL object of the current area when its driver is "SQLAREA" or
+// "SQLAREAX"; null otherwise, also when no area is selected.
+SR_WORKAREA* currentSqlArea();
+
 // A query area reads its whole result (at open and refresh) and stands on
 // the row at position.
-class SR_WORKAREA;
 void openQueryArea(SR_WORKAREA& a, int position);
 
 }  // namespace vorel::sqlarea

@@ -61,17 +61,6 @@ std::string twoDigits(std::size_t n) {
   return text;
 }
 
-// The SQL object of the current area when its driver is the SQL one.
-SR_WORKAREA* currentSqlArea() {
-  if (platform::currentAreaNumber() <= 0) return nullptr;
-  platform::WorkArea* area = platform::currentArea();
-  if (!area) return nullptr;
-  const std::string driver = area->sysName();
-  if (driver != "SQLAREA" && driver != "SQLAREAX") return nullptr;
-  auto* record = dynamic_cast<SqlWorkAreaRecord*>(area);
-  return record ? record->object() : nullptr;
-}
-
 }  // namespace
 
 bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {

@@ -126,6 +126,7 @@ bool SqlWorkAreaRecord::close() {
     unlinkPositionFlags();
     closing->sqlClose();
   }
+  sqlFilterActive_ = false;  // the SQL filter went with the object; the engine's own goes next
   const bool ok = platform::WorkArea::close();
   fileName_.clear();
   fieldMap_.clear();

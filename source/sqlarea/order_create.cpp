@@ -1,6 +1,6 @@
 // Order creation on a SQL table: the order condition, the real index over
-// the key's columns and the record number, its registry row, and the order's
-// removal (destroy).
+// the key's columns and the record number or the synthetic key column with
+// its index, the registry row, and the order's removal (destroy).
 
 #include <algorithm>
 
@@ -14,9 +14,11 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
+#include "source/sqlarea/area_filters.hpp"
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/key_analysis.hpp"
 #include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/order_columns.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -66,6 +68,28 @@ std::string sixDigits(long long n) {
   return s.size() >= 6 ? s : std::string(6 - s.size(), '0') + s;
 }
 
+// The registry's column list: each name in double quotes, joined by ",".
+std::string quotedList(const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "\"" : ",\"") + name + "\"";
+  return out;
+}
+
+int columnNumber(const std::string& idxCol) {
+  return static_cast<int>(std::strtol(platform::alltrim(idxCol).substr(0, 3).c_str(), nullptr, 10));
+}
+
+// Whether a creation of this bag (and tag, when given) replaces the row.
+bool replacedBy(const IndexRegistryRow& r, const std::string& bag, const std::string& tag) {
+  return platform::equalsNoCase(r.indexName, bag) && (tag.empty() || platform::equalsNoCase(r.tag, tag));
+}
+
+std::string dropIndexText(const SR_WORKAREA& wa, const std::string& physical) {
+  const int sys = wa.systemId();
+  return "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
+         (sql::isMySqlFamily(sys) ? " ON " + wa.cQualifiedTableName : std::string());
+}
+
 }  // namespace
 
 void SR_WORKAREA::sqlOrderCondition(std::vector<Value> values) { aLastOrdCond = std::move(values); }
@@ -90,6 +114,8 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
   rules.columnType = [this](const std::string& name) { return columnTypeIn(*this, name); };
   const int minimum = static_cast<int>(sql::syntheticIndexMinimum(sys).numberOr(10));
   const KeyAnalysis analysed = indexColumns(analyseKey(key, rules), lHistoric, cRecnoName, minimum);
+  const bool synthetic = analysed.synthetic;
+  if (synthetic && key.size() > 4 && key[3] == '@') key.erase(0, 4);
 
   const std::string forText = aLastOrdCond.size() > 1 ? platform::trim(aLastOrdCond[0].textOr("")) : std::string();
   const bool descending = aLastOrdCond.size() >= 7 && aLastOrdCond[6].logicalOr(false);
@@ -97,31 +123,34 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
 
   // Everything that can refuse the order is checked before anything of the
   // old order is dropped.
-  if (analysed.synthetic) notYetBuilt("synthetic order keys");
-  if (!forText.empty()) notYetBuilt("order conditions");
   if (constraint) notYetBuilt("CreateConstraint");
-  for (const std::string& name : analysed.columns)
-    if (columnTypeIn(*this, name) == 0) RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + cFileName);
-  std::string registeredList, indexList;
-  const bool pg8 = oSql->lPostgresql8;
-  for (const std::string& name : analysed.columns) {
-    if (!registeredList.empty()) {
-      registeredList += ",";
-      indexList += ",";
-    }
-    registeredList += "\"" + name + "\"";
-    indexList += sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
+  if (!synthetic) {
+    for (const std::string& name : analysed.columns)
+      if (columnTypeIn(*this, name) == 0) RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + cFileName);
+    if (quotedList(analysed.columns).size() > kRegisteredTextWidth)
+      RuntimeErr("18", "Index key too long for the index registry: " + key + " Table : " + cFileName);
   }
-  if (registeredList.size() > kRegisteredTextWidth)
-    RuntimeErr("18", "Index key too long for the index registry: " + key + " Table : " + cFileName);
+  // A FOR condition the database evaluates is kept as SQL; any other is kept
+  // in a condition column.
+  std::string forCondition = forText.empty() ? std::string() : ParseForClause(forText);
+  if (!forCondition.empty() && (forCondition.size() > kRegisteredTextWidth || !conditionAccepted(*this, forCondition)))
+    forCondition.clear();
+  const OrderColumnsPlan plan =
+      planOrderColumns(*this, synthetic ? key : std::string(), forCondition.empty() ? forText : std::string());
 
   const std::string bag = platform::upper(platform::alltrim(mappedBag(*this, cIndexName)));
   const std::string givenTag = platform::alltrim(cTag);
-  const std::string tag = givenTag.empty() ? bag : givenTag;
+  const std::string tag = givenTag.empty() && !synthetic ? bag : givenTag;
   const std::string table = platform::upper(cFileName);
   const std::string registry = tools() + "SR_MGMNTINDEXES";
   const std::string thisBag = " WHERE TABLE_ = " + literal(table, sys) + " AND IDXNAME_ = " + literal(bag, sys) +
                               (givenTag.empty() ? std::string() : " AND TAG_ = " + literal(givenTag, sys));
+  if (synthetic) {
+    std::vector<int> taken;
+    for (const IndexRegistryRow& r : aIndexMgmnt)
+      if (!replacedBy(r, bag, givenTag) && !r.column.empty()) taken.push_back(columnNumber(r.column));
+    if (freeColumnNumber(taken) == 0) RuntimeErr("ORDCREATE", "No synthetic index column left in " + cFileName);
+  }
 
   // The indexes that this bag and tag had before.
   std::vector<std::string> oldIndexes;
@@ -134,59 +163,111 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
       for (const Value& row : *rows.asArray()) {
         oldIndexes.push_back(platform::alltrim(cellText(row, 9)));
         if (!platform::alltrim(cellText(row, 6)).empty())
-          DropColumn("INDKEY_" + platform::alltrim(cellText(row, 6)), false);
+          dropOrderColumn(*this, "INDKEY_" + platform::alltrim(cellText(row, 6)));
         const std::string oldFor = cellText(row, 5);
-        if (!oldFor.empty() && oldFor.front() == '#') DropColumn("INDFOR_" + oldFor.substr(1, 3), false);
+        if (!oldFor.empty() && oldFor.front() == '#') dropOrderColumn(*this, "INDFOR_" + oldFor.substr(1, 3));
       }
   }
 
-  oSql->Exec("DELETE FROM " + registry + thisBag + comment(" /* Wipe index info 01 */"), false);
-  oSql->Commit();
-  long long highest = 0;
-  {
-    Value rows = Value::array();
-    oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " + registry +
-                   " WHERE TABLE_ = " + literal(table, sys) + " ORDER BY IDXNAME_, TAGNUM_",
-               false, true, &rows);
-    oSql->Commit();
-    // The highest number, not the last row's: rows of several bags are
-    // ordered by name first.
-    if (rows.isArray())
-      for (const Value& row : *rows.asArray())
-        highest = std::max(highest, std::strtoll(platform::alltrim(cellText(row, 8)).c_str(), nullptr, 10));
+  // From here on a failure takes back the columns this creation added.
+  std::vector<std::string> added;
+  auto takeBack = [&] {
+    for (const std::string& name : added) dropOrderColumn(*this, name);
+    added.clear();
+  };
+  std::string condition = forCondition;
+  std::string forColumn;
+  if (!plan.forText.empty()) {
+    const int number = freeColumnNumber(columnNumbersInUse(*this, "INDFOR_"));
+    if (number == 0) RuntimeErr("ORDCREATE", "No index condition column left in " + cFileName);
+    forColumn = "INDFOR_" + threeDigits(number);
+    condition = "#" + threeDigits(number) + plan.forText;
+    if (!addOrderColumn(*this, forColumn, 1))
+      RuntimeErr("ORDCREATE", "Index condition column not added to " + cFileName + " : " + oSql->cSQLError);
+    added.push_back(forColumn);
   }
-  const std::string tagNumber = sixDigits(highest + 1);
-  const std::string physical = physicalName(bag, givenTag.empty() ? tagNumber : givenTag);
-  const std::string quotedPhysical = sql::SR_DBQUALIFY(physical, sys);
 
-  if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
-  const bool mysql = sql::isMySqlFamily(sys);
-  for (const std::string& name : oldIndexes) {
-    if (name.empty()) continue;
-    const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(name, sys) + (mysql ? " ON " + cQualifiedTableName : "");
-    oSql->Exec(drop + comment(" /* Create Index */"), false);
+  std::string tagNumber, physical, keyNumber;
+  std::vector<std::string> indexColumnNames = analysed.columns;
+  try {
+    oSql->Exec("DELETE FROM " + registry + thisBag + comment(" /* Wipe index info 01 */"), false);
     oSql->Commit();
+    long long highest = 0;
+    std::vector<int> taken;
+    {
+      Value rows = Value::array();
+      oSql->Exec("SELECT TABLE_, SIGNATURE_, IDXNAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_ FROM " + registry +
+                     " WHERE TABLE_ = " + literal(table, sys) + " ORDER BY IDXNAME_, TAGNUM_",
+                 false, true, &rows);
+      oSql->Commit();
+      // The highest number, not the last row's: rows of several bags are
+      // ordered by name first.
+      if (rows.isArray())
+        for (const Value& row : *rows.asArray()) {
+          highest = std::max(highest, std::strtoll(platform::alltrim(cellText(row, 8)).c_str(), nullptr, 10));
+          if (!platform::alltrim(cellText(row, 6)).empty()) taken.push_back(columnNumber(cellText(row, 6)));
+        }
+    }
+    tagNumber = sixDigits(highest + 1);
+    physical = physicalName(bag, givenTag.empty() ? tagNumber : givenTag);
+
+    if (synthetic) {
+      const int number = freeColumnNumber(taken);
+      if (number == 0) RuntimeErr("ORDCREATE", "No synthetic index column left in " + cFileName);
+      keyNumber = threeDigits(number);
+      const std::string keyColumn = "INDKEY_" + keyNumber;
+      if (!addOrderColumn(*this, keyColumn, plan.keyWidth))
+        RuntimeErr("ORDCREATE", "Synthetic index column not added to " + cFileName + " : " + oSql->cSQLError);
+      added.push_back(keyColumn);
+      fillOrderColumns(*this, plan, keyColumn, forColumn);
+      indexColumnNames = {keyColumn};
+      if (!forColumn.empty()) indexColumnNames.push_back(forColumn);
+      if (lHistoric) indexColumnNames.push_back("DT__HIST");
+    } else if (!forColumn.empty()) {
+      fillOrderColumns(*this, plan, std::string(), forColumn);
+    }
+
+    std::string indexList;
+    const bool pg8 = oSql->lPostgresql8;
+    for (const std::string& name : indexColumnNames)
+      indexList += (indexList.empty() ? "" : ",") + sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
+
+    if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
+    for (const std::string& name : oldIndexes) {
+      if (name.empty()) continue;
+      oSql->Exec(dropIndexText(*this, name) + comment(" /* Create Index */"), false);
+      oSql->Commit();
+    }
+    oSql->Commit();
+    const int created = oSql->Exec(
+        "CREATE INDEX " + sql::SR_DBQUALIFY(physical, sys) + " ON " + cQualifiedTableName + " (" + indexList + ")" +
+            comment(synthetic ? " /* Create synthetic Index */" : " /* Create regular Index */"),
+        true);
+    if (!succeeded(created) && oSql->nRetCode != 1)
+      RuntimeErr("ORDCREATE", "Index not created: " + physical + " Table : " + cFileName + " : " + oSql->cSQLError);
+    oSql->Commit();
+  } catch (const platform::Error&) {  // nothing of the new order may stay behind: raised again
+    takeBack();
+    throw;
   }
-  oSql->Commit();
-  const int created = oSql->Exec("CREATE INDEX " + quotedPhysical + " ON " + cQualifiedTableName + " (" + indexList +
-                                     ")" + comment(" /* Create regular Index */"),
-                                 true);
-  if (!succeeded(created) && oSql->nRetCode != 1) return 0;
-  oSql->Commit();
 
   const std::string signature =
       platform::dtos(platform::today()) + " " + platform::timeText() + (descending ? " D" : " A");
+  const std::string registeredKey = synthetic ? plan.key : quotedList(analysed.columns);
   const std::string insert = "INSERT INTO " + registry +
                              " (TABLE_, SIGNATURE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXFOR_, IDXCOL_, TAG_, TAGNUM_)"
                              " VALUES ( " +
                              literal(table, sys) + ", " + literal(signature, sys) + ", " + literal(bag, sys) + ", " +
-                             literal(physical, sys) + ", " + literal(registeredList, sys) + ", " + literal("", sys) +
-                             ", NULL, " + literal(tag, sys) + ", " + literal(tagNumber, sys) + " )";
+                             literal(physical, sys) + ", " + literal(registeredKey, sys) + ", " +
+                             literal(condition, sys) + ", " +
+                             (synthetic ? literal(keyNumber, sys) : std::string("NULL")) + ", " + literal(tag, sys) +
+                             ", " + literal(tagNumber, sys) + " )";
   try {
     oSql->Exec(insert, true);
   } catch (const platform::Error&) {  // the index without its row would be an order nobody finds: take it back
-    oSql->Exec("DROP INDEX " + quotedPhysical + (mysql ? " ON " + cQualifiedTableName : ""), false);
+    oSql->Exec(dropIndexText(*this, physical), false);
     oSql->Commit();
+    takeBack();
     throw;
   }
   oSql->Commit();

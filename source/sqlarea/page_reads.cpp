@@ -104,15 +104,16 @@ void SR_WORKAREA::FirstFetch(int nDirection) {
     fillPage(*this, nDirection);
     return;
   }
+  // A result without a row has no first or last row to remember: the row
+  // the area stood on before (kept by a refresh, say after a new filter)
+  // may be outside the result, and a later go-bottom or go-top would go to
+  // it.
   if (rc == sql::rc::NoMoreRows) {
     lNoData = true;
-    if (nDirection == 2) {
+    if (nDirection == 2)
       aInfo.INFO_BOF = true;
-      ring.INFO_TOP_RECNO = aInfo.INFO_RECNO;
-    } else {
-      if (nDirection == 1) ring.INFO_BOTTOM_RECNO = aInfo.INFO_RECNO;
+    else
       GetBuffer(true);
-    }
     return;
   }
   lNoData = true;

@@ -1,7 +1,6 @@
 // The methods whose subsystems are still to come, of the work-area object and
-// of the driver: seek, scopes and filters, an order's FOR clause, synthetic
-// keys. Each raises "not available yet" and moves to the file of its concern
-// when it is written.
+// of the driver: seek, scopes and filters, an order's FOR clause. Each raises
+// "not available yet" and moves to the file of its concern when it is written.
 
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -15,20 +14,9 @@ std::string SR_WORKAREA::WhereVMinor() { notYetBuilt("WhereVMinor"); }
 
 // --- FOR clauses, filters, scopes, seek ---
 
-bool SR_WORKAREA::HasFilters() { notYetBuilt("HasFilters"); }
-std::string SR_WORKAREA::ParseForClause(const std::string&) { notYetBuilt("ParseForClause"); }
-int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const Value&) {
-  notYetBuilt("OrdSetForClause");
-}
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
 Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
-int SR_WORKAREA::sqlClearFilter() { notYetBuilt("sqlClearFilter"); }
 int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
-std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }
-int SR_WORKAREA::sqlSetFilter(const std::string&) { notYetBuilt("sqlSetFilter"); }
 int SR_WORKAREA::sqlSetScope(int, const Value&) { notYetBuilt("sqlSetScope"); }
-std::string SR_WORKAREA::GetSyntheticVirtualExpr(const Value&, const std::string&) {
-  notYetBuilt("GetSyntheticVirtualExpr");
-}
 
 }  // namespace vorel::sqlarea

@@ -354,7 +354,11 @@ std::string SqlWorkAreaRecord::filterText() {
   return platform::WorkArea::filterText();
 }
 
+// A filter the database takes runs there; any other is the engine's, on
+// the client, and the engine holds no filter of its own beside a SQL one.
 bool SqlWorkAreaRecord::setFilter(const platform::FilterInfo& filter) {
+  if (pendingRel_ && !forceRel()) return false;
+  platform::WorkArea::clearFilter();
   if (object_->sqlSetFilter(filter.text) == 0) {
     sqlFilterActive_ = true;
     return true;

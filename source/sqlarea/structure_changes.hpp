@@ -32,6 +32,10 @@ bool upperTrimEq(const std::string& a, const std::string& b);
 // and logged instead.
 void refuseToDropFullBackup(SR_WORKAREA& area);
 
+// The table-info cache entry of the area's table takes the area's columns,
+// names and blank row, so a later open of the table sees the change.
+void keepShapeInCache(SR_WORKAREA& area);
+
 // One line of "changestruct.log": the table, then the items.
 void changeStructLog(const std::string& table, std::vector<platform::Value> items);
 

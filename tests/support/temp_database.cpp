@@ -262,11 +262,11 @@ TempDatabase& TempDatabase::operator=(TempDatabase&& other) noexcept {
   return *this;
 }
 
-bool TempDatabase::create(DbKind kind, const DbServer& admin, std::string& why) {
+bool TempDatabase::create(DbKind kind, const DbServer& admin, std::string& why, const std::string& options) {
   drop();
   sweepOnce(kind, admin);
   const std::string name = tempDbName();
-  if (!adminStatement(kind, admin, "CREATE DATABASE " + name, why)) {
+  if (!adminStatement(kind, admin, "CREATE DATABASE " + name + options, why)) {
     why = "cannot create database " + name + ": " + why;
     return false;
   }

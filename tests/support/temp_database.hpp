@@ -66,8 +66,9 @@ class TempDatabase {
   TempDatabase& operator=(const TempDatabase&) = delete;
 
   // Creates a new empty database on `admin` (its `database` is where the
-  // statements are sent from). False with the reason in `why`.
-  bool create(DbKind kind, const DbServer& admin, std::string& why);
+  // statements are sent from); `options` follow the name in the CREATE
+  // DATABASE. False with the reason in `why`.
+  bool create(DbKind kind, const DbServer& admin, std::string& why, const std::string& options = {});
   // Drops the database now; nothing when there is none.
   void drop();
 

@@ -7,31 +7,11 @@
 #include <set>
 
 #include "dbf_fixture.hpp"
+#include "tests/support/ntx_walker.hpp"
 
 using namespace dbftest;
 
 namespace {
-
-// Walks an NTX file in key order from the documented layout alone and
-// prints one "key|recno" line per entry, after the header facts.
-const char* kNtxWalker = R"(
-import struct, sys
-data = open(sys.argv[1], 'rb').read()
-sig, ver, root, free, item, ksize, kdec, maxk, half = struct.unpack_from('<HHIIHHHHH', data, 0)
-expr = data[22:278].split(b'\0')[0].decode()
-print('header', sig, item, ksize, kdec, maxk, half, expr, data[280])
-def walk(off, depth=0):
-    assert off % 1024 == 0 and depth < 40
-    n = struct.unpack_from('<H', data, off)[0]
-    for i in range(n + 1):
-        slot = struct.unpack_from('<H', data, off + 2 + 2 * i)[0]
-        child, rec = struct.unpack_from('<II', data, off + slot)
-        if child:
-            walk(child, depth + 1)
-        if i < n:
-            print(data[off + slot + 8: off + slot + 8 + ksize].decode('latin-1') + '|' + str(rec))
-walk(root)
-)";
 
 struct NtxTest : DbfTest {
   void makeTable(const std::vector<std::pair<std::string, double>>& rows) {
@@ -46,7 +26,7 @@ struct NtxTest : DbfTest {
     }
   }
   std::vector<std::string> walkFile(const std::string& file) {
-    writeFile(path("walk.py"), kNtxWalker);
+    writeFile(path("walk.py"), vorel::test::kNtxWalker);
     std::string out =
         python("import runpy, sys\nsys.argv=['w','" + file + "']\nrunpy.run_path('" + path("walk.py") + "')\n");
     std::vector<std::string> lines;

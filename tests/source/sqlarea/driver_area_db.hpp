@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -85,6 +86,39 @@ class DriverAreaDb : public AreaDb {
   std::vector<std::string> guard(bool failed) const {
     if (!pg()) return {};
     return {"SAVEPOINT SR_UNRAISED", failed ? "ROLLBACK TO SAVEPOINT SR_UNRAISED" : "RELEASE SAVEPOINT SR_UNRAISED"};
+  }
+
+  // The record numbers an order walk visits, from the top or from the bottom.
+  static std::vector<long long> walk(bool forward = true) {
+    std::vector<long long> out;
+    if (forward)
+      for (platform::dbGoTop(); !platform::Eof(); platform::dbSkip(1)) out.push_back(platform::RecNo());
+    else
+      for (platform::dbGoBottom(); !platform::Bof(); platform::dbSkip(-1)) out.push_back(platform::RecNo());
+    return out;
+  }
+  // The error text a statement raises, empty when it raises none.
+  template <class F>
+  static std::string raised(F f) {
+    try {
+      f();
+    } catch (const platform::Error& e) {
+      return e.description;
+    }
+    return {};
+  }
+  // The columns of a server index (lower case), in index order.
+  std::vector<std::string> indexColumns(const std::string& index) {
+    std::vector<std::string> out;
+    const std::string sql =
+        pg() ? "SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a ON "
+               "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE c.relname = '" +
+                   index + "' ORDER BY array_position(i.indkey, a.attnum)"
+             : "SELECT COLUMN_NAME FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
+               "INDEX_NAME = '" +
+                   index + "' ORDER BY SEQ_IN_INDEX";
+    for (auto& r : rows(*conn_, sql)) out.push_back(platform::lower(r[0]));
+    return out;
   }
 
   // The record numbers in the table, read by the first session, which then
