@@ -8,7 +8,9 @@
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
 #include "platform/table/db_functions.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sqlarea/order_list.hpp"
 
 namespace vorel::app {
 
@@ -42,10 +44,22 @@ std::string positionTag(std::size_t position) {
   return std::string(1, static_cast<char>('0' + position / 10)) + static_cast<char>('0' + position % 10);
 }
 
+// Whether the table's registry rows hold the bag's indexes (IDXNAME_ is
+// the bag's name as the naming blocks map it).
+bool bagRegistered(const Value& rows, const std::string& bag) {
+  const std::string name = sqlarea::mappedBagName(bag);
+  for (const Value& row : *rows.asArray())
+    if (row.isArray() && row.len() >= 1 && platform::equalsNoCase(platform::alltrim(row.at(1).textOr("")), name))
+      return true;
+  return false;
+}
+
 // The SQL storage: the table in the next free area through the SQL
-// work-area driver, then its orders. The bag counts as there when the table's indexes are registered:
-// a bag has no table of its own on the server, so probing one would never
-// find it and a table with its indexes made would open without orders.
+// work-area driver, then its orders. The bag counts as there when its
+// indexes are registered: a bag has no table of its own on the server, so
+// probing for one would never find it and a table whose indexes were made
+// would open without orders. Indexes registered under other bags are left
+// alone: nothing is made over them and nothing attached.
 void openInBag(const TableOpenRequest& request, const std::string& table, bool otherDatabase) {
   const std::string driver = memvarGet("VSQLAREA_DBFCDX").textOr("SQLAREA");
   const int connection = otherDatabase ? static_cast<int>(memvarGet("NCNN_OUTRA_DATABASE").numberOr(0)) : 0;
@@ -54,10 +68,12 @@ void openInBag(const TableOpenRequest& request, const std::string& table, bool o
   if (request.indexes.empty()) return;
 
   const std::string bag = table + "_x";
-  if (otherDatabase || sql::SR_LISTINDEX(Value(table)).len() > 0) {
+  const Value registered = otherDatabase ? Value::array() : sql::SR_LISTINDEX(Value(table));
+  if (otherDatabase || bagRegistered(registered, bag)) {
     platform::OrdListAdd(bag);
     return;
   }
+  if (registered.len() > 0) return;
   for (std::size_t i = 0; i < request.indexes.size(); ++i) {
     const CatalogueIndex& ix = request.indexes[i];
     // A position whose key the catalogue lacks cannot be made; the ones

@@ -128,6 +128,40 @@ TEST_P(SqlOpening, ALaterOpenAttachesTheRegisteredIndexesAndCreatesNone) {
   }
 }
 
+TEST_P(SqlOpening, SalesGetTheirTenOrdersWithSyntheticColumnsWhereAKeyIsNoColumnList) {
+  makeTable("m208_dbf", Value::array({field("C037", "C", 3, 0), field("C458", "C", 3, 0), field("C033", "C", 6, 0),
+                                      field("C801", "C", 2, 0), field("C014", "C", 6, 0), field("C112", "D", 8, 0),
+                                      field("C113", "C", 5, 0), field("C036", "C", 6, 0), field("C317", "C", 6, 0),
+                                      field("C074", "C", 6, 0), field("C800", "C", 6, 0), field("C012", "C", 14, 0),
+                                      field("C768", "C", 6, 0)}));
+  ABRIR_ARQ("VD", Value("N"), Value("S"));
+  EXPECT_EQ(wseque(), 11);
+  ASSERT_EQ(platform::OrdCount(), 10);
+  const auto reg = registry("M208_DBF");
+  ASSERT_EQ(reg.size(), 10u);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(reg[i - 1][0], (i < 10 ? "0" : "") + std::to_string(i));
+  // DESCEND() is no column: its order runs on a synthetic column.
+  const auto column = rows(*conn_, "SELECT IDXCOL_ FROM SR_MGMNTINDEXES WHERE TABLE_ = 'M208_DBF' AND TAG_ = '02'");
+  ASSERT_EQ(column.size(), 1u);
+  EXPECT_FALSE(column[0][0].empty());
+  platform::dbCloseAll();
+  ABRIR_ARQ("VD", Value("S"), Value("N"));
+  EXPECT_EQ(platform::OrdCount(), 10);
+  EXPECT_EQ(wseque(), 11);
+}
+
+TEST_P(SqlOpening, IndexesOfAnotherBagAreNeitherAttachedNorBuiltOver) {
+  makeUsers();
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m001_dbf", "MAKE", true));
+  platform::OrdCreate("m001_dbf_y", "01", "C002");
+  platform::dbCloseAll();
+  ABRIR_ARQ("US", Value("N"), Value("S"));
+  EXPECT_EQ(platform::Alias(), "US");
+  EXPECT_EQ(platform::OrdCount(), 0);
+  EXPECT_EQ(wseque(), 1);
+  EXPECT_EQ(registry("M001_DBF").size(), 1u);
+}
+
 TEST_P(SqlOpening, PositionsWithoutAKeyAreSkippedAndTheOthersKeepTheirPositionsTag) {
   // As EV's list has it (nine positions, two keys known), on US's table:
   // EV's own keys need synthetic columns on PostgreSQL.
