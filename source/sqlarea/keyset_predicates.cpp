@@ -37,17 +37,6 @@ bool columnNumeric(const SR_WORKAREA& wa, int position) {
   return wa.shape.aFields[static_cast<std::size_t>(position - 1)].type == "N";
 }
 
-// The restriction text as it follows a keyset predicate. A record-number
-// list inside it is joined by OR, so the whole text is parenthesised then:
-// otherwise the listed rows would escape the keyset condition and come back
-// on every page.
-std::string restrictionPart(SR_WORKAREA& wa) {
-  const std::string r = wa.SolveRestrictors();
-  if (r.empty()) return {};
-  if (!wa.aRecnoFilter.empty()) return " AND ( " + r + " ) ";
-  return " AND " + r;
-}
-
 // Cuts trailing blanks and returns where the last word of `text` begins.
 std::size_t lastWordStart(std::string& text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
@@ -97,10 +86,19 @@ std::string forwardOrBackwardTemplate(SR_WORKAREA& wa, const OrderEntry& order, 
 
 std::string recnoPredicate(SR_WORKAREA& wa, const char* op) {
   const Value recno = wa.shape.hnRecno > 0 ? bufferValue(wa, wa.shape.hnRecno) : Value(wa.aInfo.INFO_RECNO);
-  return " WHERE A." + wa.quotedRecnoName() + op + wa.QuotedNull(recno) + restrictionPart(wa);
+  return " WHERE A." + wa.quotedRecnoName() + op + wa.QuotedNull(recno) + restrictionsAfterKey(wa);
 }
 
 }  // namespace
+
+// A record-number list inside the restrictions is joined by OR: unbracketed,
+// the listed rows would escape the key condition and come back on every page.
+std::string restrictionsAfterKey(SR_WORKAREA& wa) {
+  const std::string r = wa.SolveRestrictors();
+  if (r.empty()) return {};
+  if (!wa.aRecnoFilter.empty()) return " AND ( " + r + " ) ";
+  return " AND " + r;
+}
 
 std::string CATSEP(const std::string& separator, const std::string& column, const std::string& op,
                    const std::string& value) {
@@ -134,7 +132,7 @@ std::string SR_WORKAREA::WhereMajor() {
   if (!lOrderValid || !order || order->keyColumns.empty()) return {};
   OrderEntry& e = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)];
   if (e.forwardTemplate.empty()) e.forwardTemplate = forwardOrBackwardTemplate(*this, e, true);
-  return ParseIndexColInfo(e.forwardTemplate) + restrictionPart(*this);
+  return ParseIndexColInfo(e.forwardTemplate) + restrictionsAfterKey(*this);
 }
 
 std::string SR_WORKAREA::WhereMinor() {
@@ -143,7 +141,7 @@ std::string SR_WORKAREA::WhereMinor() {
   if (!lOrderValid || !order || order->keyColumns.empty()) return {};
   OrderEntry& e = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)];
   if (e.backwardTemplate.empty()) e.backwardTemplate = forwardOrBackwardTemplate(*this, e, false);
-  return ParseIndexColInfo(e.backwardTemplate) + restrictionPart(*this);
+  return ParseIndexColInfo(e.backwardTemplate) + restrictionsAfterKey(*this);
 }
 
 namespace {
@@ -197,8 +195,11 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
 
   const int sys = wa.systemId();
   const auto& cols = order->keyColumns;
-  const std::size_t n = cols.size();
+  // Given values (a seek's pieces) cover the leading key columns only: the
+  // terms compare those and leave the others, the record number above all,
+  // to the ORDER BY. Padding them with NULL would demand a NULL record number.
   std::vector<std::string> values = given ? literalsFrom(wa, *given) : currentKeyLiterals(wa, *order);
+  const std::size_t n = given ? std::min(values.size(), cols.size()) : cols.size();
   values.resize(n, "NULL");
   auto ref = [&](std::size_t i) { return "A." + sql::SR_DBQUALIFY(cols[i].name, sys); };
 

@@ -21,12 +21,9 @@ int SR_WORKAREA::OrdSetForClause(const std::string&, const std::string&, const V
   notYetBuilt("OrdSetForClause");
 }
 void SR_WORKAREA::CreateOrclFunctions(const std::string&, const std::string&) { notYetBuilt("CreateOrclFunctions"); }
-Value SR_WORKAREA::sqlSeek(const Value&, const Value&, bool) { notYetBuilt("sqlSeek"); }
 int SR_WORKAREA::sqlClearFilter() { notYetBuilt("sqlClearFilter"); }
-int SR_WORKAREA::sqlClearScope() { notYetBuilt("sqlClearScope"); }
 std::string SR_WORKAREA::sqlFilterText() { notYetBuilt("sqlFilterText"); }
 int SR_WORKAREA::sqlSetFilter(const std::string&) { notYetBuilt("sqlSetFilter"); }
-int SR_WORKAREA::sqlSetScope(int, const Value&) { notYetBuilt("sqlSetScope"); }
 std::string SR_WORKAREA::GetSyntheticVirtualExpr(const Value&, const std::string&) {
   notYetBuilt("GetSyntheticVirtualExpr");
 }

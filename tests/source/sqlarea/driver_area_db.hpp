@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -85,6 +86,17 @@ class DriverAreaDb : public AreaDb {
   std::vector<std::string> guard(bool failed) const {
     if (!pg()) return {};
     return {"SAVEPOINT SR_UNRAISED", failed ? "ROLLBACK TO SAVEPOINT SR_UNRAISED" : "RELEASE SAVEPOINT SR_UNRAISED"};
+  }
+
+  // The error text a statement raises, empty when it raises none.
+  template <class F>
+  static std::string raised(F f) {
+    try {
+      f();
+    } catch (const platform::Error& e) {
+      return e.description;
+    }
+    return {};
   }
 
   // The record numbers in the table, read by the first session, which then

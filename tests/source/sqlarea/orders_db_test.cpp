@@ -76,16 +76,6 @@ class OrdersDb : public dbtest::DriverAreaDb {
     c.descending = true;
     platform::OrdCondSet(c);
   }
-  // The error text a statement raises, empty when it raises none.
-  template <class F>
-  static std::string raised(F f) {
-    try {
-      f();
-    } catch (const platform::Error& e) {
-      return e.description;
-    }
-    return {};
-  }
 };
 
 TEST_P(OrdersDb, AColumnKeyBecomesAnIndexWithItsRegistryRow) {

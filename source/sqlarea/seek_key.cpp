@@ -1,0 +1,59 @@
+// Splitting seek and scope keys over an order's columns.
+
+#include "source/sqlarea/seek_key.hpp"
+
+#include <algorithm>
+
+#include "platform/value/text.hpp"
+#include "source/sqlarea/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like,
+                      bool stopAtPercent) {
+  SplitKey out;
+  const std::size_t used = std::max<std::size_t>(order.keyColumns.size() > 1 ? order.keyColumns.size() - 1 : 1, 1);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < used && i < order.keyColumns.size(); ++i) {
+    if (at >= key.size()) break;
+    const KeyColumn& column = order.keyColumns[i];
+    if (column.position < 1 || static_cast<std::size_t>(column.position) > wa.shape.aFields.size()) break;
+    const sql::ColumnDescription& field = wa.shape.aFields[static_cast<std::size_t>(column.position - 1)];
+    const std::size_t length = static_cast<std::size_t>(std::max(field.length, 0));
+    const std::string piece = key.substr(at, length);
+    if (piece.empty()) break;
+    if (stopAtPercent && platform::alltrim(piece) == "%") break;
+    at += piece.size();
+    KeyPiece p;
+    p.column = column;
+    p.field = &field;
+    p.text = piece;
+    p.shortOfColumn = piece.size() < length;
+    p.converted = wa.ConvType(piece, field.type, out.partial, field.length, like);
+    out.pieces.push_back(std::move(p));
+    if (piece.size() < length) break;
+  }
+  return out;
+}
+
+std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix) {
+  std::string pattern;
+  pattern.reserve(prefix.size() + 2);
+  for (char c : prefix) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  // The literal of the escaped text, with the closing quote moved past the
+  // wildcard: the wildcard itself must not be escaped.
+  std::string literal = wa.Quoted(platform::Value(pattern), false);
+  literal.insert(literal.size() - 1, "%");
+  return literal;
+}
+
+OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {
+  const int n = wa.aInfo.INFO_ORDER;
+  if (n < 1 || static_cast<std::size_t>(n) > wa.aIndex.size()) return nullptr;
+  return &wa.aIndex[static_cast<std::size_t>(n - 1)];
+}
+
+}  // namespace vorel::sqlarea
