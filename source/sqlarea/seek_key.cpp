@@ -9,8 +9,7 @@
 
 namespace vorel::sqlarea {
 
-SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like,
-                      bool stopAtPercent) {
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent) {
   SplitKey out;
   const std::size_t used = std::max<std::size_t>(order.keyColumns.size() > 1 ? order.keyColumns.size() - 1 : 1, 1);
   std::size_t at = 0;
@@ -45,9 +44,8 @@ std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix) {
   }
   // The literal of the escaped text, with the closing quote moved past the
   // wildcard: the wildcard itself must not be escaped.
-  std::string literal = wa.Quoted(platform::Value(pattern), false);
-  literal.insert(literal.size() - 1, "%");
-  return literal;
+  const std::string literal = wa.Quoted(platform::Value(pattern), false);
+  return literal.substr(0, literal.size() - 1) + "%'";
 }
 
 OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {
