@@ -119,8 +119,8 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
     PGconn* c = s->connection.get();
     auto convert = [&](PGresult* r) {
       for (std::size_t i = 0; i < fields.size(); ++i)
-        line[i] = sql::convertColumnText(fields[i], PQgetvalue(r, 0, static_cast<int>(i)), true,
-                                         sql::RowDialect::PostgreSql);
+        line[i] =
+            sql::convertColumnText(fields[i], PQgetvalue(r, 0, static_cast<int>(i)), true, sql::RowDialect::PostgreSql);
     };
     auto start = Clock::now();
     for (long k : keys) {
@@ -265,9 +265,10 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   const double en = median(engineScanRate), dn = median(directScan);
   std::printf("%-10s rows %ld, seeks %ld, median of %d runs%s\n", label, rows, seeks, rounds,
               allFound ? "" : "  (a key was not found)");
-  std::printf("  seek  work area %8.0f keys/s, %.3f statements/seek  |  client %8.0f keys/s, 1 statement  |  "
-              "ratio %.2f\n",
-              es, static_cast<double>(seekStatements) / static_cast<double>(sample.size()), ds, ds > 0 ? es / ds : 0);
+  std::printf(
+      "  seek  work area %8.0f keys/s, %.3f statements/seek  |  client %8.0f keys/s, 1 statement  |  "
+      "ratio %.2f\n",
+      es, static_cast<double>(seekStatements) / static_cast<double>(sample.size()), ds, ds > 0 ? es / ds : 0);
   std::printf("  scan  work area %8.0f rows/s, %ld statements (%ld rows)  |  one SELECT %8.0f rows/s  |  ratio %.2f\n",
               en, scanStatements, scanned, dn, dn > 0 ? en / dn : 0);
   std::printf("  one seek sends: %s\n", oneSeek.c_str());

@@ -37,8 +37,7 @@ struct FirstColumn {
 
 FirstColumn firstColumn(SR_WORKAREA& wa, const OrderEntry& e) {
   const KeyColumn& c = e.keyColumns.front();
-  return {"A." + sql::SR_DBQUALIFY(c.name, wa.systemId()),
-          &wa.shape.aFields[static_cast<std::size_t>(c.position - 1)]};
+  return {"A." + sql::SR_DBQUALIFY(c.name, wa.systemId()), &wa.shape.aFields[static_cast<std::size_t>(c.position - 1)]};
 }
 
 std::string scalarLiteral(SR_WORKAREA& wa, const FirstColumn& c, const Value& v) {
@@ -118,8 +117,7 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
         b.prefixText = trimmed;
       }
     }
-    b.literal =
-        wa.QuotedNull(converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
+    b.literal = wa.QuotedNull(converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
     b.empty = ISNULL(b.literal);
     bounds.push_back(std::move(b));
   }
@@ -137,8 +135,7 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
     // lose the keys that sort after it ("ABCZ01", "ABC~", accented ones)
     // under the server's collation.
     if (b.prefix && op == " <= ")
-      return "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " + likePrefixLiteral(wa, b.prefixText) +
-             " )";
+      return "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " + likePrefixLiteral(wa, b.prefixText) + " )";
     return b.ref + op + b.literal;
   };
   auto group = [&](std::size_t count, const std::string& op) {

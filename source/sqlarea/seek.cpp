@@ -41,9 +41,9 @@ class ExactOff {
 
 // What the found test needs of the split key, per piece used.
 struct SeekTarget {
-  std::vector<int> positions;  // aPosition
+  std::vector<int> positions;       // aPosition
   std::vector<std::string> quoted;  // aQuoted
-  std::vector<Value> dat;      // aDat
+  std::vector<Value> dat;           // aDat
   bool partial = false;
   bool emptyText = false;  // an empty text key: the first row in order is found
 };
@@ -134,8 +134,8 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const SplitKey& split, bool soft
   const bool backward = descending || last;
   std::vector<std::string> literals;
   for (const KeyPiece& p : split.pieces) {
-    const std::string literal = wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt,
-                                              p.field->nullable);
+    const std::string literal =
+        wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
     literals.push_back(literal);
     t.positions.push_back(p.column.position);
     t.quoted.push_back(literal);

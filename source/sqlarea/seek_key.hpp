@@ -15,11 +15,11 @@ class SR_WORKAREA;
 
 // One column's share of a text key.
 struct KeyPiece {
-  KeyColumn column;                          // name and position in aFields
+  KeyColumn column;  // name and position in aFields
   const sql::ColumnDescription* field = nullptr;
-  std::string text;                          // the characters of the key that fell to the column
-  platform::Value converted;                 // the text as a value of the column's type
-  bool shortOfColumn = false;                // the key ended inside this column
+  std::string text;            // the characters of the key that fell to the column
+  platform::Value converted;   // the text as a value of the column's type
+  bool shortOfColumn = false;  // the key ended inside this column
 };
 
 struct SplitKey {

@@ -83,8 +83,8 @@ TEST_P(ScopesDb, ATextScopeHoldsEveryKeyThatBeginsWithItsBounds) {
   // Both bounds as one value: the keys that begin with it.
   platform::dbSelectArea("S");
   platform::OrdInfo(dboi::ScopeSet, Value(), "", Value("ABC"));
-  EXPECT_EQ(order().scopeRestriction, std::string(" ( A.") + q("codigo") + " LIKE " + (pg() ? "E'ABC%'" : "'ABC%'") +
-                                           "  ) ");
+  EXPECT_EQ(order().scopeRestriction,
+            std::string(" ( A.") + q("codigo") + " LIKE " + (pg() ? "E'ABC%'" : "'ABC%'") + "  ) ");
   expectSameWalk("K1");
 
   // A bottom bound alone still reaches the keys after its prefix.
@@ -153,8 +153,9 @@ TEST_P(ScopesDb, WithoutAnOrderNothingIsSet) {
   }
   platform::OrdSetFocus(Value("K1"));
   EXPECT_EQ(object().sqlSetScope(7, Value("ABC")), -1);
-  EXPECT_TRUE(raised([] { object().sqlSetScope(0, Value::array({Value(1)})); })
-                  .starts_with("Invalid dbSeek or SetScope Key Argument"));
+  EXPECT_TRUE(raised([] {
+                object().sqlSetScope(0, Value::array({Value(1)}));
+              }).starts_with("Invalid dbSeek or SetScope Key Argument"));
 }
 
 TEST_P(ScopesDb, TheNextMovementStartsAtTheTopOfTheScopeWhileTheSwitchIsOn) {

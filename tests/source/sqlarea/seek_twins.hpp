@@ -42,9 +42,9 @@ struct TwinRow {
 inline std::vector<TwinRow> seekRows() {
   using platform::makeDate;
   return {
-      {"ABD   ", makeDate(2024, 3, 1), 5},  {"ABC   ", makeDate(2023, 12, 31), 3}, {"ABCZ01", makeDate(2024, 1, 15), 7},
-      {"abcdef", makeDate(2024, 6, 1), 1},  {"B00001", makeDate(2022, 5, 5), 9},   {"ABC   ", makeDate(2024, 2, 2), 4},
-      {"ABCD  ", makeDate(2024, 1, 1), 2},  {"C00009", makeDate(2025, 7, 7), 8},
+      {"ABD   ", makeDate(2024, 3, 1), 5}, {"ABC   ", makeDate(2023, 12, 31), 3}, {"ABCZ01", makeDate(2024, 1, 15), 7},
+      {"abcdef", makeDate(2024, 6, 1), 1}, {"B00001", makeDate(2022, 5, 5), 9},   {"ABC   ", makeDate(2024, 2, 2), 4},
+      {"ABCD  ", makeDate(2024, 1, 1), 2}, {"C00009", makeDate(2025, 7, 7), 8},
   };
 }
 
@@ -70,9 +70,8 @@ class SeekTwins : public DriverAreaDb {
            platform::dtos(r.data) + "', " + std::to_string(r.qty) + ", " + std::to_string(i + 1) + ", ' ')");
     }
     const std::string dbf = (folder_.path() / "m001.dbf").string();
-    platform::dbCreate(dbf, Value::array({field("CODIGO", "C", 6, 0), field("DATA", "D", 8, 0),
-                                          field("QTY", "N", 8, 2)}),
-                       "DBFNTX");
+    platform::dbCreate(
+        dbf, Value::array({field("CODIGO", "C", 6, 0), field("DATA", "D", 8, 0), field("QTY", "N", 8, 2)}), "DBFNTX");
     ASSERT_TRUE(platform::dbUseArea(true, "DBFNTX", dbf, "D", false, false));
     for (const TwinRow& r : rows) {
       platform::dbAppend();
