@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "source/sql/literals.hpp"
+#include "source/sqlarea/seek_key.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -180,7 +181,8 @@ std::string joinTerm(const std::vector<std::string>& comparisons) {
   return t;
 }
 
-std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* given, bool forward, bool openRange) {
+std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* given, bool forward, bool openRange,
+                                  const std::string* prefix = nullptr) {
   const std::string tail = [&] {
     const std::string r = wa.SolveRestrictors();
     return r.empty() ? std::string() : " AND ( " + r + " ) ";
@@ -224,8 +226,15 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
         op = forward ? " >= " : " <= ";
       // NULL sorts first, so going backward from a value the NULL keys
       // still lie ahead: a plain comparison would never return them.
-      if (!forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position))
-        cmp.push_back("( " + ref(i) + op + values[i] + " OR " + ref(i) + " IS NULL )");
+      const bool nullsAhead = !forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position);
+      // Going backward from a partial key, the keys that only begin with it
+      // ("ABCZ01" for "ABC") sort after the key itself and are the first
+      // ones wanted.
+      const bool withPrefix = !forward && prefix && !prefix->empty() && k == n && i + 1 == n && values[i] != "NULL";
+      if (withPrefix || nullsAhead)
+        cmp.push_back("( " + ref(i) + op + values[i] +
+                      (withPrefix ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix) : std::string()) +
+                      (nullsAhead ? " OR " + ref(i) + " IS NULL" : std::string()) + " )");
       else
         cmp.push_back(CATSEP("", ref(i), op, values[i]));
     }
@@ -240,8 +249,8 @@ std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQ
   return pgsTerms(*this, aQuotedCols, true, lPartialSeek);
 }
 
-std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols) {
-  return pgsTerms(*this, aQuotedCols, false, true);
+std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols, const std::string* cPrefix) {
+  return pgsTerms(*this, aQuotedCols, false, true, cPrefix);
 }
 
 std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {

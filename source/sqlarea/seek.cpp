@@ -117,6 +117,16 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
   return columnRef(wa, column.name) + op + literal;
 }
 
+// A date or timestamp piece given in part ("2024" of a date).
+bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
+  return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
+}
+
+// A partial date read backward starts at the period's last day.
+bool backwardFromPeriodEnd(const SR_WORKAREA& wa, const KeyPiece& p) {
+  return partialDate(wa, p) && p.field->type == "D" && p.converted.isDate();
+}
+
 // One comparison of a text key's group; empty when it is left out.
 std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal) {
   const bool isNull = ISNULL(literal);
@@ -153,10 +163,14 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const SplitKey& split, bool soft
       const bool groupLast = i == m;
       std::string op;
       if (i == k && split.partial) {
-        const bool partialDate = wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
+        const bool inPart = partialDate(wa, p);
         if (descending) {
           op = soft ? (g == 1 ? " <= " : " < ") : (literal == "NULL" ? " IS " : " LIKE ");
-        } else if (partialDate) {
+        } else if (last && backwardFromPeriodEnd(wa, p)) {
+          // Find-last reads from the end of the period down.
+          op = g == 1 ? " <= " : " < ";
+          literal = wa.Quoted(Value(lastDateOfPrefix(platform::trim(p.text))), false);
+        } else if (inPart) {
           op = g == 1 ? " >= " : " > ";
         } else if (soft) {
           op = g == 1 ? " >= " : " > ";
@@ -220,10 +234,13 @@ PageSelect singleRowSeek(SR_WORKAREA& wa, const std::string& keyCondition, bool 
 // in a sub-select of its own, as the skips do.
 PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
                             SeekTarget& t) {
+  const bool backward = wa.aInfo.INFO_ORDER_DESCEND || last;
   std::vector<Value> literals;
   for (const KeyPiece& p : split.pieces) {
     std::string literal;
-    if (order.syntheticColumn > 0 || soft)
+    if (backward && &p == &split.pieces.back() && backwardFromPeriodEnd(wa, p))
+      literal = wa.Quoted(Value(lastDateOfPrefix(platform::trim(p.text))));
+    else if (order.syntheticColumn > 0 || soft)
       literal = wa.Quoted(p.converted);
     else
       literal = wa.QuotedNull(p.converted, false, std::nullopt, std::nullopt, std::nullopt, p.field->nullable);
@@ -232,7 +249,6 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
     t.quoted.push_back(literal);
     t.dat.push_back(p.converted);
   }
-  const bool backward = wa.aInfo.INFO_ORDER_DESCEND || last;
   PageSelect s;
   const int n = wa.nCurrentFetch;
   s.limitHead = wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string();
@@ -241,7 +257,13 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
   s.table = wa.cQualifiedTableName;
   s.orderBy = wa.OrderBy(std::nullopt, !last);
   s.comment = seekComment(wa, soft);
-  s.unionTerms = backward ? wa.WherePgsMinor(&literals) : wa.WherePgsMajor(&literals, split.partial || soft);
+  // A partial text read backward must reach the keys that only begin with
+  // it, as the LIKE of the other servers does.
+  std::string prefix;
+  if (split.partial && !split.pieces.empty() && split.pieces.back().shortOfColumn &&
+      split.pieces.back().converted.isText())
+    prefix = platform::rtrim(split.pieces.back().text);
+  s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix) : wa.WherePgsMajor(&literals, split.partial || soft);
   // Without a key the seek reads the first row in order, still within the
   // area's restrictions.
   if (s.unionTerms.empty())
@@ -252,7 +274,7 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
 enum class PieceMatch { Equal, Different, TypeMismatch };
 
 // The row's value of a key column against the piece the key gave it.
-PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece, bool soft) {
+PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece) {
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
   if (row.isText() && piece.isText()) {
@@ -274,7 +296,8 @@ PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& pi
       const std::size_t n = static_cast<std::size_t>(wa.nPartialDateSeek);
       return result(r.substr(0, n) == p.substr(0, n));
     }
-    if (lastPiece && soft) return result(r >= p);
+    // A soft seek that stops on a later date stands on the next row, as an
+    // index does: found means the date itself.
     return result(r == p);
   }
   if (row.type() != piece.type()) return PieceMatch::TypeMismatch;
@@ -331,7 +354,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     for (std::size_t i = 0; i < target.positions.size() && found; ++i) {
       const std::size_t at = static_cast<std::size_t>(target.positions[i] - 1);
       const Value& row = at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
-      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), soft)) {
+      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size())) {
         case PieceMatch::Equal:
           break;
         case PieceMatch::Different:

@@ -3,7 +3,9 @@
 #include "source/sqlarea/seek_key.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -46,6 +48,17 @@ std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix) {
   // wildcard: the wildcard itself must not be escaped.
   const std::string literal = wa.Quoted(platform::Value(pattern), false);
   return literal.substr(0, literal.size() - 1) + "%'";
+}
+
+platform::Date lastDateOfPrefix(const std::string& digits) {
+  // Completed with nines, then month and day cut to what exists.
+  std::string full = digits.substr(0, 8);
+  full += std::string("99999999").substr(full.size());
+  auto number = [&](std::size_t at, std::size_t n) { return std::atoi(full.substr(at, n).c_str()); };
+  const int year = number(0, 4);
+  const int month = std::clamp(number(4, 2), 1, 12);
+  const int day = std::clamp(number(6, 2), 1, platform::daysInMonth(year, month));
+  return platform::makeDate(year, month, day);
 }
 
 OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {

@@ -39,6 +39,11 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
 // escape by default.
 std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix);
 
+// The last date whose "YYYYMMDD" form begins with the digits of a partial
+// date ("2024" gives 2024-12-31, "202402" 2024-02-29): where a partial date
+// read backward starts, so that the whole period lies ahead.
+platform::Date lastDateOfPrefix(const std::string& digits);
+
 // The top (or bottom) scope value of an order as it was set.
 platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);
 

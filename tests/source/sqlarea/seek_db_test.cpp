@@ -48,10 +48,15 @@ TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
       {"soft between keys", "K1", Value("ABCE"), true},
       {"soft past the last", "K1", Value("zzz"), true},
       {"find-last of a whole key", "K1", Value("ABC   "), false, true},
-      // PostgreSQL reads backward from the key itself, before the keys that
-      // only begin with it.
-      {"find-last of a partial key", "K1", Value("ABC"), false, true, std::nullopt, std::nullopt,
-       Position{true, false, 6}},
+      // The last key that begins with "ABC" is "ABCZ01", after the key itself.
+      {"find-last of a partial key", "K1", Value("ABC"), false, true},
+      // MySQL's LIKE ignores case: "abcdef" is the last row it takes.
+      {"find-last of a partial key of one key", "K1", Value("ABCD"), false, true, std::nullopt,
+       Position{true, false, 4}},
+      {"find-last of a partial key, none", "K1", Value("ABE"), false, true},
+      {"find-last on two columns, part of the date", "K4", Value("ABC   2024"), false, true},
+      {"find-last on two columns, part of a month", "K4", Value("ABC   202312"), false, true},
+      {"find-last of a year on a date order", "K2", Value("2024"), false, true},
       {"empty key", "K1", Value("")},
       // MySQL compares without case: "abc" finds the first "ABC".
       {"lower case", "K1", Value("abc"), false, false, std::nullopt, Position{true, false, 2}},
@@ -59,9 +64,8 @@ TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
       {"year and month on a date order", "K2", Value("202402")},
       {"year past the last", "K2", Value("2026")},
       {"a date", "K2", Value(platform::makeDate(2024, 1, 15)), false, false, Value("20240115")},
-      // A soft seek of a date counts a later row as found.
-      {"a date between, soft", "K2", Value(jan10), true, false, Value("20240110"), Position{true, false, 3},
-       Position{true, false, 3}},
+      // Stands on the next date in order, which is not the date looked for.
+      {"a date between, soft", "K2", Value(jan10), true, false, Value("20240110")},
       {"a number", "K3", Value(3), false, false, Value("    3.00")},
       {"a number as its key text", "K3", Value("    3.00")},
       {"a number between, soft", "K3", Value(6), true, false, Value("    6.00")},
@@ -105,6 +109,16 @@ TEST_P(SeekDb, OneStatementOfOneRowPerSeek) {
     EXPECT_NE(sent[0].find(" WHERE (( A.`codigo` = 'ABC   ' AND A.`data` >= '20240101')) "), std::string::npos)
         << sent[0];
   }
+
+  from = mark();
+  seekIn("S", "K1", Value("AB_"), false, true);
+  sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  if (pg()) {
+    EXPECT_NE(sent[0].find("A.\"codigo\" LIKE E'AB\\\\_%'"), std::string::npos)
+        << "find-last bounds the prefix, whose _ is itself: " << sent[0];
+  }
+  EXPECT_FALSE(platform::Found());
 
   from = mark();
   seekIn("S", "K3", Value(3), true, false);
