@@ -1,12 +1,16 @@
 // Seeks and an ordered scan through the table engine on each server, on a
-// 200,000-row table with an index over (codigo, sr_recno):
+// 200,000-row table with an order over CODIGO created through the engine, as
+// a user creates it (so the index is the one the program makes: NULLS FIRST
+// on PostgreSQL, which the area's ORDER BY needs to be served by it):
 //   - seeks: 100,000 random existing keys (fixed seed) with dbSeek on the
 //     order over CODIGO, against the same lookups sent through the client
 //     library as one "SELECT * ... WHERE codigo = '...' ORDER BY codigo,
 //     sr_recno LIMIT 1" each, every column of the row converted as the
 //     connection classes convert it;
 //   - scan: dbGoTop and dbSkip(1) to the end in the same order, against one
-//     SELECT of the rows in that order, streamed row by row.
+//     SELECT of the rows in that order, streamed row by row. Both client
+//     statements order as the area does (NULLS FIRST on PostgreSQL), so that
+//     both sides can read the same index.
 // Prints rows per second (median of five runs, unless told), the statements
 // a seek and the scan sent (counted on a traced pass of their own, so the
 // trace does not slow the timed runs) and the ratios. Needs the servers of
@@ -68,9 +72,27 @@ void makeTable(sql::SR_CONNECTION& c, bool pg, const std::string& table, long ro
              : "CONCAT('K', LPAD(seq, 7, '0')), CONCAT('customer name ', seq), seq % 977, "
                "DATE '2020-01-01' + INTERVAL (seq % 900) DAY, seq FROM seq_1_to_" +
                    n));
-  c.Exec("CREATE INDEX " + table + "_cod ON " + table + " (codigo, sr_recno)");
+  c.Commit();
+}
+
+// The order over CODIGO as a user creates it; its index is the program's.
+bool createOrder(sql::SR_CONNECTION& c, bool pg, const std::string& table) {
+  if (!platform::dbUseArea(true, "SQLAREA", table, "W", false)) return false;
+  platform::OrdCreate(table, "CODIGO", "CODIGO");
+  platform::dbCloseArea();
   if (pg) c.Exec("ANALYZE " + table);
   c.Commit();
+  return true;
+}
+
+// The area and its order, as every pass opens them.
+bool openOrdered(const std::string& table) {
+  if (!platform::dbUseArea(true, "SQLAREA", table, "W", true)) return false;
+  return platform::OrdListAdd(table, Value("CODIGO"));
+}
+
+std::string orderBy(bool pg) {
+  return pg ? " ORDER BY codigo NULLS FIRST, sr_recno NULLS FIRST" : " ORDER BY codigo, sr_recno";
 }
 
 std::vector<long> randomKeys(long rows, long seeks) {
@@ -81,8 +103,8 @@ std::vector<long> randomKeys(long rows, long seeks) {
   return out;
 }
 
-std::string lookupText(const std::string& table, long n) {
-  return "SELECT * FROM " + table + " WHERE codigo = '" + code(n) + "' ORDER BY codigo, sr_recno LIMIT 1";
+std::string lookupText(bool pg, const std::string& table, long n) {
+  return "SELECT * FROM " + table + " WHERE codigo = '" + code(n) + "'" + orderBy(pg) + " LIMIT 1";
 }
 
 // The engine's seeks; false when a key was not found.
@@ -108,9 +130,10 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
                  const std::vector<long>& keys) {
   Direct d;
   platform::ArrayData line(fields.size());
-  const std::string scan = "SELECT * FROM " + table + " ORDER BY codigo, sr_recno";
+  const bool pg = kind == test::DbKind::PostgreSQL;
+  const std::string scan = "SELECT * FROM " + table + orderBy(pg);
   long found = 0, seen = 0;
-  if (kind == test::DbKind::PostgreSQL) {
+  if (pg) {
     sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
                                             {"port", std::to_string(server.port)},
                                             {"dbname", server.database},
@@ -124,7 +147,7 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
     };
     auto start = Clock::now();
     for (long k : keys) {
-      PGresult* r = PQexec(c, lookupText(table, k).c_str());
+      PGresult* r = PQexec(c, lookupText(true, table, k).c_str());
       if (PQntuples(r) == 1) {
         convert(r);
         ++found;
@@ -156,7 +179,7 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
     };
     auto start = Clock::now();
     for (long k : keys) {
-      const std::string text = lookupText(table, k);
+      const std::string text = lookupText(false, table, k);
       mysql_real_query(c, text.data(), text.size());
       MYSQL_RES* res = mysql_store_result(c);
       if (MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr) {
@@ -211,7 +234,8 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   a.nType = pg ? 4 : 3;
   a.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
                ";UID=" + server->user + ";PWD=" + server->password;
-  a.lNoSetEnv = true;
+  // The connection's full set-up, as the program makes it: the order
+  // registry is among its tables.
   const int id = sql::SR_ADDCONNECTION(a);
   if (id <= 0) {
     std::printf("%-10s skipped: no connection\n", label);
@@ -222,6 +246,7 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   c.opts.lComments = false;
   const std::string table = test::uniqueDbName("seekbench");
   makeTable(c, pg, table, rows);
+  if (!createOrder(c, pg, table)) return;
   const std::vector<long> keys = randomKeys(rows, seeks);
   const sql::Fields fields = *c.GetStruct(sql::SR_DBQUALIFY(table, c.nSystemID));
 
@@ -230,8 +255,7 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   std::filesystem::remove(trace);
   c.cLowLevLogFile = trace;
   c.opts.lLogDateTime = false;
-  if (!platform::dbUseArea(true, "SQLAREA", table, "W", true)) return;
-  platform::OrdListAdd("CODIGO");
+  if (!openOrdered(table)) return;
   c.opts.lLowLevSqlDbg = true;
   const long before = lineCount(trace);
   const std::vector<long> sample(keys.begin(), keys.begin() + std::min<long>(1000, seeks));
@@ -248,8 +272,7 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   bool allFound = sampleFound;
   long seen = 0;
   for (int round = 0; round < rounds; ++round) {
-    if (!platform::dbUseArea(true, "SQLAREA", table, "W", true)) return;
-    platform::OrdListAdd("CODIGO");
+    if (!openOrdered(table)) return;
     auto start = Clock::now();
     allFound = engineSeeks(keys) && allFound;
     engineSeek.push_back(static_cast<double>(keys.size()) / seconds(start));
