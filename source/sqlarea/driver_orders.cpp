@@ -3,6 +3,7 @@
 
 #include "platform/expr/expr.hpp"
 #include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/seek_key.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
@@ -146,16 +147,16 @@ bool SqlWorkAreaRecord::orderInfo(int request, platform::OrderInfo& order) {
     case dboi::ScopeTop:
     case dboi::ScopeBottom:
     case dboi::ScopeSet:
-      order.result = e ? (request == dboi::ScopeBottom ? e->bottomScope : e->topScope) : Value();
+      order.result = e ? scopeValueAsSet(*e, request == dboi::ScopeBottom) : Value();
       if (e && !order.newValue.isNil())
-        wa.sqlSetScope(request == dboi::ScopeTop ? 0 : request == dboi::ScopeBottom ? 1 : 2, order.newValue);
+        applyScope(request == dboi::ScopeTop ? 0 : request == dboi::ScopeBottom ? 1 : 2, order.newValue);
       break;
     case dboi::ScopeTopClear:
     case dboi::ScopeBottomClear: {
       order.result = Value();
       const bool top = request == dboi::ScopeTopClear;
       // Nothing to clear without a scope of that side.
-      if (e && !(top ? e->topScope : e->bottomScope).isNil()) wa.sqlSetScope(top ? 0 : 1, Value());
+      if (e && !(top ? e->topScope : e->bottomScope).isNil()) applyScope(top ? 0 : 1, Value());
       break;
     }
     case dboi::KeyNoRaw:

@@ -7,6 +7,7 @@
 #include <cctype>
 
 #include "source/sql/literals.hpp"
+#include "source/sqlarea/seek_key.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -35,17 +36,6 @@ bool columnNullable(const SR_WORKAREA& wa, int position) {
 bool columnNumeric(const SR_WORKAREA& wa, int position) {
   if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields.size()) return false;
   return wa.shape.aFields[static_cast<std::size_t>(position - 1)].type == "N";
-}
-
-// The restriction text as it follows a keyset predicate. A record-number
-// list inside it is joined by OR, so the whole text is parenthesised then:
-// otherwise the listed rows would escape the keyset condition and come back
-// on every page.
-std::string restrictionPart(SR_WORKAREA& wa) {
-  const std::string r = wa.SolveRestrictors();
-  if (r.empty()) return {};
-  if (!wa.aRecnoFilter.empty()) return " AND ( " + r + " ) ";
-  return " AND " + r;
 }
 
 // Cuts trailing blanks and returns where the last word of `text` begins.
@@ -97,10 +87,19 @@ std::string forwardOrBackwardTemplate(SR_WORKAREA& wa, const OrderEntry& order, 
 
 std::string recnoPredicate(SR_WORKAREA& wa, const char* op) {
   const Value recno = wa.shape.hnRecno > 0 ? bufferValue(wa, wa.shape.hnRecno) : Value(wa.aInfo.INFO_RECNO);
-  return " WHERE A." + wa.quotedRecnoName() + op + wa.QuotedNull(recno) + restrictionPart(wa);
+  return " WHERE A." + wa.quotedRecnoName() + op + wa.QuotedNull(recno) + restrictionsAfterKey(wa);
 }
 
 }  // namespace
+
+// A record-number list inside the restrictions is joined by OR: unbracketed,
+// the listed rows would escape the key condition and come back on every page.
+std::string restrictionsAfterKey(SR_WORKAREA& wa) {
+  const std::string r = wa.SolveRestrictors();
+  if (r.empty()) return {};
+  if (!wa.aRecnoFilter.empty()) return " AND ( " + r + " ) ";
+  return " AND " + r;
+}
 
 std::string CATSEP(const std::string& separator, const std::string& column, const std::string& op,
                    const std::string& value) {
@@ -134,7 +133,7 @@ std::string SR_WORKAREA::WhereMajor() {
   if (!lOrderValid || !order || order->keyColumns.empty()) return {};
   OrderEntry& e = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)];
   if (e.forwardTemplate.empty()) e.forwardTemplate = forwardOrBackwardTemplate(*this, e, true);
-  return ParseIndexColInfo(e.forwardTemplate) + restrictionPart(*this);
+  return ParseIndexColInfo(e.forwardTemplate) + restrictionsAfterKey(*this);
 }
 
 std::string SR_WORKAREA::WhereMinor() {
@@ -143,7 +142,7 @@ std::string SR_WORKAREA::WhereMinor() {
   if (!lOrderValid || !order || order->keyColumns.empty()) return {};
   OrderEntry& e = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)];
   if (e.backwardTemplate.empty()) e.backwardTemplate = forwardOrBackwardTemplate(*this, e, false);
-  return ParseIndexColInfo(e.backwardTemplate) + restrictionPart(*this);
+  return ParseIndexColInfo(e.backwardTemplate) + restrictionsAfterKey(*this);
 }
 
 namespace {
@@ -182,7 +181,8 @@ std::string joinTerm(const std::vector<std::string>& comparisons) {
   return t;
 }
 
-std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* given, bool forward, bool openRange) {
+std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* given, bool forward, bool openRange,
+                                  const std::string* prefix = nullptr) {
   const std::string tail = [&] {
     const std::string r = wa.SolveRestrictors();
     return r.empty() ? std::string() : " AND ( " + r + " ) ";
@@ -197,8 +197,11 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
 
   const int sys = wa.systemId();
   const auto& cols = order->keyColumns;
-  const std::size_t n = cols.size();
+  // Given values (a seek's pieces) cover the leading key columns only: the
+  // terms compare those and leave the others, the record number above all,
+  // to the ORDER BY. Padding them with NULL would demand a NULL record number.
   std::vector<std::string> values = given ? literalsFrom(wa, *given) : currentKeyLiterals(wa, *order);
+  const std::size_t n = given ? std::min(values.size(), cols.size()) : cols.size();
   values.resize(n, "NULL");
   auto ref = [&](std::size_t i) { return "A." + sql::SR_DBQUALIFY(cols[i].name, sys); };
 
@@ -223,8 +226,15 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
         op = forward ? " >= " : " <= ";
       // NULL sorts first, so going backward from a value the NULL keys
       // still lie ahead: a plain comparison would never return them.
-      if (!forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position))
-        cmp.push_back("( " + ref(i) + op + values[i] + " OR " + ref(i) + " IS NULL )");
+      const bool nullsAhead = !forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position);
+      // Going backward from a partial key, the keys that only begin with it
+      // ("ABCZ01" for "ABC") sort after the key itself and are the first
+      // ones wanted.
+      const bool withPrefix = !forward && prefix && !prefix->empty() && k == n && i + 1 == n && values[i] != "NULL";
+      if (withPrefix || nullsAhead)
+        cmp.push_back("( " + ref(i) + op + values[i] +
+                      (withPrefix ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix) : std::string()) +
+                      (nullsAhead ? " OR " + ref(i) + " IS NULL" : std::string()) + " )");
       else
         cmp.push_back(CATSEP("", ref(i), op, values[i]));
     }
@@ -239,8 +249,8 @@ std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQ
   return pgsTerms(*this, aQuotedCols, true, lPartialSeek);
 }
 
-std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols) {
-  return pgsTerms(*this, aQuotedCols, false, true);
+std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols, const std::string* cPrefix) {
+  return pgsTerms(*this, aQuotedCols, false, true, cPrefix);
 }
 
 std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {

@@ -5,6 +5,13 @@
 
 namespace vorel::sqlarea {
 
+class SR_WORKAREA;
+
+// The area's restrictions as they follow a key condition (" AND ..."),
+// parenthesised when a record-number list inside them is joined by OR;
+// empty when there are none.
+std::string restrictionsAfterKey(SR_WORKAREA& wa);
+
 // One comparison of a PostgreSQL predicate term: separator + column +
 // operator + value. A NULL value has no order of its own, so it is written
 // as the test that NULL-first ordering implies: nothing for " >= " (every

@@ -30,6 +30,7 @@ struct OrderEntry {
   std::string bagName;                     // 10
   platform::Value topScope;                // 11: NIL = none
   platform::Value bottomScope;             // 12: NIL = none
+  bool bottomScopeMarked = false;          // 12 holds the value + "|" to tell it from an equal top
   std::string scopeRestriction;            // 13
   std::string forwardTemplate;             // 14: keyset template, built on first use
   std::string backwardTemplate;            // 15

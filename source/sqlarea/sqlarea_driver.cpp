@@ -189,11 +189,6 @@ bool SqlWorkAreaRecord::goToId(const Value& id) {
   return true;
 }
 
-bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
-  object_->sqlSeek(key, Value(softSeek), findLast);
-  return true;
-}
-
 bool SqlWorkAreaRecord::skip(long long count) {
   relationOrGoTop();
   if (!goCold()) return false;
@@ -339,7 +334,8 @@ bool SqlWorkAreaRecord::forceRel() {
 
 // --- filters, scopes, locks ------------------------------------------------
 
-// The order operations are in driver_orders.cpp.
+// The order operations are in driver_orders.cpp, seek and scopes in
+// driver_seek.cpp.
 
 bool SqlWorkAreaRecord::clearFilter() {
   if (sqlFilterActive_) {
@@ -364,12 +360,6 @@ bool SqlWorkAreaRecord::setFilter(const platform::FilterInfo& filter) {
     return true;
   }
   return platform::WorkArea::setFilter(filter);
-}
-
-bool SqlWorkAreaRecord::setScope(const platform::ScopeValue& scope) {
-  object_->sqlSetScope(scope.type, scope.value);
-  if (sql::SR_GETGOTOPONSCOPE()) goTopPending_ = true;
-  return true;
 }
 
 // A new record not written yet, the phantom record and an area opened

@@ -88,7 +88,8 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool clearFilter() override;
   std::string filterText() override;
   bool setFilter(const platform::FilterInfo& filter) override;
-  bool setScope(const platform::ScopeValue& scope) override;
+  bool setScope(const platform::ScopeValue& scope) override;   // driver_seek.cpp
+  bool scopeInfo(int type, platform::Value& result) override;  // driver_seek.cpp
   bool lock(platform::LockInfo& lock) override;
   bool unlock(const platform::Value& recId) override;
 
@@ -117,6 +118,15 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   bool sqlFilterActive_ = false;
   bool creating_ = false;
   platform::Value structure_;  // remembered by createFields
+
+  // The current order's key of the current row against a value: 1 when the
+  // key begins with it, 0 when not (for a value that is not text: the
+  // difference of the first differing bytes), -1 when the value is longer
+  // than the key (for text only with longerBefore).
+  int keyCompare(const platform::Value& key, bool longerBefore);
+  // A scope through the work-area object; success arms the go-top of the
+  // next movement while go-top-on-scope is on.
+  bool applyScope(int type, const platform::Value& value);
 
   // go-top (top) or go-bottom.
   bool goToEnd(bool top);

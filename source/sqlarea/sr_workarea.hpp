@@ -251,7 +251,10 @@ class SR_WORKAREA : public platform::Object {
   std::string WhereVMinor();
   std::vector<std::string> WherePgsMajor(const std::vector<platform::Value>* aQuotedCols = nullptr,
                                          bool lPartialSeek = true);
-  std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr);
+  // cPrefix: the text that the last given value's column begins with, for a
+  // partial key read backward; the terms then take every key with that prefix.
+  std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr,
+                                         const std::string* cPrefix = nullptr);
   void Default();  // a query area onto its first row
   int SkipRawCache(long long nToSkip = 1);
   int Normalize(int nDirection = 1);

@@ -41,7 +41,7 @@ class OrdersDb : public dbtest::DriverAreaDb {
                 "WHERE TABLE_ = '" +
                     table + "' ORDER BY TAGNUM_");
   }
-  // The server's own index names of a table (lower case) and, per index, its columns.
+  // The server's own index names of a table (lower case).
   Texts serverIndexes(const std::string& table = "stock") {
     Texts out;
     const std::string sql =
@@ -52,41 +52,10 @@ class OrdersDb : public dbtest::DriverAreaDb {
     for (auto& r : rows(*conn_, sql)) out.push_back(platform::lower(platform::trim(r[0])));
     return out;
   }
-  Texts indexColumns(const std::string& index) {
-    Texts out;
-    const std::string sql =
-        pg() ? "SELECT a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indexrelid JOIN pg_attribute a ON "
-               "a.attrelid = i.indrelid AND a.attnum = ANY(i.indkey) WHERE c.relname = '" +
-                   index + "' ORDER BY array_position(i.indkey, a.attnum)"
-             : "SELECT COLUMN_NAME FROM information_schema.statistics WHERE table_schema = DATABASE() AND "
-               "INDEX_NAME = '" +
-                   index + "' ORDER BY SEQ_IN_INDEX";
-    for (auto& r : rows(*conn_, sql)) out.push_back(platform::lower(r[0]));
-    return out;
-  }
-
-  static Recnos walk(bool forward = true) {
-    Recnos out;
-    if (forward)
-      for (platform::dbGoTop(); !platform::Eof(); platform::dbSkip(1)) out.push_back(platform::RecNo());
-    else
-      for (platform::dbGoBottom(); !platform::Bof(); platform::dbSkip(-1)) out.push_back(platform::RecNo());
-    return out;
-  }
   static void descendingNext() {
     platform::OrderCondition c;
     c.descending = true;
     platform::OrdCondSet(c);
-  }
-  // The error text a statement raises, empty when it raises none.
-  template <class F>
-  static std::string raised(F f) {
-    try {
-      f();
-    } catch (const platform::Error& e) {
-      return e.description;
-    }
-    return {};
   }
 };
 

@@ -1,0 +1,226 @@
+// Seeks on SQL tables through the table engine, each checked against the
+// same rows in a DBF table under an NTX index of the same key: found, EOF
+// and the record number must agree, apart from the differences the servers'
+// own comparisons make (listed per case). Then the statements a seek sends,
+// deleted rows passed over, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/error/error.hpp"
+#include "platform/settings/settings.hpp"
+#include "platform/value/date.hpp"
+#include "tests/source/sqlarea/seek_twins.hpp"
+
+namespace vorel::sqlarea {
+namespace {
+
+using dbtest::Position;
+
+struct SeekCase {
+  const char* name;
+  const char* tag;
+  Value key;
+  bool soft = false;
+  bool last = false;
+  // The key as the index takes it, when it is not the same value: an NTX
+  // index of a text key refuses numbers and dates.
+  std::optional<Value> indexKey = std::nullopt;
+  // Where a server's comparison differs from the index's, what it answers.
+  std::optional<Position> onMariaDb = std::nullopt;
+  std::optional<Position> onPostgres = std::nullopt;
+};
+
+class SeekDb : public dbtest::SeekTwins {};
+
+const Position kPhantom{false, true, 9};
+
+TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
+  fill(dbtest::seekRows());
+  const platform::Date jan10 = platform::makeDate(2024, 1, 10);
+  const std::vector<SeekCase> cases = {
+      {"exact", "K1", Value("ABCZ01")},
+      {"exact with blanks, first of the ties", "K1", Value("ABC   ")},
+      {"partial", "K1", Value("ABC")},
+      {"partial, one character more", "K1", Value("ABCD")},
+      {"missing", "K1", Value("ABE")},
+      {"soft between keys", "K1", Value("ABCE"), true},
+      {"soft past the last", "K1", Value("zzz"), true},
+      {"find-last of a whole key", "K1", Value("ABC   "), false, true},
+      // The last key that begins with "ABC" is "ABCZ01", after the key itself.
+      {"find-last of a partial key", "K1", Value("ABC"), false, true},
+      // MySQL's LIKE ignores case: "abcdef" is the last row it takes.
+      {"find-last of a partial key of one key", "K1", Value("ABCD"), false, true, std::nullopt,
+       Position{true, false, 4}},
+      {"find-last of a partial key, none", "K1", Value("ABE"), false, true},
+      {"find-last on two columns, part of the date", "K4", Value("ABC   2024"), false, true},
+      {"find-last on two columns, part of a month", "K4", Value("ABC   202312"), false, true},
+      {"find-last of a year on a date order", "K2", Value("2024"), false, true},
+      {"empty key", "K1", Value("")},
+      // MySQL compares without case: "abc" finds the first "ABC".
+      {"lower case", "K1", Value("abc"), false, false, std::nullopt, Position{true, false, 2}},
+      {"year on a date order", "K2", Value("2024")},
+      {"year and month on a date order", "K2", Value("202402")},
+      {"year past the last", "K2", Value("2026")},
+      {"a date", "K2", Value(platform::makeDate(2024, 1, 15)), false, false, Value("20240115")},
+      // Stands on the next date in order, which is not the date looked for.
+      {"a date between, soft", "K2", Value(jan10), true, false, Value("20240110")},
+      {"a number", "K3", Value(3), false, false, Value("    3.00")},
+      {"a number as its key text", "K3", Value("    3.00")},
+      {"a number between, soft", "K3", Value(6), true, false, Value("    6.00")},
+      {"a number missing", "K3", Value(6), false, false, Value("    6.00")},
+      {"two columns, whole first and part of the date", "K4", Value("ABC   2024")},
+      {"two columns, the first only", "K4", Value("ABCZ01")},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Position index = seekIn("D", c.tag, c.indexKey.value_or(c.key), c.soft, c.last);
+    const std::optional<Position>& differs = pg() ? c.onPostgres : c.onMariaDb;
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), differs.value_or(index));
+  }
+  EXPECT_EQ(seekIn("D", "K1", Value("ABE"), false, false), kPhantom) << "the phantom is the next record";
+}
+
+TEST_P(SeekDb, OneStatementOfOneRowPerSeek) {
+  fill(dbtest::seekRows());
+  seekIn("S", "K1", Value("R"), false, false);  // the order's first use
+  std::size_t from = mark();
+  seekIn("S", "K1", Value("ABC"), false, false);
+  std::vector<std::string> sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u) << testing::PrintToString(sent);
+  if (pg()) {
+    EXPECT_NE(sent[0].find(" WHERE A.\"codigo\" >= E'ABC' "), std::string::npos) << sent[0];
+    EXPECT_EQ(sent[0].find("IS NULL"), std::string::npos) << "only the columns of the key: " << sent[0];
+  } else {
+    EXPECT_NE(sent[0].find(" WHERE (( A.`codigo` LIKE 'ABC%')) "), std::string::npos) << sent[0];
+    EXPECT_TRUE(sent[0].ends_with(" LIMIT 1")) << sent[0];
+  }
+
+  from = mark();
+  seekIn("S", "K4", Value("ABC   2024"), false, false);
+  sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u) << testing::PrintToString(sent);
+  if (pg()) {
+    EXPECT_NE(sent[0].find("A.\"codigo\" >= E'ABC   '  AND A.\"data\" >= '20240101'"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find("\r\nUNION\r\n"), std::string::npos) << sent[0];
+    EXPECT_NE(sent[0].find(" WHERE A.\"codigo\" > E'ABC   ' "), std::string::npos) << sent[0];
+  } else {
+    EXPECT_NE(sent[0].find(" WHERE (( A.`codigo` = 'ABC   ' AND A.`data` >= '20240101')) "), std::string::npos)
+        << sent[0];
+  }
+
+  from = mark();
+  seekIn("S", "K1", Value("AB_"), false, true);
+  sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  if (pg()) {
+    EXPECT_NE(sent[0].find("A.\"codigo\" LIKE E'AB\\\\_%'"), std::string::npos)
+        << "find-last bounds the prefix, whose _ is itself: " << sent[0];
+  }
+  EXPECT_FALSE(platform::Found());
+
+  from = mark();
+  seekIn("S", "K3", Value(3), true, false);
+  sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(" WHERE (( A." + q("qty") + " >= 3.00)) "), std::string::npos) << sent[0];
+
+  from = mark();
+  seekIn("S", "K1", Value("AB%"), false, false);
+  sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  if (!pg()) {
+    EXPECT_NE(sent[0].find("LIKE 'AB\\\\%%'"), std::string::npos) << "a % of the key is itself: " << sent[0];
+  }
+  EXPECT_FALSE(platform::Found());
+}
+
+TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
+  fill(dbtest::seekRows());
+  for (const char* alias : {"D", "S"}) {
+    platform::dbSelectArea(alias);
+    platform::dbGoto(2);  // the first "ABC   ", and the only 3.00
+    platform::dbDelete();
+  }
+  platform::setSetting(platform::Set::Deleted, Value(true));
+  const std::vector<SeekCase> cases = {
+      {"next live row has the key", "K1", Value("ABC   ")},
+      {"partial, next live row", "K1", Value("ABC")},
+      {"next live number is another", "K3", Value(3), false, false, Value("    3.00")},
+      {"next live number is another, soft", "K3", Value(3), true, false, Value("    3.00")},
+      {"find-last passes over backward", "K3", Value(3), false, true, Value("    3.00")},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last),
+              seekIn("D", c.tag, c.indexKey.value_or(c.key), c.soft, c.last));
+  }
+  EXPECT_EQ(seekIn("S", "K1", Value("ABC   "), false, false), (Position{true, false, 6}));
+  EXPECT_EQ(seekIn("S", "K3", Value(3), false, false), kPhantom) << "4.00 follows: not found";
+
+  platform::dbSelectArea("D");
+  platform::dbGoto(6);
+  platform::dbDelete();
+  platform::dbSelectArea("S");
+  platform::dbGoto(6);
+  platform::dbDelete();
+  EXPECT_EQ(seekIn("S", "K1", Value("ABC   "), false, false), kPhantom) << "only ABCD  is left";
+  EXPECT_EQ(seekIn("D", "K1", Value("ABC   "), false, false), kPhantom);
+}
+
+// The compare answers a byte difference for a value that is not text: a
+// mismatch of numbers can come out as 1, the answer of a match. That is why
+// the seek tests equal bytes itself (the case above).
+TEST_P(SeekDb, TheKeyCompareOfTheCurrentRow) {
+  fill(dbtest::seekRows());
+  auto& driver = *static_cast<SqlWorkAreaRecord*>(platform::currentArea());
+  seekIn("S", "K1", Value("ABCZ01"), false, false);
+  EXPECT_EQ(driver.keyCompare(Value("ABC"), false), 1);
+  EXPECT_EQ(driver.keyCompare(Value("ABCZ01"), false), 1);
+  EXPECT_EQ(driver.keyCompare(Value("ABCZ01X"), false), 0) << "longer than the key";
+  EXPECT_EQ(driver.keyCompare(Value("ABCZ01X"), true), -1);
+  EXPECT_EQ(driver.keyCompare(Value("ABD"), false), 0);
+  seekIn("S", "K3", Value(4), false, false);
+  EXPECT_EQ(driver.keyCompare(Value(4), false), 1);
+  EXPECT_EQ(driver.keyCompare(Value(3), false), -1) << "'3' - '4'";
+  EXPECT_EQ(driver.keyCompare(Value(5), false), 1) << "'5' - '4'";
+  platform::OrdSetFocus(Value(0));
+  EXPECT_EQ(driver.keyCompare(Value(5), false), 0) << "no order";
+}
+
+TEST_P(SeekDb, RefusalsRaiseAndGiveTheExactSettingBack) {
+  fill(dbtest::seekRows());
+  platform::setSetting(platform::Set::Exact, Value(true));
+  platform::dbSelectArea("S");
+  struct Refusal {
+    const char* name;
+    const char* tag;  // nullptr: the natural order
+    Value key;
+    bool soft, last;
+    std::string message;
+  };
+  const std::vector<Refusal> refusals = {
+      {"no order", nullptr, Value("ABC"), false, false, "Seek without active index"},
+      {"array key", "K1", Value::array({Value(1)}), false, false, "Invalid dbSeek or SetScope Key Argument"},
+      // A date looked for among numbers reads a row of numbers.
+      {"a piece of another type", "K3", Value(platform::makeDate(2024, 1, 1)), true, true,
+       "Data type mismatch in dbSeek()"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.name);
+    platform::OrdSetFocus(r.tag ? Value(r.tag) : Value(0));
+    EXPECT_TRUE(raised([&] { platform::dbSeek(r.key, Value(r.soft), r.last); }).starts_with(r.message));
+    EXPECT_TRUE(platform::setExact());
+  }
+  seekIn("S", "K1", Value("ABC"), false, false);
+  EXPECT_TRUE(platform::setExact()) << "after a found key";
+  seekIn("S", "K1", Value("ABE"), false, false);
+  EXPECT_TRUE(platform::setExact()) << "after a missing key";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, SeekDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
+                         sql::testing::paramName);
+
+}  // namespace
+}  // namespace vorel::sqlarea
