@@ -31,6 +31,8 @@ class Backend {
   virtual int readKey(int timeoutMs) = 0;
   // A key already waiting, without waiting; 0 when none.
   virtual int pollKey() { return readKey(0); }
+  // Nobody can type any more (standard input has ended).
+  virtual bool inputEnded() const { return false; }
   // A tone of the given frequency that lasts ms milliseconds.
   virtual void tone(double frequency, int ms) = 0;
   virtual void sleepMs(int ms) = 0;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 
 #include "platform/console/code_page.hpp"
@@ -129,6 +130,16 @@ int Console::inkey(double seconds) {
 int Console::inkeyNow() {
   int k = takeKey(0);
   if (k != 0) lastKey_ = k;
+  return k;
+}
+
+int Console::pause(double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  const int k = inkey(seconds);
+  if (backend_->inputEnded()) {
+    const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (spent < seconds) backend_->sleepMs(static_cast<int>(std::lround((seconds - spent) * 1000)));
+  }
   return k;
 }
 

@@ -86,6 +86,10 @@ class Console {
   int inkey(double seconds);
   // A key already typed, or 0; never waits.
   int inkeyNow();
+  // A paced wait of `seconds` (retries use it): a key typed ends it early
+  // and is returned, but once nobody can type any more it still takes its
+  // time, where inkey would answer at once.
+  int pause(double seconds);
   int lastKey() const { return lastKey_; }
   void setLastKey(int k) { lastKey_ = k; }
   // Puts keys after those already waiting.

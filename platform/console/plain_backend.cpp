@@ -32,6 +32,7 @@ class PlainBackend : public Backend {
   void aboutToErase(const Screen& screen, int top, int bottom) override { writeRows(screen, top, bottom); }
   int readKey(int timeoutMs) override;
   int pollKey() override { return eof_ ? 0 : readKey(0); }
+  bool inputEnded() const override { return eof_; }
   void tone(double, int ms) override { sleepMs(ms); }
   void sleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));

@@ -47,7 +47,7 @@ bool SR_WORKAREA::LockTable(bool lCheck4ExLock, bool lFlock) {
         result = sql::SR_SETLOCKS(names, connection, kTableLockRetries);
       }
       if (result || attempt == 2) break;
-      platform::console::console().inkey(0.5);  // a key ends the wait early
+      platform::console::console().pause(0.5);  // a key ends the wait early
     }
   }
   if (!lCheck4ExLock && result) {

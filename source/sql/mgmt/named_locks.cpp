@@ -66,7 +66,7 @@ class LockStatements {
 
 void waitHalfSecond() {
   // A key pressed during the wait ends it and is consumed.
-  platform::console::console().inkey(0.5);
+  platform::console::console().pause(0.5);
 }
 
 }  // namespace

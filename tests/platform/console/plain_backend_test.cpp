@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 
 #include "platform/console/code_page.hpp"
@@ -106,4 +107,15 @@ TEST(PlainBackend, OnceInputHasEndedATimedWaitEndsAtOnceAsEscape) {
   EXPECT_EQ(con.inkey(15), key::Esc);
   EXPECT_EQ(con.inkey(0.5), key::Esc);
   EXPECT_EQ(con.inkeyNow(), 0);
+}
+
+TEST(PlainBackend, APacedWaitStillTakesItsTimeOnceInputHasEnded) {
+  Redirect in(STDIN_FILENO);
+  in.closeWriteEnd();
+  Console con(makePlainBackend());
+  // Lock retries are spaced by such waits: answered at once, every retry
+  // would be spent in a moment.
+  const auto start = std::chrono::steady_clock::now();
+  con.pause(0.3);
+  EXPECT_GE(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 0.29);
 }

@@ -147,17 +147,19 @@ TEST_P(OrderColumnsDb, AForConditionIsKeptInAColumnOverEveryRow) {
   use("T");
   exec("UPDATE stock SET SR_DELETED = 'T' WHERE SR_RECNO = 4");
   platform::setSetting(platform::Set::Deleted, Value(true));
-  forNext("QTY > 2");
+  // A call is no SQL the translator passes: the condition is kept in a column.
+  forNext("QTY > 2 .AND. LEN(NAME) > 0");
   platform::OrdCreate("bag", "01", "NAME");
   EXPECT_EQ(stored("INDFOR_001"), (std::map<long long, std::string>{{1, "F"}, {2, "F"}, {3, "T"}, {4, "T"}, {5, "T"}}));
-  EXPECT_EQ(registry(), (std::vector<Texts>{{"BAG", "\"NAME\",\"SR_RECNO\"", "#001QTY > 2", "", "01"}}));
+  EXPECT_EQ(registry(),
+            (std::vector<Texts>{{"BAG", "\"NAME\",\"SR_RECNO\"", "#001QTY > 2 .AND. LEN(NAME) > 0", "", "01"}}));
   EXPECT_EQ(indexColumns("bag_01"), (Texts{"name", "sr_recno"}));
   platform::setSetting(platform::Set::Deleted, Value(false));
   EXPECT_EQ(walk(), (Recnos{4, 5, 3}));
 
   // A synthetic key with a condition: the next free condition column, and
   // the index over both columns.
-  forNext("QTY < 3");
+  forNext("QTY < 3 .AND. LEN(NAME) > 0");
   platform::OrdCreate("sbag", "02", "UPPER(NAME)");
   EXPECT_EQ(stored("INDFOR_002"), (std::map<long long, std::string>{{1, "T"}, {2, "T"}, {3, "F"}, {4, "F"}, {5, "F"}}));
   EXPECT_EQ(indexColumns("sbag_02"), (Texts{"indkey_001", "indfor_002"}));
