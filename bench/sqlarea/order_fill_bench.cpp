@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlarea/bench_support.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -35,17 +36,12 @@
 namespace {
 
 using namespace vorel;
+using bench::Clock;
+using bench::median;
+using bench::seconds;
 using platform::Value;
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kKey = "UPPER(NOME)+STR(VALOR,12,2)+DTOS(DATA)";
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The table as creation lays it out, filled by the server itself.
 void makeTable(sql::SR_CONNECTION& c, bool pg, const std::string& table, long rows) {
@@ -179,25 +175,12 @@ long statementsOfOneCreation(sql::SR_CONNECTION& c, bool pg, const std::string& 
 }
 
 void run(test::DbKind kind, const char* label, long rows, int rounds) {
-  std::string why;
-  auto server = test::reachableDbServer(kind, why);
-  if (!server) {
-    std::printf("%-10s skipped: %s\n", label, why.c_str());
-    return;
-  }
+  const auto server = bench::benchServer(kind, label);
+  if (!server) return;
   const bool pg = kind == test::DbKind::PostgreSQL;
-  sql::AddConnectionArgs a;
-  a.nType = pg ? 4 : 3;
-  a.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
-               ";UID=" + server->user + ";PWD=" + server->password;
-  a.lNoSetEnv = true;
-  const int id = sql::SR_ADDCONNECTION(a);
-  if (id <= 0) {
-    std::printf("%-10s skipped: no connection\n", label);
-    return;
-  }
-  sql::SR_SETACTIVECONNECTION(Value(id));
-  sql::SR_CONNECTION& c = *sql::SR_GETCONNECTION(Value(id));
+  sql::SR_CONNECTION* connection = bench::benchConnection(kind, label, *server, false);
+  if (!connection) return;
+  sql::SR_CONNECTION& c = *connection;
   sql::mgmt::SR_SETENVSQLAREA(c);
   c.opts.lComments = false;
   const std::string table = test::uniqueDbName("fillbench");

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlarea/bench_support.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "source/sql/row_converter.hpp"
@@ -27,7 +28,9 @@
 namespace {
 
 using namespace vorel;
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::median;
+using bench::seconds;
 
 template <class Base>
 class Counting : public Base {
@@ -38,11 +41,6 @@ class Counting : public Base {
     return Base::ExecuteRaw(command);
   }
 };
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
 
 // One SELECT read row by row as the server sends it (libpq single-row mode,
 // mysql_use_result), each column converted as the connection classes do.
@@ -71,7 +69,7 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
       }
       PQclear(r);
     }
-    const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+    const double secs = seconds(start);
     sql::PGSFINISH(s);
     return static_cast<double>(count) / secs;
   }
@@ -90,23 +88,18 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
     ++count;
   }
   mysql_free_result(res);
-  const double secs = std::chrono::duration<double>(Clock::now() - start).count();
+  const double secs = seconds(start);
   sql::MYSFINISH(s);
   return static_cast<double>(count) / secs;
 }
 
 template <class Connection>
 void run(test::DbKind kind, const char* name, long rows) {
-  std::string why;
-  auto server = test::reachableDbServer(kind, why);
-  if (!server) {
-    std::printf("%-10s skipped: %s\n", name, why.c_str());
-    return;
-  }
+  const auto server = bench::benchServer(kind, name);
+  if (!server) return;
   auto conn = std::make_shared<Counting<Connection>>();
   sql::ConnectArgs args;
-  args.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
-                  ";UID=" + server->user + ";PWD=" + server->password;
+  args.cConnect = bench::connectText(*server);
   conn->Connect(args);
   if (conn->nSystemID == 0) {
     std::printf("%-10s skipped: no connection\n", name);
@@ -142,7 +135,7 @@ void run(test::DbKind kind, const char* name, long rows) {
         ++seen;
         sqlarea::skipRaw(wa, 1, false);
       }
-      const double s = std::chrono::duration<double>(Clock::now() - start).count();
+      const double s = seconds(start);
       areaRate.push_back(static_cast<double>(seen) / s);
       statements = conn->statements;
     }

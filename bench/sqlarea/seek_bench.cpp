@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlarea/bench_support.hpp"
 #include "platform/table/db_functions.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mysql/mys_session.hpp"
@@ -42,15 +43,10 @@
 namespace {
 
 using namespace vorel;
+using bench::Clock;
+using bench::median;
+using bench::seconds;
 using platform::Value;
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // Record n's code: every key names one row.
 std::string code(long n) {
@@ -223,26 +219,14 @@ std::string lineAt(const std::string& file, long at) {
 }
 
 void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds) {
-  std::string why;
-  auto server = test::reachableDbServer(kind, why);
-  if (!server) {
-    std::printf("%-10s skipped: %s\n", label, why.c_str());
-    return;
-  }
+  const auto server = bench::benchServer(kind, label);
+  if (!server) return;
   const bool pg = kind == test::DbKind::PostgreSQL;
-  sql::AddConnectionArgs a;
-  a.nType = pg ? 4 : 3;
-  a.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
-               ";UID=" + server->user + ";PWD=" + server->password;
   // The connection's full set-up, as the program makes it: the order
   // registry is among its tables.
-  const int id = sql::SR_ADDCONNECTION(a);
-  if (id <= 0) {
-    std::printf("%-10s skipped: no connection\n", label);
-    return;
-  }
-  sql::SR_SETACTIVECONNECTION(Value(id));
-  sql::SR_CONNECTION& c = *sql::SR_GETCONNECTION(Value(id));
+  sql::SR_CONNECTION* connection = bench::benchConnection(kind, label, *server, true);
+  if (!connection) return;
+  sql::SR_CONNECTION& c = *connection;
   c.opts.lComments = false;
   const std::string table = test::uniqueDbName("seekbench");
   makeTable(c, pg, table, rows);

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/sqlarea/bench_support.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/value/date.hpp"
 #include "source/sql/literals.hpp"
@@ -39,15 +40,10 @@
 namespace {
 
 using namespace vorel;
+using bench::Clock;
+using bench::median;
+using bench::seconds;
 using platform::Value;
-using Clock = std::chrono::steady_clock;
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
-double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The row values of record n, the same for the engine and the client.
 std::string code(long n) { return "K" + std::to_string(n % 5000); }
@@ -255,25 +251,12 @@ Rates directRun(sql::SR_CONNECTION& c, bool pg, const test::DbServer& server, co
 }
 
 void run(test::DbKind kind, const char* label, long rows, int rounds) {
-  std::string why;
-  auto server = test::reachableDbServer(kind, why);
-  if (!server) {
-    std::printf("%-10s skipped: %s\n", label, why.c_str());
-    return;
-  }
+  const auto server = bench::benchServer(kind, label);
+  if (!server) return;
   const bool pg = kind == test::DbKind::PostgreSQL;
-  sql::AddConnectionArgs a;
-  a.nType = pg ? 4 : 3;
-  a.cConnect = "HST=" + server->host + ";PRT=" + std::to_string(server->port) + ";DTB=" + server->database +
-               ";UID=" + server->user + ";PWD=" + server->password;
-  a.lNoSetEnv = true;
-  const int id = sql::SR_ADDCONNECTION(a);
-  if (id <= 0) {
-    std::printf("%-10s skipped: no connection\n", label);
-    return;
-  }
-  sql::SR_SETACTIVECONNECTION(Value(id));
-  sql::SR_CONNECTION& c = *sql::SR_GETCONNECTION(Value(id));
+  sql::SR_CONNECTION* connection = bench::benchConnection(kind, label, *server, false);
+  if (!connection) return;
+  sql::SR_CONNECTION& c = *connection;
   c.opts.lComments = false;
   const std::string table = test::uniqueDbName("writebench");
 
