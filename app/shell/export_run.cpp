@@ -50,7 +50,19 @@ int connectionNumber() { return transferConnection(); }
 // and a failed INSERT would look like one more refused record.
 bool sessionLost() {
   sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  return !c || c->sessionLost();
+  // Either session of the connection: the bracket's statements run on the
+  // transaction session, the records on the main one.
+  return !c || c->sessionLost() || (c->oSqlTransact && c->oSqlTransact->sessionLost());
+}
+
+// Ends the record's transaction. A commit the server did not take (the
+// session went between the INSERT and the COMMIT) loses the record: it
+// fails the record as any refused statement does, never passes in silence.
+void commitRecord() {
+  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  const bool due = c && c->nTransacCount == 1;
+  sql::SR_COMMITTRANSACTION();
+  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->cSQLError);
 }
 
 // Where the run stands, for the line that says where it stopped.
@@ -255,7 +267,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       // the log flag: a record held back to the next one's would be blamed
       // on it when refused.
       platform::dbCommitAll();
-      sql::SR_COMMITTRANSACTION();
+      commitRecord();
     } catch (const platform::Error& e) {
       // A lost session answers every statement with an error: that is no
       // refusal, and nothing more is sent on it.

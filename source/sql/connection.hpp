@@ -237,6 +237,7 @@ class SR_CONNECTION : public platform::Object {
   virtual std::optional<long long> InsertedNumber() { return std::nullopt; }
   // True once the server or the network ended the session: every further
   // statement fails, so a failure tells nothing about the statement itself.
+  // Asked after a failure only: it may send a probe to the server.
   virtual bool sessionLost() { return false; }
 
   // --- members ---------------------------------------------------------

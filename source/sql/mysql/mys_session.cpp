@@ -1,6 +1,7 @@
 #include "source/sql/mysql/mys_session.hpp"
 
 #include <errmsg.h>
+#include <mysqld_error.h>
 
 #include <algorithm>
 #include <utility>
@@ -389,7 +390,9 @@ std::uint64_t MYSINSERTID(const MysSession* s) { return s ? s->insertId : 0; }
 bool MYSSESSIONLOST(const MysSession* s) {
   if (!s || !s->client) return true;
   const unsigned err = mysql_errno(s->client.get());
-  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST;
+  if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == ER_CONNECTION_KILLED) return true;
+  // A session killed between two statements is seen only when next used.
+  return mysql_ping(s->client.get()) != 0;
 }
 
 }  // namespace vorel::sql

@@ -99,8 +99,9 @@ void MYSENDSTREAM(MysSession& s);
 int MYSROLLBACK(MysSession& s);
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s);
 std::uint64_t MYSINSERTID(const MysSession* s);
-// The last call found the server gone (the session was killed, the server
-// stopped or the network broke): the session cannot be used again.
+// The session cannot be used again: the last call found the server gone
+// (the session was killed, the server stopped or the network broke), or the
+// server no longer answers a ping (a session killed while idle).
 bool MYSSESSIONLOST(const MysSession* s);
 
 // The description of one column from the client library's field data; used

@@ -192,6 +192,13 @@ std::optional<long long> SR_PGS::InsertedNumber() {
   return n;
 }
 
-bool SR_PGS::sessionLost() { return PGSSTATUS(session_.get()) != 0; }
+bool SR_PGS::sessionLost() {
+  PgsSession* s = session_.get();
+  if (PGSSTATUS(s) != 0) return true;
+  // A backend the server ended shows only when the session is next used: an
+  // empty query, which even an aborted transaction accepts, tells.
+  PgResult probe(PQexec(s->connection.get(), ""));
+  return PGSSTATUS(s) != 0;
+}
 
 }  // namespace vorel::sql
