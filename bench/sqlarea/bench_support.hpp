@@ -23,9 +23,7 @@ inline double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-inline double seconds(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
+inline double seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 // The connection text of the driver for a test server.
 inline std::string connectText(const test::DbServer& server) {
