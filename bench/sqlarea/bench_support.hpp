@@ -11,6 +11,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sql/pgsql/pgs_session.hpp"
 #include "source/sql/registry.hpp"
 #include "tests/support/db_settings.hpp"
 
@@ -56,6 +57,16 @@ inline sql::SR_CONNECTION* benchConnection(test::DbKind kind, const char* label,
   }
   sql::SR_SETACTIVECONNECTION(platform::Value(id));
   return sql::SR_GETCONNECTION(platform::Value(id));
+}
+
+// A libpq session of its own to `server`, for the figures of the client
+// library alone.
+inline sql::PgsSessionPtr directPgSession(const test::DbServer& server) {
+  return sql::PGSCONNECT({{"host", server.host},
+                          {"port", std::to_string(server.port)},
+                          {"dbname", server.database},
+                          {"user", server.user},
+                          {"password", server.password}});
 }
 
 }  // namespace vorel::bench

@@ -119,11 +119,7 @@ double directRun(bool pg, const test::DbServer& server, const std::vector<std::s
     return seconds(start);
   };
   if (pg) {
-    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
-                                            {"port", std::to_string(server.port)},
-                                            {"dbname", server.database},
-                                            {"user", server.user},
-                                            {"password", server.password}});
+    sql::PgsSessionPtr s = bench::directPgSession(server);
     PGconn* p = s->connection.get();
     const auto run = [p](const std::string& text) { PQclear(PQexec(p, text.c_str())); };
     run("SET CLIENT_ENCODING TO 'LATIN1'");

@@ -51,11 +51,7 @@ double streamedRate(test::DbKind kind, const test::DbServer& server, const std::
   long count = 0;
   Clock::time_point start;
   if (kind == test::DbKind::PostgreSQL) {
-    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
-                                            {"port", std::to_string(server.port)},
-                                            {"dbname", server.database},
-                                            {"user", server.user},
-                                            {"password", server.password}});
+    sql::PgsSessionPtr s = bench::directPgSession(server);
     PGconn* c = s->connection.get();
     start = Clock::now();
     PQsendQuery(c, select.c_str());

@@ -130,11 +130,7 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
   const std::string scan = "SELECT * FROM " + table + orderBy(pg);
   long found = 0, seen = 0;
   if (pg) {
-    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
-                                            {"port", std::to_string(server.port)},
-                                            {"dbname", server.database},
-                                            {"user", server.user},
-                                            {"password", server.password}});
+    sql::PgsSessionPtr s = bench::directPgSession(server);
     PGconn* c = s->connection.get();
     auto convert = [&](PGresult* r) {
       for (std::size_t i = 0; i < fields.size(); ++i)

@@ -214,11 +214,7 @@ Rates directRun(sql::SR_CONNECTION& c, bool pg, const test::DbServer& server, co
     return static_cast<double>(rows) / seconds(start);
   };
   if (pg) {
-    sql::PgsSessionPtr s = sql::PGSCONNECT({{"host", server.host},
-                                            {"port", std::to_string(server.port)},
-                                            {"dbname", server.database},
-                                            {"user", server.user},
-                                            {"password", server.password}});
+    sql::PgsSessionPtr s = bench::directPgSession(server);
     PGconn* p = s->connection.get();
     const auto run = [p](const std::string& text) { PQclear(PQexec(p, text.c_str())); };
     run("BEGIN");
