@@ -1,6 +1,7 @@
 #include "app/erp/erp_placeholders.hpp"
 
 #include <functional>
+#include <vector>
 
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/table/db_functions.hpp"
@@ -106,4 +107,30 @@ TEST_F(Placeholders, A1ClosLeavesEveryTableOpen) {
   EXPECT_EQ(platform::Alias(), "EV");
   EXPECT_TRUE(waits.empty() && backend().tones.empty());
   platform::dbCloseAll();
+}
+
+TEST_F(Placeholders, AnInstalledFunctionGetsTheCallersArgumentsAndTheScopePutsThePlaceholderBack) {
+  recordWaits();
+  {
+    ErpFunctionsScope scope;
+    std::vector<Value> seen;
+    erpFunctions().NV_GERA = [&seen](ErpArgs args) {
+      seen.assign(args.begin(), args.end());
+      return Value(42);
+    };
+    erpFunctions().A1_CLOS_ = [&seen](ErpArgs args) {
+      seen.assign(args.begin(), args.end());
+      return Value();
+    };
+    EXPECT_EQ(NV_GERA("AH9", "001", 2024).asNumber(), 42);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].asText(), "AH9");
+    EXPECT_EQ(seen[2].asNumber(), 2024);
+    A1_CLOS_("EV", "EI");
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].asText(), "EI");
+  }
+  EXPECT_THROW(NV_GERA("AH9", "001", 2024), ProgramExit);
+  ASSERT_FALSE(waits.empty());
+  EXPECT_EQ(platform::alltrim(waits.front().rowText(kStatusRow)), "Nao Definido \"nv_gera()\"");
 }
