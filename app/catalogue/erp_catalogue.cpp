@@ -199,7 +199,22 @@ Catalogue parseCatalogue(std::string_view text) {
   return Catalogue(std::move(entries), root.value("complete", false));
 }
 
+namespace {
+
+const Catalogue* replacedCatalogue = nullptr;
+
+}  // namespace
+
+CatalogueReplacement::CatalogueReplacement(Catalogue replacement)
+    : catalogue_(std::move(replacement)), previous_(replacedCatalogue) {
+  registerShellFunctions();
+  replacedCatalogue = &catalogue_;
+}
+
+CatalogueReplacement::~CatalogueReplacement() { replacedCatalogue = previous_; }
+
 const Catalogue& erpCatalogue() {
+  if (replacedCatalogue) return *replacedCatalogue;
   // The index keys call M2921DD: it must be known before any of them is
   // compiled, whoever opens the first table.
   static const Catalogue catalogue = [] {

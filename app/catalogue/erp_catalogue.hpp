@@ -73,7 +73,23 @@ class Catalogue {
 // that is unknown or of the wrong kind.
 Catalogue parseCatalogue(std::string_view json);
 
-// The program's catalogue, parsed on first use.
+// The program's catalogue, parsed on first use, or the replacement in
+// place.
 const Catalogue& erpCatalogue();
+
+// Puts a catalogue of the caller's in place of the program's for as long as
+// it lives, and the one before it back at its end: a test gives its own
+// entries, with index lists the program's data does not hold in full.
+class CatalogueReplacement {
+ public:
+  explicit CatalogueReplacement(Catalogue replacement);
+  ~CatalogueReplacement();
+  CatalogueReplacement(const CatalogueReplacement&) = delete;
+  CatalogueReplacement& operator=(const CatalogueReplacement&) = delete;
+
+ private:
+  Catalogue catalogue_;
+  const Catalogue* previous_;
+};
 
 }  // namespace vorel::app

@@ -265,3 +265,22 @@ TEST(CatalogueText, AMalformedTextNamesTheEntryAndTheFault) {
   EXPECT_THROW(parseCatalogue(R"({"entries": {}})"), platform::Error);
   EXPECT_NO_THROW(parseCatalogue(text(R"({"alias": "CG5", "file": "M001.DBF"})")));  // a file may be listed twice
 }
+
+TEST(ErpCatalogue, AReplacementStandsInWhileItLivesAndNestedOnesUnwind) {
+  const Catalogue* program = &erpCatalogue();
+  {
+    CatalogueReplacement outer(parseCatalogue(R"({"entries": [{"alias": "EV", "file": "M256.DBF",
+        "indexes": [{"bag": "m256a", "key": "c801+c802"}]}]})"));
+    EXPECT_EQ(erpCatalogue().entries().size(), 1u);
+    EXPECT_EQ(erpCatalogue().byAlias("US"), nullptr);
+    {
+      CatalogueReplacement inner(parseCatalogue(R"({"entries": [{"alias": "US", "file": "M001.DBF"},
+          {"alias": "BK", "file": "M338.DBF"}]})"));
+      EXPECT_EQ(erpCatalogue().entries().size(), 2u);
+    }
+    ASSERT_NE(erpCatalogue().byAlias("EV"), nullptr);
+    EXPECT_EQ(erpCatalogue().byAlias("EV")->indexes.at(0).key, "c801+c802");
+  }
+  EXPECT_EQ(&erpCatalogue(), program);
+  EXPECT_EQ(erpCatalogue().entries().size(), 554u);
+}
