@@ -5,6 +5,7 @@
 #include <array>
 
 #include "platform/error/error.hpp"
+#include "platform/table/table_error.hpp"
 #include "platform/value/text.hpp"
 
 namespace vorel::platform::expr_detail {
@@ -29,12 +30,6 @@ bool resolveField(FieldCache& cache, const FieldResolver* r, std::string_view al
   cache.area = alias.empty() ? current : r->areaOfAlias(alias);
   cache.pos = cache.area ? r->fieldPosition(cache.area, field) : 0;
   return cache.pos != 0;
-}
-
-[[noreturn]] void raiseNoAlias(std::string_view alias) {
-  Error e(gen::NoAlias, 1002, "BASE", "Alias does not exist", upper(alias));
-  e.canRetry = true;
-  throw e;
 }
 
 bool truth(Op op, const Value& v) {

@@ -3,6 +3,7 @@
 // commands, the driver's name for driver failures).
 
 #include <string>
+#include <string_view>
 
 #include "platform/error/error.hpp"
 
@@ -26,6 +27,9 @@ inline constexpr int SubKeyType = 1026;
 }  // namespace tableErr
 
 [[noreturn]] void raiseNoTable(const std::string& operation);
+// "Alias does not exist": no open area has the alias. Retry is offered, as
+// another routine may open it meanwhile.
+[[noreturn]] void raiseNoAlias(std::string_view alias);
 [[noreturn]] void raiseTableError(int genCode, int subCode, const std::string& subSystem,
                                   const std::string& description, const std::string& operation,
                                   const std::string& fileName = {}, int osCode = 0);
