@@ -118,11 +118,13 @@ inline const std::vector<DailyTable>& dailyTables() {
   return tables;
 }
 
-// The catalogue the routines see: the tables above with their index lists.
-inline Catalogue dailyCatalogue() {
+// The catalogue the routines see: the tables above with their index lists
+// (but the one left out).
+inline Catalogue dailyCatalogue(std::string_view without = {}) {
   std::string json = "{\"entries\": [";
   bool firstEntry = true;
   for (const DailyTable& t : dailyTables()) {
+    if (t.alias == without) continue;
     if (!firstEntry) json += ",";
     firstEntry = false;
     json += "{\"alias\": \"" + t.alias + "\", \"file\": \"" + t.file + "\", \"close\": \"S\", \"indexes\": [";

@@ -522,6 +522,28 @@ TEST_F(DailyRoutines, ADailyRunLogsItsStepsInTheThreeTables) {
             "ORC 0002 EV000001 " + platform::rtrim(documentDescription("000001")) + " " + iso + " '" + python + "'\n");
 }
 
+TEST_F(DailyRoutines, AUserTableNotOpenOrAnAliasTheCatalogueLacksStopsTheRoutine) {
+  platform::dbSelectArea("US");
+  platform::dbCloseArea();
+  try {
+    ENVIAR_MENSAGENS_DE_ERRO_P_DESTINOS(daysFromToday(-1), run);
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.genCode, platform::gen::NoAlias);
+    EXPECT_EQ(e.operation, "US");
+  }
+  EXPECT_TRUE(rows("LC").empty());
+
+  CatalogueReplacement lacking(dailyCatalogue("BK"));
+  recordWaits();
+  platform::Date expected;
+  std::string log;
+  EXPECT_THROW(ACHOU_O_ULTIMO_BACKUP(expected, log), ProgramExit);
+  ASSERT_FALSE(waits.empty());
+  EXPECT_EQ(platform::alltrim(waits.front().rowText(kStatusRow)), "Nao acho o alias em abrir_arq \"BK\" em abrir_arq");
+  EXPECT_EQ(platform::errorLevel(), 1);
+}
+
 TEST_F(DailyRoutines, WithTheDefaultPlaceholdersAnUnfinishedRunEndsTheProgramAtTheTimeCheck) {
   resetErpFunctions();
   seed("CG1", {{{"C118", Value(daysFromToday(0))}, {"C119", Value("10:00:00")}, {"C121", Value("I")}}});
