@@ -9,26 +9,19 @@
 
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/catalogue/daily_routines.hpp"
-#include "catalogue_fixture.hpp"
 #include "daily_fixture.hpp"
-#include "tests/source/sqlarea/area_db_fixture.hpp"
+#include "sql_catalogue_fixture.hpp"
 
 namespace vorel::app::testing {
 namespace {
 
 using Texts = std::vector<std::string>;
 
-class DailySql : public sqlarea::dbtest::AreaDb {
+class DailySql : public SqlCatalogueDb {
  protected:
-  bool withCatalogue() const override { return true; }
   void SetUp() override {
-    AreaDb::SetUp();
+    SqlCatalogueDb::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    exit_.emplace();
-    console_.emplace();
-    freshRunTime();
-    declareCatalogueVariables(true);
-    platform::setSetting(platform::Set::AutOpen, Value(false));
     catalogue_.emplace(dailyCatalogue());
     declareDailyVariables();
     functions_.emplace();
@@ -38,9 +31,7 @@ class DailySql : public sqlarea::dbtest::AreaDb {
     platform::dbCloseAll();
     functions_.reset();
     catalogue_.reset();
-    console_.reset();
-    exit_.reset();
-    AreaDb::TearDown();
+    SqlCatalogueDb::TearDown();
   }
 
   void make(const std::string& alias, const std::vector<std::map<std::string, Value>>& rows) {
@@ -57,8 +48,6 @@ class DailySql : public sqlarea::dbtest::AreaDb {
     }
   }
 
-  std::optional<ProgramExitScope> exit_;
-  std::optional<con::ConsoleScope> console_;
   std::optional<CatalogueReplacement> catalogue_;
   std::optional<ErpFunctionsScope> functions_;
   DailyFakes fakes_;
