@@ -95,6 +95,11 @@ TEST_P(DailySql, ARunCancelsChecksNotifiesAndLogsOnTheServer) {
   for (const std::string& c : fakes_.closed) EXPECT_EQ(c.substr(c.size() - 2), " N") << c;
   EXPECT_EQ(platform::memvarGet("WSEQUE").asNumber(), 0);
 
+  // Another session sees what the run wrote.
+  sql::SR_CONNECTION& other = connectBare();
+  EXPECT_EQ(count(other, "m709_dbf"), 1u);
+  EXPECT_EQ(count(other, "m725_dbf"), 2u);
+  EXPECT_EQ(count(other, "m326_dbf", "C121 = 'F'"), 1u);
   EXPECT_EQ(rows(*conn_, "SELECT C492, C494, C495 FROM m709_dbf"), (std::vector<Texts>{{"00000001", "F", "INICIO"}}));
   EXPECT_EQ(rows(*conn_, "SELECT C512, C515 FROM m724_dbf ORDER BY C512 DESC"),
             (std::vector<Texts>{{"ORC", "Cancelamento Automatico de Orcamentos Vencidos"},
