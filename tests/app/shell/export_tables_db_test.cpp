@@ -72,9 +72,8 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   EXPECT_EQ(widthEntry.find("uplicate"), std::string::npos) << widthEntry;
 }
 
-// M216's index list holds a key over a function of a field, which the SQL
-// work area cannot index yet: its values are checked through the run of
-// the main menu with the index flag "N".
+// The same files through the main menu's run with the index flag "N": the
+// tables are opened as "arq_dest" and emptied, no index is made.
 TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue) {
   ASSERT_EQ(make("m216 m292"), "ok");
   interactive_ = true;
@@ -89,6 +88,37 @@ TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue)
   EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
                                        {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
                                      "\r\n");
+}
+
+// The run of "sqlvorel EXP": M216's six indexes (one over a function of a
+// date) and DP's key that names no field of its file.
+TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
+  ASSERT_EQ(make("m216 m292"), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_FALSE(fs::exists("error.log"));
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
+  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
+                                       {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
+                                     "\r\n");
+
+  // Live records = rows + refusals, value by value.
+  EXPECT_EQ(live("M216.DBF"), "1,2,3,4");
+  EXPECT_EQ(rows("m216_dbf"), 4);
+  EXPECT_EQ(compare("M216.DBF", "m216_dbf"), "ok");
+  EXPECT_EQ(py("null_dates", "m216_dbf C374"), "1");
+  EXPECT_EQ(live("M292.DBF"), "1,2,3,4");
+  EXPECT_EQ(rows("m292_dbf"), 3);
+  EXPECT_EQ(compare("M292.DBF", "m292_dbf", "3"), "ok");
+
+  EXPECT_EQ(py("pk", "m216_dbf"), "C036");
+  EXPECT_EQ(py("pk", "m292_dbf"), "C311,C312");
+  EXPECT_EQ(py("indexes", "m216_dbf"), "6");
+  EXPECT_EQ(py("indexes", "m292_dbf"), "1");
+
+  // The one refusal has its reason beside the refused statement.
+  const std::string errors = readBytes("sqlerror.log");
+  EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, arquivo m292.dbf, registro 3\t"), 1u) << errors;
+  EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, "), 1u) << errors;
 }
 
 TEST_P(ExportTables, TwoFilesOfOneTableKeepTheFirstsRows) {
