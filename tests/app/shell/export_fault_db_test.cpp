@@ -162,6 +162,42 @@ TEST_P(ExportFaults, ADbfThatFailsInTheMiddleOfTheCopyStopsTheUnattendedRunAtIts
   }
 }
 
+// A header that claims more records than the file holds is refused when the
+// structures are checked, before any table is touched.
+TEST_P(ExportFaults, AFileCutShortBeforeTheRunIsRefusedAtItsOpen) {
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . 300"), "ok");
+  fs::resize_file("M001.DBF", fs::file_size("M001.DBF") - 100);
+  const std::string before = snapshot();
+  EXPECT_EQ(exportOnce(), 1);
+  EXPECT_EQ(box_.shown, 1);
+  EXPECT_NE(box_.description.find("record count beyond the end of the file"), std::string::npos) << box_.description;
+  EXPECT_EQ(snapshot(), before);
+  EXPECT_FALSE(fs::exists(kDurationFile));  // the run had not begun
+  EXPECT_TRUE(fs::exists("error.log"));
+}
+
+// The run's own two files: a name taken by a folder cannot be written. The
+// run has done its work all the same; the failure is shown and the exit
+// code says it.
+TEST_P(ExportFaults, ALogOrDurationFileThatCannotBeWrittenIsShownWithErrorLevel1) {
+  ASSERT_EQ(make("m001"), "ok");
+  for (const std::string& taken : {kLogFile, kDurationFile}) {
+    SCOPED_TRACE(taken);
+    const std::string other = taken == kLogFile ? kDurationFile : kLogFile;
+    fs::remove(taken);
+    fs::remove(other);
+    fs::create_directories(taken + "/inside");
+    box_.shown = 0;
+    EXPECT_EQ(exportOnce(), 1);
+    EXPECT_EQ(box_.shown, 0);
+    EXPECT_TRUE(shownAtAWait(24, "Nao foi possivel gravar " + taken)) << taken;
+    EXPECT_TRUE(fs::is_directory(taken));
+    EXPECT_TRUE(fs::is_regular_file(other));
+    EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
+    fs::remove_all(taken);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothServers, ExportFaults, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
                          vorel::test::paramName);
 
