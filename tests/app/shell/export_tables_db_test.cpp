@@ -31,7 +31,18 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-class ExportTables : public ExportOnServer {};
+class ExportTables : public ExportOnServer {
+ protected:
+  // The table a file went into: its rows against the file's live records
+  // less the refused ones, value by value, its primary key and the indexes
+  // registered for it.
+  void expectTable(const std::string& file, const std::string& table, const std::string& refused, const std::string& pk,
+                   const std::string& indexes) {
+    EXPECT_EQ(compare(file, table, refused), "ok") << table;
+    EXPECT_EQ(py("pk", table), pk) << table;
+    EXPECT_EQ(py("indexes", table), indexes) << table;
+  }
+};
 
 TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefusals) {
   ASSERT_EQ(make("m001 m226"), "ok");
@@ -49,13 +60,8 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   // Every live record is a row or a refusal, nothing else; the deleted
   // ones are neither.
   EXPECT_EQ(live("M001.DBF"), "1,2,4,5,6,8");
-  EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
-  EXPECT_EQ(compare("M226.DBF", "m226_dbf", "2"), "ok");
-
-  EXPECT_EQ(py("pk", "m001_dbf"), "C001");
-  EXPECT_EQ(py("pk", "m226_dbf"), "");
-  EXPECT_EQ(py("indexes", "m001_dbf"), "3");
-  EXPECT_EQ(py("indexes", "m226_dbf"), "0");
+  expectTable("M001.DBF", "m001_dbf", "2,5,8", "C001", "3");
+  expectTable("M226.DBF", "m226_dbf", "2", "", "0");
 
   // Each refusal has its reason in sqlerror.log: the refused statement for
   // a repeated key, and the width error for the number no column holds.
@@ -104,16 +110,11 @@ TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
   // Live records = rows + refusals, value by value.
   EXPECT_EQ(live("M216.DBF"), "1,2,3,4");
   EXPECT_EQ(rows("m216_dbf"), 4);
-  EXPECT_EQ(compare("M216.DBF", "m216_dbf"), "ok");
+  expectTable("M216.DBF", "m216_dbf", "", "C036", "6");
   EXPECT_EQ(py("null_dates", "m216_dbf C374"), "1");
   EXPECT_EQ(live("M292.DBF"), "1,2,3,4");
   EXPECT_EQ(rows("m292_dbf"), 3);
-  EXPECT_EQ(compare("M292.DBF", "m292_dbf", "3"), "ok");
-
-  EXPECT_EQ(py("pk", "m216_dbf"), "C036");
-  EXPECT_EQ(py("pk", "m292_dbf"), "C311,C312");
-  EXPECT_EQ(py("indexes", "m216_dbf"), "6");
-  EXPECT_EQ(py("indexes", "m292_dbf"), "1");
+  expectTable("M292.DBF", "m292_dbf", "3", "C311,C312", "1");
 
   // The one refusal has its reason beside the refused statement.
   const std::string errors = readBytes("sqlerror.log");
