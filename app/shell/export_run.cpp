@@ -285,7 +285,14 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     sql::SR_ENDTRANSACTION();
     if (refused && logFlag_)
       log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText);
-    from.skip(1);
+    try {
+      from.skip(1);
+    } catch (const platform::Error& e) {
+      // The skip reads the records after this one in turn (the deleted ones
+      // too): the one it could not read follows the last it did.
+      at_.record = static_cast<long long>(from.recno()) + 1;
+      stopAt(at_, e);
+    }
   }
   at_.record = 0;
   log_.endFile();

@@ -2,7 +2,8 @@
 
   export_bench.py make     FOLDER RECORDS
   export_bench.py database KIND HOST PORT USER PASSWORD BASE DB
-  export_bench.py settings KIND HOST PORT USER PASSWORD DB ADMIN_PASSWORD durable|fast
+  export_bench.py drop     KIND HOST PORT USER PASSWORD BASE DB
+  export_bench.py settings my HOST PORT USER PASSWORD DB durable|fast
   export_bench.py show     KIND HOST PORT USER PASSWORD DB
   export_bench.py empty    KIND HOST PORT USER PASSWORD DB
   export_bench.py count    KIND HOST PORT USER PASSWORD DB
@@ -121,19 +122,20 @@ def main():
         c.execute('DROP DATABASE IF EXISTS ' + q(kind, db))
         c.execute('CREATE DATABASE ' + q(kind, db))
         return
+    if cmd == 'drop':
+        host, port, user, password, base, db = sys.argv[3:9]
+        c = connect(kind, host, port, user, password, base).cursor()
+        # A run that failed half-way may have left a session on it.
+        c.execute('DROP DATABASE IF EXISTS ' + q(kind, db) + (' WITH (FORCE)' if kind == 'pg' else ''))
+        return
     host, port, user, password, db = sys.argv[3:8]
     if cmd == 'settings':
-        admin, mode = sys.argv[8], sys.argv[9]
-        on = mode == 'durable'
-        if kind == 'pg':
-            c = connect(kind, host, port, 'vorel_admin', admin, 'postgres').cursor()
-            for name in ('fsync', 'synchronous_commit', 'full_page_writes'):
-                c.execute('ALTER SYSTEM SET %s = %s' % (name, 'on' if on else 'off'))
-            c.execute('SELECT pg_reload_conf()')
-        else:
-            c = connect(kind, host, port, user, password, db).cursor()
-            c.execute('SET GLOBAL innodb_flush_log_at_trx_commit = %d' % (1 if on else 0))
-            c.execute('SET GLOBAL sync_binlog = %d' % (1 if on else 0))
+        # MariaDB takes its durability at run time; PostgreSQL's fsync only
+        # from the configuration its server starts with (bench/export/run).
+        on = sys.argv[8] == 'durable'
+        c = connect(kind, host, port, user, password, db).cursor()
+        c.execute('SET GLOBAL innodb_flush_log_at_trx_commit = %d' % (1 if on else 0))
+        c.execute('SET GLOBAL sync_binlog = %d' % (1 if on else 0))
         return
     c = connect(kind, host, port, user, password, db).cursor()
     if cmd == 'show':

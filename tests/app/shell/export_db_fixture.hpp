@@ -123,7 +123,13 @@ class ExportOnServer : public ::testing::TestWithParam<DbKind> {
     screen_->backend().type(keys);
     platform::setErrorLevel(0);
     try {
-      vorel::app::MAIN({Value("EXP")});
+      // As the program's main: an error that leaves the run goes to the
+      // default handler.
+      try {
+        vorel::app::MAIN({Value("EXP")});
+      } catch (const platform::Error& e) {
+        platform::handleFatalError(e);
+      }
     } catch (const ExitCalled& e) {
       return e.code;
     }

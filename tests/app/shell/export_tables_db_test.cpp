@@ -31,7 +31,18 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
   return n;
 }
 
-class ExportTables : public ExportOnServer {};
+class ExportTables : public ExportOnServer {
+ protected:
+  // The table a file went into: its rows against the file's live records
+  // less the refused ones, value by value, its primary key and the indexes
+  // registered for it.
+  void expectTable(const std::string& file, const std::string& table, const std::string& refused, const std::string& pk,
+                   const std::string& indexes) {
+    EXPECT_EQ(compare(file, table, refused), "ok") << table;
+    EXPECT_EQ(py("pk", table), pk) << table;
+    EXPECT_EQ(py("indexes", table), indexes) << table;
+  }
+};
 
 TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefusals) {
   ASSERT_EQ(make("m001 m226"), "ok");
@@ -49,13 +60,8 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   // Every live record is a row or a refusal, nothing else; the deleted
   // ones are neither.
   EXPECT_EQ(live("M001.DBF"), "1,2,4,5,6,8");
-  EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
-  EXPECT_EQ(compare("M226.DBF", "m226_dbf", "2"), "ok");
-
-  EXPECT_EQ(py("pk", "m001_dbf"), "C001");
-  EXPECT_EQ(py("pk", "m226_dbf"), "");
-  EXPECT_EQ(py("indexes", "m001_dbf"), "3");
-  EXPECT_EQ(py("indexes", "m226_dbf"), "0");
+  expectTable("M001.DBF", "m001_dbf", "2,5,8", "C001", "3");
+  expectTable("M226.DBF", "m226_dbf", "2", "", "0");
 
   // Each refusal has its reason in sqlerror.log: the refused statement for
   // a repeated key, and the width error for the number no column holds.
@@ -72,9 +78,8 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   EXPECT_EQ(widthEntry.find("uplicate"), std::string::npos) << widthEntry;
 }
 
-// M216's index list holds a key over a function of a field, which the SQL
-// work area cannot index yet: its values are checked through the run of
-// the main menu with the index flag "N".
+// The same files through the main menu's run with the index flag "N": the
+// tables are opened as "arq_dest" and emptied, no index is made.
 TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue) {
   ASSERT_EQ(make("m216 m292"), "ok");
   interactive_ = true;
@@ -89,6 +94,32 @@ TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue)
   EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
                                        {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
                                      "\r\n");
+}
+
+// The run of "sqlvorel EXP": M216's six indexes (one over a function of a
+// date) and DP's key that names no field of its file.
+TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
+  ASSERT_EQ(make("m216 m292"), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_FALSE(fs::exists("error.log"));
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
+  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
+                                       {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
+                                     "\r\n");
+
+  // Live records = rows + refusals, value by value.
+  EXPECT_EQ(live("M216.DBF"), "1,2,3,4");
+  EXPECT_EQ(rows("m216_dbf"), 4);
+  expectTable("M216.DBF", "m216_dbf", "", "C036", "6");
+  EXPECT_EQ(py("null_dates", "m216_dbf C374"), "1");
+  EXPECT_EQ(live("M292.DBF"), "1,2,3,4");
+  EXPECT_EQ(rows("m292_dbf"), 3);
+  expectTable("M292.DBF", "m292_dbf", "3", "C311,C312", "1");
+
+  // The one refusal has its reason beside the refused statement.
+  const std::string errors = readBytes("sqlerror.log");
+  EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, arquivo m292.dbf, registro 3\t"), 1u) << errors;
+  EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, "), 1u) << errors;
 }
 
 TEST_P(ExportTables, TwoFilesOfOneTableKeepTheFirstsRows) {
