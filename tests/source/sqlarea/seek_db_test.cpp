@@ -137,6 +137,43 @@ TEST_P(SeekDb, SeeksOnSyntheticOrdersAgreeWithTheIndex) {
   EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABCE")), true, false), (Position{false, false, 7}));
 }
 
+// A timestamp given in part is a period: a seek starts at its beginning,
+// find-last at its last millisecond, so that a row of the next period's
+// first instant (2025-01-01 00:00:00 for "2024") is not taken for it.
+TEST_P(SeekDb, PartOfATimestampSeeksThePeriod) {
+  exec(std::string("CREATE TABLE m002 (DH ") + (pg() ? "TIMESTAMP" : "DATETIME") + ", SR_RECNO " +
+       (pg() ? "NUMERIC(15,0)" : "DECIMAL(15,0)") + " NOT NULL, SR_DELETED CHAR(1))");
+  const char* const stamps[] = {"2023-12-31 23:59:59", "2024-01-15 10:30:00", "2024-12-31 23:59:59",
+                                "2025-01-01 00:00:00", "2024-06-01 00:00:00", "2024-12-31 08:00:00",
+                                "2024-02-29 12:00:00"};
+  for (int n = 1; n <= 7; ++n)
+    exec("INSERT INTO m002 (DH, SR_RECNO, SR_DELETED) VALUES ('" + std::string(stamps[n - 1]) + "', " +
+         std::to_string(n) + ", ' ')");
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m002", "T", true, false, "", conn_->nID));
+  platform::OrdCreate("m002", "DH", "DH");
+  struct Case {
+    const char* key;
+    bool soft, last;
+    Position expected;
+  };
+  const Case cases[] = {
+      {"2024", false, false, {true, false, 2}},    {"2024", false, true, {true, false, 3}},
+      {"202402", false, true, {true, false, 7}},   {"20241231", false, false, {true, false, 6}},
+      {"20241231", false, true, {true, false, 3}}, {"2023", false, true, {true, false, 1}},
+      {"2026", false, true, {false, true, 8}},     {"2022", false, true, {false, true, 8}},
+      {"2026", true, false, {false, true, 8}},     {"202407", true, true, {false, false, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.soft ? " soft" : "") + (c.last ? " last" : ""));
+    EXPECT_EQ(seekIn("T", "DH", Value(c.key), c.soft, c.last), c.expected);
+  }
+  const std::size_t from = mark();
+  seekIn("T", "DH", Value("2024"), false, true);
+  const std::vector<std::string> sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(" <= '2024-12-31 23:59:59.999'"), std::string::npos) << sent[0];
+}
+
 TEST_P(SeekDb, OneStatementOfOneRowPerSeek) {
   fill(dbtest::seekRows());
   seekIn("S", "K1", Value("R"), false, false);  // the order's first use
