@@ -247,6 +247,28 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
 
 }  // namespace
 
+// Going forward from a key without NULLs, every row after it compares as
+// not below it column by column, the NULL-first keys included: a NULL of a
+// row makes its comparison NULL exactly where the row sorts before the key.
+// So one row comparison, which the index serves as one range, stands for
+// all the UNION's terms, each planned, read and then merged and sorted
+// again.
+std::string pgsForwardRowPredicate(SR_WORKAREA& wa) {
+  if (wa.aInfo.INFO_ORDER == 0) return {};
+  const OrderEntry* order = currentOrder(wa);
+  if (!wa.lOrderValid || !order || order->keyColumns.empty()) return {};
+  const std::vector<std::string> values = currentKeyLiterals(wa, *order);
+  std::string columns, literals;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == "NULL") return {};
+    columns += (i ? ", A." : "A.") + sql::SR_DBQUALIFY(order->keyColumns[i].name, wa.systemId());
+    literals += (i ? ", " : "") + values[i];
+  }
+  std::string out = " WHERE ( " + columns + " ) >= ( " + literals + " ) ";
+  if (const std::string r = wa.SolveRestrictors(); !r.empty()) out += " AND ( " + r + " ) ";
+  return out;
+}
+
 std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQuotedCols, bool lPartialSeek) {
   return pgsTerms(*this, aQuotedCols, true, lPartialSeek);
 }
