@@ -242,6 +242,9 @@ TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
       {"next live number is another", "K3", Value(3), false, false, Value("    3.00")},
       {"next live number is another, soft", "K3", Value(3), true, false, Value("    3.00")},
       {"find-last passes over backward", "K3", Value(3), false, true, Value("    3.00")},
+      // The row after the key is the deleted one: find-last passes over
+      // hidden rows backward, as the index's seek does.
+      {"soft find-last onto a deleted row", "K3", Value(2.5), true, true, Value("    2.50")},
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);
