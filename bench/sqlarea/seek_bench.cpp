@@ -13,8 +13,9 @@
 //     both sides can read the same index.
 // Prints rows per second (median of five runs, unless told), the statements
 // a seek and the scan sent (counted on a traced pass of their own, so the
-// trace does not slow the timed runs) and the ratios. Needs the servers of
-// scripts/dbservers.
+// trace does not slow the timed runs), the ratios, and how much of the
+// scan's time this process spent on the CPU (the rest is the server's work
+// and the wait for it). Needs the servers of scripts/dbservers.
 //
 //   bench_sqlarea_seek [rows] [seeks] [runs]
 #include <libpq-fe.h>
