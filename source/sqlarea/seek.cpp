@@ -376,7 +376,10 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   if (lNoData || aInfo.INFO_EOF) {
     aInfo.INFO_EOF = true;
     aInfo.INFO_FOUND = false;
-    if (afterKey) sqlGoTop();
+    if (afterKey) {
+      result.free();  // the connection reads the next statement
+      sqlGoTop();
+    }
     return {};
   }
   bool found = true;
@@ -399,7 +402,10 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   if (found || soft) {
     aInfo.INFO_EOF = false;
     if (found) aInfo.INFO_BOF = false;
-    if (!found && afterKey) skipRaw(*this, 1, false);
+    if (!found && afterKey) {
+      result.free();
+      skipRaw(*this, 1, false);
+    }
     return {};
   }
   // Not found: the phantom record, numbered as the next one.
