@@ -13,12 +13,14 @@
 //     both sides can read the same index.
 // Prints rows per second (median of five runs, unless told), the statements
 // a seek and the scan sent (counted on a traced pass of their own, so the
-// trace does not slow the timed runs) and the ratios. Needs the servers of
-// scripts/dbservers.
+// trace does not slow the timed runs), the ratios, and how much of the
+// scan's time this process spent on the CPU (the rest is the server's work
+// and the wait for it). Needs the servers of scripts/dbservers.
 //
 //   bench_sqlarea_seek [rows] [seeks] [runs]
 #include <libpq-fe.h>
 #include <mysql.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -196,22 +199,35 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
   return d;
 }
 
-long lineCount(const std::string& file) {
-  std::ifstream in(file);
-  long n = 0;
-  for (std::string line; std::getline(in, line);)
-    if (line.find_first_not_of(" \t\r") != std::string::npos) ++n;
-  return n;
+// User and system time of this process so far.
+double processCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  auto secs = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return secs(u.ru_utime) + secs(u.ru_stime);
 }
 
-std::string lineAt(const std::string& file, long at) {
-  std::ifstream in(file);
-  long n = 0;
-  for (std::string line; std::getline(in, line);) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (n++ == at) return line.substr(0, 160);
+// The statements of the trace: each ends with a tab and a line break, and a
+// UNION spreads one statement over several lines.
+std::vector<std::string> tracedStatements(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t end = text.find("\t\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    std::string statement = text.substr(at, end - at);
+    if (statement.find_first_not_of(" \t\r\n") != std::string::npos) out.push_back(std::move(statement));
+    at = end + 3;
   }
-  return {};
+  return out;
+}
+
+long statementCount(const std::string& file) { return static_cast<long>(tracedStatements(file).size()); }
+
+std::string statementAt(const std::string& file, long at) {
+  const std::vector<std::string> all = tracedStatements(file);
+  return at < static_cast<long>(all.size()) ? all[static_cast<std::size_t>(at)].substr(0, 160) : std::string();
 }
 
 void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds) {
@@ -237,18 +253,18 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   c.opts.lLogDateTime = false;
   if (!openOrdered(table)) return;
   c.opts.lLowLevSqlDbg = true;
-  const long before = lineCount(trace);
+  const long before = statementCount(trace);
   const std::vector<long> sample(keys.begin(), keys.begin() + std::min<long>(1000, seeks));
   const bool sampleFound = engineSeeks(sample);
-  const long seekStatements = lineCount(trace) - before;
-  const std::string oneSeek = lineAt(trace, before);
+  const long seekStatements = statementCount(trace) - before;
+  const std::string oneSeek = statementAt(trace, before);
   const long scanned = engineScan();
-  const long scanStatements = lineCount(trace) - before - seekStatements;
+  const long scanStatements = statementCount(trace) - before - seekStatements;
   c.opts.lLowLevSqlDbg = false;
   platform::dbCloseArea();
   std::filesystem::remove(trace);
 
-  std::vector<double> engineSeek, engineScanRate, directSeek, directScan;
+  std::vector<double> engineSeek, engineScanRate, directSeek, directScan, scanCpu;
   bool allFound = sampleFound;
   long seen = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -257,8 +273,11 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
     allFound = engineSeeks(keys) && allFound;
     engineSeek.push_back(static_cast<double>(keys.size()) / seconds(start));
     start = Clock::now();
+    const double cpuBefore = processCpuSeconds();
     seen = engineScan();
-    engineScanRate.push_back(static_cast<double>(seen) / seconds(start));
+    const double wall = seconds(start);
+    engineScanRate.push_back(static_cast<double>(seen) / wall);
+    scanCpu.push_back((processCpuSeconds() - cpuBefore) / wall);
     platform::dbCloseArea();
     const Direct d = directRun(kind, *server, table, fields, keys);
     directSeek.push_back(d.seeks);
@@ -274,6 +293,8 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
       es, static_cast<double>(seekStatements) / static_cast<double>(sample.size()), ds, ds > 0 ? es / ds : 0);
   std::printf("  scan  work area %8.0f rows/s, %ld statements (%ld rows)  |  one SELECT %8.0f rows/s  |  ratio %.2f\n",
               en, scanStatements, scanned, dn, dn > 0 ? en / dn : 0);
+  std::printf("  scan  this process's CPU time is %.0f%% of the scan's time; the rest waits for the server\n",
+              100 * median(scanCpu));
   std::printf("  one seek sends: %s\n", oneSeek.c_str());
   c.Exec("DROP TABLE IF EXISTS " + table, false);
   c.Commit();

@@ -233,7 +233,9 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
       const bool withPrefix = !forward && prefix && !prefix->empty() && k == n && i + 1 == n && values[i] != "NULL";
       if (withPrefix || nullsAhead)
         cmp.push_back("( " + ref(i) + op + values[i] +
-                      (withPrefix ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix) : std::string()) +
+                      (withPrefix
+                           ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix, order->syntheticColumn > 0)
+                           : std::string()) +
                       (nullsAhead ? " OR " + ref(i) + " IS NULL" : std::string()) + " )");
       else
         cmp.push_back(CATSEP("", ref(i), op, values[i]));
@@ -244,6 +246,28 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
 }
 
 }  // namespace
+
+// Going forward from a key without NULLs, every row after it compares as
+// not below it column by column, the NULL-first keys included: a NULL of a
+// row makes its comparison NULL exactly where the row sorts before the key.
+// So one row comparison, which the index serves as one range, stands for
+// all the UNION's terms, each planned, read and then merged and sorted
+// again.
+std::string pgsForwardRowPredicate(SR_WORKAREA& wa) {
+  if (wa.aInfo.INFO_ORDER == 0) return {};
+  const OrderEntry* order = currentOrder(wa);
+  if (!wa.lOrderValid || !order || order->keyColumns.empty()) return {};
+  const std::vector<std::string> values = currentKeyLiterals(wa, *order);
+  std::string columns, literals;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (values[i] == "NULL") return {};
+    columns += (i ? ", A." : "A.") + sql::SR_DBQUALIFY(order->keyColumns[i].name, wa.systemId());
+    literals += (i ? ", " : "") + values[i];
+  }
+  std::string out = " WHERE ( " + columns + " ) >= ( " + literals + " ) ";
+  if (const std::string r = wa.SolveRestrictors(); !r.empty()) out += " AND ( " + r + " ) ";
+  return out;
+}
 
 std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQuotedCols, bool lPartialSeek) {
   return pgsTerms(*this, aQuotedCols, true, lPartialSeek);

@@ -20,4 +20,11 @@ std::string restrictionsAfterKey(SR_WORKAREA& wa);
 std::string CATSEP(const std::string& separator, const std::string& column, const std::string& op,
                    const std::string& value);
 
+// The PostgreSQL predicate of the rows from the current one on in the
+// ascending order of the current order's index: " WHERE ( columns ) >= (
+// values ) " and the restrictions. Empty when there is no valid order or a
+// key value of the current row is NULL, whose rows a row comparison cannot
+// place; the UNION terms of WherePgsMajor take those.
+std::string pgsForwardRowPredicate(SR_WORKAREA& wa);
+
 }  // namespace vorel::sqlarea

@@ -4,6 +4,7 @@
 #include "source/sqlarea/page_select.hpp"
 
 #include "source/sql/literals.hpp"
+#include "source/sqlarea/keyset_predicates.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -62,9 +63,10 @@ PageSelect nextPageSelect(SR_WORKAREA& wa, int direction) {
   // A descending order reads the rows after the current one backward.
   const bool forwardPredicate = (direction == 1) != wa.aInfo.INFO_ORDER_DESCEND;
   s.orderBy = wa.OrderBy(std::nullopt, direction == 1);
-  if (wa.systemId() == sql::sysid::PostgreSql)
-    s.unionTerms = forwardPredicate ? wa.WherePgsMajor() : wa.WherePgsMinor();
-  else
+  if (wa.systemId() == sql::sysid::PostgreSql) {
+    if (forwardPredicate) s.where = pgsForwardRowPredicate(wa);
+    if (s.where.empty()) s.unionTerms = forwardPredicate ? wa.WherePgsMajor() : wa.WherePgsMinor();
+  } else
     s.where = forwardPredicate ? wa.WhereMajor() : wa.WhereMinor();
   return s;
 }

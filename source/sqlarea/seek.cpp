@@ -4,6 +4,7 @@
 // values decide whether the key was found.
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/settings/settings.hpp"
 #include "platform/value/compare.hpp"
@@ -12,6 +13,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
+#include "source/sqlarea/cache_walk.hpp"
 #include "source/sqlarea/keyset_predicates.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/page_select.hpp"
@@ -67,6 +69,10 @@ bool keyTypeAccepted(const Value& key) {
   return key.isText() || key.isNumber() || key.isDate() || key.isLogical() || key.isTimestamp();
 }
 
+// A descending order reads backward from the key, and find-last turns
+// either direction round.
+bool readsBackward(const SR_WORKAREA& wa, bool last) { return wa.aInfo.INFO_ORDER_DESCEND != last; }
+
 // A key of one value (number, date, logical, timestamp): one condition on
 // the first key column. Empty when a soft seek has nothing to start from.
 std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Value& key, bool soft, bool last,
@@ -100,7 +106,7 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
     }
     literal = wa.QuotedNull(value, false, f.length, f.decimals, std::nullopt, f.nullable);
   }
-  const bool backward = wa.aInfo.INFO_ORDER_DESCEND || last;
+  const bool backward = readsBackward(wa, last);
   const char* op;
   if (literal == "NULL")
     op = " IS ";
@@ -122,9 +128,14 @@ bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
   return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
 }
 
-// A partial date read backward starts at the period's last day.
-bool backwardFromPeriodEnd(const SR_WORKAREA& wa, const KeyPiece& p) {
-  return partialDate(wa, p) && p.field->type == "D" && p.converted.isDate();
+// A partial date or timestamp read backward starts at the period's end
+// (its last day, its last millisecond), so that the whole period lies ahead.
+std::optional<std::string> periodEndLiteral(SR_WORKAREA& wa, const KeyPiece& p) {
+  if (!partialDate(wa, p)) return std::nullopt;
+  const std::string digits = platform::trim(p.text);
+  if (p.converted.isDate()) return wa.Quoted(Value(lastDateOfPrefix(digits)), false);
+  if (p.converted.isTimestamp()) return wa.Quoted(Value(lastTimestampOfPrefix(digits)), false);
+  return std::nullopt;
 }
 
 // One comparison of a text key's group; empty when it is left out.
@@ -139,9 +150,9 @@ std::string pieceCondition(const std::string& ref, const std::string& op, const 
 // The MySQL and MariaDB key conditions of a text key: one group, or for a
 // soft seek one group per number of leading pieces, so that the rows after
 // the key in order qualify too.
-std::string mysqlTextCondition(SR_WORKAREA& wa, const SplitKey& split, bool soft, bool last, SeekTarget& t) {
-  const bool descending = wa.aInfo.INFO_ORDER_DESCEND;
-  const bool backward = descending || last;
+std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
+                               SeekTarget& t) {
+  const bool backward = readsBackward(wa, last);
   std::vector<std::string> literals;
   for (const KeyPiece& p : split.pieces) {
     const std::string literal =
@@ -159,27 +170,34 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const SplitKey& split, bool soft
     std::string group;
     for (std::size_t i = 1; i <= m; ++i) {
       const KeyPiece& p = split.pieces[i - 1];
+      const std::string ref = columnRef(wa, p.column.name);
       std::string literal = literals[i - 1];
       const bool groupLast = i == m;
       std::string op;
+      std::string c;
       if (i == k && split.partial) {
-        const bool inPart = partialDate(wa, p);
-        if (descending) {
-          op = soft ? (g == 1 ? " <= " : " < ") : (literal == "NULL" ? " IS " : " LIKE ");
-        } else if (last && backwardFromPeriodEnd(wa, p)) {
-          // Find-last reads from the end of the period down.
-          op = g == 1 ? " <= " : " < ";
-          literal = wa.Quoted(Value(lastDateOfPrefix(platform::trim(p.text))), false);
-        } else if (inPart) {
-          op = g == 1 ? " >= " : " > ";
-        } else if (soft) {
-          op = g == 1 ? " >= " : " > ";
-        } else if (literal == "NULL") {
-          op = " IS ";
-        } else {
-          op = " LIKE ";
-          if (literal.find("TO_DATE(") == std::string::npos && p.converted.isText())
+        if (partialDate(wa, p)) {
+          if (backward) {
+            op = g == 1 ? " <= " : " < ";
+            literal = periodEndLiteral(wa, p).value_or(literal);
+          } else {
+            op = g == 1 ? " >= " : " > ";
+          }
+        } else if (!soft) {
+          op = literal == "NULL" ? " IS " : " LIKE ";
+          if (op == " LIKE " && literal.find("TO_DATE(") == std::string::npos && p.converted.isText())
             literal = likePrefixLiteral(wa, p.converted.asText());
+        } else if (!backward) {
+          op = g == 1 ? " >= " : " > ";
+        } else if (!ISNULL(literal) && p.converted.isText()) {
+          // Read backward, the keys that only begin with the piece sort
+          // after it and still come first.
+          const std::string& text = p.converted.asText();
+          const bool synthetic = order.syntheticColumn > 0;
+          c = "( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
+              likePrefixLiteral(wa, synthetic ? text : platform::rtrim(text), synthetic) + " )";
+        } else {
+          op = g == 1 ? " <= " : " < ";
         }
       } else if (soft) {
         const bool inclusive = !groupLast || g == 1;
@@ -187,7 +205,7 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const SplitKey& split, bool soft
       } else {
         op = literal == "NULL" ? " IS " : " = ";
       }
-      const std::string c = pieceCondition(columnRef(wa, p.column.name), op, literal);
+      if (c.empty()) c = pieceCondition(ref, op, literal);
       if (c.empty()) continue;
       group += (group.empty() ? "" : " AND ") + c;
     }
@@ -234,12 +252,14 @@ PageSelect singleRowSeek(SR_WORKAREA& wa, const std::string& keyCondition, bool 
 // in a sub-select of its own, as the skips do.
 PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
                             SeekTarget& t) {
-  const bool backward = wa.aInfo.INFO_ORDER_DESCEND || last;
+  const bool backward = readsBackward(wa, last);
   std::vector<Value> literals;
   for (const KeyPiece& p : split.pieces) {
     std::string literal;
-    if (backward && &p == &split.pieces.back() && backwardFromPeriodEnd(wa, p))
-      literal = wa.Quoted(Value(lastDateOfPrefix(platform::trim(p.text))));
+    const std::optional<std::string> periodEnd =
+        backward && &p == &split.pieces.back() ? periodEndLiteral(wa, p) : std::nullopt;
+    if (periodEnd)
+      literal = *periodEnd;
     else if (order.syntheticColumn > 0 || soft)
       literal = wa.Quoted(p.converted);
     else
@@ -258,11 +278,14 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
   s.orderBy = wa.OrderBy(std::nullopt, !last);
   s.comment = seekComment(wa, soft);
   // A partial text read backward must reach the keys that only begin with
-  // it, as the LIKE of the other servers does.
+  // it, as the LIKE of the other servers does. A character column's value
+  // is matched without its trailing blanks, so the prefix loses them too;
+  // in a synthetic key the record number follows, and blanks of the key are
+  // part of what must match.
   std::string prefix;
   if (split.partial && !split.pieces.empty() && split.pieces.back().shortOfColumn &&
       split.pieces.back().converted.isText())
-    prefix = platform::rtrim(split.pieces.back().text);
+    prefix = order.syntheticColumn > 0 ? split.pieces.back().text : platform::rtrim(split.pieces.back().text);
   s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix) : wa.WherePgsMajor(&literals, split.partial || soft);
   // Without a key the seek reads the first row in order, still within the
   // area's restrictions.
@@ -328,13 +351,15 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   SeekTarget target;
   PageSelect statement;
   if (uKey.isText()) {
-    const SplitKey split = splitTextKey(*this, *order, uKey.asText(), aInfo.INFO_ORDER_DESCEND, false);
+    // The pieces stay as given: each statement form makes its own prefix
+    // pattern of a partial piece, with "%" and "_" of the key as themselves.
+    const SplitKey split = splitTextKey(*this, *order, uKey.asText(), false, false);
     target.partial = split.partial;
     target.emptyText = uKey.asText().empty();
     if (systemId() == sql::sysid::PostgreSql)
       statement = postgresTextSeek(*this, *order, split, soft, lLast, target);
     else
-      statement = singleRowSeek(*this, mysqlTextCondition(*this, split, soft, lLast, target), soft, lLast);
+      statement = singleRowSeek(*this, mysqlTextCondition(*this, *order, split, soft, lLast, target), soft, lLast);
   } else {
     const std::string condition = scalarCondition(*this, *order, uKey, soft, lLast, target);
     statement = singleRowSeek(*this, condition.empty() ? std::string() : " WHERE (( " + condition, soft, lLast);
@@ -344,9 +369,17 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   sql::Statement result = oSql->ExecuteStatement(statement.text(), {.streamRows = true});
   ring.emptyRange();
   FirstFetch();
+  // A soft find-last that misses stands, as every soft seek does, on the
+  // row that follows the key in order; its statement read the rows before
+  // the key, so the row it found is the one before that row.
+  const bool afterKey = soft && lLast;
   if (lNoData || aInfo.INFO_EOF) {
     aInfo.INFO_EOF = true;
     aInfo.INFO_FOUND = false;
+    if (afterKey) {
+      result.free();  // the connection reads the next statement
+      sqlGoTop();
+    }
     return {};
   }
   bool found = true;
@@ -369,6 +402,10 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   if (found || soft) {
     aInfo.INFO_EOF = false;
     if (found) aInfo.INFO_BOF = false;
+    if (!found && afterKey) {
+      result.free();
+      skipRaw(*this, 1, false);
+    }
     return {};
   }
   // Not found: the phantom record, numbered as the next one.

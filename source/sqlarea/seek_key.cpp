@@ -7,6 +7,7 @@
 
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -37,7 +38,7 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
   return out;
 }
 
-std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix) {
+std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool keepBlanks) {
   std::string pattern;
   pattern.reserve(prefix.size() + 2);
   for (char c : prefix) {
@@ -46,7 +47,9 @@ std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix) {
   }
   // The literal of the escaped text, with the closing quote moved past the
   // wildcard: the wildcard itself must not be escaped.
-  const std::string literal = wa.Quoted(platform::Value(pattern), false);
+  const std::string literal = keepBlanks ? (wa.systemId() == sql::sysid::PostgreSql ? "E'" : "'") +
+                                               sql::SR_ESCAPESTRING(pattern, wa.systemId()) + "'"
+                                         : wa.Quoted(platform::Value(pattern), false);
   return literal.substr(0, literal.size() - 1) + "%'";
 }
 
@@ -59,6 +62,20 @@ platform::Date lastDateOfPrefix(const std::string& digits) {
   const int month = std::clamp(number(4, 2), 1, 12);
   const int day = std::clamp(number(6, 2), 1, platform::daysInMonth(year, month));
   return platform::makeDate(year, month, day);
+}
+
+platform::Timestamp lastTimestampOfPrefix(const std::string& text) {
+  const platform::Date date = lastDateOfPrefix(text.substr(0, 8));
+  std::string time = text.size() > 8 ? text.substr(8) : std::string();
+  if (!time.empty() && time.front() == ' ') time.erase(0, 1);
+  time = time.substr(0, 9);
+  time += std::string("235959999").substr(time.size());
+  auto number = [&](std::size_t at, std::size_t n) { return std::atoi(time.substr(at, n).c_str()); };
+  const int hours = std::min(number(0, 2), 23);
+  const int minutes = std::min(number(2, 2), 59);
+  const int secs = std::min(number(4, 2), 59);
+  const int millis = ((hours * 60 + minutes) * 60 + secs) * 1000 + number(6, 3);
+  return platform::Timestamp{date.julian, millis};
 }
 
 OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {

@@ -36,13 +36,18 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
 // The literal of a LIKE pattern that matches every text beginning with
 // prefix: "%", "_" and the escape character of the value stand for
 // themselves, a "%" follows. Both servers take the backslash as the LIKE
-// escape by default.
-std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix);
+// escape by default. PostgreSQL matches a character column without its
+// trailing blanks, so there the prefix loses its own unless keepBlanks (a
+// synthetic key, where the record number follows the blanks).
+std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool keepBlanks = false);
 
 // The last date whose "YYYYMMDD" form begins with the digits of a partial
 // date ("2024" gives 2024-12-31, "202402" 2024-02-29): where a partial date
 // read backward starts, so that the whole period lies ahead.
 platform::Date lastDateOfPrefix(const std::string& digits);
+// The same for a timestamp given in part ("YYYYMMDD HHMMSS" cut short): the
+// last millisecond of the period ("2024" gives 2024-12-31 23:59:59.999).
+platform::Timestamp lastTimestampOfPrefix(const std::string& text);
 
 // The top (or bottom) scope value of an order as it was set.
 platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);

@@ -10,6 +10,7 @@
 #include "platform/value/date.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_functions.hpp"
+#include "source/sqlarea/filter_functions.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -137,6 +138,35 @@ TEST_P(AreaFunctionsDb, AnswerOnASqlAreaADbfAreaAndNone) {
                               member([](SR_WORKAREA& o) { return o.cLastMove; })});
        },
        "{.F., 20240506, \"OPEN\"}", "{NIL, NIL, NIL}", "{NIL, NIL, NIL}"},
+      {"SR_HASFILTERS() alone, with a SQL filter, after SR_SETFILTER(\"\")",
+       [] {
+         const Value before(SR_HASFILTERS());
+         SR_SETFILTER(Value("QTY > 2"));
+         const Value with(SR_HASFILTERS());
+         SR_SETFILTER(Value(""));
+         return Value::array({before, with, Value(SR_HASFILTERS())});
+       },
+       "{.F., .T., .F.}", "{.F., .F., .F.}", "{.F., .F., .F.}"},
+      {"SR_ORDCONDSET(\"qty > 2\"): SR_HASFILTERS(), DBCOUNT(); then SR_ORDCONDSET(\"\")",
+       [] {
+         SR_ORDCONDSET(Value("qty > 2"));
+         Value rows = Value::array({Value(SR_HASFILTERS()), Value(DBCOUNT())});
+         SR_ORDCONDSET(Value(""));
+         rows.push(Value(SR_HASFILTERS()));
+         rows.push(Value(DBCOUNT()));
+         return rows;
+       },
+       "{.T., 3, .F., 5}", "{.F., 0, .F., 0}", "{.F., 0, .F., 0}"},
+      {"SR_ORDCONDSET() of two statements",
+       [] {
+         try {
+           SR_ORDCONDSET(Value("QTY > 2; DELETE FROM stock"));
+         } catch (const platform::Error& e) {
+           return Value(e.description.substr(0, 19) + " " + std::to_string(DBCOUNT()));
+         }
+         return Value("none");
+       },
+       "\"Invalid parameter:  5\"", "\"none\"", "\"none\""},
       {"SR_SETJOIN()",
        [] {
          try {

@@ -27,7 +27,7 @@ class Recording : public test::OfflineConnection {
 };
 
 enum class Read { Top, Bottom, GoTo, Forward, Backward };
-enum class Order { None, Keyset, NotValid, Descending };
+enum class Order { None, Keyset, NotValid, Descending, NullKey };
 
 sql::ColumnDescription column(const char* name, const char* type, bool nullable) {
   sql::ColumnDescription c;
@@ -39,7 +39,8 @@ sql::ColumnDescription column(const char* name, const char* type, bool nullable)
 }
 
 // An area over (CODIGO, SR_DELETED, SR_RECNO) of table t, standing on record
-// 42 (code K01) in the state an open leaves, having skipped ten rows.
+// 42 (code K01, or a blank code, NULL to the server, for NullKey) in the
+// state an open leaves, having skipped ten rows.
 std::string sentBy(int system, Read read, bool restricted, bool comments, Order order) {
   Recording c(system);
   c.opts.lComments = comments;
@@ -54,7 +55,7 @@ std::string sentBy(int system, Read read, bool restricted, bool comments, Order 
   wa.shape.aEmptyBuffer = {Value(" "), Value(" "), Value(0)};
   wa.nFields = 3;
   wa.aSelectList.assign(3, 0);
-  wa.aLocalBuffer = {Value("K01"), Value(" "), Value(42)};
+  wa.aLocalBuffer = {Value(order == Order::NullKey ? "   " : "K01"), Value(" "), Value(42)};
   wa.aInfo.INFO_RECNO = 42;
   wa.aInfo.INFO_LAST_RECNO = 90;
   wa.aInfo.INFO_SKIP_COUNT = 10;
@@ -127,11 +128,19 @@ TEST(PageSelect, TextsOfEveryRead) {
       {MySql, Read::Forward, true, false, Order::Keyset,
        "SELECT A.* FROM `t` A  WHERE ( ( A.`codigo`  >= 'K01' AND A.`sr_recno`  >= 42) OR ( A.`codigo`  > 'K01' )  ) "
        "AND (A.qtd > 0) ORDER BY A.`codigo`, A.`sr_recno`  LIMIT   102"},
+      // forward in index order one row comparison, unless a key value is NULL
       {PostgreSql, Read::Forward, false, true, Order::Keyset,
-       "SELECT * FROM (SELECT A.* FROM \"t\" A  WHERE A.\"codigo\" >= E'K01'  AND A.\"sr_recno\" >= 42  ORDER BY "
-       "A.\"codigo\", A.\"sr_recno\"  LIMIT   102 ) TMP1\r\nUNION\r\nSELECT * FROM (SELECT A.* FROM \"t\" A  WHERE "
-       "A.\"codigo\" > E'K01'  ORDER BY A.\"codigo\", A.\"sr_recno\"  LIMIT   102 ) TMP2 ORDER BY \"codigo\", "
-       "\"sr_recno\"  LIMIT   102 /* Skip FWD */"},
+       "SELECT A.* FROM \"t\" A  WHERE ( A.\"codigo\", A.\"sr_recno\" ) >= ( E'K01', 42 )  ORDER BY A.\"codigo\", "
+       "A.\"sr_recno\"  LIMIT   102 /* Skip FWD */"},
+      {PostgreSql, Read::Forward, true, false, Order::Keyset,
+       "SELECT A.* FROM \"t\" A  WHERE ( A.\"codigo\", A.\"sr_recno\" ) >= ( E'K01', 42 )  AND ( (A.qtd > 0) )  ORDER "
+       "BY A.\"codigo\", A.\"sr_recno\"  LIMIT   102"},
+      {PostgreSql, Read::Forward, false, true, Order::NullKey,
+       "SELECT * FROM (SELECT A.* FROM \"t\" A  WHERE A.\"sr_recno\" >= 42  ORDER BY A.\"codigo\", A.\"sr_recno\"  "
+       "LIMIT "
+       "  102 ) TMP1\r\nUNION\r\nSELECT * FROM (SELECT A.* FROM \"t\" A  WHERE A.\"codigo\" IS NOT NULL  ORDER BY "
+       "A.\"codigo\", A.\"sr_recno\"  LIMIT   102 ) TMP2 ORDER BY \"codigo\", \"sr_recno\"  LIMIT   102 /* Skip FWD "
+       "*/"},
       // a descending order reads forward with the backward predicate
       {PostgreSql, Read::Forward, false, false, Order::Descending,
        "SELECT * FROM (SELECT A.* FROM \"t\" A  WHERE ( A.\"codigo\" <= E'K01' OR A.\"codigo\" IS NULL )  AND "

@@ -11,6 +11,7 @@
 #include "platform/error/error.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
 #include "tests/source/sqlarea/seek_twins.hpp"
 
 namespace vorel::sqlarea {
@@ -54,6 +55,12 @@ TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
       {"find-last of a partial key of one key", "K1", Value("ABCD"), false, true, std::nullopt,
        Position{true, false, 4}},
       {"find-last of a partial key, none", "K1", Value("ABE"), false, true},
+      // A soft find-last that misses stands on the row after the key, as a
+      // soft seek does.
+      {"soft find-last between keys", "K1", Value("ABCE"), true, true},
+      {"soft find-last before the first", "K1", Value("AAA"), true, true},
+      {"soft find-last past the last", "K1", Value("zzz"), true, true},
+      {"soft find-last of a number between", "K3", Value(6), true, true, Value("    6.00")},
       {"find-last on two columns, part of the date", "K4", Value("ABC   2024"), false, true},
       {"find-last on two columns, part of a month", "K4", Value("ABC   202312"), false, true},
       {"find-last of a year on a date order", "K2", Value("2024"), false, true},
@@ -80,6 +87,91 @@ TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
     EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), differs.value_or(index));
   }
   EXPECT_EQ(seekIn("D", "K1", Value("ABE"), false, false), kPhantom) << "the phantom is the next record";
+}
+
+// Keys that are no column list live in a key column of their own, whose
+// text (a descended one holds bytes above 127) the servers must order and
+// match as the index does its keys.
+TEST_P(SeekDb, SeeksOnSyntheticOrdersAgreeWithTheIndex) {
+  fill(dbtest::seekRows());
+  addOrder("K5", "DESCEND(CODIGO)");
+  addOrder("K6", "UPPER(CODIGO)");
+  addOrder("K7", "UPPER(CODIGO)", true);
+  using platform::descendText;
+  const std::vector<SeekCase> cases = {
+      {"descended, exact", "K5", Value(descendText("ABCZ01"))},
+      {"descended, first of the ties", "K5", Value(descendText("ABC   "))},
+      {"descended, partial", "K5", Value(descendText("ABC"))},
+      {"descended, lower case is its own key", "K5", Value(descendText("abc"))},
+      {"descended, missing", "K5", Value(descendText("ABE"))},
+      {"descended, soft between keys", "K5", Value(descendText("ABCE")), true},
+      {"descended, soft past the last", "K5", Value(descendText("AAA")), true},
+      {"descended, soft before the first", "K5", Value(descendText("zzz")), true},
+      {"descended, find-last of a whole key", "K5", Value(descendText("ABC   ")), false, true},
+      {"descended, find-last of a partial key", "K5", Value(descendText("ABC")), false, true},
+      {"descended, find-last, none", "K5", Value(descendText("ABE")), false, true},
+      {"descended, empty key", "K5", Value("")},
+      {"upper, partial", "K6", Value("ABC")},
+      {"upper, a lower-case row's key", "K6", Value("ABCDE")},
+      {"upper, lower case is not a key", "K6", Value("abc")},
+      {"upper, soft between keys", "K6", Value("ABCE"), true},
+      {"upper, find-last of a partial key", "K6", Value("ABCD"), false, true},
+      {"upper descending, partial", "K7", Value("ABC")},
+      {"upper descending, whole key", "K7", Value("ABC   ")},
+      {"upper descending, missing", "K7", Value("ABE")},
+      {"upper descending, soft between keys", "K7", Value("ABCE"), true},
+      {"upper descending, soft partial", "K7", Value("ABC"), true},
+      {"upper descending, soft whole key", "K7", Value("ABC   "), true},
+      {"upper descending, find-last, soft", "K7", Value("ABCE"), true, true},
+      {"upper, find-last, soft", "K6", Value("ABCE"), true, true},
+      {"upper descending, soft past the last", "K7", Value("AAA"), true},
+      {"upper descending, find-last of a partial key", "K7", Value("ABC"), false, true},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
+  }
+  // Descending, "ABCZ01" comes before "ABCD  " and the ties of "ABC   ".
+  EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABC")), false, false), (Position{true, false, 3}));
+  EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABC")), false, true), (Position{true, false, 6}));
+  EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABCE")), true, false), (Position{false, false, 7}));
+}
+
+// A timestamp given in part is a period: a seek starts at its beginning,
+// find-last at its last millisecond, so that a row of the next period's
+// first instant (2025-01-01 00:00:00 for "2024") is not taken for it.
+TEST_P(SeekDb, PartOfATimestampSeeksThePeriod) {
+  exec(std::string("CREATE TABLE m002 (DH ") + (pg() ? "TIMESTAMP" : "DATETIME") + ", SR_RECNO " +
+       (pg() ? "NUMERIC(15,0)" : "DECIMAL(15,0)") + " NOT NULL, SR_DELETED CHAR(1))");
+  const char* const stamps[] = {"2023-12-31 23:59:59", "2024-01-15 10:30:00", "2024-12-31 23:59:59",
+                                "2025-01-01 00:00:00", "2024-06-01 00:00:00", "2024-12-31 08:00:00",
+                                "2024-02-29 12:00:00"};
+  for (int n = 1; n <= 7; ++n)
+    exec("INSERT INTO m002 (DH, SR_RECNO, SR_DELETED) VALUES ('" + std::string(stamps[n - 1]) + "', " +
+         std::to_string(n) + ", ' ')");
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m002", "T", true, false, "", conn_->nID));
+  platform::OrdCreate("m002", "DH", "DH");
+  struct Case {
+    const char* key;
+    bool soft, last;
+    Position expected;
+  };
+  const Case cases[] = {
+      {"2024", false, false, {true, false, 2}},    {"2024", false, true, {true, false, 3}},
+      {"202402", false, true, {true, false, 7}},   {"20241231", false, false, {true, false, 6}},
+      {"20241231", false, true, {true, false, 3}}, {"2023", false, true, {true, false, 1}},
+      {"2026", false, true, {false, true, 8}},     {"2022", false, true, {false, true, 8}},
+      {"2026", true, false, {false, true, 8}},     {"202407", true, true, {false, false, 6}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + (c.soft ? " soft" : "") + (c.last ? " last" : ""));
+    EXPECT_EQ(seekIn("T", "DH", Value(c.key), c.soft, c.last), c.expected);
+  }
+  const std::size_t from = mark();
+  seekIn("T", "DH", Value("2024"), false, true);
+  const std::vector<std::string> sent = sentSince(from);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_NE(sent[0].find(" <= '2024-12-31 23:59:59.999'"), std::string::npos) << sent[0];
 }
 
 TEST_P(SeekDb, OneStatementOfOneRowPerSeek) {
@@ -150,6 +242,9 @@ TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
       {"next live number is another", "K3", Value(3), false, false, Value("    3.00")},
       {"next live number is another, soft", "K3", Value(3), true, false, Value("    3.00")},
       {"find-last passes over backward", "K3", Value(3), false, true, Value("    3.00")},
+      // The row after the key is the deleted one: find-last passes over
+      // hidden rows backward, as the index's seek does.
+      {"soft find-last onto a deleted row", "K3", Value(2.5), true, true, Value("    2.50")},
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);

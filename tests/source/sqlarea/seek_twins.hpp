@@ -85,6 +85,18 @@ class SeekTwins : public DriverAreaDb {
     for (const auto& [tag, key] : kOrders) platform::OrdCreate("m001", tag, key);
   }
 
+  // One more order of the same key on both tables; S is current afterwards.
+  void addOrder(const char* tag, const char* key, bool descending = false) {
+    platform::OrderCondition condition;
+    condition.descending = descending;
+    platform::dbSelectArea("D");
+    if (descending) platform::OrdCondSet(condition);
+    platform::OrdCreate((folder_.path() / (std::string(tag) + ".ntx")).string(), tag, key);
+    platform::dbSelectArea("S");
+    if (descending) platform::OrdCondSet(condition);
+    platform::OrdCreate("m001", tag, key);
+  }
+
   static Position seekIn(const char* alias, const char* tag, const Value& key, bool soft, bool last) {
     platform::dbSelectArea(alias);
     platform::OrdSetFocus(Value(tag));
