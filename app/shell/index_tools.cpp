@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/catalogue/abrir_arq.hpp"
@@ -97,7 +98,7 @@ void checkTable(const std::string& table, bool primaryKeys) {
   const Lookup found = lookUp(base + ".dbf", structure);
   const std::string alias = found.alias.textOr("");
   const std::string log = sql::SR_EXISTTABLE(Value(table)) ? AJUSTAR_INDICES_DA_TABELA_BD(table, alias, "N")
-                                                            : "N" + std::string("Nao Achou a Tabela ") + table;
+                                                           : "N" + std::string("Nao Achou a Tabela ") + table;
   const bool keyDiffers =
       primaryKeys && CONFERIR_E_ALTERAR_ESTRUTURA_PARA_CHAVE_UNICA(table, found.structure, found.key, current);
   closeAlias("tmp_aaa");
@@ -127,22 +128,13 @@ std::vector<Value> dialogArguments() {
       Value::array({"R", "&Reindexar", "indices_para_filtrar_n_bd()", "DELETE",
                     Value::array({"Incluir Cliente na Rota", "Incluir Cliente na Rota", "Incluir"})}),
   });
-  return {Value("M52"),
-          Value("M52-Conferencia de Indices dos Arquivo do Sistema"),
-          Value(4),
-          Value(0),
-          Value(23),
-          Value(79),
-          Value(std::string(kResults)),
-          Value(1),
-          Value("!eof()"),
+  return {Value("M52"), Value("M52-Conferencia de Indices dos Arquivo do Sistema"), Value(4), Value(0), Value(23),
+          Value(79), Value(std::string(kResults)), Value(1), Value("!eof()"),
           Value("    Arquivo           Alias         Ajustar ? "),
           Value("\"    \"+arquivo+\"      \"+alias+\"            \"+Ajustou+\"    \""),
           // The ERP's footer text is not known to this program.
-          Value(""),
-          Value("\"Documentos.: \"+alltrim(str(wQtdeFO,8))+\" <<<\""),
-          Value::array({"Código", "Endereço do Cliente", "Bairro do Cliente", "Cidade do Cliente", "UF"}),
-          buttons};
+          Value(""), Value("\"Documentos.: \"+alltrim(str(wQtdeFO,8))+\" <<<\""),
+          Value::array({"Código", "Endereço do Cliente", "Bairro do Cliente", "Cidade do Cliente", "UF"}), buttons};
 }
 
 bool checkAllTables(bool primaryKeys) {
@@ -194,8 +186,9 @@ void INDICES_TABELA_N_BD() {
   Value rows = sql::SR_LISTINDEX(Value(table));
   if (rows.isArray()) {
     std::vector<Value>& list = *rows.asArray();
-    std::stable_sort(list.begin(), list.end(), [](const Value& a, const Value& b) {
-      return a.at(1).textOr("") < b.at(1).textOr("");
+    // By index name, then physical name: the tags of one bag share the name.
+    std::sort(list.begin(), list.end(), [](const Value& a, const Value& b) {
+      return std::pair(a.at(1).textOr(""), a.at(2).textOr("")) < std::pair(b.at(1).textOr(""), b.at(2).textOr(""));
     });
   }
   indexListScreen(rows, kRegisteredIndexRow, notOffered);

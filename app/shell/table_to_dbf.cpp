@@ -34,7 +34,8 @@ void EXP_DO_BD_PARA_DBF(const std::string& file, const std::string& alias, const
 
   selectAlias(alias);
   platform::WorkArea& from = platform::requireArea("EXP_DO_BD_PARA_DBF");
-  screen.say(9, 10, "Total de Registros..: " + countText(static_cast<long long>(from.reccount())) + std::string(10, ' '));
+  screen.say(9, 10,
+             "Total de Registros..: " + countText(static_cast<long long>(from.reccount())) + std::string(10, ' '));
   G_MENS("Espere, Copiando Tabela " + target + " para a pasta atual " + platform::currentDir());
 
   // The old file stays whole until the new copy holds every row.

@@ -2,13 +2,14 @@
 // comparison, the list filter's button, and a check with the program's own
 // ERP functions, which end the run.
 
+#include "app/shell/index_tools.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "app/erp/erp_functions.hpp"
-#include "app/shell/index_tools.hpp"
 #include "app/shell/key_checks.hpp"
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/expr/expr.hpp"
@@ -51,7 +52,7 @@ TEST_F(IndexTools, AFieldIsFoundOnlyAtItsPositionInTheKey) {
   } cases[] = {
       {"C002", 2, "C004+C002", true},
       {"C002", 1, "C004+C002", false},
-      {"c004", 1, "C004+C002", true},        // compared in upper case
+      {"c004", 1, "C004+C002", true},          // compared in upper case
       {"C002", 2, "\"C004\"+\"C002\"", true},  // quotes dropped
       {"C002", 3, "C004+C002", false},
       {"C002", 2, "C004+C002+", true},  // an empty last segment does not count, the one before does
@@ -68,8 +69,8 @@ TEST_F(IndexTools, AFieldIsFoundOnlyAtItsPositionInTheKey) {
 TEST_F(IndexTools, AKeyCheckCountsTheRowsWhoseLengthDiffers) {
   const Value marked = Value::array({Value::array({"C001", "C", 3, 0, Value(), Value(), Value(), Value(), Value(), 1}),
                                      row("C002", "C", 20), row("C004", "C", 2)});
-  const Value same = Value::array({Value::array({"C001", "C", 3, 0, 1, 2, 3, 4, 5, 6}), row("C002", "C", 20),
-                                   row("C004", "C", 2)});
+  const Value same =
+      Value::array({Value::array({"C001", "C", 3, 0, 1, 2, 3, 4, 5, 6}), row("C002", "C", 20), row("C004", "C", 2)});
   EXPECT_FALSE(CONFERIR_E_ALTERAR_ESTRUTURA_PARA_CHAVE_UNICA("m001_dbf", marked, Value("C001"), same));
   EXPECT_TRUE(errors.empty());
 
