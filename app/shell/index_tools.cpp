@@ -46,7 +46,10 @@ Value resultFields(bool primaryKeys) {
 
 bool sharedByDefault() { return !platform::setting(platform::Set::Exclusive).logicalOr(false); }
 
+// A row of a table the catalogue does not know has no alias: there is
+// nothing of it open to close.
 void closeAlias(std::string_view alias) {
+  if (platform::alltrimView(alias).empty()) return;
   if (const int area = platform::areaOfAlias(alias); area > 0) platform::closeArea(area);
 }
 

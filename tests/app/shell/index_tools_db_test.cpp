@@ -32,8 +32,8 @@ using sqlarea::dbtest::field;
 // The stand-ins of the ERP functions that the checks call, and what they
 // were given.
 struct ErpFakes {
-  Texts progress;                  // G_LENDO
-  int leaveAt = 0;                 // G_SAI answers true at this call (0: never)
+  Texts progress;   // G_LENDO
+  int leaveAt = 0;  // G_SAI answers true at this call (0: never)
   int leaveCalls = 0;
   std::vector<Value> closedDialogs;  // DESATIVAR_SAIR_MODULO
   std::vector<Value> dialog;         // TELA_DIALOG_N_PADRAO's arguments
@@ -145,10 +145,10 @@ class IndexToolsDb : public sqlarea::dbtest::AreaDb {
   }
   // A result table holding one row, as the dialog's buttons find it.
   void oneResultRow(const std::string& file, const std::string& alias) {
-    erpFunctions().CRIA_TMP(std::array<Value, 4>{Value::array({field("arquivo", "C", 15, 0), field("alias", "C", 3, 0),
-                                                               field("ajustou", "C", 1, 0), field("descricao", "M", 10, 0)}),
-                                                 Value("TMP_ARQ_IND"), Value(),
-                                                 Value::array({Value::array({"001", "arquivo"})})});
+    erpFunctions().CRIA_TMP(
+        std::array<Value, 4>{Value::array({field("arquivo", "C", 15, 0), field("alias", "C", 3, 0),
+                                           field("ajustou", "C", 1, 0), field("descricao", "M", 10, 0)}),
+                             Value("TMP_ARQ_IND"), Value(), Value::array({Value::array({"001", "arquivo"})})});
     platform::dbAppend();
     platform::FieldPutByName("arquivo", Value(file));
     platform::FieldPutByName("alias", Value(alias));
@@ -157,12 +157,12 @@ class IndexToolsDb : public sqlarea::dbtest::AreaDb {
   static void press(const char* action) { platform::compileExpr(action).eval(); }
 
   std::vector<Texts> registry(const std::string& table) {
-    return rows(*conn_,
-                "SELECT IDXNAME_, TAG_, IDXKEY_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table + "' ORDER BY IDXNAME_, TAGNUM_");
+    return rows(*conn_, "SELECT IDXNAME_, TAG_, IDXKEY_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table +
+                            "' ORDER BY IDXNAME_, TAGNUM_");
   }
   std::string physicalName(const std::string& table, const std::string& bag) {
-    auto r = rows(*conn_, "SELECT PHIS_NAME_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table + "' AND IDXNAME_ = '" +
-                              bag + "'");
+    auto r = rows(*conn_,
+                  "SELECT PHIS_NAME_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table + "' AND IDXNAME_ = '" + bag + "'");
     return r.empty() ? "" : platform::alltrim(r[0][0]);
   }
   // Where the trace first drops the index of that physical name.
@@ -183,7 +183,8 @@ class IndexToolsDb : public sqlarea::dbtest::AreaDb {
 TEST_P(IndexToolsDb, TheIndexCheckListsEveryErpTableOnceAndShowsTheListDialog) {
   makeThreeTables();
   const std::vector<std::string> names = sql::SR_LISTTABLES();
-  ASSERT_TRUE(std::any_of(names.begin(), names.end(), [](const std::string& n) { return platform::upper(n).rfind("SR_", 0) == 0; }));
+  ASSERT_TRUE(std::any_of(names.begin(), names.end(),
+                          [](const std::string& n) { return platform::upper(n).rfind("SR_", 0) == 0; }));
   Texts expectedProgress;
   for (std::size_t i = 0; i < names.size(); ++i)
     expectedProgress.push_back("Lendo " + std::to_string(i + 1) + " de um total de " + std::to_string(names.size()) +
@@ -208,8 +209,8 @@ TEST_P(IndexToolsDb, TheIndexCheckListsEveryErpTableOnceAndShowsTheListDialog) {
   EXPECT_TRUE(fakes.tempTable[2].isNil());
   // No table has indexes to adjust: this system's adjustment logs nothing.
   EXPECT_TRUE(inDialog.empty());
-  EXPECT_EQ(results(), (std::vector<ResultRow>{
-                           {"M001", "US", "", "", ""}, {"M226", "CG", "", "", ""}, {"X123", "", "", "", ""}}));
+  EXPECT_EQ(results(),
+            (std::vector<ResultRow>{{"M001", "US", "", "", ""}, {"M226", "CG", "", "", ""}, {"X123", "", "", "", ""}}));
 
   ASSERT_EQ(fakes.dialog.size(), 15u);
   EXPECT_EQ(fakes.dialog[0].asText(), "M52");
@@ -217,7 +218,8 @@ TEST_P(IndexToolsDb, TheIndexCheckListsEveryErpTableOnceAndShowsTheListDialog) {
   EXPECT_EQ(fakes.dialog[6].asText(), "tmp_arq_ind");
   EXPECT_EQ(fakes.dialog[9].asText(), "    Arquivo           Alias         Ajustar ? ");
   Texts actions;
-  for (const Value& button : *fakes.dialog[14].asArray()) actions.push_back(button.at(1).asText() + button.at(3).asText());
+  for (const Value& button : *fakes.dialog[14].asArray())
+    actions.push_back(button.at(1).asText() + button.at(3).asText());
   EXPECT_EQ(actions, (Texts{"Iindices_tabela_n_bd()", "Nindices_no_vorel_n_bd()", "Findices_filtrar_n_bd()",
                             "Rindices_para_filtrar_n_bd()"}));
   EXPECT_EQ(fakes.closedDialogs, std::vector<Value>{Value(7)});
@@ -296,6 +298,14 @@ TEST_P(IndexToolsDb, RebuildingDropsTheBagAndTheRegisteredIndexesThenMakesTheCat
   std::sort(tags.begin(), tags.end());
   EXPECT_EQ(tags, (Texts{"01", "02", "03"}));
   EXPECT_EQ(platform::Select("US"), 0);
+
+  // A table the catalogue does not know has nothing to rebuild.
+  ASSERT_TRUE(platform::dbSelectArea("tmp_arq_ind"));
+  platform::FieldPutByName("alias", Value(""));
+  platform::dbCommit();
+  press("indices_para_filtrar_n_bd()");
+  EXPECT_EQ(registry("M001_DBF").size(), 3u);
+  EXPECT_GT(platform::Select("tmp_arq_ind"), 0);
 }
 
 TEST_P(IndexToolsDb, TheTwoIndexScreensListTheTablesAndTheCataloguesIndexes) {
@@ -362,6 +372,7 @@ TEST_P(IndexToolsDb, TheCopyIntoADbfWritesTheLiveRowsAndStopsAtTheTablesEnd) {
   for (int k = 1; k <= 3; ++k)
     EXPECT_EQ(progress[k - 1], "Arquivo:M001.DBF   gravando       " + std::to_string(k) + " de um total " + total);
   EXPECT_TRUE(shown("Espere, Copiando Tabela out\\M001.DBF para a pasta atual " + platform::currentDir()));
+  EXPECT_EQ(platform::trim(console_->screen().rowText(9, 10, 79)), "Total de Registros..: " + total);
   EXPECT_EQ(platform::Select("novo"), 0);
   EXPECT_EQ(platform::Alias(), "US");
 }
@@ -383,6 +394,17 @@ TEST_P(IndexToolsDb, ACopyOfATableTheDatabaseLacksLeavesTheFileAsItWas) {
   EXPECT_EQ(tones.back().frequency, 900);
   EXPECT_EQ(vorel::test::readBytes("out/M002.DBF"), old);
   EXPECT_EQ(fs::directory_iterator("out")->path().filename(), "M002.DBF");
+
+  // A table that is there, under an alias that is not: the engine's error,
+  // and no file is made.
+  makeUsers();
+  try {
+    EXP_DO_BD_PARA_DBF("M001.DBF", "US", "out");
+    ADD_FAILURE() << "copied from an alias not in use";
+  } catch (const platform::Error& e) {
+    EXPECT_EQ(e.genCode, platform::gen::NoAlias);
+  }
+  EXPECT_FALSE(fs::exists("out/M001.DBF"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, IndexToolsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
