@@ -7,6 +7,7 @@
 #include "app/shell/connection_dialog.hpp"
 #include "app/shell/export_run.hpp"
 #include "app/shell/import_run.hpp"
+#include "app/shell/index_tools.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/startup_connection.hpp"
 #include "platform/console/console.hpp"
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   sqlarea::registerSqlAreaDriver();
   platform::console::presentErrorsOnConsole();
   app::registerShellFunctions();
+  app::registerIndexTools();
   app::installStartupConnection();
   app::installImportRun();
   app::installExportRun();

@@ -3,13 +3,12 @@
 
 #include "app/shell/import_run.hpp"
 
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <system_error>
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/dbf_copy.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/transfer_screen.hpp"
@@ -82,13 +81,6 @@ bool ensureEcfFolder() {
   return false;
 }
 
-// Where a copy stands when something fails: the column and the record (the
-// running number of the row, 1 for the first) of the value being written.
-struct CopyPosition {
-  std::string column;
-  long long record = 0;
-};
-
 // A table that could not be imported: the error that stopped it, with the
 // place and a reason the user can act on.
 struct TableFailure {
@@ -96,28 +88,6 @@ struct TableFailure {
   CopyPosition at;
   std::string reason;
 };
-
-// What the log and the screen say of a failure raised at `at` while a value
-// went into field f.
-std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
-  if (f.type == 'N' && v.isNumber()) {
-    if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
-    if (e.genCode == platform::gen::DataWidth) {
-      // The value as the field would have to hold it, not in the field's
-      // width, which it overflows.
-      char text[400];
-      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
-      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
-             std::to_string(f.decimals);
-    }
-  }
-  if (f.type == 'C' && v.isText())
-    return "texto de " + std::to_string(v.asText().size()) + " caracteres nao cabe no campo C " +
-           std::to_string(f.length);
-  if (f.type == 'M' && v.isText() && v.asText().find('\x1A') != std::string::npos)
-    return "o memo contem o byte 0x1A, que encerraria o texto no DBT";
-  return e.description;
-}
 
 // The columns of a structure that no DBF field can carry under their own
 // name: longer than 10 characters, or equal to an earlier one once letter
@@ -165,51 +135,14 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
-  platform::dbCreate(replacement.temporary(), structure, "DBFNTX");
-  platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo");
-  platform::WorkArea& to = platform::requireArea("IMPORTAR");
-
-  // The target was made from the source's structure, so its fields stand in
-  // the same order: each is assigned from the field of the same name without
-  // looking the name up again for every row.
-  const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
-  const std::vector<platform::FieldInfo>& targetFields = to.fields();
-  long long written = 0;
-  from.goTop();
-  while (!from.eof()) {
-    at = {{}, written + 1};
-    G_MENS("gravando " + platform::str(static_cast<double>(++written), 7));
-    to.append(true);
-    for (std::size_t i = 1; i <= fields; ++i) {
-      Value v = from.getValue(i);
-      // A value the database left empty stays the blank the new record has.
-      if (v.isNil()) continue;
-      const platform::FieldInfo& f = targetFields[i - 1];
-      // The engine cuts a long text to its field, as a REPLACE does; a copy
-      // must not lose the rest without a word.
-      if (f.type == 'C' && v.isText() && v.asText().size() > f.length) {
-        at.column = f.name;
-        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
-      }
-      try {
-        to.putValue(i, v);
-      } catch (platform::Error& e) {
-        at.column = f.name;
-        e.description = valueReason(e, f, v);
-        throw;
-      }
-    }
-    // A failed read of the next row is that row's.
-    at = {{}, written + 1};
-    from.skip(1);
-  }
-  at = {};
+  const long long written = copyRowsToDbf(
+      from, structure, replacement,
+      [](long long row) { G_MENS("gravando " + platform::str(static_cast<double>(row), 7)); }, at);
   if (written != expected)
     throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
                           "copiados " + std::to_string(written) + " registros, a tabela tem " +
                               std::to_string(expected) + " registros vivos",
                           "COUNT");
-  platform::closeArea(to.areaNumber());
   replacement.commit();
   platform::closeArea(from.areaNumber());
 }

@@ -2,29 +2,18 @@
 // deletion of tables and indexes and a view of a table's data.
 
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/index_screen.hpp"
 #include "app/shell/main_loop.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
 #include "platform/memvar/memvar.hpp"
-#include "platform/settings/settings.hpp"
 #include "platform/value/text.hpp"
 
 namespace vorel::app {
 
 namespace con = platform::console;
-using platform::Set;
 
 namespace {
-
-// Dates are shown without the century while a list is up.
-class CenturyOff {
- public:
-  CenturyOff() : before_(platform::setSetting(Set::Century, Value(false))) {}
-  ~CenturyOff() { platform::setSetting(Set::Century, before_); }
-
- private:
-  Value before_;
-};
 
 std::string itemText(const Value& list, int i) {
   if (i < 1 || static_cast<std::size_t>(i) > list.len()) return {};
@@ -33,35 +22,14 @@ std::string itemText(const Value& list, int i) {
 }
 
 void indexBrowser(const std::string& table) {
-  con::Console& screen = con::console();
-  con::SavedRect saved = screen.save();
-  platform::PrivateFrame frame;
-  Value& rows = platform::declarePrivate("WARRAY", shellServices().listIndexes(table));
-  platform::declarePrivate("W_FI_", Value(1));
-  G_MENS("Espere, processando ...");
-  int first = 1, current = 1;
-  for (;;) {
-    G_MOLDUR(8, 0, 23, 79, "  Arquivo      Indice          Chave    ", "Indices da Conexao Ativa");
-    screen.say(23, 25, "< Total de Indices " + countText(static_cast<long long>(rows.len())) + " >");
-    std::string k;
-    {
-      CenturyOff century;
-      k = G_DARRAY(8, 0, 23, 79, "AT", "ESC-Sair       Apagar_Indices",
-                   "\"  \"+LEFT(WARRAY[W_FI_,1]+SPACE(12),12)+\" \"+LEFT(WARRAY[W_FI_,2]+SPACE(15),15)+\" \"+"
-                   "LEFT(WARRAY[W_FI_,3],44)+\" \"",
-                   first, current);
-    }
-    if (k == "27") break;
-    if (k == "A" && current >= 1 && static_cast<std::size_t>(current) <= rows.len() &&
-        G_CONF("Confirma a Exclusao dos Indices ")) {
-      const Value& row = rows.at(static_cast<std::size_t>(current));
-      std::string name = row.isArray() && row.len() >= 1 && row.at(1).isText() ? row.at(1).asText() : "";
-      G_ERRO(shellServices().dropIndex(table, platform::alltrim(name)) ? "Excluiu os Indices"
-                                                                       : "Nao Excluiu os Indices");
-      rows = shellServices().listIndexes(table);
-    }
-  }
-  screen.restore(saved);
+  indexListScreen(shellServices().listIndexes(table), kRegisteredIndexRow, [&table](int current, Value& rows) {
+    if (current < 1 || static_cast<std::size_t>(current) > rows.len() || !G_CONF("Confirma a Exclusao dos Indices "))
+      return;
+    const Value& row = rows.at(static_cast<std::size_t>(current));
+    std::string name = row.isArray() && row.len() >= 1 && row.at(1).isText() ? row.at(1).asText() : "";
+    G_ERRO(shellServices().dropIndex(table, platform::alltrim(name)) ? "Excluiu os Indices" : "Nao Excluiu os Indices");
+    rows = shellServices().listIndexes(table);
+  });
 }
 
 }  // namespace

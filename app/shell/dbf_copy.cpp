@@ -1,0 +1,79 @@
+#include "app/shell/dbf_copy.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/table/db_functions.hpp"
+#include "platform/table/work_areas.hpp"
+
+namespace vorel::app {
+
+using platform::Value;
+
+std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
+  if (f.type == 'N' && v.isNumber()) {
+    if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
+    if (e.genCode == platform::gen::DataWidth) {
+      // The value as the field would have to hold it, not in the field's
+      // width, which it overflows.
+      char text[400];
+      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
+      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
+             std::to_string(f.decimals);
+    }
+  }
+  if (f.type == 'C' && v.isText())
+    return "texto de " + std::to_string(v.asText().size()) + " caracteres nao cabe no campo C " +
+           std::to_string(f.length);
+  if (f.type == 'M' && v.isText() && v.asText().find('\x1A') != std::string::npos)
+    return "o memo contem o byte 0x1A, que encerraria o texto no DBT";
+  return e.description;
+}
+
+long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platform::dbf::TableReplacement& replacement,
+                        const std::function<void(long long)>& progress, CopyPosition& at) {
+  platform::dbCreate(replacement.temporary(), structure, "DBFNTX");
+  platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo");
+  platform::WorkArea& to = platform::requireArea("IMPORTAR");
+
+  // The target was made from the source's structure, so its fields stand in
+  // the same order: each is assigned from the field of the same name without
+  // looking the name up again for every row.
+  const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
+  const std::vector<platform::FieldInfo>& targetFields = to.fields();
+  long long written = 0;
+  from.goTop();
+  while (!from.eof()) {
+    at = {{}, written + 1};
+    progress(++written);
+    to.append(true);
+    for (std::size_t i = 1; i <= fields; ++i) {
+      Value v = from.getValue(i);
+      // A value the database left empty stays the blank the new record has.
+      if (v.isNil()) continue;
+      const platform::FieldInfo& f = targetFields[i - 1];
+      // The engine cuts a long text to its field, as a REPLACE does; a copy
+      // must not lose the rest without a word.
+      if (f.type == 'C' && v.isText() && v.asText().size() > f.length) {
+        at.column = f.name;
+        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
+      }
+      try {
+        to.putValue(i, v);
+      } catch (platform::Error& e) {
+        at.column = f.name;
+        e.description = valueReason(e, f, v);
+        throw;
+      }
+    }
+    // A failed read of the next row is that row's.
+    at = {{}, written + 1};
+    from.skip(1);
+  }
+  at = {};
+  platform::closeArea(to.areaNumber());
+  return written;
+}
+
+}  // namespace vorel::app
