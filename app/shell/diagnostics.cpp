@@ -93,6 +93,19 @@ std::string routineName(std::string_view signature) {
   return std::string(name);
 }
 
+// The report, its lines ended by V_ENTER.
+std::string errorReportText(const platform::Error& error) {
+  const std::string end = platform::memvarGet("V_ENTER").textOr("");
+  std::string r = "ATENCAO NAO GRAVOU OS DADOS" + end;
+  r += "---------------------------" + end;
+  r += "Aconteceu o Erro Abaixo, e nada foi Gravado" + end + end;
+  r += "Descricao.: " + error.description + " - " + error.operation + end;
+  r += "Arquivo.: " + moduleName(error.raisedAt.file_name());
+  r += " Funcao.: " + routineName(error.raisedAt.function_name());
+  r += "  Linha.: " + platform::alltrim(platform::str(error.raisedAt.line(), 6)) + end;
+  return r;
+}
+
 }  // namespace
 
 void TESTE_BD_SQL() {
@@ -140,18 +153,6 @@ void FINAL_GRAVACAO_N_BD(bool saved) {
   if (!saved) showText("A T E N C A O, Ocorreu um erro e as Informacoes nao foram Gravadas !!!", {"OK"});
 }
 
-std::string errorReportText(const platform::Error& error) {
-  const std::string end = platform::memvarGet("V_ENTER").textOr("");
-  std::string r = "ATENCAO NAO GRAVOU OS DADOS" + end;
-  r += "---------------------------" + end;
-  r += "Aconteceu o Erro Abaixo, e nada foi Gravado" + end + end;
-  r += "Descricao.: " + error.description + " - " + error.operation + end;
-  r += "Arquivo.: " + moduleName(error.raisedAt.file_name());
-  r += " Funcao.: " + routineName(error.raisedAt.function_name());
-  r += "  Linha.: " + platform::alltrim(platform::str(error.raisedAt.line(), 6)) + end;
-  return r;
-}
-
 void MOSTRA_E_GRAVA_ERRO(const platform::Error& error) {
   const std::string report = errorReportText(error);
   if (platform::fileExists(kTraceLog)) GRAVA_ERRO_N_BD(kTraceLog, platform::tryReadFile(kTraceLog).value_or(""));
@@ -161,8 +162,8 @@ void MOSTRA_E_GRAVA_ERRO(const platform::Error& error) {
 }
 
 void FINAL_GRAVACAO_DADOS(bool /*saved*/) {
-  // The ERP reports its save failures into "sqlerror.log" here; this program
-  // has nothing of its own to add after a save.
+  // The SQL layers write their own failures into "sqlerror.log": after a
+  // save there is nothing left for this routine to report.
 }
 
 }  // namespace vorel::app

@@ -51,8 +51,6 @@ void FINAL_GRAVACAO_N_BD(bool saved);
 // folder, routine without its scope and parameters; empty and 0 for an
 // error built field by field.
 void MOSTRA_E_GRAVA_ERRO(const platform::Error& error);
-// The report text alone, lines ended by V_ENTER.
-std::string errorReportText(const platform::Error& error);
 
 // The ERP's save epilogue; here it has nothing to do.
 void FINAL_GRAVACAO_DADOS(bool saved);
