@@ -4,6 +4,7 @@
 // hands it to the default handler (error_handler.hpp).
 
 #include <exception>
+#include <source_location>
 #include <string>
 #include <vector>
 
@@ -45,14 +46,20 @@ struct Error : std::exception {
   std::string fileName;
   int osCode = 0;
   std::vector<Value> args;
+  // Where in this program the error object was made, for reports that name
+  // the module, routine and line. An error built field by field has none
+  // (empty names, line 0).
+  std::source_location raisedAt;
 
   Error() = default;
-  Error(int gen, int sub, std::string subsystem, std::string desc, std::string oper = {})
+  Error(int gen, int sub, std::string subsystem, std::string desc, std::string oper = {},
+        std::source_location where = std::source_location::current())
       : genCode(gen),
         subCode(sub),
         subSystem(std::move(subsystem)),
         operation(std::move(oper)),
-        description(std::move(desc)) {}
+        description(std::move(desc)),
+        raisedAt(where) {}
 
   const char* what() const noexcept override { return description.c_str(); }
 
