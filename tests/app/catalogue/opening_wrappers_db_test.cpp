@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/catalogue/opening_wrappers.hpp"
 #include "app/erp/erp_functions.hpp"
-#include "catalogue_fixture.hpp"
-#include "tests/source/sqlarea/area_db_fixture.hpp"
+#include "sql_catalogue_db_fixture.hpp"
 #include "tests/support/forked_station.hpp"
 #include "tests/support/server_login.hpp"
 
@@ -19,32 +17,14 @@ namespace {
 
 using sqlarea::dbtest::field;
 
-class SqlWrappers : public sqlarea::dbtest::AreaDb {
+class SqlWrappers : public SqlCatalogueDb {
  protected:
-  bool withCatalogue() const override { return true; }
-  void SetUp() override {
-    AreaDb::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    exit_.emplace();
-    console_.emplace();
-    freshRunTime();
-    declareCatalogueVariables(true);
-    platform::setSetting(platform::Set::AutOpen, Value(false));
-  }
-  void TearDown() override {
-    platform::dbCloseAll();
-    console_.reset();
-    exit_.reset();
-    AreaDb::TearDown();
-  }
-
   // A table of the ERP in the driver's layout, opened by the catalogue.
   void openErpTable(const std::string& alias, const std::string& table, const Value& structure) {
     platform::dbCreate(table, structure, "SQLAREA");
     ABRIR_ARQ(alias, Value("N"), Value("S"));
     ASSERT_EQ(platform::Alias(), alias);
   }
-  con::MemoryBackend& backend() { return console_->backend(); }
 
   // NV with two records, standing on the last, and another area current.
   void openNv() {
@@ -102,8 +82,6 @@ class SqlWrappers : public sqlarea::dbtest::AreaDb {
     s.await();
   }
 
-  std::optional<ProgramExitScope> exit_;
-  std::optional<con::ConsoleScope> console_;
   ErpFunctionsScope erp_;
 };
 

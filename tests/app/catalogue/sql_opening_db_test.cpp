@@ -9,9 +9,8 @@
 
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/catalogue/table_opening.hpp"
-#include "catalogue_fixture.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "tests/source/sqlarea/area_db_fixture.hpp"
+#include "sql_catalogue_db_fixture.hpp"
 
 namespace vorel::app::testing {
 namespace {
@@ -19,19 +18,11 @@ namespace {
 using Texts = std::vector<std::string>;
 using sqlarea::dbtest::field;
 
-class SqlOpening : public sqlarea::dbtest::AreaDb {
+class SqlOpening : public SqlCatalogueDb {
  protected:
-  bool withCatalogue() const override { return true; }
   void SetUp() override {
-    AreaDb::SetUp();
+    SqlCatalogueDb::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    exit_.emplace();
-    console_.emplace();
-    freshRunTime();
-    declareCatalogueVariables(true);
-    // As the program runs: a table opens without its registered orders, so
-    // only the opening's own attach gives them.
-    platform::setSetting(platform::Set::AutOpen, Value(false));
     // Every text the status line and row 13 showed, in order: each progress
     // message overwrites the one before it.
     console_->backend().onPresent = [this](const con::Screen& s) {
@@ -41,12 +32,6 @@ class SqlOpening : public sqlarea::dbtest::AreaDb {
         into->push_back(text);
       }
     };
-  }
-  void TearDown() override {
-    platform::dbCloseAll();
-    console_.reset();
-    exit_.reset();
-    AreaDb::TearDown();
   }
 
   void makeTable(const std::string& file, const Value& structure) {
@@ -78,8 +63,6 @@ class SqlOpening : public sqlarea::dbtest::AreaDb {
     return out;
   }
 
-  std::optional<ProgramExitScope> exit_;
-  std::optional<con::ConsoleScope> console_;
   std::vector<std::string> statusShown;
   std::vector<std::string> row13Shown;
 };
