@@ -22,6 +22,10 @@ class Station {
     if (::pipe(toChild_) != 0 || ::pipe(toParent_) != 0) std::abort();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // Only the parent may write to the child, so that the parent's end of
+      // the pipe closing ends the child's awaits.
+      ::close(toChild_[1]);
+      ::close(toParent_[0]);
       int code = 0;
       try {
         body(*this);
@@ -33,8 +37,13 @@ class Station {
       }
       ::_exit(code);
     }
+    ::close(toChild_[0]);
+    ::close(toParent_[1]);
   }
-  ~Station() { wait(); }
+  ~Station() {
+    wait();
+    ::close(toParent_[0]);
+  }
   Station(const Station&) = delete;
   Station& operator=(const Station&) = delete;
 
@@ -44,8 +53,11 @@ class Station {
     char c = 0;
     return ::read(toParent_[0], &c, 1) == 1 ? c : '?';
   }
+  // Waits for the child's end. Its awaits answer '?' from here on, so a test
+  // that fails half-way through its messages still ends.
   int wait() {
     if (pid_ <= 0) return status_;
+    ::close(toChild_[1]);
     int st = 0;
     ::waitpid(pid_, &st, 0);
     pid_ = 0;

@@ -10,7 +10,7 @@
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/catalogue/daily_routines.hpp"
 #include "daily_fixture.hpp"
-#include "sql_catalogue_fixture.hpp"
+#include "sql_catalogue_db_fixture.hpp"
 
 namespace vorel::app::testing {
 namespace {

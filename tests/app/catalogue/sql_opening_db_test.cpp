@@ -10,7 +10,7 @@
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/catalogue/table_opening.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "sql_catalogue_fixture.hpp"
+#include "sql_catalogue_db_fixture.hpp"
 
 namespace vorel::app::testing {
 namespace {
@@ -33,6 +33,7 @@ class SqlOpening : public SqlCatalogueDb {
       }
     };
   }
+
   void makeTable(const std::string& file, const Value& structure) {
     platform::dbCreate(file, structure, "SQLAREA");
     ASSERT_TRUE(sql::SR_EXISTTABLE(Value(file)));

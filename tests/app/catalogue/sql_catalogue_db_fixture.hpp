@@ -1,7 +1,8 @@
 #pragma once
-// The catalogue's tests on a server: a fresh database with the driver's
-// catalogue tables, the SQL storage chosen, the program's run-time on the
-// in-memory screen, and an exit hook for the routines that end the program.
+// The catalogue's tests in the SQL storage: a database of their own on one
+// of the servers, with the catalogue tables, the shared variables the
+// program sets for the catalogue, a console over scripted keys and a scratch
+// folder for error.log.
 
 #include <optional>
 
@@ -30,6 +31,8 @@ class SqlCatalogueDb : public sqlarea::dbtest::AreaDb {
     exit_.reset();
     AreaDb::TearDown();
   }
+
+  con::MemoryBackend& backend() { return console_->backend(); }
 
   std::optional<ProgramExitScope> exit_;
   std::optional<con::ConsoleScope> console_;
