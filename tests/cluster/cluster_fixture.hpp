@@ -82,10 +82,10 @@ class OnCluster : public ::testing::Test {
     const fs::path dir = folder_->path() / name;
     fs::create_directories(dir);
     const DbServer server = node(n, database);
-    const test::Outcome made = test::shell(
-        "cd " + quoted(dir.string()) + " && VOREL_INI_PASSWORD=" + quoted(server.password) + " " + VOREL_INI_TOOL +
-        " M " + quoted(server.user) + " " + quoted(database) + " " +
-        quoted(server.host + ";PRT=" + std::to_string(server.port)) + " 2>&1");
+    const test::Outcome made =
+        test::shell("cd " + quoted(dir.string()) + " && VOREL_INI_PASSWORD=" + quoted(server.password) + " " +
+                    VOREL_INI_TOOL + " M " + quoted(server.user) + " " + quoted(database) + " " +
+                    quoted(server.host + ";PRT=" + std::to_string(server.port)) + " 2>&1");
     EXPECT_EQ(made.status, 0) << made.out;
     return ProgramRun{dir, args};
   }

@@ -20,7 +20,7 @@ TEST_F(OnCluster, TwoProgramsOnTwoNodesSetANewCatalogueUpOnce) {
     // An export of a folder without tables: the program connects, sets the
     // catalogue up and ends.
     const std::vector<ProgramRun> runs = {prepare("r" + std::to_string(round) + "n1", 1, db, "EXP"),
-                                   prepare("r" + std::to_string(round) + "n2", 2, db, "EXP")};
+                                          prepare("r" + std::to_string(round) + "n2", 2, db, "EXP")};
     together(runs);
     for (const ProgramRun& run : runs) {
       EXPECT_EQ(run.status(), 0) << run.screen();

@@ -52,9 +52,8 @@ TEST_F(TransferOnCluster, ExportThroughNodeOneImportsThroughNodeThree) {
   together({imported});
   ASSERT_EQ(imported.status(), 0) << imported.screen();
   for (const std::string name : {"M223", "M246"}) {
-    EXPECT_EQ(test::output("/usr/bin/python3 " + kFiles + " same " +
-                           quoted((exported.dir / (name + ".DBF")).string()) + " " +
-                           quoted((imported.dir / "ecf" / (lowerCase(name) + ".dbf")).string())),
+    EXPECT_EQ(test::output("/usr/bin/python3 " + kFiles + " same " + quoted((exported.dir / (name + ".DBF")).string()) +
+                           " " + quoted((imported.dir / "ecf" / (lowerCase(name) + ".dbf")).string())),
               "ok")
         << name;
   }

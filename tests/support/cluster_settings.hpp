@@ -42,15 +42,15 @@ std::optional<ClusterSettings> reachableCluster(std::string& why);
 
 }  // namespace vorel::test
 
-#define VOREL_REQUIRE_CLUSTER(var)                                          \
-  ::vorel::test::ClusterSettings var;                                       \
-  do {                                                                      \
-    std::string vorelWhy_;                                                  \
-    if (auto vorelCluster_ = ::vorel::test::reachableCluster(vorelWhy_)) {  \
-      var = *vorelCluster_;                                                 \
-    } else if (::vorel::test::ciMode()) {                                   \
-      FAIL() << vorelWhy_;                                                  \
-    } else {                                                                \
-      GTEST_SKIP() << vorelWhy_;                                            \
-    }                                                                       \
+#define VOREL_REQUIRE_CLUSTER(var)                                         \
+  ::vorel::test::ClusterSettings var;                                      \
+  do {                                                                     \
+    std::string vorelWhy_;                                                 \
+    if (auto vorelCluster_ = ::vorel::test::reachableCluster(vorelWhy_)) { \
+      var = *vorelCluster_;                                                \
+    } else if (::vorel::test::ciMode()) {                                  \
+      FAIL() << vorelWhy_;                                                 \
+    } else {                                                               \
+      GTEST_SKIP() << vorelWhy_;                                           \
+    }                                                                      \
   } while (false)
