@@ -6,6 +6,7 @@
 #include "app/shell/vorel_ini.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
+#include "platform/os/process.hpp"
 #include "source/sql/logs.hpp"
 
 namespace vorel::app {
@@ -35,6 +36,7 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
                               std::to_string(kVorelIniMaxBytes) + " bytes")});
     G_ERRO(" Erro de Conexao , olhe o sql1.log ");
     memvarSet("NCNN", Value(0));
+    platform::setErrorLevel(1);
     return;
   }
 
@@ -51,6 +53,7 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
   }
   if (!exportRun && !found) {
     G_ERRO("Nao Achou o Arquivo vorel.ini");
+    platform::setErrorLevel(1);
     return;
   }
 
@@ -61,7 +64,9 @@ void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Va
   memvarSet("WSENHA", Value(password));
   memvarSet("V_TIPO_BANCO_DADOS", Value(" "));
 
-  connectWithEntryVariables();
+  // The run goes on and reports that no connection is open, but it moved
+  // nothing: its exit code must not say it went through.
+  if (!connectWithEntryVariables()) platform::setErrorLevel(1);
 }
 
 void CONECTAR_BANCO_DADOS_N_FILES4() {

@@ -83,9 +83,11 @@ TEST_F(EmptyFolder, UnattendedRunWritesTheScreenAsTextAndTakesKeysFromStandardIn
     return std::string();
   }());
 
-  // The export run draws no start screen.
+  // The export run draws no start screen. Without a vorel.ini it tries the
+  // empty connection, which fails: it moved nothing, so it ends with 1.
   Outcome e = shell("cd " + quoted(dir.string()) + " && echo x | " + kProgram + " exp 2>&1");
-  EXPECT_EQ(e.status, 0) << e.out;
+  EXPECT_EQ(e.status, 1) << e.out;
+  EXPECT_NE(e.out.find("Erro de Conexao , olhe o sql1.log"), std::string::npos) << e.out;
   EXPECT_EQ(e.out.find("SqlVorel 1."), std::string::npos) << e.out;
   EXPECT_NE(e.out.find("Nao existe nenhuma conexao aberta"), std::string::npos) << e.out;
 }

@@ -139,7 +139,7 @@ TEST_F(Terminal, ProgramsStartedTogetherOnANewDatabaseAllConnect) {
   }
 }
 
-TEST_F(Terminal, AWrongPasswordReportsTheFailureAndEndsWithZero) {
+TEST_F(Terminal, AWrongPasswordReportsTheFailureAndEndsWithOne) {
   VOREL_REQUIRE_OWN_PG(pg);
   const std::string wrong = "Wr0ngPassw0rd77";
   vorel::test::writeVorelIni("-VOREL=" + vorel::test::iniRecord("P", pg.user, wrong, pg.database, hostText(pg)));
@@ -151,7 +151,7 @@ TEST_F(Terminal, AWrongPasswordReportsTheFailureAndEndsWithZero) {
   keys("x");  // ends the message's wait
   ASSERT_EQ(waitFor("Nao existe nenhuma conexao aberta"), 24);
   keys("x");
-  EXPECT_EQ(exitCode(), 0);
+  EXPECT_EQ(exitCode(), 1);
   EXPECT_FALSE(fs::exists(dir / "error.log")) << readBytes(dir / "error.log");
   const std::string log = readBytes(dir / "sqlerror.log");
   EXPECT_FALSE(log.empty());
