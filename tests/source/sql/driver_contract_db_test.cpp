@@ -301,7 +301,7 @@ TEST_P(DriverContract, ARefusalForADeadlockIsToldFromOtherRefusals) {
   std::snprintf(waiting, sizeof waiting, GetParam().lockWaitQuery, c_->uSid);
   bool peerWent = false;
   std::thread closer([&] {
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
       std::vector<std::string> n;
       std::string why;
       if (test::adminQuery(GetParam().kind, db_.server(), waiting, n, why) && n.size() == 1 && n[0] == "1") {
@@ -309,7 +309,9 @@ TEST_P(DriverContract, ARefusalForADeadlockIsToldFromOtherRefusals) {
         peerWent = peer.run("UPDATE pair_t SET v = 2 WHERE id = 1") && peer.run("COMMIT");
         return;
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      // MariaDB refreshes its list of transactions only after 0.1 s without
+      // a read of it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
     }
   });
   std::string refusal;
