@@ -14,6 +14,7 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/mgmt/session_env.hpp"
@@ -187,7 +188,11 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   const std::string dropTable = "DROP TABLE " + cQualifiedTableName;
   const std::string probe = "SELECT * FROM " + cQualifiedTableName + comment(" /* check dropped table */");
 
-  oSql->Exec(dropTable + (pgs ? " CASCADE" : "") + comment(" /* create table */"), false);
+  // A new table has nothing to drop, and the server's catalogue says so
+  // first: a refused DROP is replayed as an error on every other node of a
+  // cluster, and PostgreSQL logs it.
+  const bool existed = sql::relationExists(*oSql, cQualifiedTableName).value_or(true);
+  if (existed) oSql->Exec(dropTable + (pgs ? " CASCADE" : "") + comment(" /* create table */"), false);
   oSql->Commit();
   oSql->Exec(
       "DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + upperTable + comment(" /* Wipe index info */"),
@@ -204,11 +209,15 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
         false);
     oSql->Commit();
   }
-  if (oSql->Exec(probe, false) == sql::rc::Ok) {
+  auto stillThere = [&] {
+    const std::optional<bool> there = sql::relationExists(*oSql, cQualifiedTableName);
+    return there ? *there : oSql->Exec(probe, false) == sql::rc::Ok;
+  };
+  if (existed && stillThere()) {
     oSql->Commit();
     oSql->Exec(dropTable + comment(" /* create table */"), true);
     oSql->Commit();
-    if (oSql->Exec(probe, false) == sql::rc::Ok) {
+    if (stillThere()) {
       sql::SR_MSGLOGFILE({Value("Could not drop existing table " + cFileName + " in dbCreate()")});
       lOpened = false;
       return;
@@ -220,7 +229,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   const std::string sequence = cOwner + sql::SR_DBQUALIFY(sql::sequenceName(cFileName), sys);
   if (pgs) {
     oSql->Commit();
-    oSql->Exec("DROP SEQUENCE " + sequence, false);
+    if (sql::relationExists(*oSql, sequence).value_or(true)) oSql->Exec("DROP SEQUENCE " + sequence, false);
     oSql->Commit();
     oSql->Exec("CREATE SEQUENCE " + sequence + " START 1", true);
     oSql->Commit();

@@ -15,6 +15,8 @@
 #include <map>
 #include <random>
 
+#include "tests/support/cluster_settings.hpp"
+
 namespace vorel::test {
 namespace {
 
@@ -180,6 +182,43 @@ std::string uniqueDbName(std::string_view prefix) {
   std::string name;
   for (char c : prefix) name += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return name + tail;
+}
+
+std::optional<ClusterSettings> loadClusterSettings(const std::string& path, std::string& why) {
+  std::ifstream in(path);
+  if (!in) {
+    why = "no db settings at " + path + " (start the cluster with scripts/dbservers start-cluster)";
+    return std::nullopt;
+  }
+  auto values = parseLines(in);
+  ClusterSettings cluster;
+  for (int n = 1; n <= 3; ++n) {
+    const std::string number = std::to_string(n);
+    // Each node as a server of its own: the shared keys with its port.
+    std::map<std::string, std::string> node = values;
+    node["CL_PORT"] = values.count("CL_PORT" + number) ? values["CL_PORT" + number] : "";
+    DbServer server;
+    if (!readServer(node, "CL_", server, why)) {
+      why = "cluster node " + number + ": " + why + " in " + path + " (scripts/dbservers start-cluster)";
+      return std::nullopt;
+    }
+    cluster.nodes.push_back(server);
+    cluster.logs.push_back(values["CL_LOG" + number]);
+  }
+  cluster.dir = values["CL_DIR"];
+  return cluster;
+}
+
+std::optional<ClusterSettings> reachableCluster(std::string& why) {
+  auto cluster = loadClusterSettings(dbSettingsPath(), why);
+  if (!cluster) return std::nullopt;
+  for (std::size_t n = 0; n < cluster->nodes.size(); ++n) {
+    if (!acceptsTcp(cluster->nodes[n], why)) {
+      why = "cluster node " + std::to_string(n + 1) + " unreachable: " + why;
+      return std::nullopt;
+    }
+  }
+  return cluster;
 }
 
 }  // namespace vorel::test

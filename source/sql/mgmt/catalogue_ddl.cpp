@@ -17,6 +17,32 @@ class Builder {
   Builder& send(std::string sql) { return add(SetupAction::Send, std::move(sql)); }
   Builder& sendRaising(std::string sql) { return add(SetupAction::SendRaising, std::move(sql)); }
   Builder& createChangeLog() { return add(SetupAction::CreateChangeLog, {}); }
+  Builder& dropTable(std::string_view name) {
+    add(SetupAction::DropTable, "DROP TABLE " + table(name));
+    steps_.back().table = std::string(name);
+    return *this;
+  }
+  Builder& createTable(std::string_view name, std::string sql) {
+    add(SetupAction::CreateTable, std::move(sql));
+    steps_.back().table = std::string(name);
+    return *this;
+  }
+  Builder& createIndex(std::string_view name, std::string_view on, std::string sql) {
+    add(SetupAction::CreateIndex, std::move(sql));
+    steps_.back().table = std::string(on);
+    steps_.back().index = std::string(name);
+    return *this;
+  }
+  Builder& sendIfTable(std::string_view name, std::string sql) {
+    add(SetupAction::SendIfTable, std::move(sql));
+    steps_.back().table = std::string(name);
+    return *this;
+  }
+  Builder& versionRow(std::string sql) {
+    add(SetupAction::SendRaising, std::move(sql));
+    steps_.back().versionRow = true;
+    return *this;
+  }
   // The blank between "CREATE" and "INDEX" is where a UNIQUE would stand:
   // the first index of each catalogue table is written so.
   std::string firstIndex(std::string_view index, std::string_view table, std::string_view columns) const {
@@ -38,6 +64,10 @@ class Builder {
   std::string owner_;
   SetupSteps steps_;
 };
+
+std::string createVersion(const Builder& b) {
+  return "CREATE TABLE " + b.table("SR_MGMNTVERSION") + " (VERSION_ CHAR(20), SIGNATURE_ CHAR(20))";
+}
 
 std::string createIndexes(const Builder& b) {
   return "CREATE TABLE " + b.table("SR_MGMNTINDEXES") +
@@ -82,17 +112,17 @@ SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
         .sendRaising("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
   } else if (systemId == kPostgreSql) {
     // A SET belongs to the open transaction: committed on its own, it
-    // survives the DELETE below failing on a new database (no lock table
-    // yet), which would otherwise roll the session back to the server's
-    // encoding and every text read would arrive as multi-byte UTF-8.
-    // Lock rows of this backend (a reused process id) and of ended backends
-    // are stale: remove them before this session takes locks.
+    // survives a failure of the DELETE below, which would otherwise roll the
+    // session back to the server's encoding and every text read would arrive
+    // as multi-byte UTF-8. Lock rows of this backend (a reused process id)
+    // and of ended backends are stale: remove them before this session takes
+    // locks (a new database has no lock table yet).
     b.send("SET CLIENT_ENCODING to 'LATIN1'")
         .send("SET xmloption to 'DOCUMENT'")
         .commit()
-        .send("DELETE FROM " + b.table("SR_MGMNTLOCKS") +
-              " WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
-              "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))")
+        .sendIfTable("SR_MGMNTLOCKS", "DELETE FROM " + b.table("SR_MGMNTLOCKS") +
+                                          " WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
+                                          "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))")
         .commit();
   }
   return b.take();
@@ -126,101 +156,118 @@ SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view t
   Builder b(toolsOwner);
   // Each step tests the version as read, and every step leaves the current
   // version behind: an old layout reaches the current one in one pass.
+  auto first = [&](std::string_view index, std::string_view table, std::string_view columns) -> Builder& {
+    return b.createIndex(index, table, b.firstIndex(index, table, columns));
+  };
+  auto other = [&](std::string_view index, std::string_view table, std::string_view columns) -> Builder& {
+    return b.createIndex(index, table, b.index(index, table, columns));
+  };
   if (found < "MGMNT 1.02") {
-    b.commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTVERSION"))
-        .commit()
-        .send("CREATE TABLE " + b.table("SR_MGMNTVERSION") + " (VERSION_ CHAR(20), SIGNATURE_ CHAR(20))")
-        .commit()
-        .sendRaising("INSERT INTO " + b.table("SR_MGMNTVERSION") + " (VERSION_, SIGNATURE_) VALUES ('" +
-                     std::string(kMgmntVersion) + "', '" + std::string(signature) + "')")
-        .commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTINDEXES"))
-        .commit()
-        .send(createIndexes(b))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTINDEX01", "SR_MGMNTINDEXES", "TABLE_"))
-        .commit()
-        .send(b.index("SR_MGMNTINDEX02", "SR_MGMNTINDEXES", "IDXNAME_"))
-        .commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTTABLES"))
-        .commit()
-        .send(createTables(b))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_"))
-        .commit()
-        .send(createConstraints(b))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols))
-        .commit()
-        .send(createSrcCols(b))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols))
-        .commit()
-        .send(createTgtCols(b))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols));
-  } else if (found < "MGMNT 1.03") {
-    b.commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTTABLES"))
-        .commit()
-        .send(createTables(b))
-        .commit()
-        .send(b.index("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_"))
-        .commit()
-        .sendRaising(updateVersion(b))
+    b.commit().dropTable("SR_MGMNTVERSION").commit();
+    b.createTable("SR_MGMNTVERSION", createVersion(b)).commit();
+    b.versionRow("INSERT INTO " + b.table("SR_MGMNTVERSION") + " (VERSION_, SIGNATURE_) VALUES ('" +
+                 std::string(kMgmntVersion) + "', '" + std::string(signature) + "')")
         .commit();
+    b.dropTable("SR_MGMNTINDEXES").commit();
+    b.createTable("SR_MGMNTINDEXES", createIndexes(b)).commit();
+    first("SR_MGMNTINDEX01", "SR_MGMNTINDEXES", "TABLE_").commit();
+    other("SR_MGMNTINDEX02", "SR_MGMNTINDEXES", "IDXNAME_").commit();
+    b.dropTable("SR_MGMNTTABLES").commit();
+    b.createTable("SR_MGMNTTABLES", createTables(b)).commit();
+    first("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_").commit();
+    b.createTable("SR_MGMNTCONSTRAINTS", createConstraints(b)).commit();
+    first("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols).commit();
+    b.createTable("SR_MGMNTCONSTRSRCCOLS", createSrcCols(b)).commit();
+    first("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols).commit();
+    b.createTable("SR_MGMNTCONSTRTGTCOLS", createTgtCols(b)).commit();
+    first("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols);
+  } else if (found < "MGMNT 1.03") {
+    b.commit().dropTable("SR_MGMNTTABLES").commit();
+    b.createTable("SR_MGMNTTABLES", createTables(b)).commit();
+    other("SR_MGMNTTABLES01", "SR_MGMNTTABLES", "TABLE_").commit();
+    b.sendRaising(updateVersion(b)).commit();
   }
   if (found < "MGMNT 1.65") {
-    b.commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTLOCKS"))
-        .commit()
-        .send("DROP TABLE " + b.table("SR_MGMNTLTABLES"))
-        .commit()
-        .send(createLocksTable(systemId, toolsOwner))
-        .commit()
-        .send(b.firstIndex("SR_MGMNTLOCKS01", "SR_MGMNTLOCKS", "LOCK_, WSID_"))
-        .commit()
-        .send(b.index("SR_MGMNTLOCKS02", "SR_MGMNTLOCKS", "WSID_, LOCK_"))
-        .commit()
-        .send(b.index("SR_MGMNTLOCKS03", "SR_MGMNTLOCKS", "SPID_"))
-        .commit()
-        .sendRaising(updateVersion(b))
-        .commit();
+    b.commit().dropTable("SR_MGMNTLOCKS").commit();
+    b.dropTable("SR_MGMNTLTABLES").commit();
+    b.createTable("SR_MGMNTLOCKS", createLocksTable(systemId, toolsOwner)).commit();
+    first("SR_MGMNTLOCKS01", "SR_MGMNTLOCKS", "LOCK_, WSID_").commit();
+    other("SR_MGMNTLOCKS02", "SR_MGMNTLOCKS", "WSID_, LOCK_").commit();
+    other("SR_MGMNTLOCKS03", "SR_MGMNTLOCKS", "SPID_").commit();
+    b.sendRaising(updateVersion(b)).commit();
   }
   if (found < "MGMNT 1.50") {
-    b.commit()
-        .send("CREATE TABLE " + b.table("SR_MGMNTLANG") +
-              " ( TABLE_ CHAR(50), COLUMN_ CHAR(50), TYPE_ CHAR(1), LEN_ CHAR(8), DEC_ CHAR(8) )")
-        .commit()
-        .send(b.firstIndex("SR_MGMNTLANG01", "SR_MGMNTLANG", "TABLE_, COLUMN_"))
-        .commit()
-        .sendRaising(updateVersion(b))
-        .commit();
+    b.commit().createTable("SR_MGMNTLANG", "CREATE TABLE " + b.table("SR_MGMNTLANG") +
+                                               " ( TABLE_ CHAR(50), COLUMN_ CHAR(50), TYPE_ CHAR(1), LEN_ CHAR(8), "
+                                               "DEC_ CHAR(8) )");
+    b.commit();
+    first("SR_MGMNTLANG01", "SR_MGMNTLANG", "TABLE_, COLUMN_").commit();
+    b.sendRaising(updateVersion(b)).commit();
   }
   if (found < "MGMNT 1.60") {
-    // On a new database these tables came with the first step: the creates
-    // are refused and skipped.
-    b.commit()
-        .send(createConstraints(b))
-        .commit()
-        .send(b.index("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols))
-        .commit()
-        .send(createSrcCols(b))
-        .commit()
-        .send(b.index("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols))
-        .commit()
-        .send(createTgtCols(b))
-        .commit()
-        .send(b.index("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols))
-        .commit()
-        .sendRaising(updateVersion(b))
-        .commit();
+    // On a new database these tables came with the first step: the
+    // catalogue shows them, and their creates are not sent.
+    b.commit().createTable("SR_MGMNTCONSTRAINTS", createConstraints(b)).commit();
+    other("SR_MGMNTCONSTRAINTS01", "SR_MGMNTCONSTRAINTS", kConstraintsIndexCols).commit();
+    b.createTable("SR_MGMNTCONSTRSRCCOLS", createSrcCols(b)).commit();
+    other("SR_MGMNTCONSTRSRCCOLS01", "SR_MGMNTCONSTRSRCCOLS", kColsIndexCols).commit();
+    b.createTable("SR_MGMNTCONSTRTGTCOLS", createTgtCols(b)).commit();
+    other("SR_MGMNTCONSTRTGTCOLS01", "SR_MGMNTCONSTRTGTCOLS", kColsIndexCols).commit();
+    b.sendRaising(updateVersion(b)).commit();
   }
   if (found < "MGMNT 1.72") {
     b.createChangeLog().sendRaising(updateVersion(b)).commit();
   }
   return b.take();
+}
+
+namespace {
+
+// "CREATE TABLE x" -> "CREATE TABLE IF NOT EXISTS x"; "CREATE [ ] INDEX i"
+// -> the same with IF NOT EXISTS after INDEX; "DROP TABLE x" -> "DROP
+// TABLE IF EXISTS x".
+std::string withExistenceClause(const std::string& sql, std::string_view after, std::string_view clause) {
+  const std::size_t at = sql.find(after);
+  if (at == std::string::npos) return sql;
+  return sql.substr(0, at + after.size()) + std::string(clause) + sql.substr(at + after.size());
+}
+
+}  // namespace
+
+std::string clusterText(const SetupStep& step, int systemId, std::string_view toolsOwner) {
+  const Builder b(toolsOwner);
+  switch (step.action) {
+    case SetupAction::DropTable:
+      return withExistenceClause(step.sql, "DROP TABLE ", "IF EXISTS ");
+    case SetupAction::CreateTable: {
+      std::string sql = step.sql;
+      // The version row's key: two nodes inserting it at once conflict, and
+      // one of them is refused at its commit instead of leaving a second row.
+      if (step.table == "SR_MGMNTVERSION" && mySqlFamily(systemId) && !sql.empty() && sql.back() == ')')
+        sql = sql.substr(0, sql.size() - 1) + ", UNIQUE KEY SR_MGMNTVERSION01 (VERSION_))";
+      return withExistenceClause(sql, "CREATE TABLE ", "IF NOT EXISTS ");
+    }
+    case SetupAction::CreateIndex:
+      return withExistenceClause(step.sql, " INDEX ", "IF NOT EXISTS ");
+    default:
+      break;
+  }
+  if (step.versionRow) {
+    // The same values, inserted only into a table without a row.
+    const std::size_t values = step.sql.find(" VALUES (");
+    if (values == std::string::npos || step.sql.back() != ')') return step.sql;
+    const std::string list = step.sql.substr(values + 9, step.sql.size() - values - 10);
+    return step.sql.substr(0, values) + " SELECT " + list + (mySqlFamily(systemId) ? " FROM DUAL" : "") +
+           " WHERE NOT EXISTS (SELECT 1 FROM " + b.table("SR_MGMNTVERSION") + ")";
+  }
+  return step.sql;
+}
+
+const std::vector<std::string_view>& catalogueTables() {
+  static const std::vector<std::string_view> names = {
+      "SR_MGMNTVERSION",       "SR_MGMNTINDEXES", "SR_MGMNTTABLES", "SR_MGMNTCONSTRAINTS", "SR_MGMNTCONSTRSRCCOLS",
+      "SR_MGMNTCONSTRTGTCOLS", "SR_MGMNTLOCKS",   "SR_MGMNTLANG",   "SR_MGMNTLOGCHG"};
+  return names;
 }
 
 }  // namespace vorel::sql

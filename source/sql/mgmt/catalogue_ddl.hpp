@@ -19,15 +19,34 @@ enum class SetupAction {
   Send,             // Exec without raising: a refusal (table exists, table missing) is skipped
   SendRaising,      // Exec raising the connection's error
   CreateChangeLog,  // create SR_MGMNTLOGCHG (see change_log_table.hpp)
+  // Sent without raising, and only while the server's catalogue says there
+  // is something to do, so that no statement goes out to be refused:
+  DropTable,    // when `table` exists
+  CreateTable,  // when `table` is missing
+  CreateIndex,  // when `table` has no index `index`
+  SendIfTable,  // when `table` exists (a statement on its rows)
 };
 
 struct SetupStep {
   SetupAction action;
-  std::string sql;  // empty for Commit and CreateChangeLog
+  std::string sql;         // empty for Commit and CreateChangeLog
+  std::string table = {};  // the catalogue table a guarded step is about, without the owner
+  std::string index = {};  // the index a CreateIndex makes
+  // The INSERT of the version row: on a cluster node it is the statement
+  // that decides which of several set-ups at once creates the catalogue.
+  bool versionRow = false;
   friend bool operator==(const SetupStep&, const SetupStep&) = default;
 };
 
 using SetupSteps = std::vector<SetupStep>;
+
+// Sent to each session on a cluster node: its reads (SELECT, SHOW, the start
+// of a transaction) first wait until the node has applied every write set
+// the cluster committed before them, so a run sees what other nodes
+// committed before it started, and its paging reads what they committed
+// since. Writes need no wait: a write based on a stale read conflicts at
+// certification and is refused at its commit (1213).
+inline constexpr std::string_view kClusterReadWait = "SET SESSION wsrep_sync_wait = 1";
 
 // The per-session statements for one session. Other system numbers: none.
 SetupSteps sessionSteps(int systemId, std::string_view toolsOwner);
@@ -41,6 +60,16 @@ std::string versionQuery(std::string_view toolsOwner);
 // creation stamp of a new version row ("YYYYMMDD hh:mm:ss"). Empty when the
 // catalogue is current.
 SetupSteps upgradeSteps(std::string_view found, int systemId, std::string_view toolsOwner, std::string_view signature);
+
+// The text a guarded step or the version row sends on a cluster node, where
+// another node may be setting the same catalogue up at the same moment: the
+// DDL says IF [NOT] EXISTS (a refused DDL statement is replayed as an error
+// on every node), the version table has a unique key and the version row is
+// inserted only when the table has none, so that two set-ups leave one row.
+std::string clusterText(const SetupStep& step, int systemId, std::string_view toolsOwner);
+
+// The catalogue tables of the current layout, the change-log table last.
+const std::vector<std::string_view>& catalogueTables();
 
 // Whether upgradeSteps(found, ...) changes the catalogue at all.
 bool needsUpgrade(std::string_view found);

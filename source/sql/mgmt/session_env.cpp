@@ -1,13 +1,17 @@
 #include "source/sql/mgmt/session_env.hpp"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/change_log_table.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sql/statement_kind.hpp"
 
 namespace vorel::sql {
 
@@ -24,51 +28,182 @@ std::string mlKey(const Value& table, const Value& column) {
   return platform::padr(table.textOr(""), 50) + platform::padr(column.textOr(""), 50);
 }
 
-void run(SR_CONNECTION& c, const SetupSteps& steps) {
-  for (const SetupStep& step : steps) {
-    switch (step.action) {
-      case SetupAction::Commit:
-        c.Commit();
-        break;
-      case SetupAction::Send:
-        c.Exec(step.sql, false);
-        break;
-      case SetupAction::SendRaising:
-        c.Exec(step.sql, true);
-        break;
-      case SetupAction::CreateChangeLog:
-        createChangeLogTable(c);
-        break;
-    }
-  }
+// How often a set-up statement is sent when the server refuses it for a
+// conflict with another session (1213: an InnoDB deadlock, or a cluster
+// node's certification that another node committed first). The server has
+// rolled that statement's transaction back; it is sent again after a short
+// pause that grows with each try.
+constexpr int kConflictTries = 6;
+// How long a set-up on a cluster node waits for another node's set-up to
+// finish the catalogue before it makes what is still missing itself.
+constexpr int kCatalogueWaitSeconds = 60;
+
+const char* const kCrLf = "\r\n";
+
+bool refusedForConflict(const SR_CONNECTION& c, const std::string& error) {
+  return isMySqlFamily(c.nSystemID) && error.find("Deadlock found when trying to get lock") != std::string::npos;
 }
 
 // The catalogue owner of the connection at hand, not of the active one.
 std::string toolsOwnerOf(const SR_CONNECTION& c) { return toolsOwner(c.cOwner).textOr(""); }
 
-// After a refused version read: whether the version table is missing (a new
-// database) rather than unreadable. Asked of the server's catalogue, so the
-// answer does not hang on the wording of an error text.
-bool versionTableMissing(SR_CONNECTION& c, const std::string& owner) {
-  const int sys = c.nSystemID;
-  std::string probe;
-  if (sys == sysid::PostgreSql) {
-    probe = "SELECT CASE WHEN to_regclass(" + SR_SUBQUOTED("C", Value(owner + "SR_MGMNTVERSION"), sys) +
-            ") IS NULL THEN 'N' ELSE 'Y' END";
-  } else if (isMySqlFamily(sys)) {
-    std::string schema = owner;
-    if (!schema.empty() && schema.back() == '.') schema.pop_back();
-    probe = "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = " +
-            (schema.empty() ? std::string("DATABASE()") : SR_SUBQUOTED("C", Value(schema), sys)) +
-            " AND UPPER(TABLE_NAME) = 'SR_MGMNTVERSION') THEN 'Y' ELSE 'N' END";
-  } else {
-    return true;
+// Runs set-up steps on one session. A guarded step is sent only when the
+// server's catalogue says it has something to do; on a cluster node in the
+// form that holds when another node does the same at the same moment.
+class SetupRunner {
+ public:
+  SetupRunner(SR_CONNECTION& c, std::string owner, bool cluster) : c_(c), owner_(std::move(owner)), cluster_(cluster) {}
+
+  // Rows the last version-row statement changed.
+  long long versionRows() const { return versionRows_; }
+
+  // Without `destructive`, nothing is dropped and an existing change-log
+  // table is kept.
+  void run(const SetupSteps& steps, bool destructive = true) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const SetupStep& step = steps[i];
+      // A statement and the commit after it are one unit for a retry: a
+      // conflict can be reported by either.
+      const bool commitAfter = i + 1 < steps.size() && steps[i + 1].action == SetupAction::Commit;
+      switch (step.action) {
+        case SetupAction::Commit:
+          c_.Commit();
+          break;
+        case SetupAction::CreateChangeLog:
+          if (destructive || relationExists(c_, owner_ + "SR_MGMNTLOGCHG") == false) createChangeLogTable(c_);
+          break;
+        case SetupAction::DropTable:
+          if (!destructive) break;
+          [[fallthrough]];
+        default:
+          if (!wanted(step)) break;
+          send(step, commitAfter);
+          if (commitAfter) ++i;
+          break;
+      }
+    }
   }
-  Value rows;
-  const int result = c.Exec(probe, false, true, &rows);
-  if (result != rc::Ok && result != rc::OkWithInfo) return false;
-  return rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0 &&
-         platform::alltrim(rows.at(1).at(1).textOr("")) == "N";
+
+  // Sends one statement, and its commit when asked, again while the server
+  // refuses it for a conflict; returns the statement's result code.
+  int send(const SetupStep& step, bool commit) {
+    const bool raising = step.action == SetupAction::SendRaising;
+    const std::string sql = cluster_ ? clusterText(step, c_.nSystemID, owner_) : step.sql;
+    for (int attempt = 1;; ++attempt) {
+      const int result = c_.Exec(sql, false);
+      const bool sent = !isFailure(result, sql);
+      if (sent) affected_ = c_.GetAffectedRows();
+      if (sent && step.versionRow) versionRows_ = affected_;
+      std::string error = sent ? std::string() : c_.cSQLError;
+      if (sent && commit && c_.Commit() != rc::Ok) error = c_.LastError();
+      if (error.empty()) return result;
+      if (refusedForConflict(c_, error) && attempt < kConflictTries) {
+        c_.RollBack();
+        std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
+        continue;
+      }
+      if (!sent && raising)
+        c_.RuntimeErr(std::string(), "SQLExecDirect Error" + std::string(kCrLf) + error + kCrLf +
+                                         "Command sent to database : " + kCrLf + sql);
+      return result;
+    }
+  }
+
+  // Rows the last statement sent changed.
+  long long affected() const { return affected_; }
+
+ private:
+  bool wanted(const SetupStep& step) {
+    // A question the server cannot answer leaves the statement to be sent,
+    // as it would be without asking.
+    switch (step.action) {
+      case SetupAction::DropTable:
+      case SetupAction::SendIfTable:
+        return relationExists(c_, owner_ + step.table).value_or(true);
+      case SetupAction::CreateTable:
+        return !relationExists(c_, owner_ + step.table).value_or(false);
+      case SetupAction::CreateIndex:
+        return relationExists(c_, owner_ + step.table).value_or(true) &&
+               !indexExists(c_, owner_, step.table, step.index).value_or(false);
+      default:
+        return true;
+    }
+  }
+
+  SR_CONNECTION& c_;
+  std::string owner_;
+  bool cluster_;
+  long long versionRows_ = 0;
+  long long affected_ = 0;
+};
+
+// The catalogue tables the owner's schema still lacks.
+std::size_t missingTables(SR_CONNECTION& c, const std::string& owner) {
+  std::size_t missing = 0;
+  for (std::string_view table : catalogueTables())
+    if (relationExists(c, owner + std::string(table)) == false) ++missing;
+  c.Commit();
+  return missing;
+}
+
+// Waits, bounded, until every catalogue table is there; past the wait the
+// other set-up is taken to have ended half-way, and what is missing is made
+// here without dropping anything.
+void awaitCatalogue(SR_CONNECTION& c, const std::string& owner, const SetupSteps& steps) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kCatalogueWaitSeconds);
+  while (missingTables(c, owner) > 0) {
+    if (std::chrono::steady_clock::now() >= until) {
+      SetupRunner(c, owner, true).run(steps, false);
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+}
+
+// On a cluster node a set-up cannot hold off the set-ups of other nodes: the
+// server's named lock holds on its own node only. Of several set-ups at once
+// the one whose version-row statement changed the row makes the catalogue;
+// the others wait until every table is there, and make what is still missing
+// themselves (dropping nothing) when it does not come.
+void setUpOnCluster(SR_CONNECTION& c, const std::string& owner, const std::string& found, const SetupSteps& steps) {
+  SetupRunner runner(c, owner, true);
+  bool builder = false;
+  if (found.empty()) {
+    // A version table without a row may be one another node has just made:
+    // it stays, and its row decides.
+    for (const SetupStep& step : steps)
+      if (step.action == SetupAction::CreateTable && step.table == "SR_MGMNTVERSION")
+        runner.run({step});
+      else if (step.versionRow)
+        runner.send(step, true);
+    builder = runner.versionRows() > 0;
+  } else {
+    // An older layout: the row changes from the version read to the current
+    // one for one set-up only.
+    const SetupStep update{SetupAction::SendRaising,
+                           "UPDATE " + owner + "SR_MGMNTVERSION SET VERSION_ = '" + std::string(kMgmntVersion) +
+                               "' WHERE VERSION_ = " + SR_SUBQUOTED("C", Value(found), c.nSystemID)};
+    runner.send(update, true);
+    builder = runner.affected() > 0;
+  }
+  if (builder) {
+    SetupSteps rest;
+    for (const SetupStep& step : steps) {
+      const bool versionTable = step.table == "SR_MGMNTVERSION" &&
+                                (step.action == SetupAction::DropTable || step.action == SetupAction::CreateTable);
+      if (!versionTable && !step.versionRow) rest.push_back(step);
+    }
+    runner.run(rest);
+    return;
+  }
+  awaitCatalogue(c, owner, steps);
+}
+
+// The session statements of one session; on a cluster node its reads then
+// wait until the node has applied what the cluster committed before them.
+void setUpSession(SR_CONNECTION& session, const std::string& owner, const SetupSteps& steps, bool cluster) {
+  SetupRunner(session, owner, false).run(steps);
+  if (cluster) session.Exec(std::string(kClusterReadWait), true);
 }
 
 }  // namespace
@@ -77,23 +212,27 @@ namespace mgmt {
 
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   const std::string owner = toolsOwnerOf(c);
-  run(c, sessionSteps(c.nSystemID, owner));
-  if (c.oSqlTransact) run(*c.oSqlTransact, sessionSteps(c.oSqlTransact->nSystemID, owner));
+  const bool cluster = onClusterNode(c);
+  setUpSession(c, owner, sessionSteps(c.nSystemID, owner), cluster);
+  if (c.oSqlTransact) setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner), cluster);
 
-  Value rows;
-  const int read = c.Exec(versionQuery(owner), false, true, &rows);
+  // A new database has no version table: asked first, so that no read of a
+  // missing table goes out.
   std::string found;
   std::string asRead;
-  if (read == rc::Ok || read == rc::OkWithInfo) {
+  if (relationExists(c, owner + "SR_MGMNTVERSION") != false) {
+    Value rows;
+    const int read = c.Exec(versionQuery(owner), false, true, &rows);
+    if (read != rc::Ok && read != rc::OkWithInfo) {
+      // There but not readable: re-creating the catalogue over it would lose
+      // every registration it holds.
+      const std::string why = c.cSQLError;
+      c.Commit();
+      c.RuntimeErr("SR_SetEnvSQLAREA()", "Could not read the catalogue version (" + owner + "SR_MGMNTVERSION): " + why);
+    }
     if (rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0) {
       asRead = rows.at(1).at(1).textOr("");
       found = platform::alltrim(asRead);
-    }
-  } else {
-    const std::string why = c.cSQLError;
-    c.Commit();
-    if (!versionTableMissing(c, owner)) {
-      c.RuntimeErr("SR_SetEnvSQLAREA()", "Could not read the catalogue version (" + owner + "SR_MGMNTVERSION): " + why);
     }
   }
 
@@ -109,8 +248,16 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
     if (needsDriver && !changeLogDriverRegistered())
       c.RuntimeErr("SR_SetEnvSQLAREA()",
                    "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
-    run(c, steps);
+    if (cluster)
+      setUpOnCluster(c, owner, found, steps);
+    else
+      SetupRunner(c, owner, false).run(steps);
     result = std::string(kMgmntVersion);
+  } else if (cluster && missingTables(c, owner) > 0) {
+    // Another node's set-up wrote the version row and is still making the
+    // tables: this run must not start on a catalogue without them.
+    awaitCatalogue(
+        c, owner, upgradeSteps("", c.nSystemID, owner, platform::dtos(platform::today()) + " " + platform::timeText()));
   }
   c.cMgmntVers = result;
   SR_RELOADMLHASH(c);
@@ -118,11 +265,16 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
 }
 
 std::string SR_SETENVMINIMAL(SR_CONNECTION& c) {
-  run(c, minimalSessionSteps(c.nSystemID));
+  setUpSession(c, "", minimalSessionSteps(c.nSystemID), onClusterNode(c));
   return "0";
 }
 
 void SR_RELOADFIELDMODIFIERS(SR_CONNECTION& c) {
+  // Only databases of the compatibility layout have the table.
+  if (relationExists(c, "TOP_FIELD") == false) {
+    c.Commit();
+    return;
+  }
   Value rows;
   const int result = c.Exec(
       "SELECT FIELD_TABLE, FIELD_NAME, FIELD_TYPE, FIELD_PREC, FIELD_DEC FROM TOP_FIELD WHERE FIELD_TYPE != 'X' "

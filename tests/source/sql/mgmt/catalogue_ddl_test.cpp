@@ -130,3 +130,75 @@ TEST(CatalogueDdl, UpgradesRunOnlyTheStepsBelowTheStoredVersion) {
 
 }  // namespace
 }  // namespace vorel::sql
+
+namespace vorel::sql {
+namespace {
+
+// Every DDL statement of a set-up names what it makes or drops, so that it
+// is sent only when the server's catalogue says there is something to do.
+TEST(CatalogueDdl, EveryCatalogueStatementNamesItsObject) {
+  const auto& names = catalogueTables();
+  for (const char* found : {"", "MGMNT 1.02", "MGMNT 1.60"}) {
+    for (const SetupStep& s : upgradeSteps(found, 12, "app.", "x")) {
+      switch (s.action) {
+        case SetupAction::DropTable:
+          EXPECT_EQ(s.sql, "DROP TABLE app." + s.table);
+          break;
+        case SetupAction::CreateTable:
+          EXPECT_EQ(s.sql.rfind("CREATE TABLE app." + s.table + " (", 0), 0u) << s.sql;
+          EXPECT_NE(std::find(names.begin(), names.end(), s.table), names.end()) << s.sql;
+          break;
+        case SetupAction::CreateIndex:
+          EXPECT_NE(s.sql.find(" INDEX " + s.index + " ON app." + s.table + " ("), std::string::npos) << s.sql;
+          EXPECT_NE(std::find(names.begin(), names.end(), s.table), names.end()) << s.sql;
+          break;
+        case SetupAction::Send:
+          ADD_FAILURE() << "unguarded: " << s.sql;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  SetupSteps fresh = upgradeSteps("", 12, "", "x");
+  EXPECT_EQ(std::count_if(fresh.begin(), fresh.end(), [](const SetupStep& s) { return s.versionRow; }), 1);
+  EXPECT_EQ(sessionSteps(13, "")[3].action, SetupAction::SendIfTable);
+  EXPECT_EQ(sessionSteps(13, "")[3].table, "SR_MGMNTLOCKS");
+}
+
+TEST(CatalogueDdl, OnAClusterNodeTheStatementsHoldWhenAnotherNodeRunsThemToo) {
+  const SetupSteps fresh = upgradeSteps("", 19, "app.", "20260101 10:11:12");
+  auto find = [&](SetupAction action, const std::string& table, const std::string& index = "") {
+    for (const SetupStep& s : fresh)
+      if (s.action == action && s.table == table && s.index == index) return s;
+    ADD_FAILURE() << table << " " << index;
+    return SetupStep{action, ""};
+  };
+  const struct {
+    SetupStep step;
+    const char* text;
+  } cases[] = {
+      {find(SetupAction::DropTable, "SR_MGMNTINDEXES"), "DROP TABLE IF EXISTS app.SR_MGMNTINDEXES"},
+      {find(SetupAction::CreateTable, "SR_MGMNTVERSION"),
+       "CREATE TABLE IF NOT EXISTS app.SR_MGMNTVERSION (VERSION_ CHAR(20), SIGNATURE_ CHAR(20), UNIQUE KEY "
+       "SR_MGMNTVERSION01 (VERSION_))"},
+      {find(SetupAction::CreateTable, "SR_MGMNTTABLES"),
+       "CREATE TABLE IF NOT EXISTS app.SR_MGMNTTABLES (TABLE_ CHAR(50), SIGNATURE_ CHAR(20), CREATED_ CHAR(20), "
+       "TYPE_ CHAR(30), REGINFO_ CHAR(15))"},
+      {find(SetupAction::CreateIndex, "SR_MGMNTINDEXES", "SR_MGMNTINDEX01"),
+       "CREATE   INDEX IF NOT EXISTS SR_MGMNTINDEX01 ON app.SR_MGMNTINDEXES ( TABLE_ )"},
+      {find(SetupAction::CreateIndex, "SR_MGMNTLOCKS", "SR_MGMNTLOCKS03"),
+       "CREATE INDEX IF NOT EXISTS SR_MGMNTLOCKS03 ON app.SR_MGMNTLOCKS ( SPID_ )"},
+      {SetupStep{SetupAction::SendRaising, "UPDATE app.SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"},
+       "UPDATE app.SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clusterText(c.step, 19, "app."), c.text);
+  for (const SetupStep& s : fresh)
+    if (s.versionRow)
+      EXPECT_EQ(clusterText(s, 19, "app."),
+                "INSERT INTO app.SR_MGMNTVERSION (VERSION_, SIGNATURE_) SELECT 'MGMNT 1.72', '20260101 10:11:12' FROM "
+                "DUAL WHERE NOT EXISTS (SELECT 1 FROM app.SR_MGMNTVERSION)");
+}
+
+}  // namespace
+}  // namespace vorel::sql

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <regex>
 
 #include "platform/error/error.hpp"
@@ -228,6 +229,33 @@ TEST_P(CatalogueSetup, ConnectionsAddedAtOnceToANewDatabaseAllSucceed) {
   EXPECT_EQ(count(c, "SR_MGMNTVERSION"), 1u);
   EXPECT_EQ(count(c, "SR_MGMNTTABLES", "TABLE_ = 'SR_MGMNTLOGCHG'"), 1u);
   EXPECT_EQ(indexes(c, "SR_MGMNTTABLES"), std::set<std::string>{"SR_MGMNTTABLES01"});
+  EXPECT_EQ(cwd_.read("sqlerror.log"), "");
+}
+
+// Set-ups of a new and of a current database ask the server's catalogue
+// what is there instead of sending statements to be refused: PostgreSQL
+// logs every refusal, and a cluster replays a refused DDL statement on
+// every node. (The cluster suite checks the same on MariaDB nodes.)
+TEST_P(CatalogueSetup, SetUpsSendNoStatementTheServerRefuses) {
+  if (!pg()) GTEST_SKIP() << "a MariaDB server logs no refused statement";
+  std::string why;
+  const auto settings = test::loadDbSettings(test::dbSettingsPath(), why);
+  ASSERT_TRUE(settings) << why;
+  AddConnectionArgs a;
+  a.nType = 4;
+  a.cConnect = connectText();
+  std::vector<std::string> pids;
+  for (int n = 1; n <= 2; ++n) {
+    ASSERT_EQ(SR_ADDCONNECTION(a), n) << cwd_.read("sqlerror.log");
+    SR_CONNECTION& c = *SR_GETCONNECTION(Value(n));
+    EXPECT_EQ(platform::alltrim(c.cMgmntVers), "MGMNT 1.72");
+    for (SR_CONNECTION* session : {&c, c.oSqlTransact.get()})
+      pids.push_back(rows(*session, "SELECT pg_backend_pid()")[0][0]);
+  }
+  std::ifstream in(settings->dir + "/pg.log");
+  ASSERT_TRUE(in) << settings->dir;
+  for (std::string line; std::getline(in, line);)
+    for (const std::string& pid : pids) EXPECT_EQ(line.find("[" + pid + "] ERROR"), std::string::npos) << line;
   EXPECT_EQ(cwd_.read("sqlerror.log"), "");
 }
 

@@ -1,0 +1,99 @@
+#include "source/sql/mgmt/catalogue_probe.hpp"
+
+#include <vector>
+
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/system_ids.hpp"
+
+namespace vorel::sql {
+
+using platform::Value;
+
+namespace {
+
+struct NamePart {
+  std::string text;
+  bool quoted = false;
+};
+
+// "erp.`m001`" -> {erp, plain} {m001, quoted}; dots inside quotes stay.
+std::vector<NamePart> splitName(const std::string& qualified) {
+  std::vector<NamePart> parts(1);
+  char quote = 0;
+  for (char ch : qualified) {
+    if (quote) {
+      if (ch == quote)
+        quote = 0;
+      else
+        parts.back().text += ch;
+    } else if (ch == '`' || ch == '"' || ch == '[') {
+      quote = ch == '[' ? ']' : ch;
+      parts.back().quoted = true;
+    } else if (ch == '.') {
+      parts.emplace_back();
+    } else if (ch != ' ') {
+      parts.back().text += ch;
+    }
+  }
+  return parts;
+}
+
+std::string literal(const std::string& text, int sys) { return SR_SUBQUOTED("C", Value(text), sys); }
+
+// The condition on a MySQL catalogue column for one part of a name: exact
+// when quoted, else as the server would match a plain name.
+std::string mySqlMatch(const std::string& column, const NamePart& part, int sys) {
+  if (part.quoted) return column + " = " + literal(part.text, sys);
+  return "UPPER(" + column + ") = " + literal(platform::upper(part.text), sys);
+}
+
+std::string mySqlSchema(const std::vector<NamePart>& parts, int sys) {
+  if (parts.size() < 2 || parts[parts.size() - 2].text.empty()) return "TABLE_SCHEMA = DATABASE()";
+  return mySqlMatch("TABLE_SCHEMA", parts[parts.size() - 2], sys);
+}
+
+std::optional<bool> askYesNo(SR_CONNECTION& c, const std::string& sql) {
+  Value rows;
+  const int result = c.Exec(sql, false, true, &rows);
+  if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
+  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return std::nullopt;
+  return platform::alltrim(rows.at(1).at(1).textOr("")) == "Y";
+}
+
+}  // namespace
+
+std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified) {
+  const int sys = c.nSystemID;
+  if (sys == sysid::PostgreSql)
+    return askYesNo(c, "SELECT CASE WHEN to_regclass(" + literal(qualified, sys) + ") IS NULL THEN 'N' ELSE 'Y' END");
+  if (!isMySqlFamily(sys)) return std::nullopt;
+  const std::vector<NamePart> parts = splitName(qualified);
+  return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.TABLES WHERE " +
+                         mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) +
+                         ") THEN 'Y' ELSE 'N' END");
+}
+
+std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& owner, const std::string& table,
+                                const std::string& index) {
+  const int sys = c.nSystemID;
+  // PostgreSQL names an index in the table's schema, among its relations.
+  if (sys == sysid::PostgreSql) return relationExists(c, owner + index);
+  if (!isMySqlFamily(sys)) return std::nullopt;
+  const std::vector<NamePart> parts = splitName(owner + table);
+  return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.STATISTICS WHERE " +
+                         mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) + " AND " +
+                         mySqlMatch("INDEX_NAME", NamePart{index, false}, sys) + ") THEN 'Y' ELSE 'N' END");
+}
+
+bool onClusterNode(SR_CONNECTION& c) {
+  if (!isMySqlFamily(c.nSystemID)) return false;
+  // A server without the variable (no cluster support) answers no row.
+  Value rows;
+  const int result = c.Exec("SHOW VARIABLES LIKE 'wsrep_on'", false, true, &rows);
+  if (result != rc::Ok && result != rc::OkWithInfo) return false;
+  return rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 1 &&
+         platform::upper(platform::alltrim(rows.at(1).at(2).textOr(""))) == "ON";
+}
+
+}  // namespace vorel::sql

@@ -1,0 +1,26 @@
+#pragma once
+// Questions to the server's own catalogue (information_schema, pg_catalog)
+// about what exists, asked before a statement that would be refused on a
+// missing or an existing object, so that no such statement is sent: a
+// cluster node replays every DDL statement on the other nodes, which log a
+// refused one as a replication error, and PostgreSQL logs every refusal.
+
+#include <optional>
+#include <string>
+
+#include "source/sql/connection.hpp"
+
+namespace vorel::sql {
+
+// Whether a table (on PostgreSQL any relation: a view, a sequence) of that
+// name exists. `qualified` is written as in a statement: an optional owner
+// ("erp.") and a name, each plain or quoted as the system quotes. Nothing
+// when the question itself was refused.
+std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified);
+// Whether the owner's table has an index of that name (plain names).
+std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& owner, const std::string& table,
+                                const std::string& index);
+// Whether the session runs on a node of a multi-master cluster (wsrep_on).
+bool onClusterNode(SR_CONNECTION& c);
+
+}  // namespace vorel::sql
