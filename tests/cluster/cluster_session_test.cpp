@@ -36,8 +36,8 @@ class SessionsOnCluster : public ::testing::Test {
     const test::DbServer& node = cluster_.nodes.at(static_cast<std::size_t>(n - 1));
     AddConnectionArgs a;
     a.nType = 3;
-    a.cConnect = "HST=" + node.host + ";PRT=" + std::to_string(node.port) + ";DTB=" + db_.name() +
-                 ";UID=" + node.user + ";PWD=" + node.password;
+    a.cConnect = "HST=" + node.host + ";PRT=" + std::to_string(node.port) + ";DTB=" + db_.name() + ";UID=" + node.user +
+                 ";PWD=" + node.password;
     const int number = SR_ADDCONNECTION(a);
     if (number <= 0) throw std::runtime_error("no connection to node " + std::to_string(n));
     return *SR_GETCONNECTION(Value(number));

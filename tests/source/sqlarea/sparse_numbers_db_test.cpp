@@ -154,7 +154,8 @@ TEST_P(SparseNumbers, MovesAndCountsFollowTheNumbersThereAre) {
   EXPECT_EQ(static_cast<long long>(RecNo()), 16);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, SparseNumbers, ::testing::Values(vorel::test::DbKind::PostgreSQL, vorel::test::DbKind::MariaDB),
+INSTANTIATE_TEST_SUITE_P(Servers, SparseNumbers,
+                         ::testing::Values(vorel::test::DbKind::PostgreSQL, vorel::test::DbKind::MariaDB),
                          sql::testing::paramName);
 
 }  // namespace
