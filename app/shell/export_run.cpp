@@ -62,7 +62,7 @@ void commitRecord() {
   sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
   const bool due = c && c->nTransacCount == 1;
   sql::SR_COMMITTRANSACTION();
-  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->cSQLError);
+  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->LastError());
 }
 
 // A record whose every try the server refused for a conflict: said so on its
@@ -300,7 +300,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
       sql::SR_MSGLOGFILE(
-          {Value("EXPORTAR: recusado" + (reason.empty() ? std::string() : " (" + reason + ")") + ", " + at_.text()),
+          {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
            Value(e.description), Value(e.operation)});
     }
     sql::SR_ENDTRANSACTION();

@@ -73,7 +73,7 @@ TEST_P(ExportConflicts, ARecordRefusedOnEveryTryIsLoggedWithTheConflictNotAsADup
       << log;
   EXPECT_EQ(log.find("Duplicate"), std::string::npos) << log;
   EXPECT_EQ(logLines("EXPORTAR: conflito, tentativa "), vorel::sql::kConflictTries - 1);
-  EXPECT_EQ(logLines("EXPORTAR: recusado (" + reason + "), arquivo m001.dbf, registro 4000"), 1);
+  EXPECT_EQ(logLines("EXPORTAR: recusado, arquivo m001.dbf, registro 4000 (" + reason + ")"), 1);
   EXPECT_EQ(logLines("EXPORTAR: recusado"), 1);
 }
 
