@@ -3,8 +3,8 @@
 // written again, and a table whose record numbers step by the node count
 // pages and goes to its records as any other.
 
-#include <future>
 #include <algorithm>
+#include <future>
 
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
