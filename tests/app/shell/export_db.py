@@ -289,7 +289,10 @@ def conflict(conn, args, table, key, rounds):
         raise SystemExit('timed out')
 
     def waiting():
-        cur.execute("SELECT trx_mysql_thread_id FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT'")
+        # Only this database's sessions: other tests wait for their own locks.
+        cur.execute("SELECT t.trx_mysql_thread_id FROM information_schema.innodb_trx t "
+                    "JOIN information_schema.processlist p ON p.id = t.trx_mysql_thread_id "
+                    "WHERE t.trx_state = 'LOCK WAIT' AND p.db = DATABASE()")
         return {r[0] for r in cur.fetchall()}
 
     def rows():
