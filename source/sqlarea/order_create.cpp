@@ -10,6 +10,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -234,7 +235,10 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
 
     if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
     for (const std::string& name : oldIndexes) {
-      if (name.empty()) continue;
+      // Only an index that is there is dropped: a refused DROP is replayed as
+      // an error on every other node of a cluster, and PostgreSQL logs it.
+      if (name.empty() || !sql::indexExists(*oSql, cQualifiedTableName, sql::SR_DBQUALIFY(name, sys)).value_or(true))
+        continue;
       oSql->Exec(dropIndexText(*this, name) + comment(" /* Create Index */"), false);
       oSql->Commit();
     }

@@ -57,6 +57,9 @@ TEST_F(TransferOnCluster, ExportThroughNodeOneImportsThroughNodeThree) {
               "ok")
         << name;
   }
+  // Neither run sent a statement for a node to refuse.
+  const auto errors = nodeErrors(db);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 TEST_F(TransferOnCluster, TwoExportsAtOnceThroughTwoNodesFillTheirOwnTables) {
@@ -75,6 +78,8 @@ TEST_F(TransferOnCluster, TwoExportsAtOnceThroughTwoNodesFillTheirOwnTables) {
   // Each table is registered once, by the run that made it.
   for (const char* table : {"M223_DBF", "M246_DBF", "M001_DBF"})
     EXPECT_EQ(count(3, db, std::string("SR_MGMNTTABLES WHERE TABLE_ = '") + table + "'"), 1u) << table;
+  const auto errors = nodeErrors(db);
+  EXPECT_TRUE(errors.empty()) << errors.front();
 }
 
 }  // namespace

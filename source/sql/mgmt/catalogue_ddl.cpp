@@ -252,13 +252,17 @@ std::string clusterText(const SetupStep& step, int systemId, std::string_view to
     default:
       break;
   }
-  if (step.versionRow) {
-    // The same values, inserted only into a table without a row.
+  if (step.versionRow && mySqlFamily(systemId)) {
+    // The same values, inserted only into a table without a row. The read
+    // of the table does not see a row another node has committed but this
+    // node not yet applied; the insert then meets the key of that row, and
+    // IGNORE makes that "no row inserted" rather than a refusal.
     const std::size_t values = step.sql.find(" VALUES (");
-    if (values == std::string::npos || step.sql.back() != ')') return step.sql;
+    if (values == std::string::npos || step.sql.back() != ')' || step.sql.rfind("INSERT INTO ", 0) != 0)
+      return step.sql;
     const std::string list = step.sql.substr(values + 9, step.sql.size() - values - 10);
-    return step.sql.substr(0, values) + " SELECT " + list + (mySqlFamily(systemId) ? " FROM DUAL" : "") +
-           " WHERE NOT EXISTS (SELECT 1 FROM " + b.table("SR_MGMNTVERSION") + ")";
+    return "INSERT IGNORE INTO " + step.sql.substr(12, values - 12) + " SELECT " + list +
+           " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM " + b.table("SR_MGMNTVERSION") + ")";
   }
   return step.sql;
 }

@@ -39,6 +39,23 @@ std::vector<NamePart> splitName(const std::string& qualified) {
   return parts;
 }
 
+// The owner part of a qualified name as written, with its dot ("" for none).
+std::string ownerPrefix(const std::string& qualified) {
+  char quote = 0;
+  std::size_t dot = std::string::npos;
+  for (std::size_t i = 0; i < qualified.size(); ++i) {
+    const char ch = qualified[i];
+    if (quote) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '`' || ch == '"' || ch == '[') {
+      quote = ch == '[' ? ']' : ch;
+    } else if (ch == '.') {
+      dot = i;
+    }
+  }
+  return dot == std::string::npos ? std::string() : qualified.substr(0, dot + 1);
+}
+
 std::string literal(const std::string& text, int sys) { return SR_SUBQUOTED("C", Value(text), sys); }
 
 // The condition on a MySQL catalogue column for one part of a name: exact
@@ -58,7 +75,10 @@ std::optional<bool> askYesNo(SR_CONNECTION& c, const std::string& sql) {
   const int result = c.Exec(sql, false, true, &rows);
   if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
   if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return std::nullopt;
-  return platform::alltrim(rows.at(1).at(1).textOr("")) == "Y";
+  const std::string answer = platform::alltrim(rows.at(1).at(1).textOr(""));
+  if (answer == "Y") return true;
+  if (answer == "N") return false;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,16 +94,15 @@ std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualifie
                          ") THEN 'Y' ELSE 'N' END");
 }
 
-std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& owner, const std::string& table,
-                                const std::string& index) {
+std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& index) {
   const int sys = c.nSystemID;
   // PostgreSQL names an index in the table's schema, among its relations.
-  if (sys == sysid::PostgreSql) return relationExists(c, owner + index);
+  if (sys == sysid::PostgreSql) return relationExists(c, ownerPrefix(qualifiedTable) + index);
   if (!isMySqlFamily(sys)) return std::nullopt;
-  const std::vector<NamePart> parts = splitName(owner + table);
+  const std::vector<NamePart> parts = splitName(qualifiedTable);
   return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.STATISTICS WHERE " +
                          mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) + " AND " +
-                         mySqlMatch("INDEX_NAME", NamePart{index, false}, sys) + ") THEN 'Y' ELSE 'N' END");
+                         mySqlMatch("INDEX_NAME", splitName(index).back(), sys) + ") THEN 'Y' ELSE 'N' END");
 }
 
 bool onClusterNode(SR_CONNECTION& c) {

@@ -17,9 +17,9 @@ namespace vorel::sql {
 // ("erp.") and a name, each plain or quoted as the system quotes. Nothing
 // when the question itself was refused.
 std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified);
-// Whether the owner's table has an index of that name (plain names).
-std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& owner, const std::string& table,
-                                const std::string& index);
+// Whether the table (written as for relationExists) has an index of that
+// name (plain or quoted).
+std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& index);
 // Whether the session runs on a node of a multi-master cluster (wsrep_on).
 bool onClusterNode(SR_CONNECTION& c);
 

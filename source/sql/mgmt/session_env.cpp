@@ -124,7 +124,7 @@ class SetupRunner {
         return !relationExists(c_, owner_ + step.table).value_or(false);
       case SetupAction::CreateIndex:
         return relationExists(c_, owner_ + step.table).value_or(true) &&
-               !indexExists(c_, owner_, step.table, step.index).value_or(false);
+               !indexExists(c_, owner_ + step.table, step.index).value_or(false);
       default:
         return true;
     }

@@ -196,8 +196,8 @@ TEST(CatalogueDdl, OnAClusterNodeTheStatementsHoldWhenAnotherNodeRunsThemToo) {
   for (const SetupStep& s : fresh)
     if (s.versionRow)
       EXPECT_EQ(clusterText(s, 19, "app."),
-                "INSERT INTO app.SR_MGMNTVERSION (VERSION_, SIGNATURE_) SELECT 'MGMNT 1.72', '20260101 10:11:12' FROM "
-                "DUAL WHERE NOT EXISTS (SELECT 1 FROM app.SR_MGMNTVERSION)");
+                "INSERT IGNORE INTO app.SR_MGMNTVERSION (VERSION_, SIGNATURE_) SELECT 'MGMNT 1.72', "
+                "'20260101 10:11:12' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM app.SR_MGMNTVERSION)");
 }
 
 }  // namespace
