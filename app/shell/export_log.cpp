@@ -28,10 +28,13 @@ std::string exportStamp(platform::Timestamp at) {
 std::string exportLogName(platform::Timestamp end) { return "vorel" + exportStamp(end) + ".log"; }
 std::string exportDurationName(platform::Timestamp end) { return "duracao_" + exportStamp(end) + ".txt"; }
 
-std::string refusedLine(long long recno, const std::string& keyValue, const std::string& keyExpression) {
+std::string refusedLine(long long recno, const std::string& keyValue, const std::string& keyExpression,
+                        const std::string& reason) {
   std::string out = platform::padl(std::to_string(recno), 10) + "   " + keyValue;
   out += keyValue.size() < 40 ? std::string(40 - keyValue.size(), ' ') : std::string(3, ' ');
-  return out + keyExpression;
+  out += keyExpression;
+  if (!reason.empty()) out += "   " + reason;
+  return out;
 }
 
 void ExportLog::skipped(const std::string& question) {
@@ -44,7 +47,8 @@ void ExportLog::skipped(const std::string& question) {
 }
 
 void ExportLog::refused(const std::string& file, const std::string& description, const std::string& alias,
-                        long long recno, const std::string& keyValue, const std::string& keyExpression) {
+                        long long recno, const std::string& keyValue, const std::string& keyExpression,
+                        const std::string& reason) {
   if (!fileOpen_) {
     fileOpen_ = true;
     line(refused_, " ");
@@ -53,7 +57,7 @@ void ExportLog::refused(const std::string& file, const std::string& description,
     line(refused_, std::string(76, '-'));
     line(refused_, "     Linha   Conteudo Duplicado                      Campo da Chave               ");
   }
-  line(refused_, refusedLine(recno, keyValue, keyExpression));
+  line(refused_, refusedLine(recno, keyValue, keyExpression, reason));
 }
 
 void ExportLog::endFile() {

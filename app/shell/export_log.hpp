@@ -23,9 +23,10 @@ class ExportLog {
   // it, without " ? (S/N)". The block's header comes before the first one.
   void skipped(const std::string& question);
   // The refused records of one file: its block is opened by the first and
-  // closed by endFile.
+  // closed by endFile. A reason (a record refused for another cause than its
+  // key) follows the key expression.
   void refused(const std::string& file, const std::string& description, const std::string& alias, long long recno,
-               const std::string& keyValue, const std::string& keyExpression);
+               const std::string& keyValue, const std::string& keyExpression, const std::string& reason = {});
   void endFile();
   // A line of its own among the blocks (a file that was passed over).
   void note(const std::string& line);
@@ -48,7 +49,8 @@ class ExportLog {
 
 // The refused record's line: the record number right-aligned in 10, three
 // blanks, the key value filled to 40 (three blanks when it is longer), the
-// key expression.
-std::string refusedLine(long long recno, const std::string& keyValue, const std::string& keyExpression);
+// key expression; then, when there is one, three blanks and the reason.
+std::string refusedLine(long long recno, const std::string& keyValue, const std::string& keyExpression,
+                        const std::string& reason = {});
 
 }  // namespace vorel::app

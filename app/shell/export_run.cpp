@@ -62,7 +62,13 @@ void commitRecord() {
   sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
   const bool due = c && c->nTransacCount == 1;
   sql::SR_COMMITTRANSACTION();
-  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->cSQLError);
+  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->LastError());
+}
+
+// A record whose every try the server refused for a conflict: said so on its
+// line, so that nobody takes it for a duplicate key.
+std::string conflictReason(int tries) {
+  return "conflito com outra transacao (deadlock/certificacao), " + std::to_string(tries) + " tentativas";
 }
 
 // Where the run stands, for the line that says where it stopped.
@@ -239,14 +245,20 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   long long counter = 0;
   std::vector<Value> values(from.fieldCount() + 1);
   from.goTop();
+  // A record the server refused for a conflict with another transaction is
+  // written again from its append (the server rolled all of it back): the
+  // loop comes back to it without moving on.
+  int tries = 0;
   while (!from.eof()) {
+    ++tries;
     const long long recno = static_cast<long long>(from.recno());
     at_.record = recno;
     bool reading = false;
     bool refused = false;
+    std::string reason;  // for a refusal that is not the record's own fault
     sql::SR_BEGINTRANSACTION();
     try {
-      ++counter;
+      if (tries == 1) ++counter;
       useColour("VCOR_MENU");
       screen().say(12, 10,
                    "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
@@ -277,14 +289,23 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
         sql::SR_ENDTRANSACTION();
         stopAt(at_, e);
       }
+      if (sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()))) {
+        if (sql::retryAfterConflict(*c, tries)) {
+          sql::SR_MSGLOGFILE({Value("EXPORTAR: conflito, tentativa " + std::to_string(tries + 1) + ", " + at_.text())});
+          continue;
+        }
+        if (c->refusedForConflict()) reason = conflictReason(tries);
+      }
       refused = true;
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
-      sql::SR_MSGLOGFILE({Value("EXPORTAR: recusado, " + at_.text()), Value(e.description), Value(e.operation)});
+      sql::SR_MSGLOGFILE(
+          {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
+           Value(e.description), Value(e.operation)});
     }
     sql::SR_ENDTRANSACTION();
     if (refused && logFlag_)
-      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText);
+      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason);
     try {
       from.skip(1);
     } catch (const platform::Error& e) {
@@ -293,6 +314,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       at_.record = static_cast<long long>(from.recno()) + 1;
       stopAt(at_, e);
     }
+    tries = 0;
   }
   at_.record = 0;
   log_.endFile();

@@ -239,6 +239,13 @@ class SR_CONNECTION : public platform::Object {
   // statement fails, so a failure tells nothing about the statement itself.
   // Asked after a failure only: it may send a probe to the server.
   virtual bool sessionLost() { return false; }
+  // True when the last statement or commit that failed was refused because
+  // it conflicted with another transaction (a deadlock, a cluster node's
+  // certification): the server has rolled the whole transaction back, so it
+  // may be run again from its start. Forgotten when a transaction level
+  // begins (SR_BEGINTRANSACTION at level 0).
+  bool refusedForConflict() const { return refusedForConflict_; }
+  void forgetConflict() { refusedForConflict_ = false; }
 
   // --- members ---------------------------------------------------------
   // While true, Exec and Execute send nothing and answer 0 (process-wide).
@@ -326,6 +333,11 @@ class SR_CONNECTION : public platform::Object {
   // the savepoint texts with sendSavepointText, outside the current result.
   virtual bool failureAbortsTransaction() const { return false; }
   virtual int sendSavepointText(const std::string&) { return rc::Error; }
+  // Asked right after a statement failed, before anything else is sent:
+  // whether the server refused it for a conflict with another transaction.
+  virtual bool failureIsConflict() { return false; }
+  // The drivers' Commit tells a commit that failed this way.
+  void noteFailure(bool conflict) { refusedForConflict_ = conflict; }
   // The drivers' Commit asks this first: true when the commit would end
   // nothing (see workPending_, and no change-log rows wait for the clean-up
   // that this commit would do); nRetCode is then 0 and nothing is sent.
@@ -377,6 +389,7 @@ class SR_CONNECTION : public platform::Object {
   // statement leaves PostgreSQL's transaction aborted. Unknown, so set,
   // until the first commit or rollback.
   bool workPending_ = true;
+  bool refusedForConflict_ = false;
   // This session's change-log rows since the last clean-up (unknown: true).
   bool changeLogWaiting_ = true;
   bool cleansChangeLog() const;

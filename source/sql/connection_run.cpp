@@ -97,6 +97,9 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   }();
   ++statementSerial_;
   workPending_ = true;
+  const bool failed = isFailure(result, command);
+  // Asked before the change log or a rollback sends anything on the session.
+  if (failed) noteFailure(failureIsConflict());
   Statement statement(*this, result, true);
   const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
   if (!exec) {
@@ -106,7 +109,6 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
 
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 5))
     LogQuery(command, r.type, r.logMode, exec ? 0 : nMiliseconds);
-  const bool failed = isFailure(result, command);
 
   if (exec && failed) {
     nRetCode = result;

@@ -1,5 +1,8 @@
 #include "source/sql/transactions.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "source/sql/registry.hpp"
 
 namespace vorel::sql {
@@ -15,7 +18,11 @@ SR_CONNECTION* objectOf(const Value& connection) {
 
 void SR_BEGINTRANSACTION(SR_CONNECTION& c) {
   // A new level starts without the pending work of the level-0 statements.
-  if (c.nTransacCount == 0) c.Commit();
+  if (c.nTransacCount == 0) {
+    c.Commit();
+    // A conflict that ended an earlier group says nothing of this one.
+    c.forgetConflict();
+  }
   ++c.nTransacCount;
 }
 
@@ -58,6 +65,12 @@ void SR_ROLLBACKTRANSACTION(const Value& connection) {
 }
 void SR_ENDTRANSACTION(const Value& connection) {
   if (SR_CONNECTION* c = objectOf(connection)) SR_ENDTRANSACTION(*c);
+}
+
+bool retryAfterConflict(SR_CONNECTION& c, int tries) {
+  if (!c.refusedForConflict() || tries >= kConflictTries) return false;
+  std::this_thread::sleep_for(std::chrono::milliseconds(20 << (tries - 1)));
+  return true;
 }
 
 int SR_TRANSACTIONCOUNT(const Value& connection) {

@@ -247,7 +247,13 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
       returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
     const int result = oSql->Execute(cIns + values + " ) " + returning, true, nLogMode);
-    const std::optional<RecNo> inserted = result == sql::rc::Ok && readBack ? insertedNumber(*oSql) : std::nullopt;
+    // MySQL's insert id comes with the INSERT's own result: a quick-append
+    // area takes it too, for last + 1 is wrong wherever the server's numbers
+    // step by more than one (each node of a cluster numbers by the node
+    // count).
+    const bool numberComesFree = sequences && sql::isMySqlFamily(sys);
+    const std::optional<RecNo> inserted =
+        result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(*oSql) : std::nullopt;
     oSql->FreeStatement();
     if (result != sql::rc::Ok) {
       dNextDt = {};

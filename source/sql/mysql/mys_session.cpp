@@ -367,6 +367,8 @@ void MYSCLEAR(MysSession& s) {
 
 unsigned long MYSVERS(const MysSession& s) { return mysql_get_server_version(s.client.get()); }
 
+bool MYSCONFLICT(const MysSession& s) { return mysql_errno(s.client.get()) == 1213; }
+
 std::string MYSERRMSG(const MysSession& s) { return latin1ShownText(mysql_error(s.client.get())); }
 
 std::string MYSRESSTATUS(const MysSession& s) { return MYSERRMSG(s); }

@@ -92,6 +92,10 @@ void MYSCLEAR(MysSession& s);
 unsigned long MYSVERS(const MysSession& s);
 // The error text in latin1, whichever character set the session reads in.
 std::string MYSERRMSG(const MysSession& s);
+// Whether the session's last statement or commit failed with 1213: an InnoDB
+// deadlock, or a cluster node's certification failure. Either way the server
+// has rolled the transaction back.
+bool MYSCONFLICT(const MysSession& s);
 std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);
 // Ends a half-read streamed result (reads its rest); nothing else is sent.

@@ -68,7 +68,10 @@ int SR_MYSQL::Commit(bool lNoLog) {
   }
   SR_CONNECTION::Commit(lNoLog);
   nRetCode = session_ ? MYSCOMMIT(*session_) : -1;
-  if (nRetCode == rc::Ok) transactionEnded();
+  if (nRetCode == rc::Ok)
+    transactionEnded();
+  else
+    noteFailure(failureIsConflict());
   return nRetCode;
 }
 
@@ -131,6 +134,8 @@ std::optional<long long> SR_MYSQL::InsertedNumber() {
   if (id == 0) return std::nullopt;
   return static_cast<long long>(id);
 }
+
+bool SR_MYSQL::failureIsConflict() { return session_ && MYSCONFLICT(*session_); }
 
 bool SR_MYSQL::sessionLost() { return MYSSESSIONLOST(session_.get()); }
 

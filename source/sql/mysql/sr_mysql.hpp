@@ -32,6 +32,7 @@ class SR_MYSQL : public SR_CONNECTION {
   bool connected() const { return static_cast<bool>(session_); }
 
  protected:
+  bool failureIsConflict() override;
   // Getline keeps the base's fit: a caller's line longer than the columns
   // keeps its extra elements.
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;

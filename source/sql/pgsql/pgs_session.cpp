@@ -339,6 +339,13 @@ void PGSCLEAR(PgsSession& s) {
 
 std::string PGSRESSTATUS(const PgsSession& s) { return PQresStatus(s.result.status()); }
 
+bool PGSCONFLICT(const PgsSession& s) {
+  const char* state = s.result ? PQresultErrorField(s.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+  if (!state) return false;
+  const std::string_view code(state);
+  return code == "40001" || code == "40P01";
+}
+
 std::string PGSERRMSG(const PgsSession& s) { return PQerrorMessage(s.connection.get()); }
 
 namespace {

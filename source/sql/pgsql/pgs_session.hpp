@@ -55,6 +55,9 @@ void PGSNAMETYPES(PgsSession& s, Fields& columns);
 void PGSCLEAR(PgsSession& s);
 std::string PGSRESSTATUS(const PgsSession& s);
 std::string PGSERRMSG(const PgsSession& s);
+// Whether the current result failed with a serialization failure (40001) or
+// a deadlock (40P01): the server aborts the whole transaction for either.
+bool PGSCONFLICT(const PgsSession& s);
 int PGSCOMMIT(PgsSession& s);
 int PGSROLLBACK(PgsSession& s);
 // A transaction-control statement (savepoints) that leaves the current

@@ -192,6 +192,8 @@ std::optional<long long> SR_PGS::InsertedNumber() {
   return n;
 }
 
+bool SR_PGS::failureIsConflict() { return session_ && PGSCONFLICT(*session_); }
+
 bool SR_PGS::sessionLost() {
   PgsSession* s = session_.get();
   if (PGSSTATUS(s) != 0) return true;

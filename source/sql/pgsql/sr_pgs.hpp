@@ -35,6 +35,7 @@ class SR_PGS : public SR_CONNECTION {
   bool connected() const { return static_cast<bool>(session_); }
 
  protected:
+  bool failureIsConflict() override;
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
   // Getline fits the caller's line to the columns exactly: a longer one is cut.
   bool lineFitsColumnsExactly() const override { return true; }

@@ -12,6 +12,9 @@ the tables it wrote, read back with dbfread.
   export_db.py exec KIND ... SQL
   export_db.py snapshot KIND ...            name, rows and digest of every table
   export_db.py kill KIND ...                ends every other session on DATABASE
+  export_db.py conflict my ... TABLE KEY ROUNDS
+                                            makes the export's INSERT of KEY the
+                                            victim of ROUNDS InnoDB deadlocks
 
 compare reads the DBF's live records with dbfread, leaves out the physical
 record numbers in SKIP (comma separated: the refused ones), and compares
@@ -246,6 +249,88 @@ def pk(kind, conn, name):
     print(','.join(r[0].upper() for r in cur.fetchall()))
 
 
+def conflict(conn, args, table, key, rounds):
+    """Deadlocks the export's INSERT of `key` ROUNDS times in a row, the way
+    three sessions inserting one key deadlock: a holder has the key inserted
+    and uncommitted, the export's INSERT waits for it, a heavier session's
+    INSERT of the key queues behind, and the holder rolls back: the export and
+    the heavier session both hold a share lock and both want the key, and
+    InnoDB gives up the lighter one, the export. The heavier session is the
+    next round's holder. The last holder rolls back at the end, so a retry
+    that is still waiting then lands."""
+    import threading
+    import time
+    import pymysql
+    cur = conn.cursor()
+    # A table of a hundred rows for each heavier session to change: its locks
+    # must not hold the next one up.
+    for n in range(rounds):
+        cur.execute('CREATE TABLE conflict_ballast_%d (id INT PRIMARY KEY, v INT)' % n)
+        cur.execute('INSERT INTO conflict_ballast_%d SELECT seq, 0 FROM seq_1_to_100' % n)
+
+    def session():
+        c = pymysql.connect(host=args[0], port=int(args[1]), user=args[2], password=args[3], database=args[4],
+                            autocommit=True)
+        k = c.cursor()
+        k.execute('SELECT CONNECTION_ID()')
+        return c, k, k.fetchone()[0]
+
+    mine = {conn.thread_id()}
+
+    def wait_until(what, seconds=60):
+        end = time.time() + seconds
+        while time.time() < end:
+            # InnoDB refreshes its transaction list only after 0.1 s without
+            # a read of it: a closer read sees the list as it was.
+            time.sleep(0.15)
+            found = what()
+            if found:
+                return found
+        raise SystemExit('timed out')
+
+    def waiting():
+        # Only this database's sessions: other tests wait for their own locks.
+        cur.execute("SELECT t.trx_mysql_thread_id FROM information_schema.innodb_trx t "
+                    "JOIN information_schema.processlist p ON p.id = t.trx_mysql_thread_id "
+                    "WHERE t.trx_state = 'LOCK WAIT' AND p.db = DATABASE()")
+        return {r[0] for r in cur.fetchall()}
+
+    def rows():
+        cur.execute("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                    "AND table_name = %s", (table,))
+        if cur.fetchone()[0] == 0:
+            return 0
+        cur.execute('SELECT COUNT(*) FROM ' + table)
+        return cur.fetchone()[0]
+
+    wait_until(lambda: rows() > 0)
+    holder, hk, hid = session()
+    mine.add(hid)
+    hk.execute('BEGIN')
+    hk.execute('INSERT INTO ' + table + ' (c001, c002, c004, sr_deleted) VALUES (%s, %s, %s, %s)', (key, 'outro', 'x', ' '))
+    export = wait_until(lambda: waiting() - mine) if rounds > 0 else set()
+    for n in range(rounds):
+        heavy, k, kid = session()
+        mine.add(kid)
+        k.execute('BEGIN')
+        k.execute('UPDATE conflict_ballast_%d SET v = v + 1' % n)
+        queued = threading.Thread(target=k.execute, args=('INSERT INTO ' + table + ' (c001, c002, c004, sr_deleted) VALUES (%s, %s, %s, %s)', (key, 'outro', 'x', ' ')))
+        queued.start()
+        # Both wait for the key when the holder gives it up.
+        wait_until(lambda: export | {kid} <= waiting())
+        hk.execute('ROLLBACK')
+        queued.join()
+        holder.close()
+        holder, hk = heavy, k
+    if rounds > 0:
+        # The export either waits behind the last holder (its retry) or has
+        # given the record up and gone on.
+        time.sleep(0.3)
+    hk.execute('ROLLBACK')
+    holder.close()
+    print('ok')
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == 'make':
@@ -300,6 +385,8 @@ def main():
             rows = sorted(repr(r) for r in cur.fetchall())
             lines.append('%s %d %s' % (name, len(rows), hashlib.md5('\n'.join(rows).encode()).hexdigest()))
         print('\n'.join(lines))
+    elif cmd == 'conflict':
+        conflict(conn, sys.argv[3:8], rest[0], rest[1], int(rest[2]))
     elif cmd == 'kill':
         if kind == 'pg':
             cur.execute('SELECT pg_terminate_backend(pid) FROM pg_stat_activity '

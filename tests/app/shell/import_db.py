@@ -80,14 +80,17 @@ def column_sql(kind, name, t, length, dec):
     return q + (' TEXT' if kind == 'pg' else ' MEDIUMBLOB')
 
 
-def setup(kind, conn):
+def setup(kind, conn, step=1):
+    # step > 1 numbers the rows as a cluster node does: 1, 1 + step, ...
     cur = conn.cursor()
+    if kind == 'my':
+        cur.execute('SET SESSION auto_increment_increment = %d' % step)
     for table, fields in FIELDS.items():
         cols = [column_sql(kind, *f) for f in fields]
         if kind == 'pg':
             cur.execute('DROP TABLE IF EXISTS "%s" CASCADE' % table)
             cur.execute('DROP SEQUENCE IF EXISTS %s_SQ' % table)
-            cur.execute('CREATE SEQUENCE %s_SQ START 1' % table)
+            cur.execute('CREATE SEQUENCE %s_SQ START 1' % table + (' INCREMENT %d' % step if step > 1 else ''))
             cols.append('"sr_recno" NUMERIC (15,0) default (nextval(\'%s_SQ\')) NOT NULL UNIQUE' % table)
             cols.append('"sr_deleted" CHAR (1) NOT NULL default \' \'')
             cur.execute('CREATE TABLE "%s" ( %s )' % (table, ', '.join(cols)))
@@ -105,6 +108,9 @@ def setup(kind, conn):
                 values = [v.encode('latin1') if f[1] == 'M' and v is not None else v
                           for v, f in zip(values, fields + [('sr_deleted', 'C', 1, 0)])]
             cur.execute('INSERT INTO %s (%s) VALUES (%s)' % (table, ', '.join(names), marks), values)
+        cur.execute('SELECT sr_recno FROM %s ORDER BY sr_recno' % table)
+        numbers = [int(r[0]) for r in cur.fetchall()]
+        assert numbers == list(range(1, 1 + step * len(numbers), step)), numbers
 
 
 def sql_value(kind, t, dec, v):
@@ -307,7 +313,7 @@ def main():
     cmd, kind = sys.argv[1], sys.argv[2]
     conn = connect(kind, *sys.argv[3:8])
     if cmd == 'setup':
-        setup(kind, conn)
+        setup(kind, conn, *[int(a) for a in sys.argv[8:9]])
         print('ok')
     elif cmd == 'fault':
         fault(kind, conn, *sys.argv[8:10])

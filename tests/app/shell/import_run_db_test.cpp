@@ -41,6 +41,17 @@ TEST_P(ImportOnServer, AllTablesCopiesEveryTableButTheDriversOwn) {
   }
 }
 
+// Rows numbered 1, 4, 7, ... (a cluster node's numbering) are copied in
+// their order into records 1 to n, the deleted ones left out.
+TEST_P(ImportOnServer, RecordNumbersWithGapsBecomeRecordsOneToN) {
+  ASSERT_EQ(python("setup", "3"), "ok");
+  fs::create_directory("ecf");
+  keys("S", 20);
+  vorel::app::MAIN({});
+  EXPECT_EQ(vorel::platform::errorLevel(), 0);
+  EXPECT_EQ(compare("ecf"), "ok");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothServers, ImportOnServer, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
                          vorel::test::paramName);
 

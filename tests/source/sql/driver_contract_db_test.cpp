@@ -4,12 +4,16 @@
 // another one. Each case runs in a database of its own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/error/error.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
+#include "source/sql/transactions.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/server_login.hpp"
 #include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -34,6 +38,15 @@ struct Driver {
   std::function<void(SR_CONNECTION& killer, long long victim)> kill;
   // What else the driver says after its session was killed.
   std::function<void(SR_CONNECTION&, const platform::Error&)> afterKill;
+  // Counts 1 while the session %lld waits for a row lock.
+  const char* lockWaitQuery;
+  // The peer's first statements: the server must pick the layer's session
+  // as the deadlock's victim (InnoDB gives up the lighter transaction;
+  // PostgreSQL the session that has waited longest, the layer's).
+  std::vector<const char*> peerSetUp;
+  // What makes a bare session of the layer keep its work until the commit
+  // (the session set-up of a registered connection does it).
+  std::vector<const char*> sessionSetUp;
 };
 
 const Driver kDrivers[] = {
@@ -52,7 +65,10 @@ const Driver kDrivers[] = {
      [](SR_CONNECTION& c, const platform::Error& e) {
        EXPECT_NE(e.description.find("(-1) "), std::string::npos) << e.description;
        EXPECT_EQ(c.Commit(), -1);
-     }},
+     },
+     "SELECT COUNT(*) FROM information_schema.innodb_trx WHERE trx_state = 'LOCK WAIT' AND trx_mysql_thread_id = %lld",
+     {"BEGIN", "UPDATE ballast_t SET v = v + 1"},
+     {"SET autocommit = 0"}},
     {"PostgreSQL",
      test::DbKind::PostgreSQL,
      sysid::PostgreSql,
@@ -71,7 +87,10 @@ const Driver kDrivers[] = {
      },
      [](SR_CONNECTION& c, const platform::Error&) {
        EXPECT_EQ(c.RollBack(), -1) << "a rollback that could not run is not a success";
-     }},
+     },
+     "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = %lld AND wait_event_type = 'Lock'",
+     {"BEGIN"},
+     {}},
 };
 
 class DriverContract : public ::testing::TestWithParam<Driver> {
@@ -234,6 +253,90 @@ TEST_P(DriverContract, AKilledSessionGivesTheLayersErrorNotACrash) {
   EXPECT_EQ(c_->Exec("SELECT 1", false), -1);
   c_->End();
   EXPECT_FALSE(GetParam().connected(*c_));
+}
+
+// Another program's session on the test's database, through the client
+// library itself; a statement may wait for the layer's session.
+class Peer {
+ public:
+  Peer(test::DbKind kind, const test::DbServer& s) {
+    std::string why;
+    if (kind == test::DbKind::MariaDB)
+      my_ = test::myConnect(s, why);
+    else
+      pg_ = test::pgConnect(s);
+  }
+  bool run(const std::string& sql) {
+    if (my_) return mysql_query(my_.get(), sql.c_str()) == 0;
+    PGresult* r = PQexec(pg_.get(), sql.c_str());
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    PQclear(r);
+    return ok;
+  }
+
+ private:
+  test::MyConn my_;
+  test::PgConn pg_;
+};
+
+// Two sessions locking two rows in opposite order: the server refuses the
+// layer's transaction and rolls it back, and the connection tells that
+// refusal from any other, so that a caller may run the transaction again.
+TEST_P(DriverContract, ARefusalForADeadlockIsToldFromOtherRefusals) {
+  for (const char* sql : GetParam().sessionSetUp) c_->Exec(sql);
+  c_->Exec("CREATE TABLE pair_t (id INT NOT NULL PRIMARY KEY, v INT)");
+  c_->Exec("INSERT INTO pair_t VALUES (1, 0), (2, 0)");
+  c_->Exec("CREATE TABLE ballast_t (id INT NOT NULL PRIMARY KEY, v INT)");
+  std::string values;
+  for (int i = 1; i <= 300; ++i) values += (i > 1 ? "," : "") + std::string("(") + std::to_string(i) + ",0)";
+  c_->Exec("INSERT INTO ballast_t VALUES " + values);
+  c_->Commit();
+
+  Peer peer(GetParam().kind, db_.server());
+  for (const char* sql : GetParam().peerSetUp) ASSERT_TRUE(peer.run(sql)) << sql;
+  ASSERT_TRUE(peer.run("UPDATE pair_t SET v = 2 WHERE id = 2"));
+  SR_BEGINTRANSACTION(*c_);
+  c_->Exec("UPDATE pair_t SET v = 1 WHERE id = 1");
+  char waiting[200];
+  std::snprintf(waiting, sizeof waiting, GetParam().lockWaitQuery, c_->uSid);
+  bool peerWent = false;
+  std::thread closer([&] {
+    for (int i = 0; i < 300; ++i) {
+      std::vector<std::string> n;
+      std::string why;
+      if (test::adminQuery(GetParam().kind, db_.server(), waiting, n, why) && n.size() == 1 && n[0] == "1") {
+        // Waits for the layer's row 1 until the server gives the layer up.
+        peerWent = peer.run("UPDATE pair_t SET v = 2 WHERE id = 1") && peer.run("COMMIT");
+        return;
+      }
+      // MariaDB refreshes its list of transactions only after 0.1 s without
+      // a read of it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    }
+  });
+  std::string refusal;
+  try {
+    c_->Exec("UPDATE pair_t SET v = 1 WHERE id = 2");
+  } catch (const platform::Error& e) {
+    refusal = e.description;
+  }
+  closer.join();
+  ASSERT_TRUE(peerWent);
+  EXPECT_NE(refusal.find("eadlock"), std::string::npos) << refusal;
+  EXPECT_TRUE(c_->refusedForConflict());
+  SR_ROLLBACKTRANSACTION(*c_);
+  EXPECT_TRUE(retryAfterConflict(*c_, 1));
+  EXPECT_FALSE(retryAfterConflict(*c_, kConflictTries)) << "the tries are bounded";
+  EXPECT_EQ(first(*c_, "SELECT v FROM pair_t WHERE id = 1").asInt(), 2) << "the peer's change stands";
+
+  // A new transaction level starts without the old conflict; a refusal of
+  // the statement itself is no conflict.
+  SR_BEGINTRANSACTION(*c_);
+  EXPECT_FALSE(c_->refusedForConflict());
+  EXPECT_THROW(c_->Exec("INSERT INTO pair_t VALUES (1, 9)"), platform::Error);
+  EXPECT_FALSE(c_->refusedForConflict());
+  SR_ROLLBACKTRANSACTION(*c_);
+  EXPECT_FALSE(retryAfterConflict(*c_, 1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DriverContract, ::testing::ValuesIn(kDrivers),
