@@ -40,8 +40,11 @@ constexpr int kCatalogueWaitSeconds = 60;
 
 const char* const kCrLf = "\r\n";
 
+// The connection notes the server's conflict code as the statement fails;
+// the text stands in for a commit whose refusal came back as text only.
 bool refusedForConflict(const SR_CONNECTION& c, const std::string& error) {
-  return isMySqlFamily(c.nSystemID) && error.find("Deadlock found when trying to get lock") != std::string::npos;
+  return c.refusedForConflict() ||
+         (isMySqlFamily(c.nSystemID) && error.find("Deadlock found when trying to get lock") != std::string::npos);
 }
 
 // The catalogue owner of the connection at hand, not of the active one.

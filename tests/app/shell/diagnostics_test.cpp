@@ -123,7 +123,9 @@ TEST_F(Diagnostics, TesteReplaceOnABadTableRaisesTheEnginesErrorAndWritesNothing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     platform::removeFile("M261.DBF");
-    if (c.omit) ASSERT_EQ(m261(std::string("make . ") + c.omit), "ok");
+    if (c.omit) {
+      ASSERT_EQ(m261(std::string("make . ") + c.omit), "ok");
+    }
     const std::string bytes = vorel::test::readBytes("M261.DBF");
     keys({'S'});
     try {

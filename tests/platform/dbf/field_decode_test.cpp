@@ -161,7 +161,9 @@ TEST(FieldDecode, NumbersAreWrittenAsTheFormatterPrintsThem) {
           n = std::snprintf(want, sizeof want, "%*.*f", static_cast<int>(width), decimals, 0.0);
         char got[32];
         ASSERT_EQ(dbf::encodeNumber(v, width, decimals, got), fits) << v << " " << width << "," << decimals;
-        if (fits) ASSERT_EQ(std::string(got, width), std::string(want, width)) << v << " " << width << "," << decimals;
+        if (fits) {
+          ASSERT_EQ(std::string(got, width), std::string(want, width)) << v << " " << width << "," << decimals;
+        }
       }
     }
   }

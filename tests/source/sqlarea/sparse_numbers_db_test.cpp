@@ -146,7 +146,9 @@ TEST_P(SparseNumbers, MovesAndCountsFollowTheNumbersThereAre) {
     platform::dbGoto(static_cast<RecordNo>(c.number));
     EXPECT_EQ(platform::Eof(), !c.there);
     EXPECT_EQ(static_cast<long long>(RecNo()), c.there ? c.number : last + 1);
-    if (c.there) EXPECT_EQ(code(), "K" + std::to_string(c.number));
+    if (c.there) {
+      EXPECT_EQ(code(), "K" + std::to_string(c.number));
+    }
   }
   platform::dbGoto(13);
   EXPECT_TRUE(platform::Deleted()) << "go-to reaches a deleted record; skips pass it";
