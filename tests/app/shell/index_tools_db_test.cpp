@@ -18,8 +18,7 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/expr/expr.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "tests/app/catalogue/catalogue_fixture.hpp"
-#include "tests/source/sqlarea/area_db_fixture.hpp"
+#include "tests/app/catalogue/sql_catalogue_db_fixture.hpp"
 #include "tests/support/shell_command.hpp"
 
 namespace vorel::app::testing {
@@ -76,18 +75,12 @@ struct ErpFakes {
 // A row of tmp_arq_ind: arquivo, alias, ajustou, primary (or ""), descricao.
 using ResultRow = Texts;
 
-class IndexToolsDb : public sqlarea::dbtest::AreaDb {
+class IndexToolsDb : public SqlCatalogueDb {
  protected:
-  bool withCatalogue() const override { return true; }
   void SetUp() override {
-    AreaDb::SetUp();
+    SqlCatalogueDb::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    exit_.emplace();
-    console_.emplace();
-    freshRunTime();
     platform::registerDbfntxDriver();
-    declareCatalogueVariables(true);
-    platform::setSetting(platform::Set::AutOpen, Value(false));
     platform::setSetting(platform::Set::Deleted, Value(true));
     registerIndexTools();
     erp_.emplace();
@@ -100,9 +93,7 @@ class IndexToolsDb : public sqlarea::dbtest::AreaDb {
   void TearDown() override {
     platform::dbCloseAll();
     erp_.reset();
-    console_.reset();
-    exit_.reset();
-    AreaDb::TearDown();
+    SqlCatalogueDb::TearDown();
   }
 
   void makeTable(const std::string& file, const Value& structure) { platform::dbCreate(file, structure, "SQLAREA"); }
@@ -175,8 +166,6 @@ class IndexToolsDb : public sqlarea::dbtest::AreaDb {
 
   ErpFakes fakes;
   Texts status;  // the status line's texts, in order
-  std::optional<ProgramExitScope> exit_;
-  std::optional<con::ConsoleScope> console_;
   std::optional<ErpFunctionsScope> erp_;
 };
 
