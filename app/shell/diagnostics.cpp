@@ -102,7 +102,7 @@ std::string errorReportText(const platform::Error& error) {
   r += "Descricao.: " + error.description + " - " + error.operation + end;
   r += "Arquivo.: " + moduleName(error.raisedAt.file_name());
   r += " Funcao.: " + routineName(error.raisedAt.function_name());
-  r += "  Linha.: " + platform::alltrim(platform::str(error.raisedAt.line(), 6)) + end;
+  r += "  Linha.: " + platform::alltrim(platform::str(error.raisedAt.line_number(), 6)) + end;
   return r;
 }
 

@@ -4,7 +4,6 @@
 // hands it to the default handler (error_handler.hpp).
 
 #include <exception>
-#include <source_location>
 #include <string>
 #include <vector>
 
@@ -33,6 +32,24 @@ inline constexpr int NoAlias = 17;     // alias does not exist
 inline constexpr int StrOverflow = 3;  // text result too long
 }  // namespace gen
 
+// A place in this program's source. The compilers' builtins stand in for
+// std::source_location, which the fuzz build's compiler lacks with this
+// standard library; as default arguments they give the caller's place.
+struct SourcePlace {
+  const char* file = "";
+  const char* function = "";
+  unsigned line = 0;
+
+  const char* file_name() const { return file; }
+  const char* function_name() const { return function; }
+  unsigned line_number() const { return line; }
+
+  static SourcePlace current(const char* file = __builtin_FILE(), const char* function = __builtin_FUNCTION(),
+                             unsigned line = __builtin_LINE()) {
+    return {file, function, line};
+  }
+};
+
 struct Error : std::exception {
   int genCode = 0;
   int subCode = 0;
@@ -49,11 +66,11 @@ struct Error : std::exception {
   // Where in this program the error object was made, for reports that name
   // the module, routine and line. An error built field by field has none
   // (empty names, line 0).
-  std::source_location raisedAt;
+  SourcePlace raisedAt;
 
   Error() = default;
   Error(int gen, int sub, std::string subsystem, std::string desc, std::string oper = {},
-        std::source_location where = std::source_location::current())
+        SourcePlace where = SourcePlace::current())
       : genCode(gen),
         subCode(sub),
         subSystem(std::move(subsystem)),

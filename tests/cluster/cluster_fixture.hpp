@@ -68,6 +68,7 @@ class OnCluster : public ::testing::Test {
       ADD_FAILURE() << why;
       return {};
     }
+    if (!test::databaseOnEveryNode(cluster_, databases_.back().name(), why)) ADD_FAILURE() << why;
     return databases_.back().name();
   }
 

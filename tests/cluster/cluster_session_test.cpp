@@ -25,6 +25,7 @@ class SessionsOnCluster : public ::testing::Test {
     resetSqlSettings();
     std::string why;
     ASSERT_TRUE(db_.create(test::DbKind::MariaDB, cluster_.nodes[0], why)) << why;
+    ASSERT_TRUE(test::databaseOnEveryNode(cluster_, db_.name(), why)) << why;
   }
   void TearDown() override {
     resetRegistry();

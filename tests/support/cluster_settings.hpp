@@ -40,6 +40,11 @@ std::optional<ClusterSettings> loadClusterSettings(const std::string& path, std:
 // connection now.
 std::optional<ClusterSettings> reachableCluster(std::string& why);
 
+// Waits (at most 20 s) until every node has the database a test just made on
+// one of them: the other nodes apply a CREATE DATABASE in their own time, and
+// a login to one that has not yet fails with "Unknown database".
+bool databaseOnEveryNode(const ClusterSettings& cluster, const std::string& name, std::string& why);
+
 }  // namespace vorel::test
 
 #define VOREL_REQUIRE_CLUSTER(var)                                         \

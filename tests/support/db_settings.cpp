@@ -8,14 +8,17 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 
 #include "tests/support/cluster_settings.hpp"
+#include "tests/support/temp_database.hpp"
 
 namespace vorel::test {
 namespace {
@@ -219,6 +222,26 @@ std::optional<ClusterSettings> reachableCluster(std::string& why) {
     }
   }
   return cluster;
+}
+
+bool databaseOnEveryNode(const ClusterSettings& cluster, const std::string& name, std::string& why) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (std::size_t n = 0; n < cluster.nodes.size(); ++n) {
+    for (;;) {
+      std::vector<std::string> found;
+      if (adminQuery(DbKind::MariaDB, cluster.nodes[n],
+                     "SELECT SCHEMA_NAME FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = '" + name + "'", found,
+                     why) &&
+          !found.empty())
+        break;
+      if (std::chrono::steady_clock::now() > deadline) {
+        why = "database " + name + " not on cluster node " + std::to_string(n + 1) + " after 20 s: " + why;
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+  return true;
 }
 
 }  // namespace vorel::test
