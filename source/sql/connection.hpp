@@ -60,6 +60,7 @@
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
 #include "source/sql/connection_options.hpp"
+#include "source/sql/failure_kind.hpp"
 #include "source/sql/fast_hash.hpp"
 #include "source/sql/statement.hpp"
 #include "source/sql/statement_kind.hpp"
@@ -246,6 +247,11 @@ class SR_CONNECTION : public platform::Object {
   // begins (SR_BEGINTRANSACTION at level 0).
   bool refusedForConflict() const { return refusedForConflict_; }
   void forgetConflict() { refusedForConflict_ = false; }
+  // What the last statement or commit that failed since forgetFailure() says
+  // of itself (failure_kind.hpp); None when nothing failed. Forgotten, as the
+  // conflict, when a transaction level begins.
+  FailureKind lastFailure() const { return lastFailure_; }
+  void forgetFailure() { lastFailure_ = FailureKind::None; }
 
   // --- members ---------------------------------------------------------
   // While true, Exec and Execute send nothing and answer 0 (process-wide).
@@ -336,8 +342,13 @@ class SR_CONNECTION : public platform::Object {
   // Asked right after a statement failed, before anything else is sent:
   // whether the server refused it for a conflict with another transaction.
   virtual bool failureIsConflict() { return false; }
+  // Asked at the same moment: what the failure says of itself.
+  virtual FailureKind failureKind() { return FailureKind::Other; }
   // The drivers' Commit tells a commit that failed this way.
-  void noteFailure(bool conflict) { refusedForConflict_ = conflict; }
+  void noteFailure(bool conflict) {
+    refusedForConflict_ = conflict;
+    lastFailure_ = failureKind();
+  }
   // The drivers' Commit asks this first: true when the commit would end
   // nothing (see workPending_, and no change-log rows wait for the clean-up
   // that this commit would do); nRetCode is then 0 and nothing is sent.
@@ -390,6 +401,7 @@ class SR_CONNECTION : public platform::Object {
   // until the first commit or rollback.
   bool workPending_ = true;
   bool refusedForConflict_ = false;
+  FailureKind lastFailure_ = FailureKind::None;
   // This session's change-log rows since the last clean-up (unknown: true).
   bool changeLogWaiting_ = true;
   bool cleansChangeLog() const;

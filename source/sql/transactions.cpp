@@ -20,8 +20,9 @@ void SR_BEGINTRANSACTION(SR_CONNECTION& c) {
   // A new level starts without the pending work of the level-0 statements.
   if (c.nTransacCount == 0) {
     c.Commit();
-    // A conflict that ended an earlier group says nothing of this one.
+    // A conflict or failure that ended an earlier group says nothing of this one.
     c.forgetConflict();
+    c.forgetFailure();
   }
   ++c.nTransacCount;
 }

@@ -82,19 +82,31 @@ std::string tableOwnerPrefix(const Value& owner, const SR_CONNECTION& c, const V
   return ownerPrefix(o);
 }
 
-bool SR_EXISTTABLE(const Value& file, const Value& owner, const Value& connection) {
+TableProbe probeTable(const Value& file, const Value& owner, const Value& connection) {
   SR_CONNECTION* c = SR_GETCONNECTION(connection);
-  if (!c) return false;
+  if (!c) return {TableProbe::Answer::Failed, "no connection"};
   Value info = evalTableInfo(file);
   const std::string prefix = tableOwnerPrefix(owner, *c, info);
   const std::string table = tableNameOf(info);
   // The probe goes through the transaction session: a refusal there leaves
   // the main session's pending work alone.
   SR_CONNECTION& probe = c->oSqlTransact ? *c->oSqlTransact : *c;
+  probe.forgetFailure();
   const int result =
       probe.Exec("SELECT * FROM " + prefix + SR_DBQUALIFY(table, probe.nSystemID) + " WHERE 0 = 2", false);
+  TableProbe answer;
+  if (result == rc::Ok || result == rc::OkWithInfo || result == rc::NoMoreRows)
+    answer.answer = TableProbe::Answer::Present;
+  else if (probe.lastFailure() == FailureKind::MissingRelation)
+    answer.answer = TableProbe::Answer::Missing;
+  else
+    answer.reason = probe.cSQLError;
   probe.Commit();
-  return result == rc::Ok || result == rc::OkWithInfo || result == rc::NoMoreRows;
+  return answer;
+}
+
+bool SR_EXISTTABLE(const Value& file, const Value& owner, const Value& connection) {
+  return probeTable(file, owner, connection).answer == TableProbe::Answer::Present;
 }
 
 bool SR_EXISTINDEX(const Value& name, const Value&) {

@@ -16,8 +16,20 @@
 
 namespace vorel::sql {
 
+// True when the table can be queried; any refusal of the probe is false.
 bool SR_EXISTTABLE(const platform::Value& file, const platform::Value& owner = {},
                    const platform::Value& connection = {});
+
+// The same probe, telling the server's answer that the table does not exist
+// from any other refusal (a lost session, missing rights, a broken view),
+// which says nothing of the table.
+struct TableProbe {
+  enum class Answer { Present, Missing, Failed };
+  Answer answer = Answer::Failed;
+  std::string reason;  // Failed: the server's text (no connection: said so)
+};
+TableProbe probeTable(const platform::Value& file, const platform::Value& owner = {},
+                      const platform::Value& connection = {});
 bool SR_EXISTINDEX(const platform::Value& name, const platform::Value& ignored = {});
 // A table or an index, by the extension in the name.
 bool SR_FILE(const platform::Value& name);

@@ -369,6 +369,43 @@ unsigned long MYSVERS(const MysSession& s) { return mysql_get_server_version(s.c
 
 bool MYSCONFLICT(const MysSession& s) { return mysql_errno(s.client.get()) == 1213; }
 
+FailureKind mysFailureKind(unsigned error) {
+  switch (error) {
+    case 1022:  // ER_DUP_KEY
+    case 1062:  // ER_DUP_ENTRY
+    case 1169:  // ER_DUP_UNIQUE
+    case 1586:  // ER_DUP_ENTRY_WITH_KEY_NAME
+      return FailureKind::DuplicateKey;
+    case 1264:  // ER_WARN_DATA_OUT_OF_RANGE
+    case 1265:  // WARN_DATA_TRUNCATED
+    case 1292:  // ER_TRUNCATED_WRONG_VALUE
+    case 1300:  // ER_INVALID_CHARACTER_STRING
+    case 1365:  // ER_DIVISION_BY_ZERO
+    case 1366:  // ER_TRUNCATED_WRONG_VALUE_FOR_FIELD
+    case 1367:  // ER_ILLEGAL_VALUE_FOR_TYPE
+    case 1406:  // ER_DATA_TOO_LONG
+    case 1411:  // ER_WRONG_VALUE_FOR_TYPE
+    case 1690:  // ER_DATA_OUT_OF_RANGE
+      return FailureKind::InvalidValue;
+    case 1048:  // ER_BAD_NULL_ERROR
+    case 1216:  // ER_NO_REFERENCED_ROW
+    case 1217:  // ER_ROW_IS_REFERENCED
+    case 1364:  // ER_NO_DEFAULT_FOR_FIELD
+    case 1451:  // ER_ROW_IS_REFERENCED_2
+    case 1452:  // ER_NO_REFERENCED_ROW_2
+    case 3819:  // ER_CHECK_CONSTRAINT_VIOLATED (MySQL)
+    case 4025:  // ER_CONSTRAINT_FAILED (MariaDB)
+      return FailureKind::RuleBroken;
+    case 1049:  // ER_BAD_DB_ERROR
+    case 1146:  // ER_NO_SUCH_TABLE
+      return FailureKind::MissingRelation;
+    default:
+      return FailureKind::Other;
+  }
+}
+
+FailureKind MYSFAILUREKIND(const MysSession& s) { return mysFailureKind(mysql_errno(s.client.get())); }
+
 std::string MYSERRMSG(const MysSession& s) { return latin1ShownText(mysql_error(s.client.get())); }
 
 std::string MYSRESSTATUS(const MysSession& s) { return MYSERRMSG(s); }

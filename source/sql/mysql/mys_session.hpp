@@ -12,6 +12,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
+#include "source/sql/failure_kind.hpp"
 #include "source/sql/mysql/mysql_handle.hpp"
 #include "source/sql/row_converter.hpp"
 
@@ -96,6 +97,9 @@ std::string MYSERRMSG(const MysSession& s);
 // deadlock, or a cluster node's certification failure. Either way the server
 // has rolled the transaction back.
 bool MYSCONFLICT(const MysSession& s);
+// What the session's last failure says of itself (mysFailureKind of its
+// error number).
+FailureKind MYSFAILUREKIND(const MysSession& s);
 std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);
 // Ends a half-read streamed result (reads its rest); nothing else is sent.

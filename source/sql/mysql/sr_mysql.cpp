@@ -135,6 +135,8 @@ std::optional<long long> SR_MYSQL::InsertedNumber() {
   return static_cast<long long>(id);
 }
 
+FailureKind SR_MYSQL::failureKind() { return session_ ? MYSFAILUREKIND(*session_) : FailureKind::Other; }
+
 bool SR_MYSQL::failureIsConflict() { return session_ && MYSCONFLICT(*session_); }
 
 bool SR_MYSQL::sessionLost() { return MYSSESSIONLOST(session_.get()); }

@@ -346,6 +346,21 @@ bool PGSCONFLICT(const PgsSession& s) {
   return code == "40001" || code == "40P01";
 }
 
+FailureKind pgsFailureKind(std::string_view state) {
+  if (state.size() != 5) return FailureKind::Other;
+  if (state == "23505") return FailureKind::DuplicateKey;
+  if (state.substr(0, 2) == "23") return FailureKind::RuleBroken;
+  if (state.substr(0, 2) == "22") return FailureKind::InvalidValue;
+  if (state == "42P01" || state == "3F000") return FailureKind::MissingRelation;
+  return FailureKind::Other;
+}
+
+FailureKind PGSFAILUREKIND(const PgsSession& s) {
+  const char* state = s.result ? PQresultErrorField(s.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+  // A failure without a state is the connection's own (the server went away).
+  return state ? pgsFailureKind(state) : FailureKind::Other;
+}
+
 std::string PGSERRMSG(const PgsSession& s) { return PQerrorMessage(s.connection.get()); }
 
 namespace {

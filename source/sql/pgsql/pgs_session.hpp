@@ -11,6 +11,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
+#include "source/sql/failure_kind.hpp"
 #include "source/sql/pgsql/pg_handle.hpp"
 #include "source/sql/row_converter.hpp"
 
@@ -58,6 +59,9 @@ std::string PGSERRMSG(const PgsSession& s);
 // Whether the current result failed with a serialization failure (40001) or
 // a deadlock (40P01): the server aborts the whole transaction for either.
 bool PGSCONFLICT(const PgsSession& s);
+// What the current result's failure says of itself (pgsFailureKind of its
+// SQLSTATE; Other without one).
+FailureKind PGSFAILUREKIND(const PgsSession& s);
 int PGSCOMMIT(PgsSession& s);
 int PGSROLLBACK(PgsSession& s);
 // A transaction-control statement (savepoints) that leaves the current

@@ -192,6 +192,8 @@ std::optional<long long> SR_PGS::InsertedNumber() {
   return n;
 }
 
+FailureKind SR_PGS::failureKind() { return session_ ? PGSFAILUREKIND(*session_) : FailureKind::Other; }
+
 bool SR_PGS::failureIsConflict() { return session_ && PGSCONFLICT(*session_); }
 
 bool SR_PGS::sessionLost() {

@@ -36,6 +36,7 @@ class SR_PGS : public SR_CONNECTION {
 
  protected:
   bool failureIsConflict() override;
+  FailureKind failureKind() override;
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
   // Getline fits the caller's line to the columns exactly: a longer one is cut.
   bool lineFitsColumnsExactly() const override { return true; }
