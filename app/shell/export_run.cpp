@@ -9,6 +9,7 @@
 
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/error_text.hpp"
 #include "app/shell/export_log.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
@@ -86,21 +87,6 @@ struct Position {
 struct RunStop {
   platform::Error error;
 };
-
-// The description on one line: the layer's texts carry the failed
-// statement on lines of their own.
-std::string oneLine(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == '\r' || c == '\n' || c == '\t' || c == ' ';
-    if (!blank)
-      out += c;
-    else if (!out.empty() && out.back() != ' ')
-      out += ' ';
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
-}
 
 [[noreturn]] void stopAt(const Position& at, platform::Error e, const std::string& cause = {}) {
   const std::string where = at.text();

@@ -9,6 +9,7 @@
 
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/dbf_copy.hpp"
+#include "app/shell/error_text.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/transfer_screen.hpp"
@@ -156,15 +157,16 @@ void reportNotImported(const ImportNames& names, const CopyPosition& at, const p
   sql::SR_MSGLOGFILE({Value("IMPORTAR: table " + names.table + " not imported into " + names.dbfFile),
                       Value("column: " + (at.column.empty() ? std::string("-") : at.column)),
                       Value("record: " + (at.record > 0 ? std::to_string(at.record) : std::string("-"))),
-                      Value(e.description), Value(e.summary())});
+                      Value(readableError(e.description)), Value(readableError(e.summary()))});
   // The status line holds 80 characters; the box keeps the whole account
   // in view until the next table is copied.
   useColour("VCOR_MENU");
   const auto line = [](int row, const std::string& text) { screen().say(row, 10, platform::padr(text, kReportWidth)); };
   line(kReportRow, "Nao importada: " + names.table + " -> " + names.dbfFile);
   line(kReportRow + 1, at.column.empty() && at.record == 0 ? std::string() : where.substr(0, where.size() - 2));
-  line(kReportRow + 2, e.description);
-  G_ERRO("Tabela " + names.table + " nao importada: " + where + e.description);
+  const std::string reason = readableError(e.description);
+  line(kReportRow + 2, reason);
+  G_ERRO("Tabela " + names.table + " nao importada: " + where + reason);
 }
 
 void clearReport() {
@@ -220,7 +222,22 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
     screen().say(7, 10, "Importando Arquivo..: " + entry + std::string(10, ' '));
     screen().say(22, 63, entry + " ");
 
-    const bool present = source.exists(names.table);
+    bool present = false;
+    try {
+      present = source.exists(names.table);
+    } catch (const platform::Error& e) {
+      // The probe failed without saying that the table is missing: the
+      // table is not imported, and a run whose session is gone ends here.
+      failed = true;
+      reportNotImported(names, {}, e);
+      if (source.connectionAlive && !source.connectionAlive()) {
+        platform::setErrorLevel(1);
+        platform::handleFatalError(e);
+        return;
+      }
+      if (mode == Mode::OneTable) break;
+      continue;
+    }
     bool copy = true;
     if (mode == Mode::OneTable && !present) copy = G_CONF("Confirma este Arquivo " + names.table);
 
@@ -327,12 +344,18 @@ long long sqlLiveRows(platform::WorkArea& area) {
 // Whether the run's connection still answers. A statement that failed may
 // have left the session's transaction aborted: it is rolled back once
 // before the session counts as lost.
+bool sessionAnswers(sql::SR_CONNECTION& c) {
+  if (c.Exec("SELECT 1", false) == sql::rc::Ok) return true;
+  c.RollBack();
+  return c.Exec("SELECT 1", false) == sql::rc::Ok;
+}
+
+// Both sessions: the tables are read on the main one, their existence asked
+// on the transaction one.
 bool sqlConnectionAlive() {
   sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  if (!c) return false;
-  if (c->Exec("SELECT 1", false) == sql::rc::Ok) return true;
-  c->RollBack();
-  return c->Exec("SELECT 1", false) == sql::rc::Ok;
+  if (!c || !sessionAnswers(*c)) return false;
+  return !c->oSqlTransact || sessionAnswers(*c->oSqlTransact);
 }
 
 }  // namespace
@@ -340,7 +363,12 @@ bool sqlConnectionAlive() {
 ImportSource sqlImportSource() {
   ImportSource s;
   s.exists = [](const std::string& table) {
-    return sql::SR_EXISTTABLE(Value(table), Value(), Value(connectionNumber()));
+    const sql::TableProbe probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
+    if (probe.answer == sql::TableProbe::Answer::Failed)
+      throw platform::Error(platform::gen::Open, 0, "IMPORTAR",
+                            "a consulta da tabela no banco de dados falhou: " + readableError(probe.reason),
+                            "SR_EXISTTABLE");
+    return probe.answer == sql::TableProbe::Answer::Present;
   };
   s.listTables = [] { return sql::SR_LISTTABLES(); };
   s.countLive = [](platform::WorkArea& area) { return sqlLiveRows(area); };

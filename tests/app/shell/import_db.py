@@ -7,6 +7,7 @@
   import_db.py big     KIND HOST PORT USER PASSWORD DATABASE ROWS
   import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
   import_db.py snapshot KIND HOST PORT USER PASSWORD DATABASE
+  import_db.py exec    KIND HOST PORT USER PASSWORD DATABASE SQL...
   import_db.py records FILE
   import_db.py values  FILE [ENCODING]
 
@@ -19,7 +20,7 @@ prints "ok" or the differences.
 fault replaces TABLE (default m206_dbf) by a table of four rows whose third row (or whose
 columns) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
 it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
-every other session on DATABASE. snapshot prints one line per table of the
+every other session on DATABASE; exec runs each SQL in turn. snapshot prints one line per table of the
 database: its name, its row count and a digest of its sorted rows. records prints the record count of a DBF as
 dbfread reads it, or "unreadable: ..."; values the sorted values of its first
 field, joined by commas, read in ENCODING (default latin1).
@@ -323,6 +324,11 @@ def main():
         snapshot(kind, conn)
     elif cmd == 'kill':
         kill(kind, conn, sys.argv[7])
+    elif cmd == 'exec':
+        cur = conn.cursor()
+        for sql in sys.argv[8:]:
+            cur.execute(sql)
+        print('ok')
     else:
         compare(kind, conn, sys.argv[8], sys.argv[9:])
 

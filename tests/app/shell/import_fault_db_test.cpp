@@ -301,6 +301,73 @@ TEST_P(ImportFaults, ASessionKilledMidCopyEndsTheRunWithOneAndTheTopLevelCannotR
   EXPECT_NE(readBytes("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
 }
 
+// Between two tables: the existence probe of the next one fails. That is no
+// missing table: the run ends as a loss inside a copy does.
+TEST_P(ImportFaults, ASessionKilledBetweenTwoTablesEndsTheRunInsteadOfMissingEveryLaterTable) {
+  struct Box : platform::ErrorPresenter {
+    int shown = 0;
+    std::string description;
+    platform::ErrorChoice choose(const platform::Error& e) override {
+      ++shown;
+      description = e.description;
+      return platform::ErrorChoice::Quit;
+    }
+  } box;
+  platform::setErrorPresenter(&box);
+  // m206 is copied; m246, the next entry, is not in the database: its wait
+  // is where the sessions are ended.
+  std::string killed;
+  screen_->backend().onWait = [&](const con::Screen& s) {
+    waitScreens.push_back(s);
+    if (killed.empty() && s.rowText(16).find("Nao Achou o arquivo no banco de dados m246_DBF") != std::string::npos)
+      killed = python("kill");
+  };
+  platform::setErrorLevel(0);
+  keys("S", 40);
+  EXPECT_THROW(vorel::app::MAIN({}), ExitCalled);
+  ASSERT_FALSE(killed.empty());
+  ASSERT_NE(killed, "0");
+  EXPECT_EQ(platform::errorLevel(), 1);
+  EXPECT_EQ(box.shown, 1);
+  EXPECT_NE(box.description.find("a consulta da tabela no banco de dados falhou"), std::string::npos)
+      << box.description;
+  EXPECT_TRUE(fs::exists("error.log"));
+  EXPECT_TRUE(shown(11, "Nao importada: m247_DBF -> ecf\\m247.dbf")) << reports();
+  EXPECT_FALSE(shown(16, "Nao Achou o arquivo no banco de dados m247_DBF"));
+  EXPECT_NE(readBytes("sqlerror.log").find("IMPORTAR: table m247_DBF not imported into ecf\\m247.dbf"),
+            std::string::npos);
+  // The table copied before the loss is whole; the run wrote nothing after it.
+  EXPECT_EQ(readBytes("ecf/m206.dbf"), oldDbf);
+  EXPECT_EQ(readBytes("ecf/m206.dbt"), oldDbt);
+  EXPECT_FALSE(fs::exists("ecf/m223.dbf"));
+}
+
+// A probe the server refuses for another reason than a missing table names
+// that table's failure with the server's text; the run goes on.
+TEST_P(ImportFaults, AProbeRefusedForAnotherReasonIsThatTablesNamedFailure) {
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  const std::string refusal =
+      pg ? python("exec", shellQuoted("REVOKE ALL ON m223_dbf FROM CURRENT_USER"))
+         : python("exec", shellQuoted("DROP TABLE m223_dbf") + " " + shellQuoted("CREATE TABLE gone_t (a INT)") + " " +
+                              shellQuoted("CREATE VIEW m223_dbf AS SELECT a FROM gone_t") + " " +
+                              shellQuoted("DROP TABLE gone_t"));
+  ASSERT_EQ(refusal, "ok");
+  importOnce();
+  EXPECT_EQ(platform::errorLevel(), 1);
+  EXPECT_TRUE(shown(11, "Nao importada: m223_DBF -> ecf\\m223.dbf")) << reports();
+  const std::string log = readBytes("sqlerror.log");
+  const std::size_t entry = log.find("IMPORTAR: table m223_DBF not imported");
+  ASSERT_NE(entry, std::string::npos) << log;
+  EXPECT_NE(log.substr(entry, log.find("\r\n", entry) - entry).find(pg ? "permission denied" : "references invalid"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(shown(16, "Nao Achou o arquivo no banco de dados m223_DBF"));
+  EXPECT_FALSE(fs::exists("ecf/m223.dbf"));
+  EXPECT_FALSE(fs::exists("error.log"));
+  // The tables after it are copied.
+  EXPECT_EQ(python("compare", "ecf m206_dbf m216_dbf"), "ok");
+}
+
 // The real program, its standard input the answers of the run.
 pid_t startProgram(const std::string& folder, const std::string& output) {
   int in[2];
