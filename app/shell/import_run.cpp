@@ -29,6 +29,7 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/transactions.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
@@ -115,6 +116,7 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // The target is claimed before anything is read: a table another program
   // holds is not worth the reading.
   platform::dbf::TableReplacement replacement(names.dbfFile);
+  const std::shared_ptr<void> snapshot = source.holdSnapshot ? source.holdSnapshot() : nullptr;
 
   platform::dbSelectArea(1);
   platform::dbUseArea(false, source.driver, names.table, "arq_orig", false, false, {}, connectionNumber());
@@ -133,6 +135,7 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
     at = refused->at;
     throw refused->error;
   }
+  if (source.checkRows) source.checkRows(from);
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
@@ -341,6 +344,28 @@ long long sqlLiveRows(platform::WorkArea& area) {
   return static_cast<long long>(rows.at(1).at(1).numberOr(0));
 }
 
+// A record number that more than one live row carries: the copy reads the
+// rows page by page after the last number read, so such rows are read twice
+// or not at all.
+void refuseRepeatedRecordNumbers(platform::WorkArea& area) {
+  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&area);
+  if (!record || !record->object() || !record->object()->oSql) return;
+  const sqlarea::SR_WORKAREA& a = *record->object();
+  const std::string recno = a.quotedRecnoName();
+  std::string command =
+      "SELECT " + recno + ", COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + recno + " IS NOT NULL";
+  if (const std::string notDeleted = a.notDeletedCondition(); !notDeleted.empty()) command += " AND " + notDeleted;
+  command += " GROUP BY " + recno + " HAVING COUNT(*) > 1 ORDER BY " + recno + " LIMIT 1";
+  Value rows = Value::array();
+  a.oSql->Exec(command, true, true, &rows);
+  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() < 2) return;
+  const auto number = [](const Value& v) { return std::to_string(static_cast<long long>(v.numberOr(0))); };
+  throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
+                        "numero de registro repetido: " + a.cRecnoName + " " + number(rows.at(1).at(1)) + " em " +
+                            number(rows.at(1).at(2)) + " linhas; a tabela precisa de numeros de registro unicos",
+                        "SR_RECNO");
+}
+
 // Whether the run's connection still answers. A statement that failed may
 // have left the session's transaction aborted: it is rolled back once
 // before the session counts as lost.
@@ -373,6 +398,12 @@ ImportSource sqlImportSource() {
   s.listTables = [] { return sql::SR_LISTTABLES(); };
   s.countLive = [](platform::WorkArea& area) { return sqlLiveRows(area); };
   s.connectionAlive = [] { return sqlConnectionAlive(); };
+  s.checkRows = [](platform::WorkArea& area) { refuseRepeatedRecordNumbers(area); };
+  s.holdSnapshot = []() -> std::shared_ptr<void> {
+    sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+    if (!c) return nullptr;
+    return std::make_shared<sql::SnapshotRead>(*c);
+  };
   return s;
 }
 

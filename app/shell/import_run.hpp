@@ -8,6 +8,7 @@
 // table named by the user.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ struct ImportSource {
   // False once the connection the tables come from is gone: the run then
   // ends instead of failing on every table left.
   std::function<bool()> connectionAlive;
+  // Raises, naming the fault, for an open source table whose rows the copy
+  // could not place one to one (record numbers that repeat).
+  std::function<void(platform::WorkArea& table)> checkRows;
+  // Begins reading one table in one snapshot, so that the count and the
+  // rows agree whatever other sessions commit meanwhile; the snapshot ends
+  // with the holder it answers.
+  std::function<std::shared_ptr<void>()> holdSnapshot;
 };
 
 // The SQL database of the active connection (NCNN).
@@ -43,7 +51,8 @@ ImportSource sqlImportSource();
 // W_IMP_ECF is "S", else one table. A table that cannot be copied is named
 // on the screen and in sqlerror.log, keeps its previous file, and the run
 // goes on with the next; the error level is then 1. A lost connection ends
-// the run with the error box (Quit).
+// the run with the error box (Quit). A table whose record numbers repeat is
+// refused before anything is written.
 void IMPORTAR(const Value& WPAR);
 void IMPORTAR(const Value& WPAR, const ImportSource& source);
 

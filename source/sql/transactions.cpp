@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/error/error.hpp"
 #include "source/sql/registry.hpp"
 
 namespace vorel::sql {
@@ -66,6 +67,33 @@ void SR_ROLLBACKTRANSACTION(const Value& connection) {
 }
 void SR_ENDTRANSACTION(const Value& connection) {
   if (SR_CONNECTION* c = objectOf(connection)) SR_ENDTRANSACTION(*c);
+}
+
+SnapshotRead::SnapshotRead(SR_CONNECTION& c) : c_(c) {
+  SR_BEGINTRANSACTION(c);
+  try {
+    // The session's own level (READ UNCOMMITTED on MySQL) is left alone: the
+    // setting holds for this one transaction.
+    if (isMySqlFamily(c.nSystemID)) {
+      c.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
+      c.Exec("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
+    } else if (c.nSystemID == sysid::PostgreSql) {
+      // The first statement of the transaction the commit above began.
+      c.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    }
+  } catch (...) {
+    SR_ENDTRANSACTION(c);
+    throw;
+  }
+}
+
+SnapshotRead::~SnapshotRead() {
+  try {
+    SR_ENDTRANSACTION(c_);
+  } catch (const platform::Error&) {
+    // Nothing was written: a commit that fails here (a lost session) ends a
+    // snapshot that loses nothing.
+  }
 }
 
 bool retryAfterConflict(SR_CONNECTION& c, int tries) {

@@ -32,6 +32,27 @@ inline constexpr int kConflictTries = 5;
 // true, so that the party that won has time to finish.
 bool retryAfterConflict(SR_CONNECTION& connection, int tries);
 
+// Reads that see the database as it was at one moment: from construction to
+// destruction every read of the connection's own session sees what was
+// committed before the first of them, nothing that other sessions commit
+// meanwhile, and nothing may be written (a read-only transaction at
+// repeatable-read isolation; on MySQL and MariaDB with the server's
+// consistent snapshot). It holds a transaction level, so that no work area
+// commits in between, and ends it. A copy that must agree with a count made
+// before it reads this way.
+class SnapshotRead {
+ public:
+  // Commits pending work first; raises the connection's error when the
+  // server refuses to begin.
+  explicit SnapshotRead(SR_CONNECTION& connection);
+  ~SnapshotRead();
+  SnapshotRead(const SnapshotRead&) = delete;
+  SnapshotRead& operator=(const SnapshotRead&) = delete;
+
+ private:
+  SR_CONNECTION& c_;
+};
+
 void SR_BEGINTRANSACTION(SR_CONNECTION& connection);
 void SR_COMMITTRANSACTION(SR_CONNECTION& connection);
 void SR_ROLLBACKTRANSACTION(SR_CONNECTION& connection);

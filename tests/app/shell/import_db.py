@@ -17,8 +17,8 @@ than one DBT block and a row marked deleted. compare reads every DBF/DBT with
 dbfread and compares it value by value with the live rows of the table; it
 prints "ok" or the differences.
 
-fault replaces TABLE (default m206_dbf) by a table of four rows whose third row (or whose
-columns) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
+fault replaces TABLE (default m206_dbf) by a table of four rows (a few cases more) whose third row (or whose
+columns, or record numbers) the DBF cannot hold unchanged: CASE is one of FAULTS. big replaces
 it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
 every other session on DATABASE; exec runs each SQL in turn. snapshot prints one line per table of the
 database: its name, its row count and a digest of its sorted rows. records prints the record count of a DBF as
@@ -201,8 +201,10 @@ FAULTS = {
                    [('um',), ('dois',), ('ok \U0001f600',), ('quatro',)]),
     'null_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
                    [('a',), ('b',), ('c',), ('d',)]),
+    # Record numbers 1 to 20 twice, as a table restored without its unique
+    # key may hold them.
     'repeated_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
-                       [('a',), ('b',), ('c',), ('d',)]),
+                       [('r%02d' % i,) for i in range(40)]),
 }
 
 
@@ -220,7 +222,7 @@ def fault(kind, conn, case, table='m206_dbf'):
     deleted = ('"sr_deleted" CHAR (1) NOT NULL default \' \'' if kind == 'pg' else
                '`sr_deleted` CHAR (1) NOT NULL default \' \'')
     cur.execute('CREATE TABLE %s ( %s )' % (q % table, ', '.join(cols + [recno, deleted])))
-    numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': [1, 2, 2, 3]}.get(case, [1, 2, 3, 4])
+    numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': list(range(1, 21)) * 2}.get(case, [1, 2, 3, 4])
     for row, n in zip(rows, numbers):
         values = list(row)
         if kind == 'my' and case == 'memo_1a':

@@ -186,7 +186,9 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
       // On PostgreSQL the row without a record number sorts last and the
       // keyset pages around it come back more than once: the count says so.
       {"null_recno", true, false, "", "copiados 7 registros, a tabela tem 4 registros vivos", "-", "-", "a,b,c,d"},
-      {"repeated_recno", false, false, "", "", "-", "-", "a,b,c,d"},
+      // Read page by page after the last number read, such rows would be
+      // copied twice or not at all, and the count could still agree.
+      {"repeated_recno", true, true, "", "numero de registro repetido: SR_RECNO 1 em 2 linhas", "-", "-", ""},
   };
   for (const auto& c : cases)
     expectFaultCase({c.name, pg ? c.refusedPg : c.refusedMy, c.where, c.reason, c.column, c.record, c.copied});
@@ -299,6 +301,30 @@ TEST_P(ImportFaults, ASessionKilledMidCopyEndsTheRunWithOneAndTheTopLevelCannotR
   EXPECT_FALSE(fs::exists("ecf/m223.dbf"));  // the run ended there
   EXPECT_TRUE(fs::exists("error.log"));
   EXPECT_NE(readBytes("sqlerror.log").find("IMPORTAR: table m206_DBF not imported"), std::string::npos);
+}
+
+// A busy table: another session commits rows while it is copied. The copy
+// is the table as it was when its read began, and its count agrees.
+TEST_P(ImportFaults, RowsCommittedDuringTheCopyNeitherFailItNorEnterIt) {
+  ASSERT_EQ(python("big", std::to_string(kBigRows)), "ok");
+  const std::string folder = fs::current_path().string();
+  std::string inserted;
+  std::thread writer([&] {
+    if (!copyUnderWay(folder, 1 << 20)) return;
+    inserted = python("exec", shellQuoted("INSERT INTO m206_dbf (codigo, descricao, preco, obs) VALUES "
+                                          "('novo1', 'durante a copia', 1, ''), ('novo2', 'durante a copia', 2, '')"));
+  });
+  importOnce();
+  writer.join();
+  ASSERT_EQ(inserted, "ok") << "the copy was never seen under way";
+  EXPECT_EQ(platform::errorLevel(), 0) << reports();
+  EXPECT_EQ(records("ecf/m206.dbf"), std::to_string(kBigRows));
+  EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
+  // The next run takes them.
+  forgetRun();
+  importOnce();
+  EXPECT_EQ(platform::errorLevel(), 0) << reports();
+  EXPECT_EQ(records("ecf/m206.dbf"), std::to_string(kBigRows + 2));
 }
 
 // Between two tables: the existence probe of the next one fails. That is no
