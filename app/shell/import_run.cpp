@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "app/catalogue/erp_catalogue.hpp"
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/dbf_copy.hpp"
 #include "app/shell/error_text.hpp"
@@ -109,6 +110,30 @@ std::optional<TableFailure> namesRefused(const Value& structure) {
   return std::nullopt;
 }
 
+// The index files of a table that the import replaced: its keys are those of
+// the old file, and a station that opened them with the new one would find
+// records under keys they no longer hold. The ERP makes its indexes anew when
+// it finds them missing. They are the files of the table's own name and of
+// the catalogue's index bags, with the extension NTX in any letter case, in
+// the folder of the file.
+void removeStaleIndexes(const std::string& dbfFile) {
+  std::string path = dbfFile;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::string base = platform::lower(file.substr(0, file.find('.')));
+  std::set<std::string> stale = {base + ".ntx"};
+  if (const CatalogueEntry* entry = erpCatalogue().byFile(platform::upper(base) + ".DBF"))
+    for (const CatalogueIndex& index : entry->indexesFor(false))
+      if (!index.bag.empty()) stale.insert(platform::lower(index.bag) + ".ntx");
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(folder, ec))
+    if (stale.count(platform::lower(e.path().filename().string())) && e.is_regular_file(ec))
+      std::filesystem::remove(e.path(), ec);
+}
+
 // Copies the live rows of one source table into a new DBF file, which takes
 // the place of the old one only once it holds every row.
 void copyTable(const ImportSource& source, const ImportNames& names, std::size_t position, std::size_t count,
@@ -148,6 +173,7 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
                               std::to_string(expected) + " registros vivos",
                           "COUNT");
   replacement.commit();
+  removeStaleIndexes(replacement.target());
   platform::closeArea(from.areaNumber());
 }
 

@@ -56,6 +56,15 @@ void syncFolder(const std::string& folder) {
   if (rc != 0) writeFailed("Write error", folder, os);
 }
 
+// Gives a new file the owner, group and permission bits of the file it
+// replaces: the stations that wrote the old one must write the new one too,
+// whoever ran the copy. Only a privileged run can give a file away; any other
+// keeps the group where it may, and the bits always.
+void takeOwnership(const std::string& path, const struct stat& of) {
+  if (::chown(path.c_str(), of.st_uid, of.st_gid) != 0) (void)!::chown(path.c_str(), static_cast<uid_t>(-1), of.st_gid);
+  if (::chmod(path.c_str(), of.st_mode & 07777) != 0) writeFailed("Write error", path, errno);
+}
+
 }  // namespace
 
 TableReplacement::TableReplacement(const std::string& name) {
@@ -127,6 +136,19 @@ void TableReplacement::commit() {
       while (dirent* e = ::readdir(dir.get()))
         if (lowerText(e->d_name) == wanted && prefix_ + e->d_name != targetMemo_)
           oldMemos.push_back(prefix_ + e->d_name);
+  }
+
+  // Owner, group and mode of the old pair: the old memo's for the new memo
+  // (the DBF's when the old table had none).
+  struct stat oldDbf {};
+  if (::stat(target_.c_str(), &oldDbf) == 0) {
+    takeOwnership(tempDbf_, oldDbf);
+    if (newMemo) {
+      struct stat oldMemo {};
+      const bool hadMemo = ::stat(targetMemo_.c_str(), &oldMemo) == 0 ||
+                           (!oldMemos.empty() && ::stat(oldMemos.front().c_str(), &oldMemo) == 0);
+      takeOwnership(tempMemo_, hadMemo ? oldMemo : oldDbf);
+    }
   }
 
   SignalHold hold;

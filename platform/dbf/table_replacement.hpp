@@ -36,9 +36,10 @@ class TableReplacement {
   // The name the table will have.
   const std::string& target() const { return target_; }
 
-  // Syncs the new copy, renames it over the old files (every letter-case
-  // variant of the old memo goes, a memo-less copy leaves none), syncs the
-  // folder. The new copy's files must be closed.
+  // Syncs the new copy, gives it the owner, group and mode of the old files,
+  // renames it over them (every letter-case variant of the old memo goes, a
+  // memo-less copy leaves none), syncs the folder. The new copy's files must
+  // be closed.
   void commit();
 
  private:

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <atomic>
@@ -235,6 +236,48 @@ TEST_P(ImportFaults, UpperCaseOldFilesAreReplacedUnderTheirNamesWithoutAStaleMem
   EXPECT_EQ(m206, (std::set<std::string>{"M206.DBF", "M206.DBT"}));
   EXPECT_EQ(records("ecf/M206.DBF"), "3");
   EXPECT_EQ(readBytes("ecf/M206.DBF").size(), oldDbf.size());
+}
+
+// The files the stations share keep who may write them, whoever runs the
+// import; the old indexes of a replaced table, whose keys are the old
+// file's, go with it.
+TEST_P(ImportFaults, ReplacedFilesKeepOwnerGroupAndModeAndTheTablesOldIndexesGo) {
+  const bool root = ::geteuid() == 0;
+  struct stat before {};
+  ASSERT_EQ(::stat("ecf/m206.dbf", &before), 0);
+  const uid_t owner = root ? 4321 : before.st_uid;
+  const gid_t group = root ? 4322 : before.st_gid, memoGroup = root ? 4323 : before.st_gid;
+  ASSERT_EQ(::chmod("ecf/m206.dbf", 0666), 0);
+  ASSERT_EQ(::chmod("ecf/m206.dbt", 0640), 0);
+  if (root) {
+    ASSERT_EQ(::chown("ecf/m206.dbf", owner, group), 0);
+    ASSERT_EQ(::chown("ecf/m206.dbt", owner, memoGroup), 0);
+  }
+  // The table's own name and its catalogue bags in any letter case go; the
+  // others stay.
+  for (const char* f : {"ecf/m206.ntx", "ecf/M206B.NTX", "ecf/m216a.ntx", "ecf/m2061.ntx", "ecf/x206a.ntx"})
+    vorel::platform::writeFile(f, "old keys");
+  const mode_t mask = ::umask(022);
+  importOnce();
+  ::umask(mask);
+  EXPECT_EQ(platform::errorLevel(), 0) << reports();
+  EXPECT_EQ(compare("ecf"), "ok");
+  const struct {
+    const char* file;
+    mode_t mode;
+    gid_t group;
+  } kept[] = {{"ecf/m206.dbf", 0666, group}, {"ecf/m206.dbt", 0640, memoGroup}};
+  for (const auto& k : kept) {
+    struct stat now {};
+    ASSERT_EQ(::stat(k.file, &now), 0) << k.file;
+    EXPECT_EQ(now.st_mode & 07777, k.mode) << k.file;
+    EXPECT_EQ(now.st_uid, owner) << k.file;
+    EXPECT_EQ(now.st_gid, k.group) << k.file;
+  }
+  std::set<std::string> indexes;
+  for (const auto& e : fs::directory_iterator("ecf"))
+    if (platform::lower(e.path().extension().string()) == ".ntx") indexes.insert(e.path().filename().string());
+  EXPECT_EQ(indexes, (std::set<std::string>{"m2061.ntx", "x206a.ntx"}));
 }
 
 TEST_P(ImportFaults, AStationHoldingTheFileWithTheEnginesLockIsNamedAndTheRunGoesOn) {
