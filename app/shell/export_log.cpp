@@ -46,25 +46,39 @@ void ExportLog::skipped(const std::string& question) {
   line(skipped_, question);
 }
 
+std::string refusalHeader(const std::string& heading) {
+  return "     Linha   " + platform::padr(heading, 40) + "Campo da Chave" + std::string(15, ' ');
+}
+
 void ExportLog::refused(const std::string& file, const std::string& description, const std::string& alias,
                         long long recno, const std::string& keyValue, const std::string& keyExpression,
-                        const std::string& reason) {
-  if (!fileOpen_) {
-    fileOpen_ = true;
-    line(refused_, " ");
-    line(refused_, std::string(76, '-'));
-    line(refused_, "-> Arquivo.: " + file + "-" + description + "  -  Alias.: " + alias);
-    line(refused_, std::string(76, '-'));
-    line(refused_, "     Linha   Conteudo Duplicado                      Campo da Chave               ");
+                        const std::string& reason, const std::string& heading) {
+  if (!open_) open_ = Block{"-> Arquivo.: " + file + "-" + description + "  -  Alias.: " + alias, {}};
+  auto group = open_->groups.begin();
+  while (group != open_->groups.end() && group->first != heading) ++group;
+  if (group == open_->groups.end()) group = open_->groups.insert(group, {heading, {}});
+  group->second.push_back(refusedLine(recno, keyValue, keyExpression, reason));
+}
+
+std::string ExportLog::rendered(const Block& block) {
+  std::string out;
+  line(out, " ");
+  line(out, std::string(76, '-'));
+  line(out, block.title);
+  line(out, std::string(76, '-'));
+  for (const auto& [heading, lines] : block.groups) {
+    line(out, refusalHeader(heading));
+    for (const std::string& l : lines) line(out, l);
   }
-  line(refused_, refusedLine(recno, keyValue, keyExpression, reason));
+  line(out, std::string(76, '-'));
+  line(out, " ");
+  return out;
 }
 
 void ExportLog::endFile() {
-  if (!fileOpen_) return;
-  fileOpen_ = false;
-  line(refused_, std::string(76, '-'));
-  line(refused_, " ");
+  if (!open_) return;
+  refused_ += rendered(*open_);
+  open_.reset();
 }
 
 void ExportLog::note(const std::string& text) {
@@ -73,12 +87,8 @@ void ExportLog::note(const std::string& text) {
 }
 
 std::string ExportLog::text() const {
-  std::string out = skipped_ + refused_;
-  if (fileOpen_) {
-    // A run that stopped inside a file still closes that file's block.
-    line(out, std::string(76, '-'));
-    line(out, " ");
-  }
+  // A run that stopped inside a file still closes that file's block.
+  std::string out = skipped_ + refused_ + (open_ ? rendered(*open_) : std::string());
   if (!stopped_.empty()) line(out, stopped_);
   return out + std::string(kCrLf);
 }

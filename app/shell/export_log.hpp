@@ -4,7 +4,10 @@
 // duration file. Both are named after the run's end, so that the runs of a
 // night keep their own.
 
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/value/value.hpp"
 
@@ -16,6 +19,19 @@ std::string exportStamp(platform::Timestamp at);
 std::string exportLogName(platform::Timestamp end);
 std::string exportDurationName(platform::Timestamp end);
 
+// The headings of the refused records, one per reason: the column header
+// of a group is "     Linha   " + the heading filled to 40 + "Campo da
+// Chave" and 15 blanks.
+namespace refusal {
+inline const std::string Duplicate = "Conteudo Duplicado";               // a unique key holds the value
+inline const std::string InvalidValue = "Valor Invalido para a Coluna";  // a value its column cannot take
+inline const std::string RuleBroken = "Regra da Tabela Violada";         // NOT NULL, foreign key, check
+inline const std::string Conflict = "Conflito com Outra Transacao";      // every try lost to another writer
+}  // namespace refusal
+
+// The column header of a group of refused records.
+std::string refusalHeader(const std::string& heading);
+
 // The texts of the log as the run gathers them. Every line ends in CR LF.
 class ExportLog {
  public:
@@ -23,17 +39,20 @@ class ExportLog {
   // it, without " ? (S/N)". The block's header comes before the first one.
   void skipped(const std::string& question);
   // The refused records of one file: its block is opened by the first and
-  // closed by endFile. A reason (a record refused for another cause than its
-  // key) follows the key expression.
+  // closed by endFile. Inside it the records stand under the heading of
+  // their reason (refusal::Duplicate and the others below), each heading
+  // once, in the order of its first record. A reason text (a record refused
+  // for a conflict) follows the key expression.
   void refused(const std::string& file, const std::string& description, const std::string& alias, long long recno,
-               const std::string& keyValue, const std::string& keyExpression, const std::string& reason = {});
+               const std::string& keyValue, const std::string& keyExpression, const std::string& reason = {},
+               const std::string& heading = refusal::Duplicate);
   void endFile();
   // A line of its own among the blocks (a file that was passed over).
   void note(const std::string& line);
   // Where a run that could not go on stopped; written after everything else.
   void stopped(const std::string& line) { stopped_ = line; }
 
-  bool empty() const { return skipped_.empty() && refused_.empty() && stopped_.empty(); }
+  bool empty() const { return skipped_.empty() && refused_.empty() && stopped_.empty() && !open_; }
   // The whole log: the skipped files, the refused records, the stop line and
   // the final CR LF.
   std::string text() const;
@@ -41,10 +60,18 @@ class ExportLog {
   std::string durationText(const std::string& start, const std::string& end) const;
 
  private:
+  // The block of the file being copied, kept apart until it closes: its
+  // records gather under their headings.
+  struct Block {
+    std::string title;
+    std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // heading, lines
+  };
+  static std::string rendered(const Block& block);
+
   std::string skipped_;
   std::string refused_;
   std::string stopped_;
-  bool fileOpen_ = false;
+  std::optional<Block> open_;
 };
 
 // The refused record's line: the record number right-aligned in 10, three

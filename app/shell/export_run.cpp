@@ -32,6 +32,7 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
+#include "source/sqlarea/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
@@ -66,6 +67,47 @@ void commitRecord() {
   if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->LastError());
 }
 
+// The heading a failure of the record goes under in the log; empty for a
+// failure that is not the record's own, which stops the run: the same
+// statement with other values would fail the same way (the session, the
+// server, the disk, the rights), so every record after it would be lost.
+std::string refusalHeading(sql::FailureKind kind, const platform::Error& e) {
+  switch (kind) {
+    case sql::FailureKind::DuplicateKey:
+      return refusal::Duplicate;
+    case sql::FailureKind::InvalidValue:
+      return refusal::InvalidValue;
+    case sql::FailureKind::RuleBroken:
+      return refusal::RuleBroken;
+    case sql::FailureKind::None:
+      // Nothing reached the server: the layer's own check of a value
+      // against its column (a number too wide for it).
+      if (e.genCode == platform::gen::DataWidth || e.genCode == platform::gen::DataType) return refusal::InvalidValue;
+      return {};
+    default:
+      return {};
+  }
+}
+
+// After a COMMIT that the lost session never answered the record may be in
+// the table or not. The transaction session, when it still answers, tells
+// which; `recno` is the number the INSERT gave the row.
+std::string recordAfterLostCommit(sql::SR_CONNECTION* c, platform::WorkArea& target, long long recno) {
+  const std::string unknown = "o registro pode estar na tabela (nao foi possivel verificar)";
+  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&target);
+  if (!c || !c->oSqlTransact || !record || !record->object() || recno <= 0) return unknown;
+  const sqlarea::SR_WORKAREA& a = *record->object();
+  sql::SR_CONNECTION& probe = *c->oSqlTransact;
+  Value rows = Value::array();
+  const int result = probe.Exec(
+      "SELECT COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + a.quotedRecnoName() + " = " + std::to_string(recno),
+      false, true, &rows);
+  probe.Commit();
+  if (result != sql::rc::Ok || !rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
+    return unknown;
+  return rows.at(1).at(1).numberOr(0) > 0 ? "o registro esta na tabela" : "o registro nao esta na tabela";
+}
+
 // A record whose every try the server refused for a conflict: said so on its
 // line, so that nobody takes it for a duplicate key.
 std::string conflictReason(int tries) {
@@ -90,7 +132,7 @@ struct RunStop {
 
 [[noreturn]] void stopAt(const Position& at, platform::Error e, const std::string& cause = {}) {
   const std::string where = at.text();
-  e.description = (where.empty() ? std::string() : where + ": ") + cause + oneLine(e.description);
+  e.description = (where.empty() ? std::string() : where + ": ") + cause + readableError(e.description);
   throw RunStop{std::move(e)};
 }
 
@@ -240,8 +282,11 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     const long long recno = static_cast<long long>(from.recno());
     at_.record = recno;
     bool reading = false;
+    bool committing = false;
+    long long inserted = 0;  // the row's number in the table, once sent
     bool refused = false;
     std::string reason;  // for a refusal that is not the record's own fault
+    std::string heading;
     sql::SR_BEGINTRANSACTION();
     try {
       if (tries == 1) ++counter;
@@ -265,33 +310,50 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       // the log flag: a record held back to the next one's would be blamed
       // on it when refused.
       platform::dbCommitAll();
+      inserted = static_cast<long long>(to.recno());
+      committing = true;
       commitRecord();
     } catch (const platform::Error& e) {
+      sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+      // Read before the rollback sends anything.
+      const sql::FailureKind kind = c ? c->lastFailure() : sql::FailureKind::Other;
       // A lost session answers every statement with an error: that is no
       // refusal, and nothing more is sent on it.
-      if (!reading && sessionLost()) stopAt(at_, e, "sessao com o banco de dados perdida: ");
+      if (!reading && sessionLost())
+        stopAt(at_, e,
+               "sessao com o banco de dados perdida: " +
+                   (committing ? "no COMMIT; " + recordAfterLostCommit(c, to, inserted) + ": " : std::string()));
       sql::SR_ROLLBACKTRANSACTION();
       if (reading) {
         sql::SR_ENDTRANSACTION();
         stopAt(at_, e);
       }
-      if (sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()))) {
+      if (c) {
         if (sql::retryAfterConflict(*c, tries)) {
           sql::SR_MSGLOGFILE({Value("EXPORTAR: conflito, tentativa " + std::to_string(tries + 1) + ", " + at_.text())});
           continue;
         }
-        if (c->refusedForConflict()) reason = conflictReason(tries);
+        if (c->refusedForConflict()) {
+          reason = conflictReason(tries);
+          heading = refusal::Conflict;
+        }
+      }
+      if (heading.empty()) heading = refusalHeading(kind, e);
+      if (heading.empty()) {
+        sql::SR_ENDTRANSACTION();
+        stopAt(at_, e, kind == sql::FailureKind::None ? std::string() : "falha do banco de dados: ");
       }
       refused = true;
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
       sql::SR_MSGLOGFILE(
           {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
-           Value(e.description), Value(e.operation)});
+           Value(readableError(e.description)), Value(e.operation)});
     }
     sql::SR_ENDTRANSACTION();
     if (refused && logFlag_)
-      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason);
+      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason,
+                   heading);
     try {
       from.skip(1);
     } catch (const platform::Error& e) {
@@ -324,8 +386,10 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   }
   if (keepExisting(name)) return;
 
+  // The file listed and checked, not its lower-case name: on a file system
+  // that tells letter case apart that may be another file.
   platform::dbSelectArea(kSourceArea);
-  platform::dbUseArea(false, "DBFNTX", name, "arq_orig", true, true);
+  platform::dbUseArea(false, "DBFNTX", listed, "arq_orig", true, true);
   useColour("VCOR_MENU");
   screen().say(8, 10,
                "Total de Arquivos...: " + countText(static_cast<long long>(count)) +

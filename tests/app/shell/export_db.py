@@ -9,7 +9,7 @@ the tables it wrote, read back with dbfread.
   export_db.py count KIND ... TABLE
   export_db.py pk KIND ... TABLE            primary key columns in key order
   export_db.py indexes KIND ... TABLE       rows registered for the table
-  export_db.py exec KIND ... SQL
+  export_db.py exec KIND ... SQL...          each SQL in turn
   export_db.py snapshot KIND ...            name, rows and digest of every table
   export_db.py kill KIND ...                ends every other session on DATABASE
   export_db.py conflict my ... TABLE KEY ROUNDS
@@ -117,8 +117,12 @@ def make_damaged(folder):
 
 
 def make_m001_twice(folder):
+    # Twin names of one table; the lower-case one an older copy of a single
+    # record, which must not stand in for the file the run lists first.
     make_m001(folder)
-    make_m001(folder, 'm001.dbf')
+    t = table(folder, 'm001.dbf', 'C001 C(4); C002 C(40); C004 C(10)')
+    t.append(('9999', 'copia antiga', 'Z'))
+    t.close()
 
 
 CASES = {'m001': make_m001, 'm216': make_m216, 'm226': make_m226, 'm292': make_m292, 'x999': make_x999,
@@ -220,7 +224,8 @@ def same(ftype, dec, a, b):
 
 def compare(kind, conn, path, name, skip):
     from dbfread import DBF
-    d = DBF(path, encoding='cp1252', char_decode_errors='strict')
+    # The file named, not another of its name in other letter case.
+    d = DBF(path, encoding='cp1252', char_decode_errors='strict', ignorecase=False)
     kinds = {f.name.upper(): (f.type, f.decimal_count) for f in d.fields}
     numbers = live(path)
     dbf_rows = [(n, r) for n, r in zip(numbers, d) if n not in skip]
@@ -373,7 +378,8 @@ def main():
                     (rest[0].upper(),))
         print(cur.fetchone()[0])
     elif cmd == 'exec':
-        cur.execute(rest[0])
+        for sql in rest:
+            cur.execute(sql)
         print('ok')
     elif cmd == 'snapshot':
         schema = "'public'" if kind == 'pg' else 'DATABASE()'

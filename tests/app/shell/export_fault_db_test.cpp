@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "app/shell/export_log.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ using namespace vorel::app::exporttesting;
 using vorel::test::readBytes;
 
 class ExportFaults : public ExportOnServer {
- protected:
+ public:
   platform::ErrorPresenter* previous_ = nullptr;
   struct Box : platform::ErrorPresenter {
     int shown = 0;
@@ -35,6 +36,8 @@ class ExportFaults : public ExportOnServer {
     platform::setErrorPresenter(previous_);
     ExportOnServer::TearDown();
   }
+  std::string count(const std::string& table) { return py("count", table); }
+  std::string exec(const std::string& quotedStatements) { return py("exec", quotedStatements); }
   std::string stopLine() {
     const std::string log = readBytes(kLogFile);
     const std::size_t at = log.find("Exportacao interrompida: ");
@@ -100,6 +103,147 @@ TEST_P(ExportFaults, AKilledSessionStopsTheRunAtTheRecordItLost) {
     ASSERT_EQ(keys[i], expected);
   }
   EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos) << "a lost session refuses nothing";
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
+// Statements that another session sends once the copy of M001.DBF is under
+// way (its table has `from` rows), so that they meet the records after it.
+struct UnderWay {
+  std::thread thread;
+  std::string done;  // the statements' answer; empty when the copy was never seen
+  UnderWay(ExportFaults& t, long long from, std::vector<std::string> statements) {
+    thread = std::thread([&t, from, statements = std::move(statements), this] {
+      for (int i = 0; i < 6000; ++i) {
+        const std::string n = t.count("m001_dbf");
+        if (!n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= from) {
+          std::string args;
+          for (const std::string& sql : statements) args += " " + vorel::test::quoted(sql);
+          done = t.exec(args);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+  }
+  ~UnderWay() {
+    if (thread.joinable()) thread.join();
+  }
+};
+
+// The record number a stop line names, after the file.
+long long stoppedAt(const std::string& stop) {
+  const std::string prefix = "Exportacao interrompida: arquivo m001.dbf, registro ";
+  if (stop.rfind(prefix, 0) != 0) return 0;
+  return std::stoll(stop.substr(prefix.size()));
+}
+
+// A failure that is not the record's own stops the run at its record: the
+// same statement with other values would fail the same way. A server's full
+// disk or table stands for every such failure; a trigger gives the server's
+// own error for it at a chosen moment.
+TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
+  constexpr int kRecords = 6000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  const std::vector<std::string> full =
+      pg() ? std::vector<std::string>{"CREATE FUNCTION full_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
+                                      "EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = "
+                                      "'disk_full'; END $$",
+                                      "CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
+                                      "full_f()"}
+           : std::vector<std::string>{"CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW SIGNAL SQLSTATE "
+                                      "'HY000' SET MESSAGE_TEXT = 'The table is full', MYSQL_ERRNO = 1114"};
+  int code = 0;
+  {
+    UnderWay trigger(*this, 200, full);
+    code = exportOnce();
+    trigger.thread.join();
+    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(box_.shown, 1);
+  const std::string stop = stopLine();
+  const long long at = stoppedAt(stop);
+  ASSERT_GE(at, 200) << stop;
+  EXPECT_NE(stop.find(": falha do banco de dados: "), std::string::npos) << stop;
+  EXPECT_NE(stop.find(pg() ? "No space left on device" : "The table is full"), std::string::npos) << stop;
+  EXPECT_NE(box_.description.find(stop.substr(std::strlen("Exportacao interrompida: "))), std::string::npos)
+      << box_.description;
+  // Every record before the one named is in, none after it, none refused.
+  EXPECT_EQ(rows("m001_dbf"), at - 1);
+  EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos) << readBytes(kLogFile);
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+  EXPECT_TRUE(fs::exists("error.log"));
+}
+
+// A value the server refuses for its column is the record's own refusal: the
+// record is logged under that reason, not as a duplicate, and the run goes
+// on. Records in = rows out + records refused.
+TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGoesOn) {
+  constexpr int kRecords = 3000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  const std::vector<std::string> refuse =
+      pg() ? std::vector<std::string>{"CREATE FUNCTION long_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                                      "right(NEW.c001, 1) = '7' THEN RAISE EXCEPTION 'value too long for type "
+                                      "character(8)' USING ERRCODE = 'string_data_right_truncation'; END IF; RETURN "
+                                      "NEW; END $$",
+                                      "CREATE TRIGGER long_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
+                                      "long_f()"}
+           : std::vector<std::string>{"CREATE TRIGGER long_t BEFORE INSERT ON m001_dbf FOR EACH ROW IF "
+                                      "RIGHT(NEW.c001, 1) = '7' THEN SIGNAL SQLSTATE '22001' SET MESSAGE_TEXT = "
+                                      "'Data too long for column', MYSQL_ERRNO = 1406; END IF"};
+  int code = 0;
+  {
+    UnderWay trigger(*this, 200, refuse);
+    code = exportOnce();
+    trigger.thread.join();
+    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
+  }
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(box_.shown, 0);
+  const std::string log = readBytes(kLogFile);
+  const std::string header = vorel::app::refusalHeader(vorel::app::refusal::InvalidValue);
+  ASSERT_NE(log.find("\r\n" + header + "\r\n"), std::string::npos) << log;
+  EXPECT_EQ(log.find("Conteudo Duplicado"), std::string::npos) << log;
+  // Every line of the group a record whose key ends in 7, one per record.
+  std::istringstream lines(log.substr(log.find(header) + header.size() + 2));
+  long long refused = 0;
+  for (std::string l; std::getline(lines, l) && l.rfind(std::string(10, '-'), 0) != 0;) {
+    ASSERT_GE(l.size(), 22u) << l;
+    EXPECT_EQ(l.substr(13, 8).back(), '7') << l;
+    ++refused;
+  }
+  EXPECT_GT(refused, 0);
+  EXPECT_EQ(rows("m001_dbf") + refused, kRecords);
+}
+
+// A COMMIT whose answer the session never gave may have landed or not; the
+// run says which when the transaction session can tell. The server ends the
+// session at the commit itself: a deferred trigger of the table (PostgreSQL
+// has them) runs then, and ends its own backend, so the record is not in.
+TEST_P(ExportFaults, ASessionLostAtTheCommitSaysWhetherTheRecordIsInTheTable) {
+  if (!pg()) GTEST_SKIP() << "no trigger runs at a MariaDB commit";
+  constexpr int kRecords = 3000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  int code = 0;
+  {
+    UnderWay trigger(*this, 200,
+                     {"CREATE FUNCTION die_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+                      "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NULL; END $$",
+                      "CREATE CONSTRAINT TRIGGER die_t AFTER INSERT ON m001_dbf DEFERRABLE INITIALLY DEFERRED FOR EACH "
+                      "ROW EXECUTE FUNCTION die_f()"});
+    code = exportOnce();
+    trigger.thread.join();
+    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
+  }
+  EXPECT_EQ(code, 1);
+  const std::string stop = stopLine();
+  const long long at = stoppedAt(stop);
+  ASSERT_GE(at, 200) << stop;
+  EXPECT_NE(stop.find("registro " + std::to_string(at) +
+                      ": sessao com o banco de dados perdida: no COMMIT; o registro nao esta na tabela: "),
+            std::string::npos)
+      << stop;
+  EXPECT_EQ(rows("m001_dbf"), at - 1);
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
 }
 

@@ -65,6 +65,23 @@ TEST(ExportFiles, LogHoldsTheSkippedFilesThenOneBlockPerFileThenAFinalLineEnd) {
   EXPECT_EQ(log.durationText("01:02:03", "04:05:06"), "Hora Inicial.: 01:02:03     Hora Final...: 04:05:06\r\n");
 }
 
+TEST(ExportFiles, EachReasonHasItsHeadingOnceInItsFilesBlock) {
+  ExportLog log;
+  log.refused("m001.dbf", "Arquivo de Usuarios", "US", 2, "0001", "C001");
+  log.refused("m001.dbf", "Arquivo de Usuarios", "US", 3, "0002", "C001", {}, refusal::InvalidValue);
+  log.refused("m001.dbf", "Arquivo de Usuarios", "US", 5, "0001", "C001");
+  log.refused("m001.dbf", "Arquivo de Usuarios", "US", 7, "0003", "C001", "conflito", refusal::Conflict);
+  log.endFile();
+  const std::string rule(76, '-');
+  for (const std::string* h : {&refusal::Duplicate, &refusal::InvalidValue, &refusal::RuleBroken, &refusal::Conflict})
+    EXPECT_EQ(refusalHeader(*h).size(), 82u) << *h;
+  EXPECT_EQ(log.text(), " \r\n" + rule + "\r\n-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US\r\n" + rule +
+                            "\r\n" + refusalHeader(refusal::Duplicate) + "\r\n" + refusedLine(2, "0001", "C001") +
+                            "\r\n" + refusedLine(5, "0001", "C001") + "\r\n" + refusalHeader(refusal::InvalidValue) +
+                            "\r\n" + refusedLine(3, "0002", "C001") + "\r\n" + refusalHeader(refusal::Conflict) +
+                            "\r\n" + refusedLine(7, "0003", "C001", "conflito") + "\r\n" + rule + "\r\n \r\n\r\n");
+}
+
 TEST(ExportFiles, AStoppedRunClosesItsOpenBlockAndSaysWhereInBothFiles) {
   ExportLog log;
   log.refused("m001.dbf", "Arquivo de Usuarios", "US", 2, "0001", "C001");

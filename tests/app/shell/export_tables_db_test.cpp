@@ -12,8 +12,9 @@ using vorel::test::readBytes;
 const std::string kRule76(76, '-');
 const std::string kHeader = "     Linha   Conteudo Duplicado                      Campo da Chave               ";
 
-std::string block(const std::string& title, const std::vector<std::string>& lines) {
-  std::string out = " \r\n" + kRule76 + "\r\n" + title + "\r\n" + kRule76 + "\r\n" + kHeader + "\r\n";
+std::string block(const std::string& title, const std::vector<std::string>& lines,
+                  const std::string& header = kHeader) {
+  std::string out = " \r\n" + kRule76 + "\r\n" + title + "\r\n" + kRule76 + "\r\n" + header + "\r\n";
   for (const std::string& l : lines) out += l + "\r\n";
   return out + kRule76 + "\r\n \r\n";
 }
@@ -50,11 +51,14 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
   EXPECT_FALSE(fs::exists("error.log"));
 
   // The log as it is read: one block per file with refusals, in file order.
-  EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US",
-                                       {line(2, "0001", "C001"), line(5, "0004", "C001"), line(8, "0006", "C001")}) +
-                                     block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG",
-                                           {line(2, "recno()-2", "")}) +
-                                     "\r\n");
+  EXPECT_EQ(
+      readBytes(kLogFile),
+      block("-> Arquivo.: m001.dbf-Arquivo de Usuarios  -  Alias.: US",
+            {line(2, "0001", "C001"), line(5, "0004", "C001"), line(8, "0006", "C001")}) +
+          // A value its column cannot take is no duplicate.
+          block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG", {line(2, "recno()-2", "")},
+                "     Linha   Valor Invalido para a Coluna            Campo da Chave" + std::string(15, ' ')) +
+          "\r\n");
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
 
   // Every live record is a row or a refusal, nothing else; the deleted
@@ -125,7 +129,9 @@ TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
 TEST_P(ExportTables, TwoFilesOfOneTableKeepTheFirstsRows) {
   ASSERT_EQ(make("twice"), "ok");
   EXPECT_EQ(exportOnce(), 0);
+  // The rows of the file listed first, M001.DBF, not of m001.dbf's one record.
   EXPECT_EQ(compare("M001.DBF", "m001_dbf", "2,5,8"), "ok");
+  EXPECT_EQ(py("column", "m001_dbf C001").find("9999"), std::string::npos);
   const std::string text = "Arquivo m001.dbf nao exportado: mesma tabela de M001.DBF";
   EXPECT_TRUE(shownAtAWait(24, text));
   EXPECT_NE(readBytes(kLogFile).find(" \r\n" + text + "\r\n"), std::string::npos);
