@@ -1,5 +1,6 @@
 #include "source/sql/connection.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -263,6 +264,14 @@ std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
   a.reselect = true;
   a.table = table;
   return oSql->IniFields(a);
+}
+
+bool SR_CONNECTION::lostWhileIdle() {
+  const int fd = socketDescriptor();
+  if (fd < 0) return sessionLost();
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, 0) <= 0) return false;
+  return sessionLost();
 }
 
 // --- errors -----------------------------------------------------------------

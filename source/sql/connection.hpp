@@ -240,6 +240,11 @@ class SR_CONNECTION : public platform::Object {
   // statement fails, so a failure tells nothing about the statement itself.
   // Asked after a failure only: it may send a probe to the server.
   virtual bool sessionLost() { return false; }
+  // The same for a session that is idle between statements, asked often (at
+  // every record of a run): the server's end of a session (a kill, a
+  // stopped server) makes its socket readable while nothing was asked, so
+  // only then is sessionLost() asked; otherwise nothing is sent.
+  bool lostWhileIdle();
   // True when the last statement or commit that failed was refused because
   // it conflicted with another transaction (a deadlock, a cluster node's
   // certification): the server has rolled the whole transaction back, so it
@@ -338,6 +343,8 @@ class SR_CONNECTION : public platform::Object {
   // that its commit would throw the pending work away; the driver then sends
   // the savepoint texts with sendSavepointText, outside the current result.
   virtual bool failureAbortsTransaction() const { return false; }
+  // The session's socket; -1 when the driver has none to show.
+  virtual int socketDescriptor() const { return -1; }
   virtual int sendSavepointText(const std::string&) { return rc::Error; }
   // Asked right after a statement failed, before anything else is sent:
   // whether the server refused it for a conflict with another transaction.

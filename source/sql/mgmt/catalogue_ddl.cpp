@@ -104,7 +104,14 @@ constexpr std::string_view kColsIndexCols = "SOURCETABLE_, CONSTRNAME_, ORDER_";
 
 }  // namespace
 
-SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
+std::string pgClientEncoding(std::string_view serverEncoding) {
+  std::string e(serverEncoding);
+  for (char& c : e)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return e == "WIN1252" ? "WIN1252" : "LATIN1";
+}
+
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {
   Builder b(toolsOwner);
   if (mySqlFamily(systemId)) {
     b.sendRaising("set session autocommit=0;")
@@ -117,7 +124,7 @@ SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
     // as multi-byte UTF-8. Lock rows of this backend (a reused process id)
     // and of ended backends are stale: remove them before this session takes
     // locks (a new database has no lock table yet).
-    b.send("SET CLIENT_ENCODING to 'LATIN1'")
+    b.send("SET CLIENT_ENCODING to '" + std::string(clientEncoding) + "'")
         .send("SET xmloption to 'DOCUMENT'")
         .commit()
         .sendIfTable("SR_MGMNTLOCKS", "DELETE FROM " + b.table("SR_MGMNTLOCKS") +

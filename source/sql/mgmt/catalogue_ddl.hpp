@@ -49,7 +49,17 @@ using SetupSteps = std::vector<SetupStep>;
 inline constexpr std::string_view kClusterReadWait = "SET SESSION wsrep_sync_wait = 1";
 
 // The per-session statements for one session. Other system numbers: none.
-SetupSteps sessionSteps(int systemId, std::string_view toolsOwner);
+// clientEncoding: the client encoding a PostgreSQL session takes (see
+// pgClientEncoding).
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding = "LATIN1");
+
+// The client encoding of a PostgreSQL session on a database of the server
+// encoding `serverEncoding`. The tables' texts are one byte per character in
+// the ERP's code page: a WIN1252 database (the one the tool's own creation
+// makes) hands them over as they are; a LATIN1, UTF8 or SQL_ASCII one
+// converts them to (or takes them as) LATIN1. The server converts between
+// LATIN1 and WIN1252 in neither direction, so each must have its own.
+std::string pgClientEncoding(std::string_view serverEncoding);
 // Query-only connections.
 SetupSteps minimalSessionSteps(int systemId);
 

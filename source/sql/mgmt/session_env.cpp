@@ -7,6 +7,7 @@
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
 #include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/change_log_table.hpp"
@@ -55,7 +56,8 @@ std::string toolsOwnerOf(const SR_CONNECTION& c) { return toolsOwner(c.cOwner).t
 // form that holds when another node does the same at the same moment.
 class SetupRunner {
  public:
-  SetupRunner(SR_CONNECTION& c, std::string owner, bool cluster) : c_(c), owner_(std::move(owner)), cluster_(cluster) {}
+  SetupRunner(SR_CONNECTION& c, std::string owner, bool cluster, bool settings = false)
+      : c_(c), owner_(std::move(owner)), cluster_(cluster), settings_(settings) {}
 
   // Rows the last version-row statement changed.
   long long versionRows() const { return versionRows_; }
@@ -92,8 +94,14 @@ class SetupRunner {
   int send(const SetupStep& step, bool commit) {
     const bool raising = step.action == SetupAction::SendRaising;
     const std::string sql = cluster_ ? clusterText(step, c_.nSystemID, owner_) : step.sql;
+    // A session setting the server refuses goes back to its savepoint: the
+    // transaction it would abort holds the next statements of the set-up.
+    const bool setting = settings_ && step.action == SetupAction::Send;
+    ExecOptions options;
+    options.lMsg = false;
+    options.underSavepoint = setting;
     for (int attempt = 1;; ++attempt) {
-      const int result = c_.Exec(sql, false);
+      const int result = c_.Exec(sql, options);
       const bool sent = !isFailure(result, sql);
       if (sent) affected_ = c_.GetAffectedRows();
       if (sent && step.versionRow) versionRows_ = affected_;
@@ -108,6 +116,10 @@ class SetupRunner {
       if (!sent && raising)
         c_.RuntimeErr(std::string(), "SQLExecDirect Error" + std::string(kCrLf) + error + kCrLf +
                                          "Command sent to database : " + kCrLf + sql);
+      if (setting) SR_MSGLOGFILE({Value("Session setting refused"), Value(sql), Value(error)});
+      // The commit that follows a statement the server refused still ends
+      // its transaction, which on PostgreSQL the refusal has aborted.
+      if (!sent && commit) c_.Commit();
       return result;
     }
   }
@@ -136,6 +148,7 @@ class SetupRunner {
   SR_CONNECTION& c_;
   std::string owner_;
   bool cluster_;
+  bool settings_;  // the steps are a session's settings (sessionSteps)
   long long versionRows_ = 0;
   long long affected_ = 0;
 };
@@ -202,10 +215,21 @@ void setUpOnCluster(SR_CONNECTION& c, const std::string& owner, const std::strin
   awaitCatalogue(c, owner, steps);
 }
 
+// The encoding of the PostgreSQL database the session is on; empty when the
+// server does not say.
+std::string serverEncoding(SR_CONNECTION& c) {
+  Value rows;
+  const int result = c.Exec("SELECT current_setting('server_encoding')", false, true, &rows);
+  c.Commit();
+  if (result != rc::Ok || !rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
+    return {};
+  return platform::alltrim(rows.at(1).at(1).textOr(""));
+}
+
 // The session statements of one session; on a cluster node its reads then
 // wait until the node has applied what the cluster committed before them.
 void setUpSession(SR_CONNECTION& session, const std::string& owner, const SetupSteps& steps, bool cluster) {
-  SetupRunner(session, owner, false).run(steps);
+  SetupRunner(session, owner, false, true).run(steps);
   if (cluster) session.Exec(std::string(kClusterReadWait), true);
 }
 
@@ -216,8 +240,10 @@ namespace mgmt {
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   const std::string owner = toolsOwnerOf(c);
   const bool cluster = onClusterNode(c);
-  setUpSession(c, owner, sessionSteps(c.nSystemID, owner), cluster);
-  if (c.oSqlTransact) setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner), cluster);
+  const std::string encoding = c.nSystemID == sysid::PostgreSql ? pgClientEncoding(serverEncoding(c)) : "LATIN1";
+  setUpSession(c, owner, sessionSteps(c.nSystemID, owner, encoding), cluster);
+  if (c.oSqlTransact)
+    setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner, encoding), cluster);
 
   // A new database has no version table: asked first, so that no read of a
   // missing table goes out.

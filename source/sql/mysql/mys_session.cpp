@@ -426,6 +426,12 @@ std::uint64_t MYSAFFECTEDROWS(const MysSession* s) { return s ? s->affectedRows 
 
 std::uint64_t MYSINSERTID(const MysSession* s) { return s ? s->insertId : 0; }
 
+int MYSSOCKET(const MysSession& s) {
+  if (!s.client) return -1;
+  const my_socket fd = mysql_get_socket(s.client.get());
+  return fd == MARIADB_INVALID_SOCKET ? -1 : static_cast<int>(fd);
+}
+
 bool MYSSESSIONLOST(const MysSession* s) {
   if (!s || !s->client) return true;
   const unsigned err = mysql_errno(s->client.get());

@@ -111,6 +111,8 @@ std::uint64_t MYSINSERTID(const MysSession* s);
 // (the session was killed, the server stopped or the network broke), or the
 // server no longer answers a ping (a session killed while idle).
 bool MYSSESSIONLOST(const MysSession* s);
+// The session's socket (-1 without one).
+int MYSSOCKET(const MysSession& s);
 
 // The description of one column from the client library's field data; used
 // by MYSQUERYATTR and testable on its own.

@@ -139,6 +139,8 @@ FailureKind SR_MYSQL::failureKind() { return session_ ? MYSFAILUREKIND(*session_
 
 bool SR_MYSQL::failureIsConflict() { return session_ && MYSCONFLICT(*session_); }
 
+int SR_MYSQL::socketDescriptor() const { return session_ ? MYSSOCKET(*session_) : -1; }
+
 bool SR_MYSQL::sessionLost() { return MYSSESSIONLOST(session_.get()); }
 
 }  // namespace vorel::sql

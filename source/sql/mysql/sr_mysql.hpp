@@ -33,6 +33,7 @@ class SR_MYSQL : public SR_CONNECTION {
 
  protected:
   bool failureIsConflict() override;
+  int socketDescriptor() const override;
   FailureKind failureKind() override;
   // Getline keeps the base's fit: a caller's line longer than the columns
   // keeps its extra elements.

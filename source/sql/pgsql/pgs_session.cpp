@@ -376,6 +376,10 @@ int PGSROLLBACK(PgsSession& s) { return runCompletion(s, "ROLLBACK"); }
 
 int PGSCONTROL(PgsSession& s, const std::string& command) { return runCompletion(s, command.c_str()); }
 
+int PGSSOCKET(const PgsSession& s) { return PQsocket(s.connection.get()); }
+
+bool PGSINTRANSACTION(const PgsSession& s) { return PQtransactionStatus(s.connection.get()) == PQTRANS_INTRANS; }
+
 int PGSAFFECTEDROWS(const PgsSession* s) { return s ? s->affectedRows : 0; }
 
 std::optional<std::string> PGSFIRSTTEXT(const PgsSession* s) {

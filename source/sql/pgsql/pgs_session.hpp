@@ -67,6 +67,11 @@ int PGSROLLBACK(PgsSession& s);
 // A transaction-control statement (savepoints) that leaves the current
 // result as it is; 0 when the server took it.
 int PGSCONTROL(PgsSession& s, const std::string& command);
+// Whether the session stands inside a transaction block that a failed
+// statement would abort.
+bool PGSINTRANSACTION(const PgsSession& s);
+// The session's socket (-1 without one).
+int PGSSOCKET(const PgsSession& s);
 int PGSAFFECTEDROWS(const PgsSession* s);
 // The text of the first column of the current result's first row, when it
 // has one (a RETURNING clause's value).

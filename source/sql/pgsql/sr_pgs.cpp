@@ -180,6 +180,8 @@ bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::Arra
   return true;
 }
 
+bool SR_PGS::failureAbortsTransaction() const { return session_ && PGSINTRANSACTION(*session_); }
+
 int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCONTROL(*session_, text) : rc::Error; }
 
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
@@ -195,6 +197,8 @@ std::optional<long long> SR_PGS::InsertedNumber() {
 FailureKind SR_PGS::failureKind() { return session_ ? PGSFAILUREKIND(*session_) : FailureKind::Other; }
 
 bool SR_PGS::failureIsConflict() { return session_ && PGSCONFLICT(*session_); }
+
+int SR_PGS::socketDescriptor() const { return session_ ? PGSSOCKET(*session_) : -1; }
 
 bool SR_PGS::sessionLost() {
   PgsSession* s = session_.get();

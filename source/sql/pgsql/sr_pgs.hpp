@@ -36,13 +36,16 @@ class SR_PGS : public SR_CONNECTION {
 
  protected:
   bool failureIsConflict() override;
+  int socketDescriptor() const override;
   FailureKind failureKind() override;
   bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
   // Getline fits the caller's line to the columns exactly: a longer one is cut.
   bool lineFitsColumnsExactly() const override { return true; }
   // A failed statement aborts the open transaction block: COMMIT then rolls
   // back, so an unraised statement that may fail runs under a savepoint.
-  bool failureAbortsTransaction() const override { return true; }
+  // Outside a block (a new session before its first commit) there is
+  // nothing to abort, and no savepoint can be set.
+  bool failureAbortsTransaction() const override;
   int sendSavepointText(const std::string& text) override;
 
  private:

@@ -1,10 +1,13 @@
 // What a refused statement says of itself on the real servers: the refusal of
 // the values sent (a repeated key, a value the column cannot take, a rule of
 // the table) apart from a missing table and from everything else, as the
-// export run and the import's existence probe rely on it.
+// export run and the import's existence probe rely on it; and an idle
+// session that the server ended, seen without a statement.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "platform/error/error.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
@@ -86,6 +89,25 @@ TEST_P(FailureKinds, EachRefusalIsTakenForWhatTheServerSaysItIs) {
   // The raised form says the same.
   EXPECT_THROW(c_->Exec("INSERT INTO keys_t VALUES (1, 'e', 5)"), platform::Error);
   EXPECT_EQ(c_->lastFailure(), FailureKind::DuplicateKey);
+}
+
+TEST_P(FailureKinds, AnIdleSessionTheServerEndedIsSeenWithoutAStatement) {
+  ASSERT_EQ(c_->Exec("SELECT 1", false), rc::Ok);
+  const std::uint64_t sent = c_->statementSerial();
+  EXPECT_FALSE(c_->lostWhileIdle());
+  EXPECT_EQ(c_->statementSerial(), sent) << "nothing sent to ask";
+  std::string why;
+  const std::string kill = GetParam().kind == test::DbKind::PostgreSQL
+                               ? "SELECT pg_terminate_backend(" + std::to_string(c_->uSid) + ")"
+                               : "KILL " + std::to_string(c_->uSid);
+  ASSERT_TRUE(test::adminStatement(GetParam().kind, db_.server(), kill, why)) << why;
+  bool lost = false;
+  // The server's end reaches the socket a moment after the kill returns.
+  for (int i = 0; i < 100 && !lost; ++i) {
+    lost = c_->lostWhileIdle();
+    if (!lost) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(lost);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, FailureKinds, ::testing::ValuesIn(kServers),

@@ -43,6 +43,12 @@ TEST(CatalogueDdl, SessionStatementsPerSystem) {
             "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))");
   EXPECT_EQ(pg[4].action, SetupAction::Commit);
   EXPECT_TRUE(sessionSteps(14, "").empty());
+  // The client encoding follows the database's: WIN1252 as it is, any
+  // other as LATIN1.
+  EXPECT_EQ(sessionSteps(13, "", "WIN1252")[0], (SetupStep{SetupAction::Send, "SET CLIENT_ENCODING to 'WIN1252'"}));
+  for (const char* server : {"WIN1252", "win1252"}) EXPECT_EQ(pgClientEncoding(server), "WIN1252") << server;
+  for (const char* server : {"LATIN1", "UTF8", "SQL_ASCII", ""})
+    EXPECT_EQ(pgClientEncoding(server), "LATIN1") << server;
 
   EXPECT_EQ(texts(minimalSessionSteps(12)),
             (std::vector<std::string>{"set session autocommit=0;",
@@ -193,11 +199,13 @@ TEST(CatalogueDdl, OnAClusterNodeTheStatementsHoldWhenAnotherNodeRunsThemToo) {
        "UPDATE app.SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"},
   };
   for (const auto& c : cases) EXPECT_EQ(clusterText(c.step, 19, "app."), c.text);
-  for (const SetupStep& s : fresh)
-    if (s.versionRow)
+  for (const SetupStep& s : fresh) {
+    if (s.versionRow) {
       EXPECT_EQ(clusterText(s, 19, "app."),
                 "INSERT IGNORE INTO app.SR_MGMNTVERSION (VERSION_, SIGNATURE_) SELECT 'MGMNT 1.72', "
                 "'20260101 10:11:12' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM app.SR_MGMNTVERSION)");
+    }
+  }
 }
 
 }  // namespace

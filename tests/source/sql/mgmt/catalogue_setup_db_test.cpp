@@ -259,6 +259,57 @@ TEST_P(CatalogueSetup, SetUpsSendNoStatementTheServerRefuses) {
   EXPECT_EQ(cwd_.read("sqlerror.log"), "");
 }
 
+// Each session reads the database's texts in the ERP's code page: a WIN1252
+// database (the tool's own creation makes one) as WIN1252, the others as
+// LATIN1. A setting the server refuses is logged, and the set-up goes on
+// without an aborted transaction.
+TEST_P(CatalogueSetup, SessionsTakeTheClientEncodingOfTheDatabasesEncoding) {
+  if (!pg()) GTEST_SKIP() << "the client encoding is PostgreSQL's";
+  const struct {
+    const char* database;
+    const char* client;
+    bool refused;
+  } cases[] = {
+      {"WIN1252", "WIN1252", false},
+      {"LATIN1", "LATIN1", false},
+      {"UTF8", "LATIN1", false},
+      // The server converts to LATIN1 from no Central European encoding:
+      // the session keeps the encoding it began with.
+      {"WIN1250", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    resetRegistry();
+    test::TempDatabase other;
+    std::string why;
+    ASSERT_TRUE(
+        other.create(test::DbKind::PostgreSQL, db_.admin(), why,
+                     std::string(" ENCODING '") + c.database + "' LC_COLLATE 'C' LC_CTYPE 'C' TEMPLATE template0"))
+        << why;
+    dbName_ = other.name();
+    std::filesystem::remove("sqlerror.log");
+    std::string version;
+    SR_CONNECTION& session = connect(&version);
+    EXPECT_EQ(version, "MGMNT 1.72");
+    EXPECT_EQ(tables(session).count("SR_MGMNTLOGCHG"), 1u);
+    for (SR_CONNECTION* s : {&session, session.oSqlTransact.get()}) {
+      const std::string client = rows(*s, "SELECT current_setting('client_encoding')")[0][0];
+      if (c.client)
+        EXPECT_EQ(client, c.client);
+      else
+        EXPECT_NE(client, "LATIN1");
+    }
+    const std::string log = cwd_.read("sqlerror.log");
+    EXPECT_EQ(log.find("Session setting refused\tSET CLIENT_ENCODING to 'LATIN1'\t") != std::string::npos, c.refused)
+        << log;
+    if (c.refused) {
+      EXPECT_NE(log.find("Conversion between LATIN1 and WIN1250 is not supported"), std::string::npos) << log;
+    }
+    EXPECT_EQ(log.find("current transaction is aborted"), std::string::npos) << log;
+    resetRegistry();
+  }
+}
+
 TEST_P(CatalogueSetup, UpgradeFromLayout160) {
   SR_CONNECTION& c = connect();
   c.Exec("UPDATE SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.60'", true);
