@@ -13,6 +13,7 @@
 #include "app/shell/export_log.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
+#include "app/shell/stop_signals.hpp"
 #include "app/shell/transfer_screen.hpp"
 #include "app/shell/unique_key_lookup.hpp"
 #include "platform/console/console.hpp"
@@ -149,6 +150,8 @@ class ExportRun {
   void copyRecords(const std::string& name, const std::string& target);
   std::string keyValue(const std::optional<platform::CompiledExpr>& key, long long recno) const;
   void finish(const std::string& stopLine);
+  // Stops the run (RunStop) at a signal noted or a transaction session lost.
+  void stopIfAsked();
   void writeRunFile(const std::string& name, const std::string& text);
   platform::Timestamp now() const { return hooks_.clock ? hooks_.clock() : platform::now(); }
   bool ask(const std::string& question) { return unattended_ || G_CONF(question); }
@@ -169,6 +172,7 @@ class ExportRun {
   // The tables already written, by the name they map to: a second file of
   // that name would drop the first one's rows.
   std::map<std::string, std::string> tables_;  // mapped name -> the file listed
+  StopSignals signals_;
 };
 
 bool ExportRun::readForm() {
@@ -278,9 +282,11 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   // loop comes back to it without moving on.
   int tries = 0;
   while (!from.eof()) {
-    ++tries;
     const long long recno = static_cast<long long>(from.recno());
     at_.record = recno;
+    // Between two records, never inside one (its conflict tries included).
+    if (tries == 0) stopIfAsked();
+    ++tries;
     bool reading = false;
     bool committing = false;
     long long inserted = 0;  // the row's number in the table, once sent
@@ -368,9 +374,26 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   log_.endFile();
 }
 
+void ExportRun::stopIfAsked() {
+  if (const int signal = signals_.caught())
+    stopAt(at_, platform::Error(0, 0, "EXPORTAR", std::string("sinal ") + StopSignals::name(signal) + " recebido",
+                                "EXPORTAR"));
+  // The transaction session holds the existence probes and the change log:
+  // lost while the records go on, it would be found only at the next
+  // table, as a drop or a create that fails for no reason shown.
+  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  if (c && c->oSqlTransact && c->oSqlTransact->lostWhileIdle())
+    stopAt(at_,
+           platform::Error(99, 0, "EXPORTAR",
+                           c->lostWhileIdle() ? "as sessoes principal e de transacoes" : "a sessao de transacoes",
+                           "EXPORTAR"),
+           "sessao com o banco de dados perdida: ");
+}
+
 void ExportRun::exportFile(const std::string& listed, std::size_t position, std::size_t count) {
   const std::string name = platform::lower(platform::alltrim(listed));
   at_ = {name, 0};
+  stopIfAsked();
   transferGauge(position, count);
   useColour("VCOR_MENU");
   screen().say(7, 10, "Exportando Arquivo..: " + name + std::string(15, ' '));
@@ -446,7 +469,10 @@ void ExportRun::finish(const std::string& stopLine) {
   const std::string endTime = platform::timeOfDayText(end.millis);
   useColour("VCOR_MENU");
   screen().say(6, 10, "Hora Final...: " + endTime);
-  if (!stopLine.empty()) log_.stopped(stopLine);
+  if (!stopLine.empty()) {
+    log_.stopped(stopLine);
+    sql::SR_MSGLOGFILE({Value("EXPORTAR: " + stopLine)});
+  }
   writeRunFile(exportDurationName(end), log_.durationText(start_, endTime));
   if (!log_.empty()) {
     G_MENS("Gravando arquivo vorel.log");
@@ -494,10 +520,20 @@ void ExportRun::run() {
   } catch (const RunStop& stop) {
     finish("Exportacao interrompida: " + stop.error.description);
     platform::setErrorLevel(1);
+    // Whoever sent the signal wants the program ended, not a box to answer.
+    if (signals_.caught()) {
+      signals_.endBySignal();
+      return;
+    }
     platform::handleFatalError(stop.error);
     return;
   }
   finish({});
+  if (signals_.caught()) {
+    // It came after the last record: the run is whole, and ends as asked.
+    signals_.endBySignal();
+    return;
+  }
   if (!unattended_) {
     G_MENS("Digite qualquer tecla para continuar");
     screen().inkey(0);

@@ -3,6 +3,11 @@
 // refused record; each keeps what was committed, writes both files saying
 // where the run stopped, and ends the program with 1.
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -245,6 +250,106 @@ TEST_P(ExportFaults, ASessionLostAtTheCommitSaysWhetherTheRecordIsInTheTable) {
       << stop;
   EXPECT_EQ(rows("m001_dbf"), at - 1);
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
+// The run's record loop meets a transaction session the server ended: it
+// stops at the record where it sees it, not at the next table.
+TEST_P(ExportFaults, AKilledTransactionSessionStopsTheRunAtTheNextRecord) {
+  constexpr int kRecords = 6000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  std::string killed;
+  std::thread killer([&] {
+    for (int i = 0; i < 6000; ++i) {
+      const std::string n = count("m001_dbf");
+      if (!n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= 200) {
+        const vorel::sql::SR_CONNECTION* c = vorel::sql::SR_GETCONNECTION(Value(1));
+        if (!c || !c->oSqlTransact) return;
+        const std::string id = std::to_string(c->oSqlTransact->uSid);
+        std::string why;
+        if (vorel::test::adminStatement(GetParam(), server_,
+                                        pg() ? "SELECT pg_terminate_backend(" + id + ")" : "KILL " + id, why))
+          killed = id;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const int code = exportOnce();
+  killer.join();
+  ASSERT_FALSE(killed.empty()) << "the copy was never seen under way";
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(box_.shown, 1);
+  const std::string stop = stopLine();
+  const long long at = stoppedAt(stop);
+  ASSERT_GE(at, 200) << stop;
+  ASSERT_LT(at, kRecords) << stop;
+  EXPECT_EQ(stop.substr(stop.find(": ", std::strlen("Exportacao interrompida: ")) + 2),
+            "sessao com o banco de dados perdida: a sessao de transacoes")
+      << stop;
+  EXPECT_EQ(rows("m001_dbf"), at - 1);
+  EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos);
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
+// The program itself, told to stop by a signal in the middle of the copy:
+// the record in flight ends, the stop line names the next one in every log,
+// and the program ends by that signal.
+TEST_P(ExportFaults, ASignalInTheMiddleEndsTheRunAtARecordBoundaryWithItsStopLine) {
+  constexpr int kRecords = 20000;
+  const std::string program = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
+    SCOPED_TRACE(name);
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() != ".ini") fs::remove_all(e.path());
+    ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+    // The last run's rows must not pass for this run's.
+    if (sig != SIGTERM) {
+      ASSERT_EQ(exec(vorel::test::quoted("DELETE FROM m001_dbf")), "ok");
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(out, 2);
+      ::execl(program.c_str(), program.c_str(), "EXP", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ASSERT_GT(pid, 0);
+    bool underWay = false;
+    for (int i = 0; i < 6000 && !underWay; ++i) {
+      const std::string n = count("m001_dbf");
+      underWay = !n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= 500;
+      if (!underWay) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ::kill(pid, sig);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(underWay);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "\n"
+                                     << readBytes("screen.txt").substr(0, 2000);
+    EXPECT_EQ(WTERMSIG(status), sig);
+
+    std::string duration, log;
+    for (const auto& e : fs::directory_iterator(".")) {
+      const std::string f = e.path().filename().string();
+      if (f.rfind("duracao_", 0) == 0) duration = readBytes(f);
+      if (f.rfind("vorel2", 0) == 0) log = readBytes(f);
+    }
+    const std::size_t at = duration.find("Exportacao interrompida: ");
+    ASSERT_NE(at, std::string::npos) << duration;
+    const std::string stop = duration.substr(at, duration.find("\r\n", at) - at);
+    const long long next = stoppedAt(stop);
+    ASSERT_GT(next, 500) << stop;
+    EXPECT_EQ(stop, "Exportacao interrompida: arquivo m001.dbf, registro " + std::to_string(next) + ": sinal " + name +
+                        " recebido");
+    EXPECT_NE(log.find(stop + "\r\n"), std::string::npos) << log;
+    EXPECT_NE(readBytes("sqlerror.log").find("EXPORTAR: " + stop), std::string::npos);
+    // Every record before the one named is in; that one and the rest are not.
+    EXPECT_EQ(rows("m001_dbf"), next - 1);
+  }
 }
 
 // A DBF that cannot be read in the middle of the unattended run: the memo
