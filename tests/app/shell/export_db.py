@@ -3,6 +3,7 @@ the tables it wrote, read back with dbfread.
 
   export_db.py make FOLDER CASE...          the cases of CASES, in FOLDER
   export_db.py big FOLDER RECORDS           M001.DBF with RECORDS unique keys
+  export_db.py bigmemo FOLDER RECORDS       the same with a memo, and one record more whose memo has 300 KB
   export_db.py live FILE                    physical numbers of the live records
   export_db.py compare KIND HOST PORT USER PASSWORD DATABASE FILE TABLE [SKIP]
   export_db.py column KIND ... TABLE COLUMN the column in row order, one per line
@@ -156,6 +157,16 @@ def big(folder, records):
     t = table(folder, 'M001.DBF', 'C001 C(8); C002 C(40); C004 C(10)')
     for i in range(1, records + 1):
         t.append(('%08d' % i, 'nome %d' % i, 'x'))
+    t.close()
+
+
+def bigmemo(folder, records):
+    # M001.DBF with a memo field: RECORDS small records, then one whose memo
+    # holds 300 KB.
+    t = table(folder, 'M001.DBF', 'C001 C(8); C002 C(40); C004 C(10); C099 M')
+    for i in range(1, records + 1):
+        t.append(('%08d' % i, 'nome %d' % i, 'x', ''))
+    t.append(('%08d' % (records + 1), 'memo grande', 'x', ('linha de memo %06d\r\n' % 0) * 15000))
     t.close()
 
 
@@ -345,6 +356,10 @@ def main():
         return
     if cmd == 'big':
         big(sys.argv[2], int(sys.argv[3]))
+        print('ok')
+        return
+    if cmd == 'bigmemo':
+        bigmemo(sys.argv[2], int(sys.argv[3]))
         print('ok')
         return
     if cmd == 'live':

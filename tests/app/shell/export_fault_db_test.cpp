@@ -221,6 +221,47 @@ TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGo
   EXPECT_EQ(rows("m001_dbf") + refused, kRecords);
 }
 
+// A stop at a record whose statement carries 300 KB of memo: the logs, the
+// duration file, the box and error.log get the server's reason and the
+// statement's first characters with its length, not the whole of it.
+TEST_P(ExportFaults, AStopAtARecordWithAHugeMemoCutsTheStatementInEveryText) {
+  constexpr int kRecords = 3000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " bigmemo . " + std::to_string(kRecords)), "ok");
+  const std::vector<std::string> full =
+      pg() ? std::vector<std::string>{"CREATE FUNCTION full_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
+                                      "length(NEW.c099) > 100000 THEN RAISE EXCEPTION 'could not extend file: No "
+                                      "space left on device' USING ERRCODE = 'disk_full'; END IF; RETURN NEW; END $$",
+                                      "CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
+                                      "full_f()"}
+           : std::vector<std::string>{"CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW IF "
+                                      "LENGTH(NEW.c099) > 100000 THEN SIGNAL SQLSTATE 'HY000' SET MESSAGE_TEXT = "
+                                      "'The table is full', MYSQL_ERRNO = 1114; END IF"};
+  int code = 0;
+  {
+    UnderWay trigger(*this, 200, full);
+    code = exportOnce();
+    trigger.thread.join();
+    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
+  }
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(rows("m001_dbf"), kRecords);
+  const std::string stop = stopLine();
+  EXPECT_EQ(stop.rfind("Exportacao interrompida: arquivo m001.dbf, registro " + std::to_string(kRecords + 1) +
+                           ": falha do banco de dados: ",
+                       0),
+            0u)
+      << stop.substr(0, 300);
+  EXPECT_NE(stop.find(pg() ? "No space left on device" : "The table is full"), std::string::npos) << stop;
+  EXPECT_LT(stop.size(), 700u);
+  EXPECT_NE(stop.find(" caracteres)"), std::string::npos) << stop;
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+  EXPECT_LT(readBytes(kLogFile).size(), 1000u);
+  EXPECT_LT(box_.description.size(), 700u);
+  EXPECT_LT(readBytes("error.log").size(), 20000u);
+  EXPECT_EQ(readBytes("error.log").find("linha de memo 000000\r\nlinha de memo 000000\r\nlinha de memo"),
+            std::string::npos);
+}
+
 // A COMMIT whose answer the session never gave may have landed or not; the
 // run says which when the transaction session can tell. The server ends the
 // session at the commit itself: a deferred trigger of the table (PostgreSQL
