@@ -31,6 +31,8 @@
 #include "source/sql/connection.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/file_names.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/sqlarea_driver.hpp"
@@ -173,6 +175,7 @@ class ExportRun {
   // that name would drop the first one's rows.
   std::map<std::string, std::string> tables_;  // mapped name -> the file listed
   StopSignals signals_;
+  bool dropped_ = false;  // the current file's table was dropped
 };
 
 bool ExportRun::readForm() {
@@ -199,12 +202,42 @@ bool ExportRun::readForm() {
   return true;
 }
 
+// What the structure check found of a file the run cannot export: empty
+// when there is nothing.
+//
+// The header's length is where the records begin; the fields say where
+// they should: 32 bytes, 32 per field and the terminator (and the one 0x00
+// that original dBase III writes after it). A header that says otherwise
+// puts every record off by the difference, and the table would get shifted
+// bytes for values. A field the table creation has no column for (F) would
+// end the run after the file's old table was dropped.
+std::string structureFault(const Value& structure) {
+  const std::size_t fields = structure.len();
+  const long long expected = 32 + 32 * static_cast<long long>(fields) + 1;
+  const long long header = static_cast<long long>(platform::dbInfo(platform::dbi::GetHeaderSize).numberOr(0));
+  if (header != expected && header != expected + 1)
+    return "tamanho do cabecalho (" + std::to_string(header) + ") nao confere com os " + std::to_string(fields) +
+           " campos (" + std::to_string(expected) + ")";
+  for (std::size_t f = 1; f <= fields; ++f) {
+    const std::string type = structure.at(f).at(2).textOr("");
+    if (type != "C" && type != "N" && type != "D" && type != "L" && type != "M" && type != "T")
+      return "campo " + structure.at(f).at(1).textOr("") + " do tipo " + type + ", que o banco de dados nao cria";
+  }
+  return {};
+}
+
 // Every file's fields against each other before anything is touched: a
-// table made from a structure with a name twice would fail half-way.
+// table made from a structure with a name twice would fail half-way. A file
+// that cannot be read or made into a table stops the run here too, named.
 bool ExportRun::checkStructures(const std::vector<std::string>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
+    at_ = {files[i], 0};
     platform::dbSelectArea(kSourceArea);
-    platform::dbUseArea(false, "DBFNTX", files[i], "arq_orig", true, true);
+    try {
+      platform::dbUseArea(false, "DBFNTX", files[i], "arq_orig", true, true);
+    } catch (const platform::Error& e) {
+      stopAt(at_, e);
+    }
     useColour("VCOR_MENU");
     screen().say(12, 10, "Verificando Estrutura do Arquivo.: " + files[i] + std::string(10, ' '));
     screen().say(13, 10,
@@ -216,6 +249,7 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       for (std::size_t b = 1; b <= structure.len() && !twice; ++b)
         if (a != b && structure.at(a).at(1).asText() == structure.at(b).at(1).asText())
           twice = structure.at(a).at(1).asText();
+    const std::string fault = twice ? std::string() : structureFault(structure);
     platform::dbCloseArea();
     if (twice) {
       const std::string text = "Erro no Arquivo.: \"" + files[i] + "\", Tem o Campo \"" + *twice + "\" Duplicado.";
@@ -223,21 +257,28 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       G_ERRO(text);
       return false;
     }
+    if (!fault.empty()) {
+      screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + fault);
+      stopAt(at_, platform::Error(platform::gen::Corruption, 0, "EXPORTAR", fault, "DBSTRUCT"));
+    }
   }
+  at_ = {};
   return true;
 }
 
-// Step 6.2: true when the file is passed over because its table stays.
+// Step 6.2: true when the file is passed over because its table stays;
+// dropped_ says whether its table was dropped.
 bool ExportRun::keepExisting(const std::string& name) {
+  dropped_ = false;
   if (!sql::SR_EXISTTABLE(Value(name), Value(), Value(connectionNumber()))) return false;
   if (sameForAll_ == "S") {
     if (overwrite_ != "S") return true;
-    sql::SR_DROPTABLE(Value(name));
+    dropped_ = sql::SR_DROPTABLE(Value(name));
     return false;
   }
   overwrite_ = ask("Ja possui o arquivo " + name + ", Deseja Sobrepor") ? "S" : "N";
   const bool keep = overwrite_ != "S";
-  if (!keep) sql::SR_DROPTABLE(Value(name));
+  if (!keep) dropped_ = sql::SR_DROPTABLE(Value(name));
   sameForAll_ = ask("Fazer o Mesmo em todos nesta Mesma Situacao") ? "S" : "N";
   return keep;
 }
@@ -429,7 +470,18 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   keyOrder_ = Value(0);
   structure = CHAVE_UNICA_BD_N_BD(name, structure, alias_, keyOrder_, key_, description_, found_);
   if (found_.textOr("N") != "S") {
-    if (mask_.find('*') != std::string::npos) return;
+    if (mask_.find('*') != std::string::npos) {
+      // Passed over with its table gone: said in the log, which is all that
+      // tells where the table went.
+      if (dropped_) {
+        const Value info = sql::evalTableInfo(Value(name));
+        const std::string table =
+            platform::lower(sql::SR_PARSEFILENAME(platform::alltrim(info.isArray() ? info.at(1).textOr("") : "")));
+        log_.note("Tabela " + table + " apagada e nao criada de novo: o arquivo " + name +
+                  " nao esta no catalogo do vorel");
+      }
+      return;
+    }
     const std::string question = "Nao Achou o Arquivo \"" + name + "\" no Vorel, Exportar o Arquivo";
     if (!G_CONF(question)) {
       log_.skipped(question);
@@ -499,15 +551,16 @@ void ExportRun::run() {
   screen().frame(16, 18, 22, 61, false);
   screen().frame(19, 19, 19, 60, false);
 
-  if (!checkStructures(files)) {
-    platform::exitProgram(0);
-    return;
-  }
-
-  start_ = platform::timeOfDayText(now().millis);
-  useColour("VCOR_MENU");
-  screen().say(5, 10, "Hora Inicial....: " + start_);
   try {
+    // The duration file of a run the check stops says when and where.
+    start_ = platform::timeOfDayText(now().millis);
+    if (!checkStructures(files)) {
+      platform::exitProgram(0);
+      return;
+    }
+    start_ = platform::timeOfDayText(now().millis);
+    useColour("VCOR_MENU");
+    screen().say(5, 10, "Hora Inicial....: " + start_);
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         exportFile(files[i], i + 1, files.size());

@@ -117,6 +117,31 @@ def make_damaged(folder):
     patch_field(os.path.join(folder, 'M216.DBF'), 3, 'C501', b'%10d' % 999999)
 
 
+def make_liar(folder):
+    # M001 whose header length says the records begin 5 bytes later than
+    # they do; 5 bytes more at the end let every record be read, shifted.
+    make_m001(folder)
+    path = os.path.join(folder, 'M001.DBF')
+    with open(path, 'r+b') as f:
+        f.seek(8)
+        header = struct.unpack('<H', f.read(2))[0]
+        f.seek(8)
+        f.write(struct.pack('<H', header + 5))
+        f.seek(0, 2)
+        f.write(b' ' * 5)
+
+
+def make_ffield(folder):
+    # M223 whose second field is of the type F, which python3-dbf does not
+    # write in a dBase III file: patched from N.
+    t = table(folder, 'M223.DBF', 'UF C(2); ALIQ N(6,2)')
+    t.append(('SP', 18.0))
+    t.close()
+    with open(os.path.join(folder, 'M223.DBF'), 'r+b') as f:
+        f.seek(32 + 32 + 11)
+        f.write(b'F')
+
+
 def make_m001_twice(folder):
     # Twin names of one table; the lower-case one an older copy of a single
     # record, which must not stand in for the file the run lists first.
@@ -127,7 +152,8 @@ def make_m001_twice(folder):
 
 
 CASES = {'m001': make_m001, 'm216': make_m216, 'm226': make_m226, 'm292': make_m292, 'x999': make_x999,
-         'obrien': make_obrien, 'dupfield': make_dupfield, 'damaged': make_damaged, 'twice': make_m001_twice}
+         'obrien': make_obrien, 'dupfield': make_dupfield, 'damaged': make_damaged, 'twice': make_m001_twice,
+         'liar': make_liar, 'ffield': make_ffield}
 
 
 def fields_of(path):

@@ -462,8 +462,49 @@ TEST_P(ExportFaults, AFileCutShortBeforeTheRunIsRefusedAtItsOpen) {
   EXPECT_EQ(box_.shown, 1);
   EXPECT_NE(box_.description.find("record count beyond the end of the file"), std::string::npos) << box_.description;
   EXPECT_EQ(snapshot(), before);
-  EXPECT_FALSE(fs::exists(kDurationFile));  // the run had not begun
+  // The duration file names the damaged file.
+  const std::string stop = stopLine();
+  EXPECT_EQ(stop.rfind("Exportacao interrompida: arquivo M001.DBF: ", 0), 0u) << stop;
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
   EXPECT_TRUE(fs::exists("error.log"));
+}
+
+// Files whose table the run could not make right are refused when the
+// structures are checked, before any table is dropped: a header whose length
+// puts the records off by 5 bytes (the file has the bytes, so it reads, but
+// shifted), and a field type the table creation has no column for.
+TEST_P(ExportFaults, AFileNoTableCanBeMadeFromStopsTheRunBeforeAnyTableIsDropped) {
+  const struct {
+    const char* fixture;
+    const char* file;
+    const char* reason;
+  } cases[] = {
+      {"liar", "M001.DBF", "tamanho do cabecalho (134) nao confere com os 3 campos (129)"},
+      {"ffield", "M223.DBF", "campo ALIQ do tipo F, que o banco de dados nao cria"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() != ".ini") fs::remove_all(e.path());
+    // Tables of both names hold rows that must stay.
+    ASSERT_EQ(exec(vorel::test::quoted("CREATE TABLE IF NOT EXISTS m001_dbf (c001 char(4))") + " " +
+                   vorel::test::quoted("CREATE TABLE IF NOT EXISTS m223_dbf (uf char(2))") + " " +
+                   vorel::test::quoted("INSERT INTO m001_dbf VALUES ('keep')") + " " +
+                   vorel::test::quoted("INSERT INTO m223_dbf VALUES ('SP')")),
+              "ok");
+    // A sound file before it: nothing of it is touched either.
+    ASSERT_EQ(make(std::string("m216 ") + c.fixture), "ok");
+    const std::string before = snapshot();
+    box_.shown = 0;
+    EXPECT_EQ(exportOnce(), 1);
+    EXPECT_EQ(snapshot(), before);
+    const std::string stop = stopLine();
+    EXPECT_EQ(stop, std::string("Exportacao interrompida: arquivo ") + c.file + ": " + c.reason);
+    EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+    EXPECT_EQ(box_.shown, 1);
+    EXPECT_NE(box_.description.find(c.reason), std::string::npos) << box_.description;
+    EXPECT_TRUE(fs::exists("error.log"));
+  }
 }
 
 // The run's own two files: a name taken by a folder cannot be written. The

@@ -51,7 +51,10 @@ TEST_P(ExportOnServer, FilesTheCatalogueDoesNotKnowLoseTheirTableAndTouchNoOther
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("x999_dbf ", 0) != 0) expected += (expected.empty() ? "" : "\n") + line;
   EXPECT_EQ(after, expected);
-  EXPECT_FALSE(fs::exists(kLogFile));
+  // The table that went is named; the file that had none passes in silence.
+  EXPECT_EQ(
+      readBytes(kLogFile),
+      " \r\nTabela x999_dbf apagada e nao criada de novo: o arquivo x999.dbf nao esta no catalogo do vorel\r\n\r\n");
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
 }
 
