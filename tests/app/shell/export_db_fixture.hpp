@@ -63,8 +63,13 @@ class ExportOnServer : public ::testing::TestWithParam<DbKind> {
 
   bool pg() const { return GetParam() == DbKind::PostgreSQL; }
 
+  // Between the new database and the first connection to it.
+  virtual void beforeFirstConnection() {}
+
   void SetUp() override {
     VOREL_REQUIRE_OWN_DB(db_, GetParam());
+    beforeFirstConnection();
+    if (HasFatalFailure() || IsSkipped()) return;
     server_ = db_.server();
     cwd_.emplace("vorel_export_db");
     const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;

@@ -5,6 +5,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 #include "app/shell/export_log.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
+#include "tests/app/shell/tool_server.hpp"
 
 namespace {
 
@@ -528,6 +531,103 @@ TEST_P(ExportFaults, ALogOrDurationFileThatCannotBeWrittenIsShownWithErrorLevel1
     fs::remove_all(taken);
   }
 }
+
+// The database's own files on a small disk of their own: a tmpfs mounted
+// over the server's folder of the test's database (which needs root), so
+// that the export's table fills it. Its files are copied in first: a new
+// PostgreSQL database holds its template's, a MariaDB one its db.opt.
+class ExportOnFullDisk : public ExportFaults {
+ protected:
+  fs::path folder_;  // the database's folder on the server, the tmpfs over it
+  bool mounted_ = false;
+
+  void beforeFirstConnection() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "a small disk needs a tmpfs mount (root)";
+    const std::string dir = vorel::test::settingsFileKeys()["DB_DIR"];
+    ASSERT_FALSE(dir.empty());
+    std::string why;
+    if (pg()) {
+      // Made by copying its template's files, complete on the disk when the
+      // statement returns: none is written behind the copy below.
+      const vorel::test::DbServer admin = db_.admin();
+      ASSERT_TRUE(db_.create(GetParam(), admin, why, " STRATEGY = FILE_COPY")) << why;
+      std::vector<std::string> oid;
+      ASSERT_TRUE(vorel::test::adminQuery(GetParam(), admin,
+                                          "SELECT oid FROM pg_database WHERE datname = '" + db_.name() + "'", oid, why))
+          << why;
+      ASSERT_EQ(oid.size(), 1u);
+      folder_ = fs::path(dir) / "pg" / "base" / oid[0];
+    } else {
+      folder_ = fs::path(dir) / "my" / db_.name();
+    }
+    struct stat owner {};
+    ASSERT_EQ(::stat(folder_.c_str(), &owner), 0) << folder_;
+    std::uintmax_t used = 0;
+    for (const auto& e : fs::directory_iterator(folder_)) used += fs::file_size(e.path());
+    // Room for the catalogue tables and a few thousand records.
+    const std::uintmax_t size = used + 3 * 1024 * 1024;
+    const fs::path staging = fs::path(folder_.string() + ".small");
+    fs::create_directory(staging);
+    const std::string options = "size=" + std::to_string(size) + ",mode=0700,uid=" + std::to_string(owner.st_uid) +
+                                ",gid=" + std::to_string(owner.st_gid);
+    if (::mount("tmpfs", staging.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      fs::remove(staging);
+      if (vorel::test::ciMode()) FAIL() << "tmpfs mount refused: " << std::strerror(errno);
+      GTEST_SKIP() << "tmpfs mount refused: " << std::strerror(errno);
+    }
+    for (const auto& e : fs::directory_iterator(folder_)) {
+      const fs::path to = staging / e.path().filename();
+      fs::copy_file(e.path(), to);
+      struct stat st {};
+      ::stat(e.path().c_str(), &st);
+      ASSERT_EQ(::chown(to.c_str(), st.st_uid, st.st_gid), 0);
+      ASSERT_EQ(::chmod(to.c_str(), st.st_mode & 07777), 0);
+    }
+    ASSERT_EQ(::mount(staging.c_str(), folder_.c_str(), nullptr, MS_MOVE, nullptr), 0) << std::strerror(errno);
+    fs::remove(staging);
+    mounted_ = true;
+  }
+  void TearDown() override {
+    platform::setErrorPresenter(previous_);
+    platform::dbCloseAll();
+    vorel::sql::SR_END();
+    if (mounted_) {
+      // The drop empties the small disk; the folder under it goes after it.
+      std::string why;
+      vorel::test::adminStatement(GetParam(), db_.admin(),
+                                  "DROP DATABASE IF EXISTS " + db_.name() + (pg() ? " WITH (FORCE)" : ""), why);
+      ::umount2(folder_.c_str(), MNT_DETACH);
+      if (pg()) fs::remove_all(folder_);
+    }
+    ExportOnServer::TearDown();
+  }
+};
+
+// A database whose disk is full refuses every record after the last that
+// fitted, for a reason that is not theirs: the run stops there, naming the
+// reason, and nothing is logged as refused.
+TEST_P(ExportOnFullDisk, AFullDiskStopsTheRunAtTheFirstRecordThatDidNotFit) {
+  constexpr int kRecords = 60000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  EXPECT_EQ(exportOnce(), 1);
+  EXPECT_EQ(box_.shown, 1);
+  const std::string stop = stopLine();
+  const long long at = stoppedAt(stop);
+  ASSERT_GT(at, 1) << stop;
+  ASSERT_LT(at, kRecords) << stop;
+  EXPECT_NE(stop.find(": falha do banco de dados: "), std::string::npos) << stop;
+  EXPECT_NE(stop.find("could not extend file"), std::string::npos) << stop;
+  EXPECT_EQ(rows("m001_dbf"), at - 1);
+  EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos) << readBytes(kLogFile);
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
+// Not on MariaDB: a MariaDB server whose disk fills up while it rolls the
+// refused INSERT back ends itself ("[FATAL] InnoDB: Error (Out of disk space)
+// in rollback"), and with it the sessions of every other test. The run then
+// stops on a lost session, which the tests above cover; the server's "table
+// is full" refusal is the trigger's in the test of a server failure.
+INSTANTIATE_TEST_SUITE_P(PostgreSQL, ExportOnFullDisk, ::testing::Values(DbKind::PostgreSQL), vorel::test::paramName);
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ExportFaults, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
                          vorel::test::paramName);
