@@ -44,6 +44,25 @@ class ExportFaults : public ExportOnServer {
     platform::setErrorPresenter(previous_);
     ExportOnServer::TearDown();
   }
+  // Statements that make the server refuse every INSERT into m001_dbf for
+  // which `condition` (SQL over NEW, in both servers' words) holds, with the
+  // error a failure of that kind gives: PostgreSQL's SQLSTATE by its
+  // condition name, MariaDB's error number.
+  std::vector<std::string> refusingTrigger(const std::string& condition, const std::string& pgCondition, int mySqlError,
+                                           const std::string& message) const {
+    if (pg())
+      return {"CREATE FUNCTION refuse_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF " + condition +
+                  " THEN RAISE EXCEPTION '" + message + "' USING ERRCODE = '" + pgCondition +
+                  "'; END IF; RETURN NEW; END $$",
+              "CREATE TRIGGER refuse_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION refuse_f()"};
+    return {"CREATE TRIGGER refuse_t BEFORE INSERT ON m001_dbf FOR EACH ROW IF " + condition +
+            " THEN SIGNAL SQLSTATE 'HY000' SET MESSAGE_TEXT = '" + message +
+            "', MYSQL_ERRNO = " + std::to_string(mySqlError) + "; END IF"};
+  }
+  // One run, during which `statements` are sent from another session once
+  // M001.DBF's table has `from` rows; its exit code, -1 when the copy was
+  // never seen under way.
+  int exportMeeting(long long from, const std::vector<std::string>& statements);
   std::string count(const std::string& table) { return py("count", table); }
   std::string exec(const std::string& quotedStatements) { return py("exec", quotedStatements); }
   std::string stopLine() {
@@ -138,6 +157,14 @@ struct UnderWay {
   }
 };
 
+int ExportFaults::exportMeeting(long long from, const std::vector<std::string>& statements) {
+  UnderWay sent(*this, from, statements);
+  const int code = exportOnce();
+  sent.thread.join();
+  EXPECT_EQ(sent.done, "ok") << "the copy was never seen under way";
+  return sent.done == "ok" ? code : -1;
+}
+
 // The record number a stop line names, after the file.
 long long stoppedAt(const std::string& stop) {
   const std::string prefix = "Exportacao interrompida: arquivo m001.dbf, registro ";
@@ -152,28 +179,14 @@ long long stoppedAt(const std::string& stop) {
 TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
   constexpr int kRecords = 6000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
-  const std::vector<std::string> full =
-      pg() ? std::vector<std::string>{"CREATE FUNCTION full_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE "
-                                      "EXCEPTION 'could not extend file: No space left on device' USING ERRCODE = "
-                                      "'disk_full'; END $$",
-                                      "CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
-                                      "full_f()"}
-           : std::vector<std::string>{"CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW SIGNAL SQLSTATE "
-                                      "'HY000' SET MESSAGE_TEXT = 'The table is full', MYSQL_ERRNO = 1114"};
-  int code = 0;
-  {
-    UnderWay trigger(*this, 200, full);
-    code = exportOnce();
-    trigger.thread.join();
-    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
-  }
+  const int code = exportMeeting(200, refusingTrigger("TRUE", "disk_full", 1114, "No space left on device"));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(box_.shown, 1);
   const std::string stop = stopLine();
   const long long at = stoppedAt(stop);
   ASSERT_GE(at, 200) << stop;
   EXPECT_NE(stop.find(": falha do banco de dados: "), std::string::npos) << stop;
-  EXPECT_NE(stop.find(pg() ? "No space left on device" : "The table is full"), std::string::npos) << stop;
+  EXPECT_NE(stop.find("No space left on device"), std::string::npos) << stop;
   EXPECT_NE(box_.description.find(stop.substr(std::strlen("Exportacao interrompida: "))), std::string::npos)
       << box_.description;
   // Every record before the one named is in, none after it, none refused.
@@ -189,23 +202,8 @@ TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
 TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGoesOn) {
   constexpr int kRecords = 3000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
-  const std::vector<std::string> refuse =
-      pg() ? std::vector<std::string>{"CREATE FUNCTION long_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
-                                      "right(NEW.c001, 1) = '7' THEN RAISE EXCEPTION 'value too long for type "
-                                      "character(8)' USING ERRCODE = 'string_data_right_truncation'; END IF; RETURN "
-                                      "NEW; END $$",
-                                      "CREATE TRIGGER long_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
-                                      "long_f()"}
-           : std::vector<std::string>{"CREATE TRIGGER long_t BEFORE INSERT ON m001_dbf FOR EACH ROW IF "
-                                      "RIGHT(NEW.c001, 1) = '7' THEN SIGNAL SQLSTATE '22001' SET MESSAGE_TEXT = "
-                                      "'Data too long for column', MYSQL_ERRNO = 1406; END IF"};
-  int code = 0;
-  {
-    UnderWay trigger(*this, 200, refuse);
-    code = exportOnce();
-    trigger.thread.join();
-    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
-  }
+  const int code = exportMeeting(
+      200, refusingTrigger("RIGHT(NEW.c001, 1) = '7'", "string_data_right_truncation", 1406, "Data too long"));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(box_.shown, 0);
   const std::string log = readBytes(kLogFile);
@@ -230,22 +228,8 @@ TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGo
 TEST_P(ExportFaults, AStopAtARecordWithAHugeMemoCutsTheStatementInEveryText) {
   constexpr int kRecords = 3000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " bigmemo . " + std::to_string(kRecords)), "ok");
-  const std::vector<std::string> full =
-      pg() ? std::vector<std::string>{"CREATE FUNCTION full_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN IF "
-                                      "length(NEW.c099) > 100000 THEN RAISE EXCEPTION 'could not extend file: No "
-                                      "space left on device' USING ERRCODE = 'disk_full'; END IF; RETURN NEW; END $$",
-                                      "CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW EXECUTE FUNCTION "
-                                      "full_f()"}
-           : std::vector<std::string>{"CREATE TRIGGER full_t BEFORE INSERT ON m001_dbf FOR EACH ROW IF "
-                                      "LENGTH(NEW.c099) > 100000 THEN SIGNAL SQLSTATE 'HY000' SET MESSAGE_TEXT = "
-                                      "'The table is full', MYSQL_ERRNO = 1114; END IF"};
-  int code = 0;
-  {
-    UnderWay trigger(*this, 200, full);
-    code = exportOnce();
-    trigger.thread.join();
-    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
-  }
+  const int code =
+      exportMeeting(200, refusingTrigger("LENGTH(NEW.c099) > 100000", "disk_full", 1114, "No space left on device"));
   EXPECT_EQ(code, 1);
   EXPECT_EQ(rows("m001_dbf"), kRecords);
   const std::string stop = stopLine();
@@ -254,7 +238,7 @@ TEST_P(ExportFaults, AStopAtARecordWithAHugeMemoCutsTheStatementInEveryText) {
                        0),
             0u)
       << stop.substr(0, 300);
-  EXPECT_NE(stop.find(pg() ? "No space left on device" : "The table is full"), std::string::npos) << stop;
+  EXPECT_NE(stop.find("No space left on device"), std::string::npos) << stop;
   EXPECT_LT(stop.size(), 700u);
   EXPECT_NE(stop.find(" caracteres)"), std::string::npos) << stop;
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
@@ -273,17 +257,11 @@ TEST_P(ExportFaults, ASessionLostAtTheCommitSaysWhetherTheRecordIsInTheTable) {
   if (!pg()) GTEST_SKIP() << "no trigger runs at a MariaDB commit";
   constexpr int kRecords = 3000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
-  int code = 0;
-  {
-    UnderWay trigger(*this, 200,
-                     {"CREATE FUNCTION die_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
-                      "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NULL; END $$",
-                      "CREATE CONSTRAINT TRIGGER die_t AFTER INSERT ON m001_dbf DEFERRABLE INITIALLY DEFERRED FOR EACH "
-                      "ROW EXECUTE FUNCTION die_f()"});
-    code = exportOnce();
-    trigger.thread.join();
-    ASSERT_EQ(trigger.done, "ok") << "the copy was never seen under way";
-  }
+  const int code = exportMeeting(
+      200, {"CREATE FUNCTION die_f() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN PERFORM "
+            "pg_terminate_backend(pg_backend_pid()); PERFORM pg_sleep(5); RETURN NULL; END $$",
+            "CREATE CONSTRAINT TRIGGER die_t AFTER INSERT ON m001_dbf DEFERRABLE INITIALLY DEFERRED FOR EACH ROW "
+            "EXECUTE FUNCTION die_f()"});
   EXPECT_EQ(code, 1);
   const std::string stop = stopLine();
   const long long at = stoppedAt(stop);
