@@ -18,6 +18,7 @@
 #include "app/shell/export_log.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
 #include "tests/app/shell/tool_server.hpp"
+#include "tests/support/quit_presenter.hpp"
 
 namespace {
 
@@ -27,15 +28,7 @@ using vorel::test::readBytes;
 class ExportFaults : public ExportOnServer {
  public:
   platform::ErrorPresenter* previous_ = nullptr;
-  struct Box : platform::ErrorPresenter {
-    int shown = 0;
-    std::string description;
-    platform::ErrorChoice choose(const platform::Error& e) override {
-      ++shown;
-      description = e.description;
-      return platform::ErrorChoice::Quit;
-    }
-  } box_;
+  vorel::test::QuitPresenter box_;
   void SetUp() override {
     ExportOnServer::SetUp();
     previous_ = platform::setErrorPresenter(&box_);

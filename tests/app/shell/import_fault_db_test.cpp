@@ -19,6 +19,7 @@
 #include "platform/error/error_handler.hpp"
 #include "platform/value/text.hpp"
 #include "tests/app/shell/import_db_fixture.hpp"
+#include "tests/support/quit_presenter.hpp"
 #include "tests/support/temp_folder.hpp"
 
 namespace {
@@ -373,15 +374,7 @@ TEST_P(ImportFaults, RowsCommittedDuringTheCopyNeitherFailItNorEnterIt) {
 // Between two tables: the existence probe of the next one fails. That is no
 // missing table: the run ends as a loss inside a copy does.
 TEST_P(ImportFaults, ASessionKilledBetweenTwoTablesEndsTheRunInsteadOfMissingEveryLaterTable) {
-  struct Box : platform::ErrorPresenter {
-    int shown = 0;
-    std::string description;
-    platform::ErrorChoice choose(const platform::Error& e) override {
-      ++shown;
-      description = e.description;
-      return platform::ErrorChoice::Quit;
-    }
-  } box;
+  vorel::test::QuitPresenter box;
   platform::setErrorPresenter(&box);
   // m206 is copied; m246, the next entry, is not in the database: its wait
   // is where the sessions are ended.
