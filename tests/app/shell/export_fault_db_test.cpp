@@ -19,6 +19,7 @@
 #include "tests/app/shell/export_db_fixture.hpp"
 #include "tests/app/shell/tool_server.hpp"
 #include "tests/support/quit_presenter.hpp"
+#include "tests/support/server_login.hpp"
 
 namespace {
 
@@ -580,6 +581,10 @@ class ExportOnFullDisk : public ExportFaults {
 TEST_P(ExportOnFullDisk, AFullDiskStopsTheRunAtTheFirstRecordThatDidNotFit) {
   constexpr int kRecords = 60000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  // A new session cannot start on a full disk (it writes a cache file
+  // first): the rows are counted on one that started before.
+  vorel::test::PgConn counter = vorel::test::pgConnect(server_);
+  ASSERT_EQ(PQstatus(counter.get()), CONNECTION_OK) << PQerrorMessage(counter.get());
   EXPECT_EQ(exportOnce(), 1);
   EXPECT_EQ(box_.shown, 1);
   const std::string stop = stopLine();
@@ -588,7 +593,10 @@ TEST_P(ExportOnFullDisk, AFullDiskStopsTheRunAtTheFirstRecordThatDidNotFit) {
   ASSERT_LT(at, kRecords) << stop;
   EXPECT_NE(stop.find(": falha do banco de dados: "), std::string::npos) << stop;
   EXPECT_NE(stop.find("could not extend file"), std::string::npos) << stop;
-  EXPECT_EQ(rows("m001_dbf"), at - 1);
+  const std::unique_ptr<PGresult, void (*)(PGresult*)> counted(PQexec(counter.get(), "SELECT COUNT(*) FROM m001_dbf"),
+                                                               PQclear);
+  ASSERT_EQ(PQresultStatus(counted.get()), PGRES_TUPLES_OK) << PQerrorMessage(counter.get());
+  EXPECT_EQ(std::string(PQgetvalue(counted.get(), 0, 0)), std::to_string(at - 1));
   EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos) << readBytes(kLogFile);
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
 }
