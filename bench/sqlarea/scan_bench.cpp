@@ -36,9 +36,9 @@ template <class Base>
 class Counting : public Base {
  public:
   long statements = 0;
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>& result) override {
     ++statements;
-    return Base::ExecuteRaw(command);
+    return Base::ExecuteRaw(command, result);
   }
 };
 

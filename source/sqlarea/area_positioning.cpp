@@ -46,7 +46,7 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   {
     sql::Statement page = wa.oSql->ExecuteStatement(firstPageSelect(wa, top).text(), {.streamRows = true});
     wa.ring.emptyRange();
-    wa.FirstFetch(top ? 1 : 2);
+    wa.FirstFetch(page, top ? 1 : 2);
   }
   AreaInfo& in = wa.aInfo;
   if (!wa.lNoData) (top ? wa.ring.INFO_TOP_RECNO : wa.ring.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
@@ -122,7 +122,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   {
     sql::Statement record = oSql->ExecuteStatement(recordSelect(*this, number).text(), {.streamRows = true});
     ring.emptyRange();
-    FirstFetch(0);
+    FirstFetch(record, 0);
   }
   if (lNoData) {
     if (sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))

@@ -17,11 +17,11 @@ namespace {
 
 constexpr const char* kCrLf = "\r\n";
 
-// Reads the connection's current row into a ring slot. The slot's old row
+// Reads the row the result stands on into a ring slot. The slot's old row
 // lends its storage to the read.
-void readRowInto(SR_WORKAREA& wa, int slot) {
+void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, int slot) {
   Row& target = wa.ring.slot(slot);
-  wa.oSql->GetlineInto(wa.shape.aFields, true, target);
+  rows.getlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
 
@@ -30,15 +30,15 @@ void readRowInto(SR_WORKAREA& wa, int slot) {
                            "Last command sent to database : " + kCrLf + wa.oSql->cLastComm);
 }
 
-// Stores the row the connection stands on and up to nCurrentFetch rows after
-// it in the reading direction. The result may end inside the page: then the
+// Stores the row the result stands on and up to nCurrentFetch rows after it
+// in the reading direction. The result may end inside the page: then the
 // first or last row of the order has been seen.
-void fillPage(SR_WORKAREA& wa, int direction) {
+void fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction) {
   CacheRing& ring = wa.ring;
   const int n = wa.nCurrentFetch;
   if (direction != 1 && direction != 2) {
     ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-    readRowInto(wa, 1);
+    readRowInto(wa, rows, 1);
   } else {
     const bool forward = direction == 1;
     int slot = ring.pageSlot(forward);
@@ -46,16 +46,16 @@ void fillPage(SR_WORKAREA& wa, int direction) {
       ring.forwardRangeRule(n);
     else
       ring.backwardRangeRule(n);
-    readRowInto(wa, slot);
+    readRowInto(wa, rows, slot);
     for (int i = 0; i < n; ++i) {
-      const int rc = wa.oSql->Fetch();
+      const int rc = rows.fetch();
       if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
       if (rc != sql::rc::Ok) {
         ring.endOfResultAt(slot, wa.shape.recnoOf(ring.slot(slot)), forward);
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, slot);
+      readRowInto(wa, rows, slot);
     }
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();
@@ -93,15 +93,15 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   return aLocalBuffer;
 }
 
-void SR_WORKAREA::FirstFetch(int nDirection) {
-  const int rc = oSql->Fetch();
+void SR_WORKAREA::FirstFetch(sql::Statement& rows, int nDirection) {
+  const int rc = rows.fetch();
   if (lFetchAll) {
     nDirection = 1;
     nCurrentFetch = std::max(nCurrentFetch, 50);
   }
   if (rc == sql::rc::Ok) {
     lNoData = lEmptyTable = aInfo.INFO_EOF = aInfo.INFO_BOF = false;
-    fillPage(*this, nDirection);
+    fillPage(*this, rows, nDirection);
     return;
   }
   // A result without a row has no first or last row to remember: the row
@@ -128,7 +128,7 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   // The page is read once, forward, with no other statement in between.
   sql::Statement page = oSql->ExecuteStatement(nextPageSelect(*this, nDirection).text(), {.streamRows = true});
 
-  int rc = oSql->Fetch();
+  int rc = page.fetch();
   // The page starts at the current row itself, unless that row has gone
   // (deleted with deleted flags off, by this or another session) or was
   // never part of the result (reached by a go-to onto a row the filter
@@ -136,11 +136,11 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (!(lWasDel && !sql::SR_USEDELETEDS().logicalOr(true))) {
     if (rc != sql::rc::Ok) return;
     const RecNo first =
-        shape.hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(shape.hnRecno, shape.aFields, true).numberOr(0)) : 0;
-    if (first == aInfo.INFO_RECNO) rc = oSql->Fetch();
+        shape.hnRecno > 0 ? static_cast<RecNo>(page.fieldGet(shape.hnRecno, shape.aFields, true).numberOr(0)) : 0;
+    if (first == aInfo.INFO_RECNO) rc = page.fetch();
   }
   if (rc == sql::rc::Ok) {
-    fillPage(*this, nDirection);
+    fillPage(*this, page, nDirection);
     return;
   }
   if (rc == sql::rc::NoMoreRows) {

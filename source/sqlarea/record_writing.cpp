@@ -118,8 +118,8 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa) {
 // The number the database gave the row just inserted, as the INSERT left
 // it: the client library's insert id, or the value of PostgreSQL's RETURNING
 // clause. No statement of its own, so nothing can fail or abort here.
-std::optional<RecNo> insertedNumber(sql::SR_CONNECTION& c) {
-  const std::optional<long long> n = c.InsertedNumber();
+std::optional<RecNo> insertedNumber(const sql::Statement& insert) {
+  const std::optional<long long> n = insert.insertedNumber();
   if (n && *n > 0) return static_cast<RecNo>(*n);
   return std::nullopt;
 }
@@ -195,8 +195,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     }
     if (!written.empty()) {
       for (const SyntheticValue& s : syntheticValues(*this)) assignments += ", " + s.column + " = " + s.literal + " ";
-      const int result = oSql->Execute(cUpd + assignments + WhereEqual(), true, nLogMode);
-      oSql->FreeStatement();
+      const int result = oSql->ExecuteStatement(cUpd + assignments + WhereEqual(), {.nLogMode = nLogMode}).resultCode();
       if (result != sql::rc::Ok) {
         dNextDt = {};
         RuntimeErr("16", sql::SR_MSG(16) + oSql->LastError() + "\r\n\r\n" + sql::SR_MSG(14) + "\r\n" + oSql->cLastComm);
@@ -246,15 +245,15 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     std::string returning;
     if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
       returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
-    const int result = oSql->Execute(cIns + values + " ) " + returning, true, nLogMode);
+    sql::Statement insert = oSql->ExecuteStatement(cIns + values + " ) " + returning, {.nLogMode = nLogMode});
+    const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
     // area takes it too, for last + 1 is wrong wherever the server's numbers
     // step by more than one (each node of a cluster numbers by the node
     // count).
     const bool numberComesFree = sequences && sql::isMySqlFamily(sys);
     const std::optional<RecNo> inserted =
-        result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(*oSql) : std::nullopt;
-    oSql->FreeStatement();
+        result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(insert) : std::nullopt;
     if (result != sql::rc::Ok) {
       dNextDt = {};
       return false;

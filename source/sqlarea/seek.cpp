@@ -368,7 +368,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
 
   sql::Statement result = oSql->ExecuteStatement(statement.text(), {.streamRows = true});
   ring.emptyRange();
-  FirstFetch();
+  FirstFetch(result);
   // A soft find-last that misses stands, as every soft seek does, on the
   // row that follows the key in order; its statement read the rows before
   // the key, so the row it found is the one before that row.

@@ -77,11 +77,12 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
   const std::string command =
       "SELECT " + sql::SR_DBQUALIFY(shape.aFields[at].name, systemId()) + " FROM " + cQualifiedTableName + WhereEqual();
   Value value;
-  if (oSql->Execute(command, false) != sql::rc::Ok) return value;
+  sql::Statement column = oSql->ExecuteStatement(command, {.lErrMsg = false});
+  if (column.resultCode() != sql::rc::Ok) return value;
   sql::Fields single{shape.aFields[at]};
   single[0].position = 1;
-  if (oSql->Fetch() == sql::rc::Ok) {
-    platform::ArrayRef line = oSql->Getline(single, true, std::make_shared<platform::ArrayData>(1));
+  if (column.fetch() == sql::rc::Ok) {
+    platform::ArrayRef line = column.getline(single, true, std::make_shared<platform::ArrayData>(1));
     value = (*line)[0];
     if (aLocalBuffer.size() <= at) aLocalBuffer.resize(at + 1);
     aLocalBuffer[at] = value;
@@ -94,7 +95,6 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
       aInfo.INFO_LAZY_RECNO = aInfo.INFO_RECNO;
     }
   }
-  oSql->FreeStatement();
   return value;
 }
 

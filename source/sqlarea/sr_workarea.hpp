@@ -220,7 +220,10 @@ class SR_WORKAREA : public platform::Object {
   // Returns this object; lOpened tells success. connection 0 or NIL: active.
   SR_WORKAREA& sqlOpenArea(const std::string& cFileName, int nArea, bool lShared, bool lReadOnly,
                            const std::string& cAlias, const platform::Value& nDBConnection = {});
-  void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr);
+  // With lLoadCache the rows the cache reads next stay open in *rows (or,
+  // with none, as the connection's current statement).
+  void IniFields(bool lReSelect, bool lLoadCache = false, TableInfoCacheRow* aCacheRow = nullptr,
+                 sql::Statement* rows = nullptr);
   RecNo LineCount(bool lMsg = true);
   // The row-limit texts of a table area on the given system (Optmizer_*).
   void setRowLimitTexts(int system);
@@ -242,7 +245,8 @@ class SR_WORKAREA : public platform::Object {
 
   // --- the record cache and paging, query-area moves ---
   Row& GetBuffer(bool lClean = false, std::optional<int> nCache = std::nullopt);
-  void FirstFetch(int nDirection = 0);
+  // Reads the first page from rows, the result of a positioning statement.
+  void FirstFetch(sql::Statement& rows, int nDirection = 0);
   void ReadPage(int nDirection, bool lWasDel);
   std::string OrderBy(std::optional<int> nOrder = std::nullopt, bool lAscend = true, bool lRec = true);
   std::string WhereMajor();

@@ -62,7 +62,8 @@ Value queryTableInfo(const std::string& select) {
 // The position is kept by a refresh, limited to the new row count.
 void openQueryArea(SR_WORKAREA& a, int position) {
   a.lGoTopOnFirstInteract = true;
-  a.IniFields(true, true);
+  sql::Statement rows;
+  a.IniFields(true, true, nullptr, &rows);
   if (a.shape.aFields.empty()) {
     a.lOpened = false;
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
@@ -88,7 +89,7 @@ void openQueryArea(SR_WORKAREA& a, int position) {
   const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno - 1);
   std::size_t count = 0;
   RecNo highest = 0;
-  while (a.oSql->Fetch() == sql::rc::Ok) {
+  while (rows.fetch() == sql::rc::Ok) {
     if (count >= a.ring.aCache.size()) {
       const std::size_t have = a.ring.aCache.size();
       a.ring.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
@@ -96,7 +97,7 @@ void openQueryArea(SR_WORKAREA& a, int position) {
     Row& row = a.ring.aCache[count++];
     row.assign(width, Value());
     for (std::size_t i = 0; i < described.size() && i < width; ++i)
-      row[i] = a.oSql->FieldGet(static_cast<int>(i + 1), described, true);
+      row[i] = rows.fieldGet(static_cast<int>(i + 1), described, true);
     if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
     highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
   }
@@ -107,7 +108,6 @@ void openQueryArea(SR_WORKAREA& a, int position) {
   a.aInfo.INFO_FOUND = false;
   a.ring.INFO_CACHE_POS = std::clamp(position, 1, std::max(static_cast<int>(count), 1));
   a.Default();
-  a.oSql->FreeStatement();
 }
 
 namespace {
@@ -346,7 +346,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   return *this;
 }
 
-void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow) {
+void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow, sql::Statement* rows) {
   shape.hnRecno = 0;
   shape.hnDeleted = 0;
   shape.aIniFields.clear();
@@ -361,6 +361,7 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   args.loadCache = lLoadCache;
   args.recnoName = cRecnoName;
   args.deletedName = cDeletedName;
+  args.keep = rows;
   std::optional<sql::Fields> described = describer->IniFields(args);
   if (describer != oSql) describer->Commit();
   if (!described) {

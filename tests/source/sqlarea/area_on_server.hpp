@@ -32,9 +32,9 @@ template <class Base>
 class Recording : public Base {
  public:
   std::vector<std::string> sent;
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>& result) override {
     sent.push_back(command);
-    return Base::ExecuteRaw(command);
+    return Base::ExecuteRaw(command, result);
   }
 };
 

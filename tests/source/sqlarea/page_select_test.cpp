@@ -19,11 +19,11 @@ class Recording : public test::OfflineConnection {
  public:
   using OfflineConnection::OfflineConnection;
   std::vector<std::string> sent;
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>& result) override {
     sent.push_back(command);
+    result = std::make_unique<test::NoRowsResult>();
     return sql::rc::Ok;
   }
-  int FetchRaw(bool, const sql::Fields&) override { return sql::rc::NoMoreRows; }
 };
 
 enum class Read { Top, Bottom, GoTo, Forward, Backward };
