@@ -457,6 +457,24 @@ TEST_P(RecordWritingLogDb, EveryWriteLeavesOneChangeLogRowThatARollbackKeeps) {
   EXPECT_EQ(logged() - before, 2u);
 }
 
+// With the change log written through the area's own connection, the log's
+// INSERT comes right after the record's, before the record's number is
+// read: the record still gets the number its table gave it, neither the log
+// row's (the log table numbers its rows too) nor none.
+TEST_P(RecordWritingLogDb, AChangeLogRowOnTheAreasConnectionLeavesTheNewRecordItsNumber) {
+  makeNumberedTable("m001_dbf");
+  exec(pg() ? "SELECT setval('m001_dbf_SQ', 100)" : "ALTER TABLE m001_dbf AUTO_INCREMENT = 101");
+  use("m001_dbf");
+  object().nLogMode = 110;  // after each statement, through the area's own connection
+  const std::string logTable = sql::SR_DBQUALIFY("SR_MGMNTLOGCHG", conn_->nSystemID);
+  const std::size_t before = rows("SELECT * FROM " + logTable).len();
+  appendAndCheckItsNumber("A1");
+  EXPECT_EQ(platform::RecNo(), 101);
+  appendAndCheckItsNumber("B2");
+  EXPECT_EQ(platform::RecNo(), 102);
+  EXPECT_EQ(rows("SELECT * FROM " + logTable).len() - before, 2u);
+}
+
 // --- column kinds with a text of their own ---------------------------------
 
 class RecordValuesDb : public RecordWritingDb {
