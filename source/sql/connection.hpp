@@ -332,9 +332,9 @@ class SR_CONNECTION : public platform::Object {
   // True while the rows of a streamed result are still on their way: the
   // session can send nothing else until they are read or the result freed.
   virtual bool rowsStreaming() const { return false; }
-  // The current statement's result (the driver's hStmt): the newest one
-  // while it is open, then again the one Execute left open.
-  ResultCursor* currentResult() const { return current_; }
+  // The result of the last statement sent (the driver's hStmt) until it is
+  // freed: what the error text and the conflict test of a failure read.
+  ResultCursor* lastResult() const { return last_; }
   // True when a failed statement aborts the session's open transaction, so
   // that its commit would throw the pending work away; the driver then sends
   // the savepoint texts with sendSavepointText, outside the current result.
@@ -369,6 +369,7 @@ class SR_CONNECTION : public platform::Object {
   // A statement's result is about to be freed: when it was the current one,
   // the one Execute left open (if another) is current again.
   void resultFreed(const ResultCursor* result) {
+    if (last_ == result) last_ = nullptr;
     if (current_ == result) current_ = executed_.cursor() == result ? nullptr : executed_.cursor();
   }
   // The describing statement of IniFields' reselect (the custom command, or
@@ -377,9 +378,12 @@ class SR_CONNECTION : public platform::Object {
   Fields describeInto(ResultCursor* result, const IniFieldsArgs& args);
   [[noreturn]] void refuseWhileStreaming(const std::string& command);
 
-  ResultCursor* current_ = nullptr;  // see currentResult()
-  Statement executed_;               // what Execute left open for the older forms
-  std::string streamedCommand_;      // the last statement sent with streamRows
+  // The current statement of the older forms: the newest one while it is
+  // open, then again the one Execute left open.
+  ResultCursor* current_ = nullptr;
+  ResultCursor* last_ = nullptr;  // see lastResult()
+  Statement executed_;            // what Execute left open for the older forms
+  std::string streamedCommand_;   // the last statement sent with streamRows
   std::uint64_t statementSerial_ = 0;
   bool streamRows_ = false;
   // Set by every statement sent: each may leave something that only the

@@ -111,6 +111,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   workPending_ = true;
   if (r.streamRows) streamedCommand_ = command;
   Statement statement(*this, result, std::move(cursor));
+  last_ = statement.cursor();
   // The newest result is the current one until it is freed, also after a
   // statement sent on its behalf (the change log, a commit) came and went.
   const auto keepCurrent = [&] { current_ = statement.cursor(); };

@@ -85,7 +85,7 @@ void SR_MYSQL::End() {
 std::string SR_MYSQL::LastError() {
   const std::string text = session_ ? MYSERRMSG(*session_) : std::string();
   std::string out = "(" + std::to_string(nRetCode) + ") " + text;
-  if (currentResult() && currentResult()->fetchable()) out += " - " + text;
+  if (lastResult() && lastResult()->fetchable()) out += " - " + text;
   return out;
 }
 

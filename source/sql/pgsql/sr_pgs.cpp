@@ -127,7 +127,7 @@ std::string SR_PGS::LastError() {
   if (!session_) return "(" + std::to_string(nRetCode) + ") ";
   const std::string text = PGSERRMSG(*session_);
   std::string out = "(" + std::to_string(nRetCode) + ") ";
-  if (const PgsCursor* current = rowsOf(currentResult()); current && *current) out += PGSRESSTATUS(*current) + " - ";
+  if (const PgsCursor* last = rowsOf(lastResult()); last && *last) out += PGSRESSTATUS(*last) + " - ";
   return out + text;
 }
 
@@ -201,8 +201,8 @@ int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCO
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
 
 bool SR_PGS::failureIsConflict() {
-  const PgsCursor* current = rowsOf(currentResult());
-  return session_ && current && PGSCONFLICT(*current);
+  const PgsCursor* last = rowsOf(lastResult());
+  return session_ && last && PGSCONFLICT(*last);
 }
 
 bool SR_PGS::sessionLost() {
