@@ -27,10 +27,6 @@ void notYetBuilt(const char* method) {
   throw e;
 }
 
-// The naming blocks fall back on their defaults until they are installed;
-// the installation call joins here once the naming module is available.
-void startSqlNaming() {}
-
 std::string currentDriverName() { return kDriverName; }
 
 SR_WORKAREA* currentSqlArea() {

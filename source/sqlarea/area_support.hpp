@@ -19,10 +19,6 @@ bool connectionAlive(const sql::SR_CONNECTION* connection);
 // not been written yet (its subsystem is still to come).
 [[noreturn]] void notYetBuilt(const char* method);
 
-// Installs the connection layer's default naming blocks (file name to table
-// name) when the driver is registered.
-void startSqlNaming();
-
 // The named locks of a table (any case): its shared use, its exclusive use
 // and its file lock.
 std::string sharedLockName(const std::string& table);

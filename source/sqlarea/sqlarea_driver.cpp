@@ -12,6 +12,7 @@
 #include "platform/settings/settings.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
@@ -44,7 +45,9 @@ int registerSqlAreaDriver() {
   const int result = platform::registerDriver(std::make_unique<SqlAreaDriver>());
   if (result == 0) {
     sql::SR_INIT();
-    startSqlNaming();
+    // The naming blocks and the join keywords the code generator writes are
+    // installed before anything can open a table or generate a statement.
+    sql::SR_STARTSQL();
     registerKeyFunctions();
   } else if (result != 1) {
     std::cerr << "Internal error 9004: the driver SQLAREA could not be registered\n";
