@@ -16,6 +16,7 @@
 #include "app/shell/unique_key_lookup.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/memvar/memvar.hpp"
@@ -459,6 +460,7 @@ void ExportRun::run() {
 void EXPORTAR(const Value& W_EXP_DBF) { EXPORTAR(W_EXP_DBF, ExportHooks{}); }
 
 void EXPORTAR(const Value& W_EXP_DBF, const ExportHooks& hooks) {
+  const platform::CallLevel callLevel("EXPORTAR");
   ScreenKeeper keeper;
   ExportRun(W_EXP_DBF.isText() && W_EXP_DBF.asText() == "S", hooks).run();
 }

@@ -2,6 +2,7 @@
 // column that is re-created goes through BACKUP_: copied there with the old
 // definition, copied back into the new column, then dropped.
 
+#include "platform/error/call_levels.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -265,11 +266,13 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
 }  // namespace
 
 bool SR_WORKAREA::AlterColumns(const Value& aCreate, bool lDisplayErrorMessage, bool lBakcup) {
+  const platform::CallLevel callLevel("SR_WORKAREA:ALTERCOLUMNS");
   return alterRows(*this, aCreate, lDisplayErrorMessage, lBakcup, false, Value());
 }
 
 bool SR_WORKAREA::AlterColumnsDirect(const Value& aCreate, bool lDisplayErrorMessage, bool lBakcup,
                                      const Value& aRemove) {
+  const platform::CallLevel callLevel("SR_WORKAREA:ALTERCOLUMNSDIRECT");
   return alterRows(*this, aCreate, lDisplayErrorMessage, lBakcup, true, aRemove);
 }
 

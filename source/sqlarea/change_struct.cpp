@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
@@ -35,6 +36,7 @@ struct Plan {
 }  // namespace
 
 bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
+  const platform::CallLevel callLevel("SR_CHANGESTRUCT");
   if (platform::currentAreaNumber() <= 0 || !platform::currentArea())
     sql::SR_RUNTIMEERR("SQLAREA", "SR_ChengeStructure: Workarea not in use.");
   if (!structure.isArray() || structure.len() == 0 || !structure.at(1).isArray())

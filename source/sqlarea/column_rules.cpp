@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
@@ -116,6 +117,7 @@ bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
 void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value& aSourceColumns,
                                    const std::string& cTargetTable, const Value& aTargetColumns,
                                    const std::string& cConstraintName) {
+  const platform::CallLevel callLevel("SR_WORKAREA:CREATECONSTRAINT");
   const std::string source = upperTrim(cSourceTable);
   const std::string target = upperTrim(cTargetTable);
   const std::string name = upperTrim(cConstraintName);
@@ -178,6 +180,7 @@ void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value&
 
 bool SR_WORKAREA::DropConstraint(const std::string& cTable, const std::string& cConstraintName, bool lFKs,
                                  const std::string&) {
+  const platform::CallLevel callLevel("SR_WORKAREA:DROPCONSTRAINT");
   const std::string source = upperTrim(cTable);
   const std::string name = upperTrim(cConstraintName);
   const int sys = systemId();

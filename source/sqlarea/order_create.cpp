@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
@@ -97,6 +98,7 @@ void SR_WORKAREA::sqlOrderCondition(std::vector<Value> values) { aLastOrdCond = 
 
 int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string& cColumns, const std::string& cTag,
                                 const Value& extra) {
+  const platform::CallLevel callLevel("SR_WORKAREA:SQLORDERCREATE");
   const int sys = systemId();
   sqlGoCold();
   if (oSql->nTransacCount > 0) {
@@ -298,6 +300,7 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
 }
 
 int SR_WORKAREA::sqlOrderDestroy(const Value& uOrder, const Value&) {
+  const platform::CallLevel callLevel("SR_WORKAREA:SQLORDERDESTROY");
   if (!uOrder.isText() && !uOrder.isNumber()) return aInfo.INFO_ORDER;
   int n = 0;
   if (uOrder.isText()) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/number_text.hpp"
@@ -167,6 +168,7 @@ RecNo SR_WORKAREA::GetNextRecordNumber() {
 bool SR_WORKAREA::WriteBuffer() { return WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer); }
 
 bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
+  const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
   if (!lInsert && aInfo.INFO_BOF && aInfo.INFO_EOF) RuntimeErr("1");
   const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);

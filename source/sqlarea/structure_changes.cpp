@@ -8,6 +8,7 @@
 
 #include <cctype>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -123,6 +124,7 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
 }
 
 bool SR_WORKAREA::DropColumn(const std::string& cColumn, bool lDisplayErrorMessage, bool lRemoveFromWA) {
+  const platform::CallLevel callLevel("SR_WORKAREA:DROPCOLUMN");
   const std::string name = upperTrim(cColumn);
   DropColRules(name, false);
   const int code =

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <set>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -74,6 +75,7 @@ std::string nowStamp() { return platform::dtos(platform::today()) + platform::ti
 
 void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, const std::string& alias, int nArea,
                             const Value& nDBConnection) {
+  const platform::CallLevel callLevel("SR_WORKAREA:SQLCREATE");
   cRecnoName = sql::recnoName();
   cDeletedName = sql::deletedName();
   aFetch.reserve(50);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/error/call_levels.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -210,6 +211,7 @@ bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool 
 
 SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bool lShared, bool lReadOnly,
                                       const std::string& alias, const Value& nDBConnection) {
+  const platform::CallLevel callLevel("SR_WORKAREA:SQLOPENAREA");
   if (cWSID.empty()) cWSID = sql::SR_GETUNIQUESYSTEMID();
   aFetch.reserve(50);
   nThisArea = nArea;
