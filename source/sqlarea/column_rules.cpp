@@ -13,6 +13,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/create_statements.hpp"
@@ -214,9 +215,15 @@ bool SR_WORKAREA::DropConstraint(const std::string& cTable, const std::string& c
            ? (type == "PK" ? table + " DROP PRIMARY KEY " : table + " DROP FOREIGN KEY " + sql::SR_DBQUALIFY(name, sys))
            : table + " DROP CONSTRAINT " + sql::SR_DBQUALIFY(name, sys)) +
       comment(" /* Create Constraint */");
-  const int code = oSql->Exec(statement, true);
-  const bool done = code == sql::rc::Ok || oSql->nRetCode == sql::rc::OkWithInfo;
-  oSql->Commit();
+  // A constraint the server no longer has is not dropped, only forgotten: a
+  // refused DROP is replayed as an error on every other node of a cluster.
+  bool done = true;
+  if (sql::constraintExists(*oSql, cOwner + sql::SR_DBQUALIFY(source, sys), sql::SR_DBQUALIFY(name, sys), type == "PK")
+          .value_or(true)) {
+    const int code = oSql->Exec(statement, true);
+    done = code == sql::rc::Ok || oSql->nRetCode == sql::rc::OkWithInfo;
+    oSql->Commit();
+  }
   if (done) {
     const std::string where = "WHERE SOURCETABLE_ = " + lit(source, sys) + " AND CONSTRNAME_ = " + lit(name, sys) +
                               comment(" /* Wipe constraint info 01 */");

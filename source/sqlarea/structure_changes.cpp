@@ -14,6 +14,7 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/create_statements.hpp"
@@ -107,8 +108,14 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
     const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
                              (sql::isMySqlFamily(sys) ? " ON " + cQualifiedTableName : std::string()) +
                              comment(" /* Drop index before drop column */");
-    int code = oSql->Exec(drop, lDisplayErrorMessage);
-    oSql->Commit();
+    // An index the server does not have counts as dropped and is not sent: a
+    // refused DROP is replayed as an error on every other node of a cluster.
+    // Its registry row goes all the same.
+    int code = sql::rc::Ok;
+    if (sql::indexExists(*oSql, cQualifiedTableName, sql::SR_DBQUALIFY(physical, sys)).value_or(true)) {
+      code = oSql->Exec(drop, lDisplayErrorMessage);
+      oSql->Commit();
+    }
     if (succeeded(code)) {
       code = oSql->Exec("DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + table +
                             " AND IDXNAME_ = " + lit(upperTrim(row.at(4).textOr("")), sys) + " AND TAG_ = " +
@@ -127,10 +134,16 @@ bool SR_WORKAREA::DropColumn(const std::string& cColumn, bool lDisplayErrorMessa
   const platform::CallLevel callLevel("SR_WORKAREA:DROPCOLUMN");
   const std::string name = upperTrim(cColumn);
   DropColRules(name, false);
-  const int code =
-      oSql->Exec("ALTER TABLE " + cQualifiedTableName + " DROP COLUMN " + sql::SR_DBQUALIFY(name, systemId()),
-                 lDisplayErrorMessage);
-  oSql->Commit();
+  // A column the server does not have (a new one that AlterColumns adds) is
+  // not dropped: the refused DROP would be replayed as an error on every
+  // other node of a cluster and would leave a warning in the log for
+  // nothing. The area forgets it as after a drop.
+  const std::string quoted = sql::SR_DBQUALIFY(name, systemId());
+  int code = sql::rc::Ok;
+  if (sql::columnExists(*oSql, cQualifiedTableName, quoted).value_or(true)) {
+    code = oSql->Exec("ALTER TABLE " + cQualifiedTableName + " DROP COLUMN " + quoted, lDisplayErrorMessage);
+    oSql->Commit();
+  }
   if (!lDisplayErrorMessage && !succeeded(code))
     changeStructLog(cFileName, {Value("Warning: DROP COLUMN:"), Value(name), Value(oSql->cSQLError)});
   const bool done = succeededOrEmpty(code);

@@ -239,6 +239,32 @@ TEST_P(OrderColumnsDb, AKeyOutgrowingItsColumnTakesBackWhatWasAdded) {
   EXPECT_EQ(stored("INDKEY_001")[2], "C" + std::string(9, ' ') + rightAligned(2, 15));
 }
 
+// Adding a key or condition column used to drop it first, which the server
+// refuses for a column the table does not have: a cluster replays that DDL
+// on every node, which log it as a replication error. Only what is there is
+// dropped now, and nothing goes to the change log as a warning.
+TEST_P(OrderColumnsDb, NoDropIsSentForWhatTheTableDoesNotHave) {
+  use("T");
+  const std::size_t from = mark();
+  forNext("QTY > 2 .AND. LEN(NAME) > 0");
+  platform::OrdCreate("sbag", "01", "UPPER(NAME)");
+  forNext("QTY > 1 .AND. LEN(NAME) > 0");
+  platform::OrdCreate("sbag", "01", "UPPER(NAME)");
+  platform::OrdDestroy(Value("01"));
+  Texts drops;
+  for (const std::string& s : sentSince(from))
+    if (s.find(" DROP ") != std::string::npos || s.rfind("DROP ", 0) == 0) drops.push_back(platform::lower(s));
+  const std::string q = pg() ? "\"" : "`";
+  const std::string table = "alter table " + q + "stock" + q + " drop column " + q;
+  const std::string index = "drop index " + q + "sbag_01" + q + (pg() ? "" : " on " + q + "stock" + q);
+  EXPECT_EQ(drops, (Texts{// the re-creation: the old order's index and columns
+                          index, table + "indkey_001" + q, table + "indfor_001" + q,
+                          // the destroy
+                          index, table + "indkey_001" + q, table + "indfor_001" + q}));
+  EXPECT_EQ(orderColumnNames(), Texts{});
+  EXPECT_EQ(vorel::test::readBytes("changestruct.log"), "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, OrderColumnsDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          sql::testing::paramName);
 

@@ -139,6 +139,32 @@ TEST_P(StructureChangesDb, TextToMemoAndBackAndNullability) {
   EXPECT_THROW(SR_CHANGESTRUCT("other", Value::array({field("A", "C", 1, 0)})), platform::Error);
 }
 
+// A drop asks the server first: a column or index that is not there is not
+// sent to be refused (a cluster replays the refusal on every node), and the
+// registry row of an index that is gone is forgotten all the same.
+TEST_P(StructureChangesDb, WhatIsNotThereIsNotDroppedAndItsRegistryRowGoes) {
+  makeFixture();
+  exec("CREATE INDEX stock_01 ON stock (old)");
+  exec(
+      "INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES "
+      "('STOCK', 'STOCK', 'STOCK_01', '\"OLD\",\"SR_RECNO\"', '', '01', '000001'), "
+      "('STOCK', 'STOCK', 'STOCK_GONE', 'OLD+NAME', '', '02', '000002')");
+  const std::size_t from = trace().size();
+  EXPECT_TRUE(object().DropColumn("NOPE", false));
+  EXPECT_TRUE(object().DropColumn("OLD", false));
+  std::vector<std::string> drops;
+  const std::string sent = trace().substr(from);
+  for (std::size_t at = 0; (at = sent.find("DROP ", at)) != std::string::npos; ++at)
+    drops.push_back(platform::lower(sent.substr(at, sent.find('\t', at) - at)));
+  const std::string q = pg() ? "\"" : "`";
+  EXPECT_EQ(drops,
+            (std::vector<std::string>{"drop index " + q + "stock_01" + q + (pg() ? "" : " on " + q + "stock" + q) +
+                                          " /* drop index before drop column */",
+                                      "drop column " + q + "old" + q}));
+  EXPECT_EQ(rows(*conn_, "SELECT PHIS_NAME_ FROM SR_MGMNTINDEXES"), Rows{});
+  EXPECT_EQ(log().find("Warning"), std::string::npos) << log();
+}
+
 // MySQL cuts a value that no longer fits instead of refusing it.
 TEST_P(StructureChangesDb, AFailedShrinkKeepsItsDataInBackup) {
   if (!pg()) GTEST_SKIP() << "MySQL cuts the values";
