@@ -1,6 +1,6 @@
 // Services the work-area files share: whether a connection is still alive,
-// the error of a method not yet built, and the current area's driver name
-// and SQL object.
+// the error of a method of another database system, and the current area's
+// driver name and SQL object.
 
 #include "source/sqlarea/area_support.hpp"
 

@@ -15,8 +15,8 @@ inline constexpr const char* kDriverName = "SQLAREA";
 // connection, and a connection can be ended before the areas open on it.
 bool connectionAlive(const sql::SR_CONNECTION* connection);
 
-// Raises the platform's "not supported" error for a method whose code has
-// not been written yet (its subsystem is still to come).
+// Raises the platform's "not supported" error for a method that only other
+// database systems than MySQL, MariaDB and PostgreSQL have.
 [[noreturn]] void notYetBuilt(const char* method);
 
 // The named locks of a table (any case): its shared use, its exclusive use

@@ -21,6 +21,7 @@
 #include "source/sqlarea/key_analysis.hpp"
 #include "source/sqlarea/module_settings.hpp"
 #include "source/sqlarea/order_columns.hpp"
+#include "source/sqlarea/order_constraint.hpp"
 #include "source/sqlarea/order_list.hpp"
 #include "source/sqlarea/sr_workarea.hpp"
 
@@ -116,17 +117,20 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
   if (shape.hnDeleted > 0) rules.deletedName = cDeletedName;
   rules.columnType = [this](const std::string& name) { return columnTypeIn(*this, name); };
   const int minimum = static_cast<int>(sql::syntheticIndexMinimum(sys).numberOr(10));
-  const KeyAnalysis analysed = indexColumns(analyseKey(key, rules), lHistoric, cRecnoName, minimum);
+  KeyAnalysis keyColumns = analyseKey(key, rules);
+  // A constraint's source columns are the key's own, before the historic and
+  // record-number columns join them.
+  const std::optional<OrderConstraint> constraint = orderConstraint(extra, keyColumns.columns);
+  const KeyAnalysis analysed = indexColumns(std::move(keyColumns), lHistoric, cRecnoName, minimum);
   const bool synthetic = analysed.synthetic;
   if (synthetic && key.size() > 4 && key[3] == '@') key.erase(0, 4);
 
   const std::string forText = aLastOrdCond.size() > 1 ? platform::trim(aLastOrdCond[0].textOr("")) : std::string();
   const bool descending = aLastOrdCond.size() >= 7 && aLastOrdCond[6].logicalOr(false);
-  const bool constraint = extra.isArray() && extra.len() >= 1 && !extra.at(1).textOr("").empty();
 
   // Everything that can refuse the order is checked before anything of the
   // old order is dropped.
-  if (constraint) notYetBuilt("CreateConstraint");
+  if (constraint) checkConstraintLists(*this, *constraint);
   if (!synthetic) {
     for (const std::string& name : analysed.columns)
       if (columnTypeIn(*this, name) == 0) RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + cFileName);
@@ -235,6 +239,9 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
     for (const std::string& name : indexColumnNames)
       indexList += (indexList.empty() ? "" : ",") + sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
 
+    // MySQL keeps a foreign key on the index it was made with: the old
+    // constraint goes first, or the index could not be dropped.
+    if (constraint && sql::isMySqlFamily(sys)) DropConstraint(cFileName, constraint->name);
     if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
     for (const std::string& name : oldIndexes) {
       // Only an index that is there is dropped: a refused DROP is replayed as
@@ -277,6 +284,23 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
     throw;
   }
   oSql->Commit();
+
+  if (constraint) {
+    try {
+      createOrderConstraint(*this, *constraint);
+    } catch (const platform::Error&) {  // the order goes with its refused constraint, raised again
+      oSql->Exec("DELETE FROM " + registry + " WHERE TABLE_ = " + literal(table, sys) +
+                     " AND TAGNUM_ = " + literal(tagNumber, sys),
+                 false);
+      oSql->Commit();
+      oSql->Exec(dropIndexText(*this, physical), false);
+      oSql->Commit();
+      takeBack();
+      LoadRegisteredTags();
+      keepRegistryInCache(*this);
+      throw;
+    }
+  }
 
   LoadRegisteredTags();
   keepRegistryInCache(*this);

@@ -56,6 +56,23 @@ class ColumnRulesDb : public dbtest::AreaDb {
     return rows(*conn_,
                 "SELECT SOURCETABLE_, TARGETTABLE_, CONSTRNAME_, CONSTRTYPE_ FROM SR_MGMNTCONSTRAINTS ORDER BY 1, 3");
   }
+  // An order of the current area created with a key constraint, as the
+  // engine's create record carries one.
+  static void orderWithConstraint(const std::string& bag, const std::string& key, const std::string& name,
+                                  const std::string& target, const std::vector<std::string>& targetColumns) {
+    platform::OrderCreateInfo info;
+    info.bagName = bag;
+    info.tagName = "01";
+    info.keyText = key;
+    info.constraintName = name;
+    info.targetTable = target;
+    info.targetColumns = Value::array();
+    for (const std::string& c : targetColumns) info.targetColumns.push(Value(c));
+    ASSERT_TRUE(platform::currentArea()->orderCreate(info));
+  }
+  Rows orderRegistry(const std::string& table) {
+    return rows(*conn_, "SELECT IDXNAME_, IDXKEY_ FROM SR_MGMNTINDEXES WHERE TABLE_ = '" + table + "'");
+  }
   Rows registeredColumns(const char* table, const char* column) {
     return rows(*conn_, std::string("SELECT SOURCETABLE_, CONSTRNAME_, ORDER_, ") + column + " FROM " + table +
                             " ORDER BY 1, 2, 3");
@@ -145,6 +162,89 @@ TEST_P(ColumnRulesDb, AKeyThatCannotBeNotNullOrListsThatDoNotPairUpAreRefused) {
   }
   EXPECT_EQ(serverConstraints("flags"), Rows{});
   EXPECT_EQ(registered(), Rows{});
+}
+
+// An order asked to carry a key constraint makes the order, then the
+// constraint over the key's columns cut to the target's list.
+TEST_P(ColumnRulesDb, AnOrderCreatedWithAKeyConstraintMakesBoth) {
+  createOpen("parent", Value::array({field("ID", "C", 4, 0), field("NAME", "C", 10, 0)}));
+  exec("INSERT INTO parent (id, name, sr_deleted) VALUES ('P1', 'a', ' '), ('P2', 'b', ' ')");
+  orderWithConstraint("pbag", "ID", "parent_pk", "parent", {"ID"});
+  createOpen("child", Value::array({field("REF", "C", 4, 0), field("QTY", "N", 3, 0)}));
+  exec("INSERT INTO child (ref, qty, sr_deleted) VALUES ('P1', 1, ' '), ('P2', 2, ' ')");
+  orderWithConstraint("cbag", "REF+STR(QTY,3)", "child_fk", "PARENT", {"ID"});
+
+  EXPECT_EQ(serverConstraints("parent"), (Rows{{pg() ? "PARENT_PK" : "PRIMARY", "PK"}}));
+  EXPECT_EQ(nullable("parent", "id"), "NO");
+  EXPECT_EQ(serverConstraints("child"), (Rows{{"CHILD_FK", "FK"}}));
+  EXPECT_EQ(registered(), (Rows{{"CHILD", "PARENT", "CHILD_FK", "FK"}, {"PARENT", "PARENT", "PARENT_PK", "PK"}}));
+  EXPECT_EQ(registeredColumns("SR_MGMNTCONSTRSRCCOLS", "SOURCECOLUMN_"),
+            (Rows{{"CHILD", "CHILD_FK", "01", "REF"}, {"PARENT", "PARENT_PK", "01", "ID"}}));
+  EXPECT_EQ(orderRegistry("CHILD"), (Rows{{"CBAG", "\"REF\",\"QTY\",\"SR_RECNO\""}}));
+  EXPECT_EQ(platform::OrdCount(), 1);
+
+  // Made again: one order, one constraint (MySQL drops the old one first,
+  // which the index it stands on needs).
+  orderWithConstraint("cbag", "REF+STR(QTY,3)", "child_fk", "PARENT", {"ID"});
+  EXPECT_EQ(serverConstraints("child"), (Rows{{"CHILD_FK", "FK"}}));
+  EXPECT_EQ(registered().size(), 2u);
+  EXPECT_EQ(orderRegistry("CHILD").size(), 1u);
+  EXPECT_EQ(platform::OrdCount(), 1);
+  exec("INSERT INTO parent (id, name, sr_deleted) VALUES ('P3', 'c', ' ')");
+  EXPECT_NE(conn_->Exec("INSERT INTO child (ref, qty, sr_deleted) VALUES ('ZZ', 9, ' ')", false), sql::rc::Ok)
+      << "the server keeps the key";
+  conn_->RollBack();
+}
+
+// A constraint the lists or the server refuse takes its order with it:
+// nothing of either stays, as for any order that fails.
+TEST_P(ColumnRulesDb, AnOrderWhoseConstraintIsRefusedLeavesNothingOfEither) {
+  createOpen("parent", Value::array({field("ID", "C", 4, 0)}));
+  exec("INSERT INTO parent (id, sr_deleted) VALUES ('P1', ' ')");
+  SR_CREATECONSTRAINT(Value::array({Value("ID")}), "parent", Value::array({Value("ID")}), "parent_pk");
+  createOpen("child", Value::array({field("REF", "C", 4, 0), field("QTY", "N", 3, 0)}));
+  exec("INSERT INTO child (ref, qty, sr_deleted) VALUES ('P1', 1, ' '), ('ZZ', 2, ' '), ('ZZ', 3, ' ')");
+  const auto indexesBefore = indexes(*conn_, "child");
+  const Rows registeredBefore = registered();
+  struct Case {
+    const char* why;
+    const char* key;
+    const char* name;
+    const char* target;
+    std::vector<std::string> columns;
+    int subCode;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a target list longer than the key's",
+       "REF",
+       "child_fk",
+       "PARENT",
+       {"ID", "NAME"},
+       29,
+       "Invalid columns lists in constraints creating Table: CHILD Index columns list: REF Constraint columns "
+       "list: ID,NAME"},
+      {"a key value the target lacks", "REF", "child_fk", "PARENT", {"ID"}, 0, ""},
+      {"a primary key over repeated values", "REF", "child_pk", "CHILD", {"REF"}, 0, ""},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.why);
+    try {
+      orderWithConstraint("cbag", k.key, k.name, k.target, k.columns);
+      ADD_FAILURE() << "no error";
+    } catch (const platform::Error& e) {
+      if (k.subCode) {
+        EXPECT_EQ(e.subCode, k.subCode);
+      }
+      EXPECT_NE(e.description.find(k.text), std::string::npos) << e.description;
+    }
+    EXPECT_EQ(indexes(*conn_, "child"), indexesBefore);
+    EXPECT_EQ(orderRegistry("CHILD"), Rows{});
+    EXPECT_EQ(serverConstraints("child"), Rows{});
+    EXPECT_EQ(registered(), registeredBefore);
+    EXPECT_EQ(nullable("child", "ref"), "YES") << "the primary key's NOT NULL goes with it";
+    EXPECT_EQ(platform::OrdCount(), 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, ColumnRulesDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
