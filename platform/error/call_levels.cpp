@@ -8,7 +8,7 @@ namespace {
 
 struct Level {
   const char* routine;
-  std::source_location where;
+  SourcePlace where;
 };
 
 // Deep enough for any chain of the system's routines; a runaway recursion
@@ -33,7 +33,7 @@ std::string baseName(std::string_view path) {
 
 // The reserve above makes the push allocation-free, so the constructor
 // cannot fail.
-CallLevel::CallLevel(const char* routine, std::source_location where) noexcept : kept_(levels().size() < kMaxLevels) {
+CallLevel::CallLevel(const char* routine, SourcePlace where) noexcept : kept_(levels().size() < kMaxLevels) {
   if (kept_) levels().push_back({routine, where});
 }
 
@@ -47,10 +47,8 @@ std::vector<CallLevelInfo> activeCallLevels() {
   const std::vector<Level>& stack = levels();
   out.reserve(stack.size());
   for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-    out.push_back({it->routine, baseName(it->where.file_name()), static_cast<unsigned>(it->where.line())});
+    out.push_back({it->routine, baseName(it->where.file_name()), it->where.line_number()});
   return out;
 }
-
-std::size_t callDepth() { return levels().size(); }
 
 }  // namespace vorel::platform

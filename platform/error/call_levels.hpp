@@ -5,9 +5,10 @@
 // a CallLevel for as long as it runs; the innermost level comes first.
 
 #include <cstddef>
-#include <source_location>
 #include <string>
 #include <vector>
+
+#include "platform/error/error.hpp"
 
 namespace vorel::platform {
 
@@ -20,7 +21,7 @@ struct CallLevelInfo {
 class CallLevel {
  public:
   // `routine` must outlive the level: a text literal.
-  explicit CallLevel(const char* routine, std::source_location where = std::source_location::current()) noexcept;
+  explicit CallLevel(const char* routine, SourcePlace where = SourcePlace::current()) noexcept;
   ~CallLevel();
   CallLevel(const CallLevel&) = delete;
   CallLevel& operator=(const CallLevel&) = delete;
@@ -31,6 +32,5 @@ class CallLevel {
 
 // The levels now active, the innermost first.
 std::vector<CallLevelInfo> activeCallLevels();
-std::size_t callDepth();
 
 }  // namespace vorel::platform
