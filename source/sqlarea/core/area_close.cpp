@@ -4,8 +4,8 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/named_locks.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -2,12 +2,12 @@
 // the error of a method not yet built, and the current area's driver name
 // and SQL object.
 
-#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/core/area_support.hpp"
 
 #include "platform/error/error.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

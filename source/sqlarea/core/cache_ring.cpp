@@ -1,7 +1,7 @@
 // The ring's rules: the range test, the walk to the next and previous row,
 // the range rules of a page read, and the adaptive page size.
 
-#include "source/sqlarea/cache_ring.hpp"
+#include "source/sqlarea/core/cache_ring.hpp"
 
 #include <algorithm>
 #include <cstdlib>

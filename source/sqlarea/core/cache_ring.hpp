@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "source/sqlarea/row.hpp"
+#include "source/sqlarea/core/row.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,7 +1,7 @@
 // The walk through the rows an area holds, one row per skip, and the field
 // read with its single-column fall-back (see the header for the rules).
 
-#include "source/sqlarea/cache_walk.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 
 namespace vorel::sqlarea {
 

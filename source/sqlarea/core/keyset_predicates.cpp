@@ -2,13 +2,13 @@
 // before) the current row in the current order: templates with placeholders
 // on MySQL and MariaDB, a UNION of terms on PostgreSQL.
 
-#include "source/sqlarea/keyset_predicates.hpp"
+#include "source/sqlarea/core/keyset_predicates.hpp"
 
 #include <cctype>
 
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,6 +1,6 @@
 // The module's process-wide settings, their setters and typed readers.
 
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 
 #include <regex>
 

@@ -1,11 +1,11 @@
 // The page SELECT's text, and its parts as each reader takes them from the
 // area: restrictions, keyset predicates, ORDER BY and row limits.
 
-#include "source/sqlarea/page_select.hpp"
+#include "source/sqlarea/core/page_select.hpp"
 
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/keyset_predicates.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/keyset_predicates.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

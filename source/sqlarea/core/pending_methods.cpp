@@ -1,9 +1,9 @@
 // The methods the work-area object has for database systems other than the
 // two this tool speaks to. Each raises "not available yet".
 
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

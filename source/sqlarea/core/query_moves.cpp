@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/value/compare.hpp"
-#include "source/sqlarea/row_order.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/row_order.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

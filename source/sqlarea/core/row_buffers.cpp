@@ -1,4 +1,4 @@
-#include "source/sqlarea/row_buffers.hpp"
+#include "source/sqlarea/core/row_buffers.hpp"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "source/sql/column_description.hpp"
-#include "source/sqlarea/row.hpp"
+#include "source/sqlarea/core/row.hpp"
 
 namespace vorel::sqlarea {
 

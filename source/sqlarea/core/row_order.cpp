@@ -1,10 +1,10 @@
 // Client-side key comparison and search of rows (see the header).
 
-#include "source/sqlarea/row_order.hpp"
+#include "source/sqlarea/core/row_order.hpp"
 
 #include "platform/value/date.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/area_functions.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
 
 namespace vorel::sqlarea {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "source/sqlarea/row.hpp"
+#include "source/sqlarea/core/row.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,6 +1,6 @@
 // Splitting seek and scope keys over an order's columns.
 
-#include "source/sqlarea/seek_key.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -7,7 +7,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
-#include "source/sqlarea/order_entry.hpp"
+#include "source/sqlarea/core/order_entry.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,7 +1,7 @@
 // The work-area object's construction, class data and runtime error, and
 // its entry in the connection's list of open areas.
 
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,8 +14,8 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 
 namespace vorel::sqlarea {
 

@@ -25,11 +25,11 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
-#include "source/sqlarea/cache_ring.hpp"
-#include "source/sqlarea/order_entry.hpp"
-#include "source/sqlarea/row.hpp"
-#include "source/sqlarea/row_buffers.hpp"
-#include "source/sqlarea/table_shape.hpp"
+#include "source/sqlarea/core/cache_ring.hpp"
+#include "source/sqlarea/core/order_entry.hpp"
+#include "source/sqlarea/core/row.hpp"
+#include "source/sqlarea/core/row_buffers.hpp"
+#include "source/sqlarea/core/table_shape.hpp"
 
 namespace vorel::sqlarea {
 

@@ -17,9 +17,9 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/utilities.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,6 +1,6 @@
 // Reading the reserved columns of a row through the table's shape.
 
-#include "source/sqlarea/table_shape.hpp"
+#include "source/sqlarea/core/table_shape.hpp"
 
 namespace vorel::sqlarea {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "source/sql/connection.hpp"
-#include "source/sqlarea/row.hpp"
+#include "source/sqlarea/core/row.hpp"
 
 namespace vorel::sqlarea {
 

@@ -9,10 +9,10 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/create_statements.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
 
 namespace vorel::sqlarea {
 

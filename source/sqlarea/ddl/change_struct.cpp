@@ -10,9 +10,9 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/utilities.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

@@ -3,7 +3,7 @@
 // reaches the SQL quoted and every catalogue value as a literal: the names
 // come from DBF headers and callers, and may be reserved words.
 
-#include "source/sqlarea/column_rules.hpp"
+#include "source/sqlarea/ddl/column_rules.hpp"
 
 #include <cstdio>
 
@@ -14,9 +14,9 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/create_statements.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,12 +1,12 @@
 // Column definitions and the CREATE TABLE text of a new table.
 
-#include "source/sqlarea/create_statements.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
 
 #include <cstdlib>
 
 #include "source/sql/literals.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 
 namespace vorel::sqlarea {
 

@@ -4,7 +4,7 @@
 // list, names and blank row follow each change; the engine's field list does
 // not (SR_CHANGESTRUCT reopens the table).
 
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
 
 #include <cctype>
 
@@ -15,9 +15,9 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/create_statements.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
 
 namespace vorel::sqlarea {
 

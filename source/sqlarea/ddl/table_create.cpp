@@ -21,10 +21,10 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/utilities.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/create_statements.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
 
 namespace vorel::sqlarea {
 

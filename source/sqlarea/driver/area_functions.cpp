@@ -1,6 +1,6 @@
 // The driver's small functions for callers of the layer (see the header).
 
-#include "source/sqlarea/area_functions.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
 
 #include <cmath>
 #include <optional>
@@ -11,8 +11,8 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

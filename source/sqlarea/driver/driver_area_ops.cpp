@@ -7,8 +7,8 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

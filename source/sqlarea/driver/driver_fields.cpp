@@ -5,8 +5,8 @@
 #include "platform/table/table_error.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

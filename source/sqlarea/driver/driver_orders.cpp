@@ -2,9 +2,9 @@
 // creation, destroy, and the answers of the order information request.
 
 #include "platform/expr/expr.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

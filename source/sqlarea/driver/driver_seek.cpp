@@ -7,8 +7,8 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

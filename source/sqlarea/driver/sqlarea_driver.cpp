@@ -3,7 +3,7 @@
 // locks. Open, create, close and the information answers are in
 // driver_area_ops.cpp.
 
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 #include <cstdlib>
 #include <iostream>
@@ -14,8 +14,8 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/cache_walk.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 
 namespace vorel::sqlarea {
 

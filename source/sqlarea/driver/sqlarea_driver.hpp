@@ -16,8 +16,8 @@
 
 #include "platform/table/driver.hpp"
 #include "platform/table/work_area.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

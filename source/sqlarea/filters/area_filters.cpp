@@ -1,13 +1,13 @@
 // Filters of a SQL area: the SQL filter a table engine's filter becomes,
 // the order condition a caller sets, and whether any restriction is in force.
 
-#include "source/sqlarea/area_filters.hpp"
+#include "source/sqlarea/filters/area_filters.hpp"
 
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/sql_condition_check.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/filters/sql_condition_check.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

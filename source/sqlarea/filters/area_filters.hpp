@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "source/sqlarea/condition_translator.hpp"
+#include "source/sqlarea/filters/condition_translator.hpp"
 
 namespace vorel::sqlarea {
 

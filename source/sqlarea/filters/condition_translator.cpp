@@ -5,7 +5,7 @@
 // Each token keeps the blanks in front of it, so a translated text reads like
 // the condition it came from: CODIGO = "ABC" becomes A."codigo" = 'ABC'.
 
-#include "source/sqlarea/condition_translator.hpp"
+#include "source/sqlarea/filters/condition_translator.hpp"
 
 #include <cstddef>
 #include <vector>

@@ -1,10 +1,10 @@
 // The filter functions of the current area (see the header).
 
-#include "source/sqlarea/filter_functions.hpp"
+#include "source/sqlarea/filters/filter_functions.hpp"
 
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sql_condition_check.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/filters/sql_condition_check.hpp"
 
 namespace vorel::sqlarea {
 

@@ -5,7 +5,7 @@
 // check cannot know which one reads the text; so the text is scanned both
 // ways and must pass both.
 
-#include "source/sqlarea/sql_condition_check.hpp"
+#include "source/sqlarea/filters/sql_condition_check.hpp"
 
 #include <string>
 

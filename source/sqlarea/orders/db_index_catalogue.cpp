@@ -1,6 +1,6 @@
 // Reads of the index catalogues (see the header).
 
-#include "source/sqlarea/db_index_catalogue.hpp"
+#include "source/sqlarea/orders/db_index_catalogue.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +9,8 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

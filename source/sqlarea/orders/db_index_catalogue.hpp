@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "source/sql/connection.hpp"
-#include "source/sqlarea/order_entry.hpp"
+#include "source/sqlarea/core/order_entry.hpp"
 
 namespace vorel::sqlarea {
 

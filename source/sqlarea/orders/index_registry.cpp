@@ -10,10 +10,10 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/db_index_catalogue.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/orders/db_index_catalogue.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,4 +1,4 @@
-#include "source/sqlarea/key_analysis.hpp"
+#include "source/sqlarea/orders/key_analysis.hpp"
 
 #include <cctype>
 

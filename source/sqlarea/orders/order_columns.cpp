@@ -2,7 +2,7 @@
 // from the table's own columns: the checks before a creation, the column's
 // addition and removal, and the walk that fills them.
 
-#include "source/sqlarea/order_columns.hpp"
+#include "source/sqlarea/orders/order_columns.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -16,10 +16,10 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/cache_walk.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

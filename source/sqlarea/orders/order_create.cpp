@@ -15,13 +15,13 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/area_filters.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/key_analysis.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/order_columns.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/filters/area_filters.hpp"
+#include "source/sqlarea/orders/key_analysis.hpp"
+#include "source/sqlarea/orders/order_columns.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

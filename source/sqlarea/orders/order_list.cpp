@@ -2,7 +2,7 @@
 // from a bare column list), opening every registered order, focusing,
 // numbering, clearing and destroying.
 
-#include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +16,7 @@
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

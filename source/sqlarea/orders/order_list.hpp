@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/expr/expr.hpp"
-#include "source/sqlarea/order_entry.hpp"
+#include "source/sqlarea/core/order_entry.hpp"
 
 namespace vorel::sqlarea {
 

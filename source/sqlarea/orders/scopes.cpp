@@ -7,8 +7,8 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -13,12 +13,12 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
-#include "source/sqlarea/cache_walk.hpp"
-#include "source/sqlarea/keyset_predicates.hpp"
-#include "source/sqlarea/order_list.hpp"
-#include "source/sqlarea/page_select.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
+#include "source/sqlarea/core/keyset_predicates.hpp"
+#include "source/sqlarea/core/page_select.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,7 +1,7 @@
 // The expression of a synthetic key for a database that computes such a key
 // in a virtual column of its own.
 
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

@@ -9,7 +9,7 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

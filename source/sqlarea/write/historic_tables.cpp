@@ -6,8 +6,8 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/statement.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

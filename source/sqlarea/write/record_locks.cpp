@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "source/sql/connection.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

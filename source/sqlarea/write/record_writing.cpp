@@ -16,9 +16,9 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
-#include "source/sqlarea/xml_arrays.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/write/xml_arrays.hpp"
 
 namespace vorel::sqlarea {
 

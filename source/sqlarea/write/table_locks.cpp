@@ -9,8 +9,8 @@
 #include "platform/console/console.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/named_locks.hpp"
-#include "source/sqlarea/area_support.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
 

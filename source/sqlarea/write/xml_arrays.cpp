@@ -1,13 +1,13 @@
 // The XML form of array values (see the header).
 
-#include "source/sqlarea/xml_arrays.hpp"
+#include "source/sqlarea/write/xml_arrays.hpp"
 
 #include <charconv>
 
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/number_text.hpp"
-#include "source/sqlarea/area_support.hpp"
+#include "source/sqlarea/core/area_support.hpp"
 
 namespace vorel::sqlarea {
 

@@ -1,7 +1,7 @@
 // The ring's walk from the current slot: which slot a skip moves to inside
 // the range (plain and wrapped), past slots that hold no row, and where it
 // stops; and where a page read starts and ends.
-#include "source/sqlarea/cache_ring.hpp"
+#include "source/sqlarea/core/cache_ring.hpp"
 
 #include <gtest/gtest.h>
 

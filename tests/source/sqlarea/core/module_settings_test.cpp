@@ -1,4 +1,4 @@
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // off. Sent to a connection that only records them.
 #include <gtest/gtest.h>
 
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

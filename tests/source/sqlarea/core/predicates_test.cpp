@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "source/sql/connection.hpp"
-#include "source/sqlarea/keyset_predicates.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/keyset_predicates.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

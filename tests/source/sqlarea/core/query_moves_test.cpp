@@ -2,7 +2,7 @@
 // client-side filter block, and re-sorted into an order.
 #include <gtest/gtest.h>
 
-#include "source/sqlarea/cache_walk.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

@@ -2,7 +2,7 @@
 // combination a page read can start from.
 #include <gtest/gtest.h>
 
-#include "source/sqlarea/cache_ring.hpp"
+#include "source/sqlarea/core/cache_ring.hpp"
 
 namespace vorel::sqlarea {
 namespace {

@@ -1,6 +1,6 @@
 // The two row buffers: loaded together, reused in place, and the rule that
 // picks the columns an UPDATE writes.
-#include "source/sqlarea/row_buffers.hpp"
+#include "source/sqlarea/core/row_buffers.hpp"
 
 #include <gtest/gtest.h>
 

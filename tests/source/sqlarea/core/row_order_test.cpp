@@ -1,5 +1,5 @@
 // Rows compared and searched by key on the client.
-#include "source/sqlarea/row_order.hpp"
+#include "source/sqlarea/core/row_order.hpp"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

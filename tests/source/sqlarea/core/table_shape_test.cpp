@@ -1,7 +1,7 @@
 // The reserved columns of a row read through the table's shape: rows of
 // other widths (a query area's added column, a lazily filled row) and the
 // two deleted marks.
-#include "source/sqlarea/table_shape.hpp"
+#include "source/sqlarea/core/table_shape.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "platform/value/date.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

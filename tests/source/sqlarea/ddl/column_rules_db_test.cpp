@@ -7,8 +7,8 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/column_rules.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/ddl/column_rules.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

@@ -1,11 +1,11 @@
 // The texts of a new table: column definitions per system and the layout of
 // the CREATE TABLE statement with its blanks.
 
-#include "source/sqlarea/create_statements.hpp"
+#include "source/sqlarea/ddl/create_statements.hpp"
 
 #include <gtest/gtest.h>
 
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 
 namespace vorel::sqlarea {
 namespace {

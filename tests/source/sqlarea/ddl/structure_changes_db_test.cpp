@@ -10,8 +10,8 @@
 #include "platform/table/work_areas.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/structure_changes.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

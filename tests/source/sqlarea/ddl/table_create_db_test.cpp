@@ -10,8 +10,8 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

@@ -8,7 +8,7 @@
 
 #include "platform/settings/settings.hpp"
 #include "platform/table/driver.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

@@ -9,8 +9,8 @@
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/area_functions.hpp"
-#include "source/sqlarea/filter_functions.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
+#include "source/sqlarea/filters/filter_functions.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 #include "tests/support/temp_folder.hpp"
 

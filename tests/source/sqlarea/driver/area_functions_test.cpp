@@ -1,4 +1,4 @@
-#include "source/sqlarea/area_functions.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/text.hpp"
-#include "source/sqlarea/area_functions.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/table/driver.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 namespace {

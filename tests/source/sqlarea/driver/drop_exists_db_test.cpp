@@ -5,7 +5,7 @@
 #include "platform/table/driver.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea {

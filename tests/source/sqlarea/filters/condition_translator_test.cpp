@@ -1,14 +1,14 @@
 // Filter conditions as SQL without a server: what is translated and into
 // what, what is left to the client, and the check of SQL conditions that
 // callers hand over as they are.
-#include "source/sqlarea/condition_translator.hpp"
+#include "source/sqlarea/filters/condition_translator.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/sql_condition_check.hpp"
+#include "source/sqlarea/filters/sql_condition_check.hpp"
 
 namespace vorel::sqlarea {
 namespace {

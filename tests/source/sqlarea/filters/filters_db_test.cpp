@@ -10,7 +10,7 @@
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/settings/settings.hpp"
-#include "source/sqlarea/filter_functions.hpp"
+#include "source/sqlarea/filters/filter_functions.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 
 namespace vorel::sqlarea {

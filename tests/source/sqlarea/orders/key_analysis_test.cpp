@@ -1,6 +1,6 @@
 // Which keys an index over columns can order and which need a synthetic key
 // column, without a server.
-#include "source/sqlarea/key_analysis.hpp"
+#include "source/sqlarea/orders/key_analysis.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The order-list entries a registry row or a bare column list gives, without
 // a server: ORDER BY texts per system, key texts per column type, and the
 // registered column lists read as names.
-#include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 #include <gtest/gtest.h>
 
 #include "platform/error/error.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

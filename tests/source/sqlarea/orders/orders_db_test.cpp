@@ -9,7 +9,7 @@
 #include "platform/error/error.hpp"
 #include "platform/settings/settings.hpp"
 #include "source/sql/messages.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 
 namespace vorel::sqlarea {

@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/seek_key.hpp"
-#include "tests/source/sqlarea/seek_twins.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "tests/source/sqlarea/orders/seek_twins.hpp"
 
 namespace vorel::sqlarea {
 namespace {

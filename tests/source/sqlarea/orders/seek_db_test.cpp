@@ -12,7 +12,7 @@
 #include "platform/settings/settings.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
-#include "tests/source/sqlarea/seek_twins.hpp"
+#include "tests/source/sqlarea/orders/seek_twins.hpp"
 
 namespace vorel::sqlarea {
 namespace {

@@ -17,8 +17,8 @@
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/transactions.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/xml_arrays.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "source/sqlarea/write/xml_arrays.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 #include "tests/support/print_value.hpp"
 

@@ -6,7 +6,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {

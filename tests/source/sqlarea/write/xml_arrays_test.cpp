@@ -1,4 +1,4 @@
-#include "source/sqlarea/xml_arrays.hpp"
+#include "source/sqlarea/write/xml_arrays.hpp"
 
 #include <gtest/gtest.h>
 
