@@ -7,7 +7,6 @@
 #include "platform/error/error.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 
@@ -39,7 +38,7 @@ SR_WORKAREA* currentSqlArea() {
   if (!area) return nullptr;
   const std::string driver = area->sysName();
   if (driver != "SQLAREA" && driver != "SQLAREAX") return nullptr;
-  auto* record = dynamic_cast<SqlWorkAreaRecord*>(area);
+  auto* record = dynamic_cast<SqlObjectHolder*>(area);
   return record ? record->object() : nullptr;
 }
 

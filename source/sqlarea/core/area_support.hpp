@@ -34,6 +34,16 @@ std::string currentDriverName();
 
 class SR_WORKAREA;
 
+// What the driver's work-area record shows the files below the driver: the
+// SQL object behind an area of this driver.
+class SqlObjectHolder {
+ public:
+  virtual SR_WORKAREA* object() const = 0;
+
+ protected:
+  ~SqlObjectHolder() = default;
+};
+
 // The SQL object of the current area when its driver is "SQLAREA" or
 // "SQLAREAX"; null otherwise, also when no area is selected.
 SR_WORKAREA* currentSqlArea();

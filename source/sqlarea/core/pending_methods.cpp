@@ -3,7 +3,6 @@
 
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

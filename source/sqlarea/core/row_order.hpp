@@ -16,6 +16,10 @@ namespace vorel::sqlarea {
 // the row add nothing.
 std::string rowKeyText(const Row& row, const std::vector<int>& positions);
 
+// Compares at most the first n bytes of a and b as unsigned bytes, stopping
+// at a zero byte (the end of a text counts as one): <0, 0 or >0.
+int ITEMCMP(std::string_view a, std::string_view b, std::size_t n);
+
 // True when the key text of a sorts before that of b.
 bool AORD(const Row& a, const Row& b, const std::vector<int>& positions);
 

@@ -395,6 +395,9 @@ void registerWithConnection(SR_WORKAREA& area);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
+// The 1-based position of a column name in aNames (exact match), 0 when absent.
+int namePosition(const SR_WORKAREA& wa, const std::string& name);
+
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".
 bool ISNULL(const std::string& literal);
 

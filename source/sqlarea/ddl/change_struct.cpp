@@ -10,9 +10,9 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/utilities.hpp"
+#include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/ddl/structure_changes.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 
@@ -40,11 +40,9 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
   if (!structure.isArray() || structure.len() == 0 || !structure.at(1).isArray())
     sql::SR_RUNTIMEERR("SQLAREA", "SR_ChengeStructure: Invalid arguments [2].");
   platform::WorkArea* area = platform::currentArea();
-  const std::string driver = area->sysName();
-  auto* record = dynamic_cast<SqlWorkAreaRecord*>(area);
-  if ((driver != "SQLAREA" && driver != "SQLAREAX") || !record || !record->object())
-    sql::SR_RUNTIMEERR("SQLAREA", "SR_ChengeStructure: Not a SQLAREA workarea.");
-  SR_WORKAREA& a = *record->object();
+  SR_WORKAREA* object = currentSqlArea();
+  if (!object) sql::SR_RUNTIMEERR("SQLAREA", "SR_ChengeStructure: Not a SQLAREA workarea.");
+  SR_WORKAREA& a = *object;
   const std::string wantedFile = platform::upper(platform::alltrim(fileName));
   if (!wantedFile.empty() && wantedFile != a.cOriginalFN)
     sql::SR_RUNTIMEERR("SQLAREA", "SR_ChengeStructure: Invalid arguments [1]: " + fileName);

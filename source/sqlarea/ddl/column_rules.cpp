@@ -14,9 +14,9 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/ddl/create_statements.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::sqlarea {
 

@@ -18,16 +18,6 @@ namespace vorel::sqlarea {
 
 using platform::Value;
 
-int ITEMCMP(std::string_view a, std::string_view b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i) {
-    const int ca = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
-    const int cb = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
-    if (ca != cb) return ca - cb;
-    if (ca == 0) return 0;
-  }
-  return 0;
-}
-
 namespace {
 
 // The numeric view of a record identifier, when it has one.

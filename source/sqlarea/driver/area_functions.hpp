@@ -1,6 +1,5 @@
 #pragma once
-// Small functions of the driver that callers of the layer use: a bounded
-// byte comparison for halving searches over sorted name lists, the loose
+// Small functions of the driver that callers of the layer use: the loose
 // equality of record identifiers, a setter of the current area's FOUND, and
 // the functions that reach the SR_WORKAREA object behind the current area.
 
@@ -11,10 +10,6 @@
 #include "platform/value/value.hpp"
 
 namespace vorel::sqlarea {
-
-// Compares at most the first n bytes of a and b as unsigned bytes, stopping
-// at a zero byte (the end of a text counts as one): <0, 0 or >0.
-int ITEMCMP(std::string_view a, std::string_view b, std::size_t n);
 
 // Two texts: equal under the text comparison of the exact-comparison setting
 // in force. Numbers, dates and one-character texts (the code of their

@@ -38,7 +38,7 @@ class SqlAreaDriver : public platform::Driver {
 };
 
 // The driver's work-area record (the engine's state plus the fields below).
-class SqlWorkAreaRecord : public platform::WorkArea {
+class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
  public:
   explicit SqlWorkAreaRecord(platform::Driver& driver) : platform::WorkArea(driver) {}
 
@@ -98,7 +98,7 @@ class SqlWorkAreaRecord : public platform::WorkArea {
   // engine's error operation. fileName: an optional detail text.
   [[noreturn]] void driverError(const std::string& fileName = {});
 
-  SR_WORKAREA* object() const { return object_.get(); }
+  SR_WORKAREA* object() const override { return object_.get(); }
   // FOUND of the area (the object's flag once the area is open).
   void setFound(bool found) { foundFlag() = found; }
 

@@ -7,7 +7,6 @@
 #include "source/sql/literals.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/filters/sql_condition_check.hpp"
-#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::sqlarea {
 

@@ -30,12 +30,6 @@ bool isColumnSeparator(char c) { return c == '|' || c == '-' || c == ';' || c ==
 
 }  // namespace
 
-int namePosition(const SR_WORKAREA& wa, const std::string& name) {
-  const auto& names = wa.shape.aNames;
-  const auto it = std::find(names.begin(), names.end(), name);
-  return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
-}
-
 std::string mappedBagName(const std::string& bag) {
   const Value info = sql::evalIndexInfo(Value(bag));
   const std::string first = info.isArray() && info.len() >= 1 ? info.at(1).textOr("") : std::string();

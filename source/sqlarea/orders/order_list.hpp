@@ -12,9 +12,6 @@ namespace vorel::sqlarea {
 
 class SR_WORKAREA;
 
-// The 1-based position of a column name in aNames (exact match), 0 when absent.
-int namePosition(const SR_WORKAREA& wa, const std::string& name);
-
 // The bag name as the index-info block maps it (empty when it maps to none).
 std::string mappedBagName(const std::string& bag);
 

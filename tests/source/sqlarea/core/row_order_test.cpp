@@ -8,6 +8,27 @@
 namespace vorel::sqlarea {
 namespace {
 
+TEST(ItemCmp, ComparesBoundedUnsignedBytesUpToAZeroByte) {
+  const struct {
+    std::string_view a, b;
+    std::size_t n;
+    int sign;
+  } cases[] = {
+      {"ABC", "ABD", 3, -1},
+      {"ABC", "ABD", 2, 0},  // only the first n bytes count
+      {"AB", "ABC", 3, -1},  // the end of a text is a zero byte
+      {"ABC", "AB", 2, 0},
+      {"\xE9", "z", 1, 1},                                               // bytes are unsigned
+      {std::string_view("A\0X", 3), std::string_view("A\0Y", 3), 3, 0},  // nothing after a zero byte
+      {"", "", 5, 0},
+      {"B", "A", 0, 0},
+  };
+  for (const auto& c : cases) {
+    const int r = ITEMCMP(c.a, c.b, c.n);
+    EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " / " << c.b << " / " << c.n;
+  }
+}
+
 TEST(Aord, ComparesTheKeyTextsOfTheGivenColumns) {
   const Row early{Value("AB"), Value(platform::makeDate(2024, 1, 2)), Value(7)};
   const Row late{Value("AB"), Value(platform::makeDate(2024, 10, 1)), Value(3)};
