@@ -1,6 +1,6 @@
 // Services the work-area files share: whether a connection is still alive,
-// the error of a method not yet built, and the current area's driver name
-// and SQL object.
+// the error of what the driver does not offer, and the current area's driver
+// name and SQL object.
 
 #include "source/sqlarea/core/area_support.hpp"
 
@@ -26,8 +26,8 @@ void notYetBuilt(const char* method) {
   throw e;
 }
 
-// The naming blocks fall back on their defaults until they are installed;
-// the installation call joins here once the naming module is available.
+// Nothing to install: until SR_STARTSQL installs blocks of its own, the
+// naming blocks do their default work.
 void startSqlNaming() {}
 
 std::string currentDriverName() { return kDriverName; }

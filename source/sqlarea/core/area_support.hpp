@@ -15,12 +15,14 @@ inline constexpr const char* kDriverName = "SQLAREA";
 // connection, and a connection can be ended before the areas open on it.
 bool connectionAlive(const sql::SR_CONNECTION* connection);
 
-// Raises the platform's "not supported" error for a method whose code has
-// not been written yet (its subsystem is still to come).
+// Raises the platform's "not supported" error for what the driver does not
+// offer: the methods of database systems this tool does not speak to, and an
+// order created with a constraint.
 [[noreturn]] void notYetBuilt(const char* method);
 
-// Installs the connection layer's default naming blocks (file name to table
-// name) when the driver is registered.
+// Runs when the driver is registered, for the connection layer's naming
+// blocks (file name to table name). They do their default work until
+// SR_STARTSQL installs blocks, so nothing is installed here.
 void startSqlNaming();
 
 // The named locks of a table (any case): its shared use, its exclusive use

@@ -3,6 +3,8 @@
 
 #include "source/sqlarea/core/cache_walk.hpp"
 
+#include <algorithm>
+
 namespace vorel::sqlarea {
 
 namespace {
@@ -100,11 +102,12 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 
 }  // namespace
 
-void loadCachedRow(SR_WORKAREA& wa, int slot) {
+void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
   if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
   const Row& row = wa.ring.slot(slot);
-  wa.buffers.load(row);
-  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= row.size())
+  width = std::min(width, row.size());
+  wa.buffers.load(row, width);
+  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= width)
     wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
   wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
   if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;

@@ -9,7 +9,9 @@
 // relation, pending go-top, pending write). The position flags it moves are
 // the area's aInfo, which the table engine reads as its own.
 
+#include <cstddef>
 #include <functional>
+#include <limits>
 
 #include "source/sqlarea/core/sr_workarea.hpp"
 
@@ -23,8 +25,9 @@ struct FallbackMoves {
   std::function<void(RecNo)> goToId;
 };
 
-// Makes a ring slot (a result row of a query area) the current row.
-void loadCachedRow(SR_WORKAREA& wa, int slot);
+// Makes a ring slot (a result row of a query area) the current row: its
+// first width values, all of them by default.
+void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width = std::numeric_limits<std::size_t>::max());
 // Puts the area on the phantom record after the last row.
 void loadPhantomRow(SR_WORKAREA& wa);
 

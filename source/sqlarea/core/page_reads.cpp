@@ -8,6 +8,7 @@
 
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 #include "source/sqlarea/core/page_select.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
@@ -74,22 +75,13 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   const bool blank = lClean || slot <= 0 || ring.aCache.empty() ||
                      static_cast<std::size_t>(slot) > ring.aCache.size() ||
                      ring.aCache[static_cast<std::size_t>(slot - 1)].size() < width;
-  if (!blank) {
-    const Row& row = ring.aCache[static_cast<std::size_t>(slot - 1)];
-    buffers.load(row, width);
-    if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)
-      aInfo.INFO_RECNO = static_cast<RecNo>(row[static_cast<std::size_t>(shape.hnRecno - 1)].numberOr(0));
-    else if (!lISAM)
-      aInfo.INFO_RECNO = slot;
-    if (!lISAM) ring.INFO_CACHE_POS = slot;
-    aInfo.INFO_DELETED = shape.deletedIn(row);
-  } else {
-    buffers.loadBlank(shape.aEmptyBuffer);
-    if (!lISAM) ring.INFO_CACHE_POS = static_cast<int>(ring.aCache.size()) + 1;
-    aInfo.INFO_DELETED = false;
-    aInfo.INFO_RECNO = aInfo.INFO_LAST_RECNO + 1;
-    aInfo.INFO_EOF = true;
+  if (blank) {
+    loadPhantomRow(*this);
+    return aLocalBuffer;
   }
+  loadCachedRow(*this, slot, width);
+  // A result row without a record-number column is numbered by its slot.
+  if (!lISAM && !(shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)) aInfo.INFO_RECNO = slot;
   return aLocalBuffer;
 }
 

@@ -320,7 +320,7 @@ class SR_WORKAREA : public platform::Object {
   // owner: creation, the number read-back and the zap's reset share it.
   std::string qualifiedSequenceName() const;
 
-  // --- subsystems still to come ---
+  // --- orders, filters, scopes, seeks, structure changes and column rules ---
   std::string ParseIndexColInfo(const std::string& cSQL);
   bool HasFilters();
   std::string ParseForClause(const std::string& cFor);
@@ -364,7 +364,6 @@ class SR_WORKAREA : public platform::Object {
   // The connection keeps a list of the areas open on each table; this is
   // this area's entry there (the names it asks for clash with members).
   sql::ConnectionWorkArea& registration() { return registration_; }
-  // The area behind an entry of that list (null for an entry of another kind).
 
  private:
   class Registration : public sql::ConnectionWorkArea {

@@ -17,6 +17,7 @@
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/ddl/create_statements.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
 
 namespace vorel::sqlarea {
 
@@ -25,14 +26,6 @@ namespace {
 std::string upperTrim(const std::string& s) { return platform::upper(platform::alltrim(s)); }
 
 bool succeeded(int code) { return code == sql::rc::Ok || code == sql::rc::OkWithInfo || code == sql::rc::NoMoreRows; }
-
-// The column's index in aFields (from 0), or -1.
-int columnIndex(const SR_WORKAREA& a, const std::string& column) {
-  const std::string wanted = upperTrim(column);
-  for (std::size_t i = 0; i < a.shape.aNames.size(); ++i)
-    if (upperTrim(a.shape.aNames[i]) == wanted) return static_cast<int>(i);
-  return -1;
-}
 
 // A column's type as table creation writes it, without its NOT NULL.
 std::string mysqlType(const sql::ColumnDescription& col, int sys) {
@@ -64,7 +57,7 @@ std::string twoDigits(std::size_t n) {
 }  // namespace
 
 bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
-  const int at = columnIndex(*this, cColumn);
+  const int at = columnIndexOf(*this, cColumn);
   if (at < 0) return true;
   sql::ColumnDescription& col = shape.aFields[static_cast<std::size_t>(at)];
   const int sys = systemId();
@@ -96,7 +89,7 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
 }
 
 bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
-  const int at = columnIndex(*this, cColumn);
+  const int at = columnIndexOf(*this, cColumn);
   if (at < 0) return true;
   sql::ColumnDescription& col = shape.aFields[static_cast<std::size_t>(at)];
   const int sys = systemId();
@@ -142,7 +135,7 @@ void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value&
   const bool primary = upperTrim(cFileName) == target && platform::upper(sourceList) == platform::upper(targetList);
   if (primary) {
     for (const std::string& column : targetColumns) {
-      const int at = columnIndex(*this, column);
+      const int at = columnIndexOf(*this, column);
       if (at < 0 || !shape.aFields[static_cast<std::size_t>(at)].nullable) continue;
       if (!AddRuleNotNull(column))
         RuntimeErr("30", sql::SR_MSG(30) + " Table: " + cFileName + " Column: " + column, 0, 99, 30);

@@ -60,7 +60,7 @@ class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
   bool flush() override;
   platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
   bool goCold() override;
-  bool putValue(std::size_t field, const platform::Value& value) override;  // not built yet
+  bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
   bool recall() override;
   platform::RecordNo reccount() override;
   platform::RecordNo recno() override;

@@ -44,7 +44,7 @@ TEST(ConditionTranslator, TranslatedConditions) {
       {"!Deleted( )", "A.`sr_deleted` = ' '", R"(A."sr_deleted" = ' ')"},
       {"M001->CODIGO = 'A'", "A.`codigo` = 'A'", R"(A."codigo" = 'A')"},
       {"m001 -> codigo = 'A'", "A.`codigo` = 'A'", R"(A."codigo" = 'A')"},
-      // The operators as the Part writes them, with the blanks around them kept.
+      // The dotted operators, with the blanks around them kept.
       {R"(CODIGO = "A" .AND. QTY > 5)", "A.`codigo` = 'A'  AND  A.`qty` > 5", R"(A."codigo" = 'A'  AND  A."qty" > 5)"},
       {R"(CODIGO = "A" .or. .not. deleted())", "A.`codigo` = 'A'  OR  A.`sr_deleted` = ' '",
        R"(A."codigo" = 'A'  OR  A."sr_deleted" = ' ')"},
