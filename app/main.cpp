@@ -17,7 +17,7 @@
 #include "platform/error/error_handler.hpp"
 #include "platform/os/process.hpp"
 #include "platform/table/work_areas.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 int main(int argc, char** argv) {
   using namespace vorel;

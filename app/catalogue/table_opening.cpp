@@ -11,7 +11,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::app {
 

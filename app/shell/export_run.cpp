@@ -136,8 +136,8 @@ class ExportRun {
   ExportLog log_;
   std::string start_;
   Position at_;
-  // The lookup's results, kept from one file to the next as the Part's
-  // variables are, except where each lookup resets them.
+  // The lookup's results, kept from one file to the next except where each
+  // lookup resets them.
   Value alias_, keyOrder_, key_, description_, found_;
   // The tables already written, by the name they map to: a second file of
   // that name would drop the first one's rows.

@@ -29,7 +29,7 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
