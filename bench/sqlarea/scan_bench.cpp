@@ -21,7 +21,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "source/sql/row_converter.hpp"
-#include "source/sqlarea/cache_walk.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 #include "tests/source/sqlarea/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
 

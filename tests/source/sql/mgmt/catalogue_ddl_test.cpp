@@ -193,11 +193,13 @@ TEST(CatalogueDdl, OnAClusterNodeTheStatementsHoldWhenAnotherNodeRunsThemToo) {
        "UPDATE app.SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"},
   };
   for (const auto& c : cases) EXPECT_EQ(clusterText(c.step, 19, "app."), c.text);
-  for (const SetupStep& s : fresh)
-    if (s.versionRow)
+  for (const SetupStep& s : fresh) {
+    if (s.versionRow) {
       EXPECT_EQ(clusterText(s, 19, "app."),
                 "INSERT IGNORE INTO app.SR_MGMNTVERSION (VERSION_, SIGNATURE_) SELECT 'MGMNT 1.72', "
                 "'20260101 10:11:12' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM app.SR_MGMNTVERSION)");
+    }
+  }
 }
 
 }  // namespace
