@@ -4,6 +4,7 @@
 
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/backup_menu.hpp"
+#include "app/shell/call_stack_source.hpp"
 #include "app/shell/connection_dialog.hpp"
 #include "app/shell/export_run.hpp"
 #include "app/shell/import_run.hpp"
@@ -16,10 +17,14 @@
 #include "platform/error/error_handler.hpp"
 #include "platform/os/process.hpp"
 #include "platform/table/work_areas.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 int main(int argc, char** argv) {
   using namespace vorel;
+  // The platform's "//" switches are read before anything can ask for them;
+  // the call stack of the logs is there before the first statement.
+  platform::recordStartSwitches(argc, argv);
+  app::installCallStackSource();
   // The drivers come first: "DBFNTX" is the default, "SQLAREA" starts the SQL
   // layer; everything after may open tables by either name.
   platform::registerDbfntxDriver();

@@ -3,6 +3,7 @@
 #include "app/erp/erp_placeholders.hpp"
 #include "app/erp/screen_helpers.hpp"
 #include "platform/console/console.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/memvar/memvar.hpp"
@@ -10,7 +11,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "source/sqlarea/order_list.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
 
 namespace vorel::app {
 
@@ -123,6 +124,7 @@ void FIM(std::string_view table) {
 }
 
 void CRIAR_INDICES_NTX(const TableOpenRequest& request, std::string_view W_OUTRO_DIRETORIO) {
+  const platform::CallLevel callLevel("CRIAR_INDICES_NTX");
   const Value close = isS(request.attachOnly) ? Value("N") : request.close;
   platform::dbUseArea(true, {}, request.tableBase, request.alias, !isS(request.exclusive));
 
@@ -154,6 +156,7 @@ void CRIAR_INDICES_NTX(const TableOpenRequest& request, std::string_view W_OUTRO
 }
 
 void ABRIR_FILE(TableOpenRequest request) {
+  const platform::CallLevel callLevel("ABRIR_FILE");
   const bool otherDatabase = readsOtherDatabase(request.alias, request.otherDatabase);
   if (isS(memvarGet("V_RET_DADOS_INDICES_DA_TABELA"))) {
     platform::memvarSet("W_ARRAY_COM_OS_INDICES", indexRows(request.indexes));

@@ -7,6 +7,7 @@
 #include "app/erp/erp_placeholders.hpp"
 #include "app/erp/screen_helpers.hpp"
 #include "platform/console/message_box.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
@@ -126,6 +127,7 @@ void TESTE_REPLACE() {
 }
 
 bool EXEC_COMANDO_SQL(const Value& statement, const Value& params, sql::SR_CONNECTION*& connection) {
+  const platform::CallLevel callLevel("EXEC_COMANDO_SQL");
   connection = sql::SR_GETCONNECTION();
   // The active slot of an ended connection holds no object: there is nothing
   // to send the statement to.

@@ -18,6 +18,7 @@
 #include "app/shell/unique_key_lookup.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/memvar/memvar.hpp"
@@ -168,8 +169,8 @@ class ExportRun {
   ExportLog log_;
   std::string start_;
   Position at_;
-  // The lookup's results, kept from one file to the next as the Part's
-  // variables are, except where each lookup resets them.
+  // The lookup's results, kept from one file to the next except where each
+  // lookup resets them.
   Value alias_, keyOrder_, key_, description_, found_;
   // The tables already written, by the name they map to: a second file of
   // that name would drop the first one's rows.
@@ -598,6 +599,7 @@ void ExportRun::run() {
 void EXPORTAR(const Value& W_EXP_DBF) { EXPORTAR(W_EXP_DBF, ExportHooks{}); }
 
 void EXPORTAR(const Value& W_EXP_DBF, const ExportHooks& hooks) {
+  const platform::CallLevel callLevel("EXPORTAR");
   ScreenKeeper keeper;
   ExportRun(W_EXP_DBF.isText() && W_EXP_DBF.asText() == "S", hooks).run();
 }

@@ -17,6 +17,7 @@
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
 #include "platform/dbf/table_replacement.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/error/error_handler.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
@@ -31,7 +32,7 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
@@ -436,6 +437,7 @@ ImportSource sqlImportSource() {
 void IMPORTAR(const Value& WPAR) { IMPORTAR(WPAR, sqlImportSource()); }
 
 void IMPORTAR(const Value& WPAR, const ImportSource& source) {
+  const platform::CallLevel callLevel("IMPORTAR");
   const Mode mode = textIs(WPAR, "T")                     ? Mode::AllTables
                     : textIs(memvarGet("W_IMP_ECF"), "S") ? Mode::FixedList
                                                           : Mode::OneTable;

@@ -21,7 +21,7 @@
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "source/sqlarea/area_functions.hpp"
+#include "source/sqlarea/driver/area_functions.hpp"
 
 namespace vorel::app {
 

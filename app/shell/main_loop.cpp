@@ -9,6 +9,7 @@
 #include "platform/console/code_page.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/menu.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/value/text.hpp"
@@ -117,6 +118,7 @@ void importMenu() {
 }
 
 void UPLOAD(const Value&, const Value&, const Value&) {
+  const platform::CallLevel callLevel("UPLOAD");
   con::Console& screen = con::console();
   platform::setSetting(platform::Set::Deleted, Value(true));
   setShellColours();

@@ -6,6 +6,7 @@
 #include "app/shell/main_loop.hpp"
 #include "app/shell/shell_services.hpp"
 #include "platform/console/console.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/value/text.hpp"
@@ -31,6 +32,7 @@ std::vector<Value> programArguments(int argc, char** argv) {
 }
 
 void MAIN(const std::vector<Value>& args) {
+  const platform::CallLevel callLevel("MAIN");
   auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : Value(); };
   const Value CDSN = arg(0);
 

@@ -4,6 +4,7 @@
 #include "app/shell/connection_entries.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/vorel_ini.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
@@ -23,6 +24,7 @@ std::string textOf(const Value& v) { return v.isText() ? v.asText() : std::strin
 
 void CONECTAR_COM_VOREL_INI(const Value& expFlag, const Value& typeArg, const Value& hostArg, const Value& databaseArg,
                             const Value& userArg, const Value& passwordArg) {
+  const platform::CallLevel callLevel("CONECTAR_COM_VOREL_INI");
   for (const char* name : {"WBANCOD", "WARQUI", "WBASED", "WUSUAR", "WSENHA", "V_TIPO_BANCO_DADOS", "NCNN"})
     platform::declarePublic(name);
   const bool exportRun = expFlag.isText() && expFlag.asText() == "S";

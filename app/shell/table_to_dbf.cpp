@@ -4,6 +4,7 @@
 #include "app/shell/alias_select.hpp"
 #include "app/shell/dbf_copy.hpp"
 #include "platform/console/console.hpp"
+#include "platform/error/call_levels.hpp"
 #include "platform/os/process.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
@@ -17,6 +18,7 @@ namespace con = platform::console;
 using platform::Value;
 
 void EXP_DO_BD_PARA_DBF(const std::string& file, const std::string& alias, const std::string& folder) {
+  const platform::CallLevel callLevel("EXP_DO_BD_PARA_DBF");
   con::Console& screen = con::console();
   const std::string target = folder + "\\" + file;
   const std::string table = platform::left(file, static_cast<long long>(file.size()) - 4) + "_DBF";

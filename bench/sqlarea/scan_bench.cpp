@@ -21,7 +21,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "source/sql/row_converter.hpp"
-#include "source/sqlarea/cache_walk.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 #include "tests/source/sqlarea/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
 
@@ -36,9 +36,9 @@ template <class Base>
 class Counting : public Base {
  public:
   long statements = 0;
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>& result) override {
     ++statements;
-    return Base::ExecuteRaw(command);
+    return Base::ExecuteRaw(command, result);
   }
 };
 

@@ -17,6 +17,36 @@ extern char** environ;
 namespace vorel::platform {
 namespace {
 int gErrorLevel = 0;  // process state: the exit code the program will end with
+
+std::vector<std::string>& startSwitches() {
+  static std::vector<std::string> names;  // upper case, without "//" and value
+  return names;
+}
+
+std::string upperAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+}  // namespace
+
+void recordStartSwitches(int argc, const char* const* argv) {
+  std::vector<std::string>& names = startSwitches();
+  names.clear();
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i] ? std::string_view(argv[i]) : std::string_view();
+    if (a.substr(0, 2) != "//") continue;
+    const std::string_view name = a.substr(2, a.find(':') == std::string_view::npos ? a.npos : a.find(':') - 2);
+    if (!name.empty()) names.push_back(upperAscii(name));
+  }
+}
+
+bool startSwitch(std::string_view name) {
+  const std::string wanted = upperAscii(name);
+  for (const std::string& s : startSwitches())
+    if (s == wanted) return true;
+  return false;
 }
 
 std::string getEnv(std::string_view name) {

@@ -20,6 +20,14 @@ std::string currentDir();
 // Changes the current folder (found ignoring case); false when it fails.
 bool changeDir(std::string_view path);
 
+// The platform's own switches on the command line, the arguments that begin
+// with "//" ("//NOALERT"): kept once at program start, before the program's
+// entry gets the other arguments.
+void recordStartSwitches(int argc, const char* const* argv);
+// Whether the program was started with the switch: the name in any letter
+// case, with or without a value after ":" ("//F:50" is the switch F).
+bool startSwitch(std::string_view name);
+
 // The error level the program ends with (0 at start).
 int errorLevel();
 // Sets it and returns the previous level.

@@ -168,13 +168,22 @@ void closeArea(int number) {
   // Parents forget relations into this area before it goes away.
   for (auto& [n, other] : areas().open)
     if (other.get() != wa) other->dropRelationsTo(wa);
-  std::unique_ptr<WorkArea> owned = std::move(it->second);
-  areas().open.erase(it);
-  bumpAreaGeneration();
-  // The close may raise (a pending write that fails); the area is gone
-  // from the table either way, as it would be after a failed close.
-  owned->close();
-  owned->release();
+  // The close runs while the area is still in the table: writing a pending
+  // record evaluates its index keys, whose field names are found through it.
+  // The close may raise (a pending write that fails); the area leaves the
+  // table either way, as it would after a failed close.
+  struct TakeOut {
+    int number;
+    ~TakeOut() {
+      auto at = areas().open.find(number);
+      if (at == areas().open.end()) return;
+      std::unique_ptr<WorkArea> owned = std::move(at->second);
+      areas().open.erase(at);
+      bumpAreaGeneration();
+      owned->release();
+    }
+  } takeOut{number};
+  wa->close();
 }
 
 void closeAllAreas() {

@@ -140,7 +140,7 @@ class Value {
     return isText() ? std::get<std::string>(v_) : std::string(fallback);
   }
 
-  // Array helpers (1-based, as the Parts count). Out-of-range reads raise the
+  // Array helpers (1-based, as the expression language counts). Out-of-range reads raise the
   // platform's bound error; at() on a non-array raises the argument error.
   std::size_t len() const;  // LEN(): text bytes, array/hash elements, else 0
   Value& at(std::size_t oneBased);

@@ -185,57 +185,39 @@ void SR_CONNECTION::trace(const std::string& text) {
   if (opts.lLowLevSqlDbg) SR_LOGFILE(cLowLevLogFile, {Value(text)}, opts.lLogDateTime);
 }
 
-int SR_CONNECTION::Fetch(platform::ArrayRef* line, bool translate) {
-  int result = FetchRaw(translate, aFields);
-  if (result == rc::Ok && line && *line) {
+// --- the current statement's rows ------------------------------------------
+
+int SR_CONNECTION::fetchFrom(ResultCursor* result, platform::ArrayRef* line, bool translate) {
+  nRetCode = rc::Error;
+  nRetCode = result && result->fetchable() ? result->fetch() : fetchWithoutResult();
+  if (nRetCode == rc::Ok && line && *line) {
     (*line)->resize(static_cast<std::size_t>(std::max(0, nFields)));
-    for (int i = 1; i <= nFields; ++i) (**line)[static_cast<std::size_t>(i - 1)] = FieldGet(i, aFields, translate);
+    for (int i = 1; i <= nFields; ++i)
+      (**line)[static_cast<std::size_t>(i - 1)] = result->fieldGet(i, aFields, translate);
   }
-  return result;
+  return nRetCode;
 }
 
-// --- the current row -----------------------------------------------------
+int SR_CONNECTION::fetchWithoutResult() { raiseInvalidCursor("Fetch"); }
 
-bool SR_CONNECTION::readCurrentRow(const Fields&, bool, platform::ArrayData&) { return false; }
+int SR_CONNECTION::Fetch(platform::ArrayRef* line, bool translate) { return fetchFrom(current_, line, translate); }
+
+int SR_CONNECTION::FetchRaw(bool translate, const Fields&) { return fetchFrom(current_, nullptr, translate); }
 
 platform::ArrayRef SR_CONNECTION::Getline(const Fields& fields, bool translate, platform::ArrayRef line) {
-  if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
-  if (copyConvertedRow(fields, *line)) return line;
-  if (readCurrentRow(fields, translate, *line)) {
-    aCurrLine = line;
+  if (!current_) {
+    if (!line) line = std::make_shared<platform::ArrayData>(fields.size());
+    if (line->size() < fields.size()) line->resize(fields.size());
     return line;
   }
-  for (std::size_t i = 0; i < fields.size(); ++i) (*line)[i] = FieldGet(static_cast<int>(i + 1), fields, translate);
-  return line;
-}
-
-void SR_CONNECTION::GetlineInto(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (copyConvertedRow(fields, line)) return;
-  if (readCurrentRow(fields, translate, line)) return;
-  for (std::size_t i = 0; i < fields.size(); ++i) line[i] = FieldGet(static_cast<int>(i + 1), fields, translate);
-}
-
-bool SR_CONNECTION::copyConvertedRow(const Fields& fields, platform::ArrayData& line) const {
-  if (line.size() < fields.size() || (lineFitsColumnsExactly() && line.size() != fields.size()))
-    line.resize(fields.size());
-  if (!aCurrLine) return false;
-  if (aCurrLine.get() == &line) return true;
-  // The row was converted already: hand out copies of its values, over no
-  // more than both lengths (a longer caller's line keeps its tail).
-  const std::size_t n = std::min(line.size(), aCurrLine->size());
-  for (std::size_t i = 0; i < n; ++i) line[i] = (*aCurrLine)[i];
-  return true;
+  return current_->getline(fields, translate, std::move(line));
 }
 
 Value SR_CONNECTION::FieldGet(int position, const Fields& fields, bool translate) {
-  if (!aCurrLine) {
-    auto row = std::make_shared<platform::ArrayData>(fields.size());
-    if (!readCurrentRow(fields, translate, *row)) return Value();
-    aCurrLine = std::move(row);
-  }
-  if (position < 1 || static_cast<std::size_t>(position) > aCurrLine->size()) return Value();
-  return (*aCurrLine)[static_cast<std::size_t>(position - 1)];
+  return current_ ? current_->fieldGet(position, fields, translate) : Value();
 }
+
+void SR_CONNECTION::FreeStatement() { executed_.free(); }
 
 void SR_CONNECTION::raiseInvalidCursor(const char* who) {
   RuntimeErr(std::nullopt, std::string(who) + " - Invalid cursor state" + kCrLf + kCrLf +
@@ -252,6 +234,21 @@ Statement SR_CONNECTION::reselectForIniFields(const IniFieldsArgs& a) {
           (opts.lComments ? " /* Open Workarea */" : "");
   }
   return ExecuteStatement(sql, {.lErrMsg = false});
+}
+
+Fields SR_CONNECTION::describeInto(ResultCursor* result, const IniFieldsArgs& a) {
+  aFields = describeResult(result, a);
+  return aFields;
+}
+
+std::optional<Fields> SR_CONNECTION::IniFields(const IniFieldsArgs& a) {
+  if (!a.reselect) return describeInto(current_, a);
+  Statement described = reselectForIniFields(a);
+  if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  Fields rows = describeInto(described.cursor(), a);
+  // The cache reads the rows next.
+  if (a.loadCache) (a.keep ? *a.keep : executed_) = std::move(described);
+  return rows;
 }
 
 void SR_CONNECTION::raiseNoResultColumns() {

@@ -12,24 +12,18 @@
 //                        cConnect; on failure leave nSystemID 0, set nRetCode
 //                        and log the reason with SR_MSGLOGFILE (never the
 //                        password).
-//   ExecuteRaw(command)  send one statement, set lResultSet, keep the result
-//                        open as the current statement; return a ResultCode.
-//                        While streamRowsAsked() the rows may be streamed.
-//   FetchRaw(translate, fields)  move to the next row: 0 a row, 100 no more
-//                        rows, -2 nothing to read; raise RuntimeErr when no
-//                        statement is open.
-//   readCurrentRow(fields, translate, line)  convert the whole current row
-//                        into line; return true. FetchRaw then calls
-//                        forgetCurrentRow() on every move, and the base's
-//                        FieldGet and Getline convert each row once and serve
-//                        every later read of it from that copy (a driver that
-//                        answers column by column overrides FieldGet instead).
-//   lineFitsColumnsExactly()  Getline's rule for a caller's line longer than
-//                        the columns: false keeps the extra elements, true
-//                        cuts the line to the column count.
-//   IniFields(args)      describe the current result (or reselect a table);
-//                        set nFields and aFields; nullopt on failure.
-//   FreeStatement()      release the current result (no-op without one).
+//   ExecuteRaw(command, result)  send one statement, set lResultSet, hand the
+//                        statement's own result over in `result` (a
+//                        ResultCursor of the driver: its fetch, its row
+//                        conversion, Getline's fitting rule); return a
+//                        ResultCode. While streamRowsAsked() the rows may be
+//                        streamed; rowsStreaming() then tells while they are.
+//   fetchWithoutResult() the answer to a fetch with no result open, or from a
+//                        result without rows: raise raiseInvalidCursor(name)
+//                        or answer -2.
+//   describeResult(result, args)  the column descriptions of one result (the
+//                        current one, or the reselect's); set nFields; raise
+//                        raiseNoResultColumns() when it has none.
 //   LastError()          the session's error text for the last statement.
 //   GetAffectedRows()    rows changed by the last statement.
 //   Commit(lNoLog) / RollBack()  call SR_CONNECTION::Commit / RollBack first
@@ -37,15 +31,17 @@
 //                        transaction; set and return nRetCode.
 //   End()                commit with lNoLog true, free the statement, close the
 //                        session, then call SR_CONNECTION::End().
+//   ~Driver()            FreeStatement() first: the result Execute left open
+//                        must go back before the session it came from.
 //   Optional: AllocStatement(), MoreResults(), KillConnectionID(id).
 //
-// Shared pieces a driver calls: fetchStep() (the frame of FetchRaw),
-// reselectForIniFields() and raiseNoResultColumns() (the frame of IniFields).
-//
-// The session and result handles are the driver's own RAII members; nothing
-// here looks into them. Every statement of the layers goes through Exec or
-// Execute below, which add traces, timing, raise/rollback/log on failure, the
-// change log and the automatic commit around ExecuteRaw.
+// Every statement of the layers goes through Exec or Execute below, which add
+// traces, timing, raise/rollback/log on failure, the change log and the
+// automatic commit around ExecuteRaw. ExecuteStatement hands the result to its
+// caller as a Statement; the older forms work on the connection's current
+// statement: Execute leaves its result there for Fetch, Getline, FieldGet and
+// FreeStatement. The current statement is the newest one still open; once a
+// statement sent in between is freed, the one Execute left is current again.
 //
 // The registry creates a driver object by class name: add the class to
 // driver_classes.cpp (registerConnectionClass does the same at run time).
@@ -125,6 +121,10 @@ struct IniFieldsArgs {
   std::string where;
   std::string recnoName;
   std::string deletedName;
+  // With reselect and loadCache: the owner of the result the cache reads
+  // next; none leaves it as the connection's current statement (Fetch,
+  // FreeStatement).
+  Statement* keep = nullptr;
   std::string resolvedRecnoName() const;
   std::string resolvedDeletedName() const;
 };
@@ -160,8 +160,10 @@ struct ExecuteOptions {
   // transaction is still there for the next commit. Costs two round trips.
   bool underSavepoint = false;
   // The caller reads the rows once, in order, and sends nothing else on the
-  // connection until the returned Statement has freed them: a driver may then
-  // hand the rows over as the server sends them instead of storing them all.
+  // connection until it has read them all or the returned Statement has
+  // freed them: a driver may then hand the rows over as the server sends
+  // them instead of storing them all. A statement sent in between is
+  // refused with the connection's runtime error.
   bool streamRows = false;
 };
 
@@ -190,13 +192,27 @@ class SR_CONNECTION : public platform::Object {
   int Exec(const std::string& cCommand, bool lMsg = true, bool lFetch = false, platform::Value* aArray = nullptr);
   // Sends one statement; the returned owner reads its rows and frees its result.
   Statement ExecuteStatement(const std::string& cCommand, const ExecuteOptions& options = {});
-  // The same, leaving the result open for Fetch / Getline and FreeStatement.
+  // The same, leaving the result open as the connection's current statement
+  // for Fetch / Getline and FreeStatement (a result left so before is freed).
   int Execute(const std::string& cCommand, bool lErrMsg = true, std::optional<int> nLogMode = std::nullopt,
               const std::string& cType = "01", bool lNoLog = false);
-  // Counts the statements sent: a Statement frees only while it is the last one.
+  // Frees the result that Execute (or a reselect for the cache) left open.
+  void FreeStatement();
+  // Counts the statements sent.
   std::uint64_t statementSerial() const { return statementSerial_; }
-  // Next row; with a line, the row's values are stored in it (resized to nFields).
+  // Next row of the current statement; with a line, the row's values are
+  // stored in it (resized to nFields).
   int Fetch(platform::ArrayRef* line = nullptr, bool translate = true);
+  // The same without a line (fields is not read).
+  int FetchRaw(bool translate, const Fields& fields);
+  // Column `position` (from 1) of the current statement's row; NIL outside the row.
+  platform::Value FieldGet(int position, const Fields& fields, bool translate);
+  // The current statement's row into line (a new one when none), grown to the columns.
+  platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line);
+  // Describes the current statement's result, or with reselect the table or
+  // command of args; none when the reselect fails. Drivers fill in
+  // describeResult below.
+  virtual std::optional<Fields> IniFields(const IniFieldsArgs& args);
   // The table's column descriptions.
   std::optional<Fields> GetStruct(const std::string& table);
   std::vector<std::string> ListCatTables(std::optional<std::string> owner = std::nullopt);
@@ -217,25 +233,11 @@ class SR_CONNECTION : public platform::Object {
   virtual std::string LastError() { return {}; }
   virtual int Commit(bool lNoLog = false);
   virtual int RollBack();
-  virtual std::optional<Fields> IniFields(const IniFieldsArgs& args) = 0;
-  virtual int ExecuteRaw(const std::string& command) = 0;
+  virtual int ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) = 0;
   virtual int AllocStatement() { return 0; }
-  virtual void FreeStatement() = 0;
-  virtual int FetchRaw(bool translate, const Fields& fields) = 0;
-  // Column `position` (from 1) of the current row; NIL outside the row.
-  virtual platform::Value FieldGet(int position, const Fields& fields, bool translate);
   virtual int MoreResults() { return -1; }
-  // The current row into line (a new one when none), grown to the columns.
-  virtual platform::ArrayRef Getline(const Fields& fields, bool translate, platform::ArrayRef line);
-  // The same into a row the caller keeps (a cache slot): its values' storage
-  // is reused and no shared line is made.
-  void GetlineInto(const Fields& fields, bool translate, platform::ArrayData& line);
   virtual int KillConnectionID(long long) { return -1; }
   virtual long long GetAffectedRows() { return 0; }
-  // The record number the last INSERT left with its own result (the client
-  // library's insert id, or the value a RETURNING clause gave), read before
-  // FreeStatement; none when the statement gave none.
-  virtual std::optional<long long> InsertedNumber() { return std::nullopt; }
   // True once the server or the network ended the session: every further
   // statement fails, so a failure tells nothing about the statement itself.
   // Asked after a failure only: it may send a probe to the server.
@@ -335,10 +337,15 @@ class SR_CONNECTION : public platform::Object {
   std::string sslcrl;
 
  protected:
-  // The driver's conversion of the current row (see the top of this file);
-  // the base has none and answers false.
-  virtual bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line);
-  virtual bool lineFitsColumnsExactly() const { return false; }
+  // The driver's parts of a fetch and of IniFields (see the top of this file).
+  virtual int fetchWithoutResult();
+  virtual Fields describeResult(ResultCursor* result, const IniFieldsArgs& args) = 0;
+  // True while the rows of a streamed result are still on their way: the
+  // session can send nothing else until they are read or the result freed.
+  virtual bool rowsStreaming() const { return false; }
+  // The result of the last statement sent (the driver's hStmt) until it is
+  // freed: what the error text and the conflict test of a failure read.
+  ResultCursor* lastResult() const { return last_; }
   // True when a failed statement aborts the session's open transaction, so
   // that its commit would throw the pending work away; the driver then sends
   // the savepoint texts with sendSavepointText, outside the current result.
@@ -362,27 +369,10 @@ class SR_CONNECTION : public platform::Object {
   bool commitEndsNothing(bool lNoLog);
   // The session's commit or rollback went through: nothing is pending.
   void transactionEnded() { workPending_ = false; }
-  // The converted row belongs to the row the result stood on: every move drops it.
-  void forgetCurrentRow() { aCurrLine.reset(); }
   // Set for the ExecuteRaw of a statement sent with ExecuteOptions::streamRows.
   bool streamRowsAsked() const { return streamRows_; }
-
-  // FetchRaw's frame: raises "<who> - Invalid cursor state" when nothing is
-  // open to fetch from; otherwise moves with step(), drops the converted row
-  // and keeps step's ResultCode in nRetCode.
-  template <class Step>
-  int fetchStep(bool open, const char* who, Step step) {
-    nRetCode = rc::Error;
-    if (!open) raiseInvalidCursor(who);
-    nRetCode = step();
-    forgetCurrentRow();
-    return nRetCode;
-  }
-  // IniFields' reselect: sends the describing statement (the custom command,
-  // or the table's SELECT). Its owner frees the result when IniFields ends,
-  // unless the caller keeps it open for the cache (release()); a refused one
-  // answers its failing ResultCode.
-  Statement reselectForIniFields(const IniFieldsArgs& args);
+  // "<who> - Invalid cursor state": a fetch with nothing open to fetch from.
+  [[noreturn]] void raiseInvalidCursor(const char* who);
   [[noreturn]] void raiseNoResultColumns();
 
   std::string cConnect;  // the connect text the driver built (may hold the password: never log it)
@@ -391,12 +381,27 @@ class SR_CONNECTION : public platform::Object {
   std::string cPassword;
 
  private:
-  friend struct ConnectionTestAccess;
-  [[noreturn]] void raiseInvalidCursor(const char* who);
-  // Fits line to the columns as Getline does; with the row converted already,
-  // copies it in and answers true.
-  bool copyConvertedRow(const Fields& fields, platform::ArrayData& line) const;
-  platform::ArrayRef aCurrLine;  // the current row once converted; none after every move
+  friend class Statement;
+  // The fetch of Fetch and Statement::fetch: nRetCode keeps its ResultCode.
+  int fetchFrom(ResultCursor* result, platform::ArrayRef* line, bool translate);
+  // A statement's result is about to be freed: when it was the current one,
+  // the one Execute left open (if another) is current again.
+  void resultFreed(const ResultCursor* result) {
+    if (last_ == result) last_ = nullptr;
+    if (current_ == result) current_ = executed_.cursor() == result ? nullptr : executed_.cursor();
+  }
+  // The describing statement of IniFields' reselect (the custom command, or
+  // the table's SELECT); a refused one answers its failing ResultCode.
+  Statement reselectForIniFields(const IniFieldsArgs& args);
+  Fields describeInto(ResultCursor* result, const IniFieldsArgs& args);
+  [[noreturn]] void refuseWhileStreaming(const std::string& command);
+
+  // The current statement of the older forms: the newest one while it is
+  // open, then again the one Execute left open.
+  ResultCursor* current_ = nullptr;
+  ResultCursor* last_ = nullptr;  // see lastResult()
+  Statement executed_;            // what Execute left open for the older forms
+  std::string streamedCommand_;   // the last statement sent with streamRows
   std::uint64_t statementSerial_ = 0;
   bool streamRows_ = false;
   // Set by every statement sent: each may leave something that only the
@@ -418,9 +423,9 @@ class SR_CONNECTION : public platform::Object {
   void autoCommitAfter(const std::string& command);
   bool openSavepoint(const RunRules& rules);
   void closeSavepoint(bool failed);
-  void fetchRows(const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
-  void fetchArray(platform::Value& target, const Fields& fields, bool translate, double maxRecords);
-  void fetchFile(const ExecOptions& o, const Fields& fields, const std::string& recnoName);
+  void fetchRows(Statement& rows, const ExecOptions& o, const std::string& recnoName, const std::string& deletedName);
+  void fetchArray(Statement& rows, platform::Value& target, const Fields& fields, bool translate, double maxRecords);
+  void fetchFile(Statement& rows, const ExecOptions& o, const Fields& fields, const std::string& recnoName);
   void cleanChangeLog();
   const std::string& queryOwner();
   SR_CONNECTION& changeLogWriter(int logMode);

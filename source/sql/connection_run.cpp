@@ -50,7 +50,7 @@ struct SR_CONNECTION::RunRules {
   int logMode = 0;
   std::string type = "01";
   bool logChanges = true;
-  std::function<void()> readRows;  // Exec's fetch, run while the result is open
+  std::function<void(Statement&)> readRows;  // Exec's fetch, run while the result is open
   bool underSavepoint = false;
   bool streamRows = false;  // ExecuteOptions::streamRows
 };
@@ -74,33 +74,51 @@ void SR_CONNECTION::closeSavepoint(bool failed) {
   sendSavepointText(text);
 }
 
+// A streamed result's rows come on the session itself: anything sent before
+// they are all read would either fail out of sync or, ended silently first,
+// take the rows away from the statement that reads them.
+void SR_CONNECTION::refuseWhileStreaming(const std::string& command) {
+  RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf +
+                                "A statement was sent while the rows of another one were still coming from the "
+                                "server; that one must be read to its end or freed first." +
+                                kCrLf + "Command : " + command + kCrLf + "Streaming : " + streamedCommand_);
+}
+
 Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   const bool exec = r.form == RunRules::Form::Exec;
   trace(command);
-  if (lFreezed) return Statement(*this, 0, false);
+  if (lFreezed) return Statement(*this, 0, nullptr);
   if (!exec && command.empty()) {
     nRetCode = rc::EmptyCommand;
-    return Statement(*this, rc::EmptyCommand, false);
+    return Statement(*this, rc::EmptyCommand, nullptr);
   }
+  if (rowsStreaming()) refuseWhileStreaming(command);
   cLastComm = command;
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 6)) LogQuery(command, r.type, r.logMode);
 
   const bool guarded = openSavepoint(r);
   AllocStatement();
   const long long start = tf::hundredthsSinceMidnight();
+  std::unique_ptr<ResultCursor> cursor;
   const int result = [&] {
     struct AskOnce {
       bool& asked;
       ~AskOnce() { asked = false; }
     } ask{streamRows_ = r.streamRows};
-    return ExecuteRaw(command);
+    return ExecuteRaw(command, cursor);
   }();
   ++statementSerial_;
   workPending_ = true;
+  if (r.streamRows) streamedCommand_ = command;
+  Statement statement(*this, result, std::move(cursor));
+  last_ = statement.cursor();
+  // The newest result is the current one until it is freed, also after a
+  // statement sent on its behalf (the change log, a commit) came and went.
+  const auto keepCurrent = [&] { current_ = statement.cursor(); };
+  keepCurrent();
   const bool failed = isFailure(result, command);
   // Asked before the change log or a rollback sends anything on the session.
   if (failed) noteFailure(failureIsConflict());
-  Statement statement(*this, result, true);
   const double elapsed = static_cast<double>(tf::hundredthsSinceMidnight() - start);
   if (!exec) {
     nRetCode = result;
@@ -109,6 +127,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
 
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 5))
     LogQuery(command, r.type, r.logMode, exec ? 0 : nMiliseconds);
+  keepCurrent();
 
   if (exec && failed) {
     nRetCode = result;
@@ -134,29 +153,28 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
     RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
                                   "Command : " + command + kCrLf + "hStmt   : ");
   }
-  if (r.readRows) r.readRows();
+  if (r.readRows) r.readRows(statement);
   if (guarded) closeSavepoint(failed);
   autoCommitAfter(command);
+  keepCurrent();
   return statement;
 }
 
 // --- the statement's owner -----------------------------------------------
 
-Statement::Statement(SR_CONNECTION& connection, int resultCode, bool sent)
-    : connection_(&connection), owned_(sent), serial_(connection.statementSerial()), resultCode_(resultCode) {}
+Statement::Statement(SR_CONNECTION& connection, int resultCode, std::unique_ptr<ResultCursor> cursor)
+    : connection_(&connection), cursor_(std::move(cursor)), resultCode_(resultCode) {}
 
 Statement::Statement(Statement&& other) noexcept
     : connection_(std::exchange(other.connection_, nullptr)),
-      owned_(std::exchange(other.owned_, false)),
-      serial_(other.serial_),
+      cursor_(std::move(other.cursor_)),
       resultCode_(other.resultCode_) {}
 
 Statement& Statement::operator=(Statement&& other) noexcept {
   if (this != &other) {
     free();
     connection_ = std::exchange(other.connection_, nullptr);
-    owned_ = std::exchange(other.owned_, false);
-    serial_ = other.serial_;
+    cursor_ = std::move(other.cursor_);
     resultCode_ = other.resultCode_;
   }
   return *this;
@@ -165,22 +183,30 @@ Statement& Statement::operator=(Statement&& other) noexcept {
 Statement::~Statement() { free(); }
 
 void Statement::free() {
-  if (!std::exchange(owned_, false) || !connection_) return;
-  // A later statement on the connection has replaced our result already.
-  if (connection_->statementSerial() == serial_) connection_->FreeStatement();
+  if (!cursor_) return;
+  if (connection_) connection_->resultFreed(cursor_.get());
+  cursor_.reset();
 }
 
 int Statement::fetch(platform::ArrayRef* line, bool translate) {
-  return connection_ ? connection_->Fetch(line, translate) : rc::NoResult;
+  return connection_ ? connection_->fetchFrom(cursor_.get(), line, translate) : rc::NoResult;
 }
 
 platform::Value Statement::fieldGet(int position, const Fields& fields, bool translate) {
-  return connection_ ? connection_->FieldGet(position, fields, translate) : platform::Value();
+  return cursor_ ? cursor_->fieldGet(position, fields, translate) : platform::Value();
 }
 
 platform::ArrayRef Statement::getline(const Fields& fields, bool translate, platform::ArrayRef line) {
-  if (!connection_) return line;
-  return connection_->Getline(fields, translate, std::move(line));
+  if (!cursor_) return line;
+  return cursor_->getline(fields, translate, std::move(line));
+}
+
+void Statement::getlineInto(const Fields& fields, bool translate, platform::ArrayData& line) {
+  if (cursor_) cursor_->getlineInto(fields, translate, line);
+}
+
+std::optional<long long> Statement::insertedNumber() const {
+  return cursor_ ? cursor_->insertedNumber() : std::nullopt;
 }
 
 // --- the two forms ----------------------------------------------------------
@@ -200,8 +226,8 @@ int SR_CONNECTION::Exec(const std::string& cCommand, const ExecOptions& options)
   const std::string deleted = o.cDeletedName.value_or(deletedName());
   RunRules rules{RunRules::Form::Exec, o.lMsg, o.nLogMode.value_or(nLogMode), o.cType, true, {}, o.underSavepoint};
   if (o.lFetch) {
-    rules.readRows = [&] {
-      if (lResultSet) fetchRows(o, recno, deleted);
+    rules.readRows = [&](Statement& rows) {
+      if (lResultSet) fetchRows(rows, o, recno, deleted);
     };
   }
   return run(cCommand, rules).resultCode();
@@ -221,8 +247,10 @@ Statement SR_CONNECTION::ExecuteStatement(const std::string& cCommand, const Exe
 int SR_CONNECTION::Execute(const std::string& cCommand, bool lErrMsg, std::optional<int> nLogModeArg,
                            const std::string& cType, bool lNoLog) {
   Statement statement = ExecuteStatement(cCommand, {lErrMsg, nLogModeArg, cType, lNoLog, false});
-  statement.release();
-  return statement.resultCode();
+  const int code = statement.resultCode();
+  // What was not sent leaves the current statement as it was.
+  if (statement.owns()) executed_ = std::move(statement);
+  return code;
 }
 
 void SR_CONNECTION::autoCommitAfter(const std::string& command) {
@@ -232,30 +260,33 @@ void SR_CONNECTION::autoCommitAfter(const std::string& command) {
   }
 }
 
-void SR_CONNECTION::fetchRows(const ExecOptions& o, const std::string& recno, const std::string& deleted) {
+void SR_CONNECTION::fetchRows(Statement& rows, const ExecOptions& o, const std::string& recno,
+                              const std::string& deleted) {
   IniFieldsArgs ia;
   ia.reselect = false;
   ia.recnoName = recno;
   ia.deletedName = deleted;
-  Fields fields = IniFields(ia).value_or(Fields{});
+  const Fields fields = describeInto(rows.cursor(), ia);
   if (!o.cFile.empty()) {
-    fetchFile(o, fields, recno);
+    fetchFile(rows, o, fields, recno);
   } else if (o.aArray) {
-    fetchArray(*o.aArray, fields, o.lTranslate, o.nMaxRecords);
+    fetchArray(rows, *o.aArray, fields, o.lTranslate, o.nMaxRecords);
   } else {
     cResult = textTable(
-        fields, {opts.lShowTxtMemo, nMaxTextLines}, [&] { return (nRetCode = Fetch(nullptr, o.lTranslate)) == rc::Ok; },
-        [&](int i) { return FieldGet(i, fields, o.lTranslate); });
+        fields, {opts.lShowTxtMemo, nMaxTextLines},
+        [&] { return (nRetCode = rows.fetch(nullptr, o.lTranslate)) == rc::Ok; },
+        [&](int i) { return rows.fieldGet(i, fields, o.lTranslate); });
   }
 }
 
-void SR_CONNECTION::fetchArray(Value& target, const Fields& fields, bool translate, double maxRecords) {
+void SR_CONNECTION::fetchArray(Statement& statement, Value& target, const Fields& fields, bool translate,
+                               double maxRecords) {
   if (!target.isArray()) target = Value::array(1);
   auto& rows = *target.asArray();
   if (rows.empty()) rows.resize(1);
   std::size_t capacity = rows.size();
   std::size_t count = 0;
-  while ((nRetCode = Fetch(nullptr, translate)) == rc::Ok) {
+  while ((nRetCode = statement.fetch(nullptr, translate)) == rc::Ok) {
     ++count;
     if (count > capacity) {
       capacity = nextCapacity(capacity);
@@ -263,7 +294,7 @@ void SR_CONNECTION::fetchArray(Value& target, const Fields& fields, bool transla
     }
     Value row = Value::array(fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i)
-      row.asArray()->at(i) = FieldGet(static_cast<int>(i + 1), fields, translate);
+      row.asArray()->at(i) = statement.fieldGet(static_cast<int>(i + 1), fields, translate);
     rows[count - 1] = std::move(row);
     if (static_cast<double>(count) > maxRecords) break;
   }

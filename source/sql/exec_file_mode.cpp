@@ -12,7 +12,8 @@ namespace vorel::sql {
 
 using platform::Value;
 
-void SR_CONNECTION::fetchFile(const ExecOptions& o, const Fields& fields, const std::string& recnoName) {
+void SR_CONNECTION::fetchFile(Statement& rows, const ExecOptions& o, const Fields& fields,
+                              const std::string& recnoName) {
   const std::string alias = o.cAlias.value_or("");
   // The position of the record-number column when the new table leaves it out.
   std::size_t skipped = 0;
@@ -38,11 +39,11 @@ void SR_CONNECTION::fetchFile(const ExecOptions& o, const Fields& fields, const 
     platform::selectAlias(alias);
   }
 
-  for (double n = 1; n <= o.nMaxRecords && (nRetCode = Fetch(nullptr, o.lTranslate)) == rc::Ok; ++n) {
+  for (double n = 1; n <= o.nMaxRecords && (nRetCode = rows.fetch(nullptr, o.lTranslate)) == rc::Ok; ++n) {
     platform::dbAppend();
     std::size_t field = 1;
     for (std::size_t i = 1; i <= fields.size(); ++i) {
-      Value v = FieldGet(static_cast<int>(i), fields, o.lTranslate);
+      Value v = rows.fieldGet(static_cast<int>(i), fields, o.lTranslate);
       if (i == skipped) continue;  // read and dropped
       platform::FieldPut(field++, v);
     }

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/console/colour.hpp"
 #include "platform/console/message_box.hpp"
+#include "platform/os/process.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -17,10 +19,9 @@ namespace tf = textform;
 namespace {
 
 struct BoxState {
-  bool noAlert = false;
+  std::optional<bool> noAlert;
 };
 
-// The start switch NOALERT, read once at start-up.
 BoxState& state() {
   static BoxState s;
   return s;
@@ -100,6 +101,14 @@ void wrapInto(std::string line, std::vector<std::string>& out) {
 }  // namespace
 
 void setNoAlert(bool on) { state().noAlert = on; }
+void forgetNoAlert() { state().noAlert.reset(); }
+
+namespace {
+bool noAlert() {
+  if (!state().noAlert) state().noAlert = platform::startSwitch("NOALERT");
+  return *state().noAlert;
+}
+}  // namespace
 
 std::string COLORLETTER(const Value& text) {
   std::string s = text.isText() ? stripColourText(text.asText()) : std::string();
@@ -162,7 +171,7 @@ std::pair<std::string, std::string> boxColours(const Value& colours) {
 }
 
 Value SQLBINDBYVAL(const Value& message, const Value& options, const Value& colours, const Value& delay) {
-  if (state().noAlert) return {};
+  if (noAlert()) return {};
   if (message.isNil() && options.isNil() && colours.isNil() && delay.isNil()) return {};
 
   std::vector<std::string> opts;

@@ -11,8 +11,12 @@
 
 namespace vorel::sql {
 
-// The NOALERT start switch: the box returns at once without showing anything.
+// The NOALERT start switch (//NOALERT on the command line): the box returns
+// at once without showing anything. The first box asks the start switches
+// and the answer holds for the run; setNoAlert gives the answer instead, and
+// forgetNoAlert makes the next box ask again (tests).
 void setNoAlert(bool on);
+void forgetNoAlert();
 
 // The chosen option (1-based), 0 on Escape; NIL when nothing was shown.
 platform::Value SQLBINDBYVAL(const platform::Value& message = {}, const platform::Value& options = {},

@@ -25,6 +25,17 @@ SETS = {
          [('UN', 'Unidade', False, datetime.date(2024, 2, 29)), ('KG', 'Quilograma', True, None),
           ('CX', 'Caixa com doze', False, datetime.date(1999, 12, 31)), ('XX', 'apagado', False, None)], [3]),
     ],
+    # Tables whose catalogue indexes have keys no column list can hold
+    # (CL's m2921DD(C374), A8's strzero), which the export keeps in
+    # synthetic key columns; CL has a date left empty.
+    'keys': [
+        ('M216.DBF', 'C036 C(10); C114 C(40); C124 C(20); C374 D; C118 C(10); C406 N(12,2)',
+         [('1', 'José', 'Rua A', datetime.date(1970, 5, 17), 'a', -2500.75),
+          ('2', 'Ângela', 'Rua B', None, 'b', 0),
+          ('3', 'Conceição', 'Rua C', datetime.date(2024, 2, 29), 'c', 9999999.99)], []),
+        ('M378.DBF', 'C130 C(2); C230 C(6); C231 N(12,2)',
+         [('01', 'PAGAR', 30), ('02', 'RECEB', 12.5), ('03', 'PAGAR', -1)], []),
+    ],
     # Another table, with a repeated key the export refuses.
     'users': [
         ('M001.DBF', 'C001 C(4); C002 C(40); C004 C(10)',

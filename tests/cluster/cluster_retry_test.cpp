@@ -11,7 +11,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 #include "tests/cluster/cluster_fixture.hpp"
 #include "tests/support/table_drivers.hpp"
 

@@ -43,9 +43,16 @@ TEST_F(TransferOnCluster, ExportThroughNodeOneImportsThroughNodeThree) {
   const ProgramRun exported = prepare("export", 1, db, "EXP");
   makeFiles(exported, "import");
   makeFiles(exported, "users");
+  makeFiles(exported, "keys");
   together({exported});
   ASSERT_EQ(exported.status(), 0) << exported.screen();
-  expectCountsAddUp(exported, 3, db, {"M223.DBF", "M246.DBF", "M001.DBF"});
+  expectCountsAddUp(exported, 3, db, {"M223.DBF", "M246.DBF", "M001.DBF", "M216.DBF", "M378.DBF"});
+  EXPECT_EQ(refused(exported, "m216.dbf") + refused(exported, "m378.dbf"), 0u) << exported.errorLog();
+  EXPECT_EQ(readFile(exported.dir / "changestruct.log").find("Warning: DROP"), std::string::npos)
+      << "no drop of a column or index the table does not have";
+  // The synthetic key columns are there on another node, filled by each write.
+  for (const char* table : {"m216_dbf", "m378_dbf"})
+    EXPECT_EQ(count(2, db, std::string(table) + " WHERE indkey_001 IS NULL OR indkey_001 = ''"), 0u) << table;
   EXPECT_EQ(refused(exported, "m001.dbf"), 1u) << "the repeated key";
 
   const ProgramRun imported = prepare("import", 3, db, "");
@@ -69,11 +76,12 @@ TEST_F(TransferOnCluster, TwoExportsAtOnceThroughTwoNodesFillTheirOwnTables) {
   const ProgramRun second = prepare("second", 2, db, "EXP");
   makeFiles(first, "import");
   makeFiles(second, "users");
+  makeFiles(second, "keys");
   together({first, second});
   ASSERT_EQ(first.status(), 0) << first.screen();
   ASSERT_EQ(second.status(), 0) << second.screen();
   expectCountsAddUp(first, 3, db, {"M223.DBF", "M246.DBF"});
-  expectCountsAddUp(second, 3, db, {"M001.DBF"});
+  expectCountsAddUp(second, 3, db, {"M001.DBF", "M216.DBF", "M378.DBF"});
   EXPECT_EQ(refused(first, "m223.dbf") + refused(first, "m246.dbf"), 0u) << first.errorLog();
   // Each table is registered once, by the run that made it.
   for (const char* table : {"M223_DBF", "M246_DBF", "M001_DBF"})

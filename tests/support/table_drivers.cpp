@@ -1,7 +1,7 @@
 #include "tests/support/table_drivers.hpp"
 
 #include "platform/dbf/dbfntx_driver.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::test {
 

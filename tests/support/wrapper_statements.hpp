@@ -13,12 +13,13 @@
 
 namespace vorel::test {
 
-// Runs a statement that must succeed and frees its result.
+// Runs a statement that must succeed and frees its result. Status reads the
+// statement's ResultCode from the session and the statement's result.
 template <auto Exec, auto Status, auto Error, auto Clear, class Session>
 void runStatement(Session& s, std::string_view sql) {
-  Exec(s, sql);
-  ASSERT_EQ(Status(s), 0) << sql << ": " << Error(s);
-  Clear(s);
+  auto r = Exec(s, sql);
+  ASSERT_EQ(Status(s, r), 0) << sql << ": " << Error(s);
+  Clear(r);
 }
 
 // The first column of the first row, read as a memo, as text ("" for NULL
@@ -26,16 +27,16 @@ void runStatement(Session& s, std::string_view sql) {
 template <auto Exec, auto Status, auto Error, auto Fetch, auto Columns, auto Line, auto Clear, int SystemId,
           class Session>
 std::string scalarText(Session& s, std::string_view sql) {
-  Exec(s, sql);
-  EXPECT_EQ(Status(s), 0) << sql << ": " << Error(s);
-  if (Fetch(s) != 0) return "";
-  sql::Fields cols = Columns(s);
+  auto r = Exec(s, sql);
+  EXPECT_EQ(Status(s, r), 0) << sql << ": " << Error(s);
+  if (Fetch(r) != 0) return "";
+  sql::Fields cols = Columns(r);
   cols.resize(1);
   cols[0].type = "M";
   cols[0].sqlType = sql::sqltype::Memo;
   platform::ArrayData line;
-  Line(s, 4096, cols, false, SystemId, true, line, nullptr);
-  Clear(s);
+  Line(r, 4096, cols, false, SystemId, true, line, nullptr);
+  Clear(r);
   return line.at(0).textOr("");
 }
 

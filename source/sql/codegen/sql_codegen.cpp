@@ -682,8 +682,8 @@ void Generator::assembleFrom(Level& level) {
 
   // The join keywords of MariaDB are MySQL's.
   const int joinSystem = system_ == sysid::MariaDb ? sysid::MySql : system_;
-  // Records keep the order the operators came in: the Part's order (both
-  // aliases greater) is no strict weak ordering, so no sort is run on it.
+  // Records keep the order the operators came in: ordering them by "both
+  // aliases greater" is no strict weak ordering, so no sort is run on it.
   const std::string* prevFirst = nullptr;
   const std::string* prevSecond = nullptr;
   for (std::size_t i = 0; i < level.joins.size(); ++i) {

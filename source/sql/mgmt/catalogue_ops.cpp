@@ -2,6 +2,7 @@
 
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
@@ -56,7 +57,11 @@ void dropSyntheticColumn(SR_CONNECTION& c, const std::string& owner, const std::
     return;
   }
   const int sys = c.nSystemID;
-  c.Exec("ALTER TABLE " + owner + SR_DBQUALIFY(table, sys) + " DROP COLUMN " + SR_DBQUALIFY(column, sys), false);
+  // Only a column that is there is dropped: a refused DROP is replayed as an
+  // error on every other node of a cluster.
+  const std::string qualified = owner + SR_DBQUALIFY(table, sys);
+  if (!columnExists(c, qualified, SR_DBQUALIFY(column, sys)).value_or(true)) return;
+  c.Exec("ALTER TABLE " + qualified + " DROP COLUMN " + SR_DBQUALIFY(column, sys), false);
   c.Commit();
 }
 
@@ -201,8 +206,10 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTab
     const std::string phys = platform::trim(cell(row, 2));
     std::string drop = "DROP INDEX " + SR_DBQUALIFY(phys, sys);
     if (isMySqlFamily(sys)) drop += " ON " + prefix + SR_DBQUALIFY(table, sys);
-    c->Exec(drop + comment(*c, " /* DROP Index */"), false);
-    c->Commit();
+    if (indexExists(*c, prefix + SR_DBQUALIFY(table, sys), SR_DBQUALIFY(phys, sys)).value_or(true)) {
+      c->Exec(drop + comment(*c, " /* DROP Index */"), false);
+      c->Commit();
+    }
     const std::string column = platform::alltrim(cell(row, 4));
     const std::string condition = cell(row, 5);
     if (!column.empty()) dropSyntheticColumn(*c, prefix, table, "INDKEY_" + column);

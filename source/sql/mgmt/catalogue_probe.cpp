@@ -17,13 +17,17 @@ struct NamePart {
   bool quoted = false;
 };
 
-// "erp.`m001`" -> {erp, plain} {m001, quoted}; dots inside quotes stay.
+// "erp.`m001`" -> {erp, plain} {m001, quoted}; dots inside quotes stay, and
+// a doubled quote inside quotes is one quote character of the name.
 std::vector<NamePart> splitName(const std::string& qualified) {
   std::vector<NamePart> parts(1);
   char quote = 0;
-  for (char ch : qualified) {
+  for (std::size_t i = 0; i < qualified.size(); ++i) {
+    const char ch = qualified[i];
     if (quote) {
-      if (ch == quote)
+      if (ch == quote && i + 1 < qualified.size() && qualified[i + 1] == quote)
+        parts.back().text += qualified[++i];
+      else if (ch == quote)
         quote = 0;
       else
         parts.back().text += ch;
@@ -65,6 +69,9 @@ std::string mySqlMatch(const std::string& column, const NamePart& part, int sys)
   return "UPPER(" + column + ") = " + literal(platform::upper(part.text), sys);
 }
 
+// PostgreSQL folds a plain name to lower case; a quoted one stands as written.
+std::string pgName(const NamePart& part) { return part.quoted ? part.text : platform::lower(part.text); }
+
 std::string mySqlSchema(const std::vector<NamePart>& parts, int sys) {
   if (parts.size() < 2 || parts[parts.size() - 2].text.empty()) return "TABLE_SCHEMA = DATABASE()";
   return mySqlMatch("TABLE_SCHEMA", parts[parts.size() - 2], sys);
@@ -103,6 +110,39 @@ std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTa
   return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.STATISTICS WHERE " +
                          mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) + " AND " +
                          mySqlMatch("INDEX_NAME", splitName(index).back(), sys) + ") THEN 'Y' ELSE 'N' END");
+}
+
+std::optional<bool> columnExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& column) {
+  const int sys = c.nSystemID;
+  const NamePart name = splitName(column).back();
+  if (sys == sysid::PostgreSql)
+    return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass(" +
+                           literal(qualifiedTable, sys) + ") AND attnum > 0 AND NOT attisdropped AND attname = " +
+                           literal(pgName(name), sys) + ") THEN 'Y' ELSE 'N' END");
+  if (!isMySqlFamily(sys)) return std::nullopt;
+  const std::vector<NamePart> parts = splitName(qualifiedTable);
+  // MySQL matches column names in any letter case, quoted or not.
+  return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.COLUMNS WHERE " +
+                         mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) +
+                         " AND UPPER(COLUMN_NAME) = " + literal(platform::upper(name.text), sys) +
+                         ") THEN 'Y' ELSE 'N' END");
+}
+
+std::optional<bool> constraintExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& name,
+                                     bool primaryKey) {
+  const int sys = c.nSystemID;
+  const NamePart constraint = splitName(name).back();
+  if (sys == sysid::PostgreSql)
+    return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass(" +
+                           literal(qualifiedTable, sys) + ") AND conname = " + literal(pgName(constraint), sys) +
+                           ") THEN 'Y' ELSE 'N' END");
+  if (!isMySqlFamily(sys)) return std::nullopt;
+  const std::vector<NamePart> parts = splitName(qualifiedTable);
+  return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS WHERE " +
+                         mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) + " AND " +
+                         (primaryKey ? std::string("CONSTRAINT_TYPE = 'PRIMARY KEY'")
+                                     : mySqlMatch("CONSTRAINT_NAME", constraint, sys)) +
+                         ") THEN 'Y' ELSE 'N' END");
 }
 
 bool onClusterNode(SR_CONNECTION& c) {

@@ -20,6 +20,14 @@ std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualifie
 // Whether the table (written as for relationExists) has an index of that
 // name (plain or quoted).
 std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& index);
+// Whether the table (written as for relationExists) has a column of that
+// name (plain or quoted).
+std::optional<bool> columnExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& column);
+// Whether the table has the key constraint of that name (plain or quoted);
+// with `primaryKey` on MySQL, whether it has a primary key at all, since
+// MySQL names every primary key PRIMARY whatever it was created as.
+std::optional<bool> constraintExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& name,
+                                     bool primaryKey = false);
 // Whether the session runs on a node of a multi-master cluster (wsrep_on).
 bool onClusterNode(SR_CONNECTION& c);
 

@@ -86,18 +86,18 @@ ColumnCharset columnCharset(unsigned number) {
   return {true, cs->char_maxlen};
 }
 
-void noteColumnCharsets(MysSession& s) {
-  s.utf8Columns.assign(static_cast<std::size_t>(s.columnCount), false);
-  for (int i = 0; i < s.columnCount; ++i)
-    s.utf8Columns[static_cast<std::size_t>(i)] =
-        columnCharset(mysql_fetch_field_direct(s.result.get(), static_cast<unsigned>(i))->charsetnr).utf8;
+void noteColumnCharsets(MysCursor& r) {
+  r.utf8Columns.assign(static_cast<std::size_t>(r.columnCount), false);
+  for (int i = 0; i < r.columnCount; ++i)
+    r.utf8Columns[static_cast<std::size_t>(i)] =
+        columnCharset(mysql_fetch_field_direct(r.result.get(), static_cast<unsigned>(i))->charsetnr).utf8;
 }
 
 // The latin1 form of a UTF-8 column text, in the session's scratch text; a
 // character the code page lacks is refused with the column's name.
-std::string_view latin1Column(MysSession& s, const ColumnDescription& col, std::string_view utf8) {
+std::string_view latin1Column(MysCursor& r, const ColumnDescription& col, std::string_view utf8) {
   Latin1Refusal why;
-  if (latin1FromUtf8(utf8, s.latin1Scratch, why)) return s.latin1Scratch;
+  if (latin1FromUtf8(utf8, r.latin1Scratch, why)) return r.latin1Scratch;
   if (why.notUtf8) refuseColumnValue(col, latin1ShownText(utf8), RowDialect::MySql, "which is not UTF-8 text");
   refuseColumnValue(col, codePointName(why.codePoint), RowDialect::MySql,
                     "a character the single-byte code page of the tables has no form for");
@@ -114,25 +114,71 @@ void skipFurtherResults(MYSQL* h) {
   }
 }
 
-// Frees the current result; a streamed one first ends on the wire, so that
-// the session may send its next command.
-void closeResult(MysSession& s) {
-  const bool streamed = std::exchange(s.streamed, false);
-  s.streamedRow = nullptr;
-  s.streamedLengths = nullptr;
-  s.result.reset();
-  if (streamed) skipFurtherResults(s.client.get());
+// A streamed result whose rows are still on the wire hands the session back.
+bool releaseStream(MysCursor& r) {
+  if (!std::exchange(r.rowsOnWire, false)) return false;
+  r.session->streaming = nullptr;
+  return true;
 }
 
-// Before a command that is not a statement (commit, rollback, kill): a
-// stored result stays readable across it, a streamed one cannot.
+// Frees a result; a streamed one whose rows are still coming first ends on
+// the wire (freeing reads the rest), so that the session may send its next
+// command.
+void closeResult(MysCursor& r) {
+  const bool onWire = releaseStream(r);
+  r.streamed = false;
+  r.streamedRow = nullptr;
+  r.streamedLengths = nullptr;
+  r.result.reset();
+  if (onWire) skipFurtherResults(r.session->client.get());
+}
+
+// Before a command that is not a statement (commit, rollback, kill) and the
+// session's end: a stored result stays readable across it, a streamed one
+// whose rows are still coming cannot.
 void endStreamedResult(MysSession& s) {
-  if (!s.streamed) return;
-  closeResult(s);
-  s.rowPosition = -2;
+  if (!s.streaming) return;
+  MysCursor& r = *s.streaming;
+  closeResult(r);
+  r.rowPosition = -2;
 }
 
 }  // namespace
+
+namespace {
+
+// Moves a result between cursors; a stream on the wire follows it.
+void takeResult(MysCursor& to, MysCursor& from) {
+  to.session = from.session;
+  to.columnCount = from.columnCount;
+  to.rowPosition = std::exchange(from.rowPosition, -2);
+  to.errorNumber = from.errorNumber;
+  to.status = from.status;
+  to.result = std::move(from.result);
+  to.resultCursor = from.resultCursor;
+  to.insertId = from.insertId;
+  to.streamed = std::exchange(from.streamed, false);
+  to.rowsOnWire = std::exchange(from.rowsOnWire, false);
+  to.streamedRow = std::exchange(from.streamedRow, nullptr);
+  to.streamedLengths = std::exchange(from.streamedLengths, nullptr);
+  to.utf8Columns = std::move(from.utf8Columns);
+  to.latin1Scratch = std::move(from.latin1Scratch);
+  if (to.rowsOnWire) to.session->streaming = &to;
+}
+
+}  // namespace
+
+MysCursor::MysCursor(MysCursor&& o) noexcept { takeResult(*this, o); }
+
+MysCursor& MysCursor::operator=(MysCursor&& o) noexcept {
+  if (this != &o) {
+    closeResult(*this);
+    takeResult(*this, o);
+  }
+  return *this;
+}
+
+MysCursor::~MysCursor() { closeResult(*this); }
 
 MysqlLibraryUse::MysqlLibraryUse() { ++gOpenSessions; }
 
@@ -174,7 +220,10 @@ MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::stri
 
 int MYSSTATUS(const MysSession* s) { return s && mysql_errno(s->client.get()) == 0 ? 0 : -1; }
 
-void MYSFINISH(MysSessionPtr& s) { s.reset(); }
+void MYSFINISH(MysSessionPtr& s) {
+  if (s) endStreamedResult(*s);
+  s.reset();
+}
 
 unsigned long MYSGETCONNID(const MysSession& s) { return mysql_thread_id(s.client.get()); }
 
@@ -183,30 +232,33 @@ int MYSKILLCONNID(MysSession& s, unsigned long threadId) {
   return mysql_kill(s.client.get(), threadId);
 }
 
-bool MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
+MysCursor MYSEXEC(MysSession& s, std::string_view command, bool streamed) {
   MYSQL* h = s.client.get();
+  MysCursor r(s);
   s.affectedRows = 0;
   s.insertId = 0;
-  closeResult(s);
-  s.columnCount = 0;
-  s.rowPosition = -1;
-  if (mysql_real_query(h, command.data(), command.size()) != 0) return false;
-  s.resultCursor = 0;
-  if (streamed) {
-    s.result = MysqlResult(mysql_use_result(h));
-    s.streamed = static_cast<bool>(s.result);
-  } else {
-    s.result = MysqlResult(mysql_store_result(h));
-    if (mysql_errno(h) == 0) {
-      s.affectedRows = mysql_affected_rows(h);
-      s.insertId = mysql_insert_id(h);
+  r.rowPosition = -1;
+  if (mysql_real_query(h, command.data(), command.size()) == 0) {
+    if (streamed) {
+      r.result = MysqlResult(mysql_use_result(h));
+      r.streamed = r.rowsOnWire = static_cast<bool>(r.result);
+      if (r.streamed) s.streaming = &r;  // the cursor's move takes it along
+    } else {
+      r.result = MysqlResult(mysql_store_result(h));
+      if (mysql_errno(h) == 0) {
+        s.affectedRows = mysql_affected_rows(h);
+        s.insertId = mysql_insert_id(h);
+      }
     }
+    if (r.result) r.columnCount = static_cast<int>(mysql_num_fields(r.result.get()));
+    noteColumnCharsets(r);
+    // A streamed result's further results can be read only after its rows.
+    if (!r.streamed) skipFurtherResults(h);
   }
-  if (s.result) s.columnCount = static_cast<int>(mysql_num_fields(s.result.get()));
-  noteColumnCharsets(s);
-  // A streamed result's further results can be read only after its rows.
-  if (!s.streamed) skipFurtherResults(h);
-  return static_cast<bool>(s.result);
+  r.insertId = s.insertId;
+  r.errorNumber = mysql_errno(h);
+  r.status = MYSRESULTSTATUS(s);
+  return r;
 }
 
 int MYSRESULTSTATUS(const MysSession& s) {
@@ -225,46 +277,49 @@ int MYSRESULTSTATUS(const MysSession& s) {
   }
 }
 
-int MYSFETCH(MysSession& s) {
-  s.lastErrorNumber = mysql_errno(s.client.get());
-  if (s.lastErrorNumber != 0) return -2;
-  if (s.rowPosition < -1) return -2;
-  ++s.rowPosition;
-  if (s.streamed) {
-    // Past the last row the library answers no row again, as a stored
-    // result answers 100 again.
-    s.streamedRow = mysql_fetch_row(s.result.get());
-    s.streamedLengths = s.streamedRow ? mysql_fetch_lengths(s.result.get()) : nullptr;
-    if (s.streamedRow) return 0;
-    s.lastErrorNumber = mysql_errno(s.client.get());
-    return s.lastErrorNumber != 0 ? -2 : 100;
+bool MYSSTREAMING(const MysSession& s) { return s.streaming != nullptr; }
+
+int MYSFETCH(MysCursor& r) {
+  if (r.errorNumber != 0 || r.rowPosition < -1) return -2;
+  ++r.rowPosition;
+  if (r.streamed) {
+    r.streamedRow = mysql_fetch_row(r.result.get());
+    r.streamedLengths = r.streamedRow ? mysql_fetch_lengths(r.result.get()) : nullptr;
+    if (r.streamedRow) return 0;
+    // The last row has come, or the stream broke: either way the session is
+    // free again. Past the end the library answers no row again, as a
+    // stored result answers 100 again.
+    if (releaseStream(r)) {
+      r.session->lastErrorNumber = mysql_errno(r.session->client.get());
+      r.errorNumber = r.session->lastErrorNumber;
+    }
+    return r.errorNumber != 0 ? -2 : 100;
   }
-  const auto rows = s.result ? static_cast<std::int32_t>(mysql_num_rows(s.result.get())) : 0;
-  return rows - 1 < s.rowPosition ? 100 : 0;
+  const auto rows = r.result ? static_cast<std::int32_t>(mysql_num_rows(r.result.get())) : 0;
+  return rows - 1 < r.rowPosition ? 100 : 0;
 }
 
-int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
+int MYSLINEPROCESSED(MysCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                      bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
-  s.lastErrorNumber = mysql_errno(s.client.get());
-  if (s.lastErrorNumber != 0 || s.rowPosition < 0 || !s.result) return -2;
-  MYSQL_RES* res = s.result.get();
-  MYSQL_ROW row = s.streamedRow;
-  const unsigned long* lengths = s.streamedLengths;
-  if (!s.streamed) {
-    if (static_cast<std::uint64_t>(s.rowPosition) >= mysql_num_rows(res)) return -2;
-    if (s.resultCursor != s.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(s.rowPosition));
+  if (r.errorNumber != 0 || r.rowPosition < 0 || !r.result) return -2;
+  MYSQL_RES* res = r.result.get();
+  MYSQL_ROW row = r.streamedRow;
+  const unsigned long* lengths = r.streamedLengths;
+  if (!r.streamed) {
+    if (static_cast<std::uint64_t>(r.rowPosition) >= mysql_num_rows(res)) return -2;
+    if (r.resultCursor != r.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(r.rowPosition));
     row = mysql_fetch_row(res);
-    s.resultCursor = s.rowPosition + 1;
+    r.resultCursor = r.rowPosition + 1;
     lengths = mysql_fetch_lengths(res);
   }
   if (!row || !lengths) return -2;
   if (line.size() < fields.size()) line.resize(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    if (p > 0 && p <= s.columnCount) {
+    if (p > 0 && p <= r.columnCount) {
       const char* text = row[p - 1];
       std::string_view t = text ? std::string_view(text, lengths[p - 1]) : std::string_view();
-      if (s.utf8Columns[static_cast<std::size_t>(p - 1)] && hasNonAsciiByte(t)) t = latin1Column(s, fields[i], t);
+      if (r.utf8Columns[static_cast<std::size_t>(p - 1)] && hasNonAsciiByte(t)) t = latin1Column(r, fields[i], t);
       convertColumnTextInto(line[i], fields[i], t, translate, RowDialect::MySql, memo);
     } else {
       line[i] = Value();
@@ -273,7 +328,7 @@ int MYSLINEPROCESSED(MysSession& s, int /*bufferSize*/, const Fields& fields, bo
   return 0;
 }
 
-int MYSCOLS(const MysSession& s) { return s.columnCount; }
+int MYSCOLS(const MysCursor& r) { return r.columnCount; }
 
 ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   ColumnDescription d;
@@ -346,22 +401,22 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   return d;
 }
 
-Fields MYSQUERYATTR(const MysSession& s) {
+Fields MYSQUERYATTR(const MysCursor& r) {
   Fields rows;
-  if (!s.result) return rows;
-  const unsigned n = mysql_num_fields(s.result.get());
+  if (!r.result) return rows;
+  const unsigned n = mysql_num_fields(r.result.get());
   rows.reserve(n);
   for (unsigned i = 0; i < n; ++i) {
-    rows.push_back(mysColumnDescription(*mysql_fetch_field_direct(s.result.get(), i), true));
+    rows.push_back(mysColumnDescription(*mysql_fetch_field_direct(r.result.get(), i), true));
     rows.back().position = static_cast<int>(i) + 1;
   }
   return rows;
 }
 
-void MYSCLEAR(MysSession& s) {
-  if (s.result) {
-    closeResult(s);
-    s.rowPosition = -2;
+void MYSCLEAR(MysCursor& r) {
+  if (r.result) {
+    closeResult(r);
+    r.rowPosition = -2;
   }
 }
 

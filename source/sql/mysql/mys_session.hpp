@@ -29,36 +29,67 @@ class MysqlLibraryUse {
   static int openSessions();
 };
 
+struct MysCursor;
+
 struct MysSession {
   unsigned lastErrorNumber = 0;
-  int columnCount = 0;
-  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
   MysqlLibraryUse libraryUse;
   MysqlHandle client;
-  MysqlResult result;  // declared after the client: freed before it closes
-  // The row index the result's own cursor delivers next. Moving that cursor
-  // means walking the stored rows from the first one, so a row is sought
-  // only when it is not the next one: reading in order stays linear.
-  std::int64_t resultCursor = 0;
   std::uint64_t affectedRows = 0;
   // The number the server gave the row the last statement inserted (0 when
   // it inserted none or the table numbers no rows itself).
   std::uint64_t insertId = 0;
-  // A streamed result hands over its rows one by one as the server sends
-  // them, about three times faster than a stored one, but only forward, and
-  // the session can send nothing else until the result is freed (freeing
-  // reads the rest off the wire). The row it stands on is kept here.
-  bool streamed = false;
-  MYSQL_ROW streamedRow = nullptr;
-  const unsigned long* streamedLengths = nullptr;
-  // Per column of the current result: whether its text comes as UTF-8 and
-  // is turned back into the tables' single-byte code page. Binary columns
-  // (BLOB, VARBINARY) and numbers arrive as they are stored.
-  std::vector<bool> utf8Columns;
-  std::string latin1Scratch;  // the converted text of one column, reused
+  // The streamed result whose rows are still on the wire, if any: until it
+  // is read to its end or freed, the session can send nothing else. A
+  // commit, a rollback, a kill and the session's end end it first.
+  MysCursor* streaming = nullptr;
 };
 
 using MysSessionPtr = std::unique_ptr<MysSession>;
+
+// The result of one statement, moved out of the session so that each
+// statement owns its own: several stored results can be read side by side
+// on one session, and freeing one leaves the others alone. Created by
+// MYSEXEC; freed by MYSCLEAR or its destructor. Must not outlive its session.
+struct MysCursor {
+  MysCursor() = default;
+  explicit MysCursor(MysSession& s) : session(&s) {}
+  MysCursor(MysCursor&& other) noexcept;
+  MysCursor& operator=(MysCursor&& other) noexcept;
+  MysCursor(const MysCursor&) = delete;
+  MysCursor& operator=(const MysCursor&) = delete;
+  ~MysCursor();
+  // True when the statement produced a result set.
+  explicit operator bool() const { return static_cast<bool>(result); }
+
+  MysSession* session = nullptr;
+  int columnCount = 0;
+  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
+  // The client library's error number and ResultCode right after the
+  // statement (a later statement of the session does not change them).
+  unsigned errorNumber = 0;
+  int status = 0;
+  MysqlResult result;
+  // The row index the result's own cursor delivers next. Moving that cursor
+  // means walking the stored rows from the first one, so a row is sought
+  // only when it is not the next one: reading in order stays linear.
+  std::int64_t resultCursor = 0;
+  std::uint64_t insertId = 0;  // the session's insertId after this statement
+  // A streamed result hands over its rows one by one as the server sends
+  // them, about three times faster than a stored one, but only forward, and
+  // the session can send nothing else until the last row has come or the
+  // result is freed (freeing reads the rest off the wire). The row it stands
+  // on is kept here.
+  bool streamed = false;
+  bool rowsOnWire = false;  // the session's streaming result is this one
+  MYSQL_ROW streamedRow = nullptr;
+  const unsigned long* streamedLengths = nullptr;
+  // Per column: whether its text comes as UTF-8 and is turned back into the
+  // tables' single-byte code page. Binary columns (BLOB, VARBINARY) and
+  // numbers arrive as they are stored.
+  std::vector<bool> utf8Columns;
+  std::string latin1Scratch;  // the converted text of one column, reused
+};
 
 // Connects; port, time-out and compression are taken only when they are a
 // number, a number and a logical. Every session talks latin1, the single-byte
@@ -74,22 +105,26 @@ int MYSSTATUS(const MysSession* s);
 void MYSFINISH(MysSessionPtr& s);
 unsigned long MYSGETCONNID(const MysSession& s);
 int MYSKILLCONNID(MysSession& s, unsigned long threadId);
-// Sends a statement and stores its whole result; every further result of a
-// multi-statement text is read and freed so that the session stays usable.
-// True when the statement produced a result set. With streamed, a single
-// statement's rows are read as they arrive (see MysSession::streamed): for a
-// caller that reads them once, in order, and frees the result before its next
-// statement (every session function below that sends one frees it first).
-bool MYSEXEC(MysSession& s, std::string_view command, bool streamed = false);
+// Sends a statement and stores its whole result in the returned cursor
+// (which tells whether the statement produced a result set); every further
+// result of a multi-statement text is read and freed so that the session
+// stays usable. With streamed, a single statement's rows are read as they
+// arrive (see MysCursor::streamed): for a caller that reads them once, in
+// order, and sends nothing else until it has read them all or freed them;
+// a statement sent before fails with "commands out of sync".
+MysCursor MYSEXEC(MysSession& s, std::string_view command, bool streamed = false);
+// The ResultCode of the session's last statement.
 int MYSRESULTSTATUS(const MysSession& s);
-int MYSFETCH(MysSession& s);
+// True while a streamed result's rows are still on the wire.
+bool MYSSTREAMING(const MysSession& s);
+int MYSFETCH(MysCursor& r);
 // Raises the layer's data type error for a text column whose UTF-8 text has
 // no latin1 form, naming the column and the character.
-int MYSLINEPROCESSED(MysSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
+int MYSLINEPROCESSED(MysCursor& r, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                      platform::ArrayData& line, const MemoDecoder* memo = nullptr);
-int MYSCOLS(const MysSession& s);
-Fields MYSQUERYATTR(const MysSession& s);
-void MYSCLEAR(MysSession& s);
+int MYSCOLS(const MysCursor& r);
+Fields MYSQUERYATTR(const MysCursor& r);
+void MYSCLEAR(MysCursor& r);
 unsigned long MYSVERS(const MysSession& s);
 // The error text in latin1, whichever character set the session reads in.
 std::string MYSERRMSG(const MysSession& s);
@@ -102,7 +137,8 @@ bool MYSCONFLICT(const MysSession& s);
 FailureKind MYSFAILUREKIND(const MysSession& s);
 std::string MYSRESSTATUS(const MysSession& s);
 int MYSCOMMIT(MysSession& s);
-// Ends a half-read streamed result (reads its rest); nothing else is sent.
+// Ends a half-read streamed result (reads its rest; its cursor then answers
+// -2); nothing else is sent.
 void MYSENDSTREAM(MysSession& s);
 int MYSROLLBACK(MysSession& s);
 std::uint64_t MYSAFFECTEDROWS(const MysSession* s);

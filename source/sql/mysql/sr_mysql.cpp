@@ -11,7 +11,36 @@ namespace {
 
 constexpr unsigned long kMinimumVersion = 40105;  // 4.1.5
 
+// One statement's result on this driver. Getline keeps the base's fit: a
+// caller's line longer than the columns keeps its extra elements.
+class MysResult final : public ResultCursor {
+ public:
+  MysResult(MysCursor rows, bool queryOnly, int systemId)
+      : ResultCursor(static_cast<bool>(rows)), rows_(std::move(rows)), queryOnly_(queryOnly), systemId_(systemId) {}
+  MysCursor& rows() { return rows_; }
+  std::optional<long long> insertedNumber() const override {
+    if (rows_.insertId == 0) return std::nullopt;
+    return static_cast<long long>(rows_.insertId);
+  }
+
+ protected:
+  int fetchRow() override { return MYSFETCH(rows_); }
+  void convertRow(const Fields& fields, bool translate, platform::ArrayData& line) override {
+    MYSLINEPROCESSED(rows_, 4096, fields, queryOnly_, systemId_, translate, line, &layerMemoDecoder());
+  }
+
+ private:
+  MysCursor rows_;
+  bool queryOnly_;
+  int systemId_;
+};
+
+// Every result of this connection is one of its own.
+MysCursor* rowsOf(ResultCursor* result) { return result ? &static_cast<MysResult*>(result)->rows() : nullptr; }
+
 }  // namespace
+
+SR_MYSQL::~SR_MYSQL() { FreeStatement(); }
 
 void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
   MysSessionPtr s = MYSCONNECT(cHost, cUser, cPassword, cDTB, cPort ? Value(*cPort) : Value(), Value(cDTB),
@@ -26,7 +55,6 @@ void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
     return;
   }
   cConnect = args.cConnect;
-  hStmt_ = false;
   session_ = std::move(s);
   const unsigned long version = MYSVERS(*session_);
   const std::string versionText = std::to_string(version);
@@ -57,15 +85,15 @@ void SR_MYSQL::End() {
 std::string SR_MYSQL::LastError() {
   const std::string text = session_ ? MYSERRMSG(*session_) : std::string();
   std::string out = "(" + std::to_string(nRetCode) + ") " + text;
-  if (hStmt_) out += " - " + text;
+  if (lastResult() && lastResult()->fetchable()) out += " - " + text;
   return out;
 }
 
 int SR_MYSQL::Commit(bool lNoLog) {
-  if (session_ && commitEndsNothing(lNoLog)) {
-    MYSENDSTREAM(*session_);  // a half-read streamed result ends here, as with the commit
-    return nRetCode;
-  }
+  // A half-read streamed result ends here, as with the commit, and before
+  // the change-log clean-up may need the session.
+  if (session_) MYSENDSTREAM(*session_);
+  if (session_ && commitEndsNothing(lNoLog)) return nRetCode;
   SR_CONNECTION::Commit(lNoLog);
   nRetCode = session_ ? MYSCOMMIT(*session_) : -1;
   if (nRetCode == rc::Ok)
@@ -76,64 +104,42 @@ int SR_MYSQL::Commit(bool lNoLog) {
 }
 
 int SR_MYSQL::RollBack() {
+  if (session_) MYSENDSTREAM(*session_);
   SR_CONNECTION::RollBack();
   nRetCode = session_ ? MYSROLLBACK(*session_) : -1;
   if (nRetCode == rc::Ok) transactionEnded();
   return nRetCode;
 }
 
-std::optional<Fields> SR_MYSQL::IniFields(const IniFieldsArgs& a) {
-  Statement described;
-  if (a.reselect) {
-    described = reselectForIniFields(a);
-    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
-  }
-  if (!session_ || MYSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
-  nFields = MYSCOLS(*session_);
-  aFields = MYSQUERYATTR(*session_);
+Fields SR_MYSQL::describeResult(ResultCursor* result, const IniFieldsArgs& a) {
+  const MysCursor* rows = rowsOf(result);
+  if (!session_ || !rows || rows->status != 0) raiseNoResultColumns();
+  nFields = MYSCOLS(*rows);
+  Fields fields = MYSQUERYATTR(*rows);
   // Only an open describes with a new SELECT; Exec's own reads keep an
   // unmapped column as text.
-  if (a.reselect) requireKnownTypes(aFields, a.command.empty() ? "table " + a.table : "the command", className());
-  if (a.loadCache) described.release();  // the cache reads the rows next
-  return aFields;
+  if (a.reselect) requireKnownTypes(fields, a.command.empty() ? "table " + a.table : "the command", className());
+  return fields;
 }
 
-int SR_MYSQL::ExecuteRaw(const std::string& command) {
+int SR_MYSQL::ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) {
   lResultSet = beginsWithWord(command, "SELECT") || beginsWithWord(command, "SHOW ");
-  if (!session_) {
-    hStmt_ = false;
-    return rc::Error;
-  }
-  hStmt_ = MYSEXEC(*session_, command, streamRowsAsked());
-  return MYSRESULTSTATUS(*session_);
+  if (!session_) return rc::Error;
+  MysCursor rows = MYSEXEC(*session_, command, streamRowsAsked());
+  const int status = rows.status;
+  result = std::make_unique<MysResult>(std::move(rows), opts.lQueryOnly, nSystemID);
+  return status;
 }
 
-void SR_MYSQL::FreeStatement() {
-  if (hStmt_ && session_) MYSCLEAR(*session_);
-  hStmt_ = false;
-}
+int SR_MYSQL::fetchWithoutResult() { raiseInvalidCursor("MySQLFetch"); }
 
-int SR_MYSQL::FetchRaw(bool, const Fields&) {
-  return fetchStep(hStmt_, "MySQLFetch", [this] { return MYSFETCH(*session_); });
-}
-
-bool SR_MYSQL::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_)
-    MYSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
-  return true;
-}
+bool SR_MYSQL::rowsStreaming() const { return session_ && MYSSTREAMING(*session_); }
 
 int SR_MYSQL::KillConnectionID(long long id) {
   return session_ ? MYSKILLCONNID(*session_, static_cast<unsigned long>(id)) : -1;
 }
 
 long long SR_MYSQL::GetAffectedRows() { return static_cast<long long>(MYSAFFECTEDROWS(session_.get())); }
-
-std::optional<long long> SR_MYSQL::InsertedNumber() {
-  const std::uint64_t id = MYSINSERTID(session_.get());
-  if (id == 0) return std::nullopt;
-  return static_cast<long long>(id);
-}
 
 FailureKind SR_MYSQL::failureKind() { return session_ ? MYSFAILUREKIND(*session_) : FailureKind::Other; }
 

@@ -1,8 +1,10 @@
 #pragma once
 // SR_MYSQL: a connection to a MySQL or MariaDB server through the MySQL client
-// library. The session record is the object's own; a result is stored whole
-// in the client, so fetches never talk to the server.
+// library. The session record is the object's own; each statement's result
+// is its own cursor, stored whole in the client (fetches never talk to the
+// server) unless the caller asked for its rows streamed.
 
+#include <memory>
 #include <string>
 
 #include "source/sql/connection.hpp"
@@ -12,6 +14,10 @@ namespace vorel::sql {
 
 class SR_MYSQL : public SR_CONNECTION {
  public:
+  SR_MYSQL() = default;
+  // The results go back before the session closes.
+  ~SR_MYSQL() override;
+
   std::string className() const override { return "SR_MYSQL"; }
 
   void ConnectRaw(const ConnectArgs& args) override;
@@ -19,14 +25,10 @@ class SR_MYSQL : public SR_CONNECTION {
   std::string LastError() override;
   int Commit(bool lNoLog = false) override;
   int RollBack() override;
-  std::optional<Fields> IniFields(const IniFieldsArgs& args) override;
-  int ExecuteRaw(const std::string& command) override;
-  void FreeStatement() override;
-  int FetchRaw(bool translate, const Fields& fields) override;
+  int ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) override;
   int MoreResults() override { return -1; }
   int KillConnectionID(long long id) override;
   long long GetAffectedRows() override;
-  std::optional<long long> InsertedNumber() override;
   bool sessionLost() override;
 
   bool connected() const { return static_cast<bool>(session_); }
@@ -35,13 +37,13 @@ class SR_MYSQL : public SR_CONNECTION {
   bool failureIsConflict() override;
   int socketDescriptor() const override;
   FailureKind failureKind() override;
-  // Getline keeps the base's fit: a caller's line longer than the columns
-  // keeps its extra elements.
-  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
+  // A fetch without a result set is "MySQLFetch - Invalid cursor state".
+  int fetchWithoutResult() override;
+  Fields describeResult(ResultCursor* result, const IniFieldsArgs& args) override;
+  bool rowsStreaming() const override;
 
  private:
   MysSessionPtr session_;  // hDbc
-  bool hStmt_ = false;     // a stored result is open
 };
 
 }  // namespace vorel::sql

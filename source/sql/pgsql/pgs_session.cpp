@@ -126,17 +126,18 @@ int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->co
 
 void PGSFINISH(PgsSessionPtr& s) { s.reset(); }
 
-bool PGSEXEC(PgsSession& s, std::string_view command) {
+PgsCursor PGSEXEC(PgsSession& s, std::string_view command) {
   const std::string text(command);
-  s.result = PgResult(PQexec(s.connection.get(), text.c_str()));
-  s.rowPosition = -1;
-  s.columnCount = s.result ? PQnfields(s.result.get()) : 0;
-  s.affectedRows = s.result.status() == PGRES_COMMAND_OK ? std::atoi(PQcmdTuples(s.result.get())) : 0;
-  return static_cast<bool>(s.result);
+  PgsCursor r(s);
+  r.result = PgResult(PQexec(s.connection.get(), text.c_str()));
+  r.rowPosition = -1;
+  r.columnCount = r.result ? PQnfields(r.result.get()) : 0;
+  s.affectedRows = r.result.status() == PGRES_COMMAND_OK ? std::atoi(PQcmdTuples(r.result.get())) : 0;
+  return r;
 }
 
-int PGSRESULTSTATUS(const PgsSession& s) {
-  const ExecStatusType st = s.result.status();
+int PGSRESULTSTATUS(const PgsCursor& r) {
+  const ExecStatusType st = r.result.status();
   switch (st) {
     case PGRES_EMPTY_QUERY:
       return -1;
@@ -154,28 +155,32 @@ int PGSRESULTSTATUS(const PgsSession& s) {
   }
 }
 
-int PGSFETCH(PgsSession& s) {
-  s.affectedRows = 0;
-  if (s.result.status() != PGRES_TUPLES_OK) return -2;
-  if (s.rowPosition < -1) return -2;
-  ++s.rowPosition;
-  const int rows = PQntuples(s.result.get());
-  if (rows - 1 < s.rowPosition) return 100;
-  s.affectedRows = rows - 1;
-  return 0;
+int PGSFETCH(PgsCursor& r) {
+  int affected = 0;
+  const int code = [&] {
+    if (r.result.status() != PGRES_TUPLES_OK) return -2;
+    if (r.rowPosition < -1) return -2;
+    ++r.rowPosition;
+    const int rows = PQntuples(r.result.get());
+    if (rows - 1 < r.rowPosition) return 100;
+    affected = rows - 1;
+    return 0;
+  }();
+  if (r.session) r.session->affectedRows = affected;
+  return code;
 }
 
-void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
+void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                       bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());
-  PGresult* res = s.result.get();
-  const bool onRow = res && s.rowPosition >= 0 && s.rowPosition < PQntuples(res);
+  PGresult* res = r.result.get();
+  const bool onRow = res && r.rowPosition >= 0 && r.rowPosition < PQntuples(res);
   const int columns = res ? PQnfields(res) : 0;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
     if (onRow && p > 0 && p <= columns) {
-      const std::string_view text(PQgetvalue(res, s.rowPosition, p - 1),
-                                  static_cast<std::size_t>(PQgetlength(res, s.rowPosition, p - 1)));
+      const std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
+                                  static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
       convertColumnTextInto(line[i], fields[i], text, translate, RowDialect::PostgreSql, memo);
     } else {
       line[i] = Value();
@@ -183,7 +188,7 @@ void PGSLINEPROCESSED(PgsSession& s, int /*bufferSize*/, const Fields& fields, b
   }
 }
 
-int PGSCOLS(const PgsSession& s) { return s.result ? PQnfields(s.result.get()) : 0; }
+int PGSCOLS(const PgsCursor& r) { return r.result ? PQnfields(r.result.get()) : 0; }
 
 ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bool fromCatalogue, int unknownLength) {
   ColumnDescription d;
@@ -273,9 +278,9 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
   return d;
 }
 
-Fields PGSQUERYATTR(const PgsSession& s) {
+Fields PGSQUERYATTR(const PgsCursor& r) {
   Fields rows;
-  PGresult* res = s.result.get();
+  PGresult* res = r.result.get();
   if (!res) return rows;
   const int n = PQnfields(res);
   rows.reserve(static_cast<std::size_t>(n));
@@ -330,17 +335,17 @@ void PGSNAMETYPES(PgsSession& s, Fields& columns) {
   }
 }
 
-void PGSCLEAR(PgsSession& s) {
-  if (s.result) {
-    s.result.reset();
-    s.rowPosition = -2;
+void PGSCLEAR(PgsCursor& r) {
+  if (r.result) {
+    r.result.reset();
+    r.rowPosition = -2;
   }
 }
 
-std::string PGSRESSTATUS(const PgsSession& s) { return PQresStatus(s.result.status()); }
+std::string PGSRESSTATUS(const PgsCursor& r) { return PQresStatus(r.result.status()); }
 
-bool PGSCONFLICT(const PgsSession& s) {
-  const char* state = s.result ? PQresultErrorField(s.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+bool PGSCONFLICT(const PgsCursor& r) {
+  const char* state = r.result ? PQresultErrorField(r.result.get(), PG_DIAG_SQLSTATE) : nullptr;
   if (!state) return false;
   const std::string_view code(state);
   return code == "40001" || code == "40P01";
@@ -355,8 +360,8 @@ FailureKind pgsFailureKind(std::string_view state) {
   return FailureKind::Other;
 }
 
-FailureKind PGSFAILUREKIND(const PgsSession& s) {
-  const char* state = s.result ? PQresultErrorField(s.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+FailureKind PGSFAILUREKIND(const PgsCursor& r) {
+  const char* state = r.result ? PQresultErrorField(r.result.get(), PG_DIAG_SQLSTATE) : nullptr;
   // A failure without a state is the connection's own (the server went away).
   return state ? pgsFailureKind(state) : FailureKind::Other;
 }
@@ -382,11 +387,11 @@ bool PGSINTRANSACTION(const PgsSession& s) { return PQtransactionStatus(s.connec
 
 int PGSAFFECTEDROWS(const PgsSession* s) { return s ? s->affectedRows : 0; }
 
-std::optional<std::string> PGSFIRSTTEXT(const PgsSession* s) {
-  if (!s || !s->result || PQntuples(s->result.get()) < 1 || PQnfields(s->result.get()) < 1 ||
-      PQgetisnull(s->result.get(), 0, 0))
+std::optional<std::string> PGSFIRSTTEXT(const PgsCursor* r) {
+  if (!r || !r->result || PQntuples(r->result.get()) < 1 || PQnfields(r->result.get()) < 1 ||
+      PQgetisnull(r->result.get(), 0, 0))
     return std::nullopt;
-  return std::string(PQgetvalue(s->result.get(), 0, 0));
+  return std::string(PQgetvalue(r->result.get(), 0, 0));
 }
 
 }  // namespace vorel::sql

@@ -18,14 +18,26 @@
 namespace vorel::sql {
 
 struct PgsSession {
-  int columnCount = 0;
-  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
   PgConnection connection;
-  PgResult result;  // the current result (the connection class's hStmt)
   int affectedRows = 0;
 };
 
 using PgsSessionPtr = std::unique_ptr<PgsSession>;
+
+// The result of one statement, moved out of the session so that each
+// statement owns its own: libpq results are independent of the connection,
+// so several can be read side by side. Created by PGSEXEC.
+struct PgsCursor {
+  PgsCursor() = default;
+  explicit PgsCursor(PgsSession& s) : session(&s) {}
+  // True when libpq returned a result.
+  explicit operator bool() const { return static_cast<bool>(result); }
+
+  PgsSession* session = nullptr;  // its affected rows follow the fetches
+  int columnCount = 0;
+  int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
+  PgResult result;
+};
 
 // Connection keywords and values, kept apart: a blank, a quote or a
 // "key=value" inside a value stays part of that value.
@@ -37,15 +49,15 @@ PgsSessionPtr PGSCONNECT(const PgsConnectParams& params);
 int PGSSTATUS(const PgsSession* s);
 int PGSSTATUS2(const PgsSession* s);
 void PGSFINISH(PgsSessionPtr& s);
-// Sends a statement (several separated by ";" go as one text) and keeps its
-// result as the current one. True when libpq returned a result.
-bool PGSEXEC(PgsSession& s, std::string_view command);
-int PGSRESULTSTATUS(const PgsSession& s);
-int PGSFETCH(PgsSession& s);
-void PGSLINEPROCESSED(PgsSession& s, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
+// Sends a statement (several separated by ";" go as one text) and hands its
+// result back.
+PgsCursor PGSEXEC(PgsSession& s, std::string_view command);
+int PGSRESULTSTATUS(const PgsCursor& r);
+int PGSFETCH(PgsCursor& r);
+void PGSLINEPROCESSED(PgsCursor& r, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                       platform::ArrayData& line, const MemoDecoder* memo = nullptr);
-int PGSCOLS(const PgsSession& s);
-Fields PGSQUERYATTR(const PgsSession& s);
+int PGSCOLS(const PgsCursor& r);
+Fields PGSQUERYATTR(const PgsCursor& r);
 // Describes a table from the server's catalogue. With oldBehavior (the
 // layer's PostgreSQL compatibility switch) no column is nullable.
 Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view schema, bool oldBehavior = false);
@@ -53,19 +65,19 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
 // server type by the server's name of that type (format_type), so that the
 // refusal to open it says "uuid" or "integer[]".
 void PGSNAMETYPES(PgsSession& s, Fields& columns);
-void PGSCLEAR(PgsSession& s);
-std::string PGSRESSTATUS(const PgsSession& s);
+void PGSCLEAR(PgsCursor& r);
+std::string PGSRESSTATUS(const PgsCursor& r);
 std::string PGSERRMSG(const PgsSession& s);
-// Whether the current result failed with a serialization failure (40001) or
-// a deadlock (40P01): the server aborts the whole transaction for either.
-bool PGSCONFLICT(const PgsSession& s);
-// What the current result's failure says of itself (pgsFailureKind of its
-// SQLSTATE; Other without one).
-FailureKind PGSFAILUREKIND(const PgsSession& s);
+// Whether the result failed with a serialization failure (40001) or a
+// deadlock (40P01): the server aborts the whole transaction for either.
+bool PGSCONFLICT(const PgsCursor& r);
+// What the result's failure says of itself (pgsFailureKind of its SQLSTATE;
+// Other without one).
+FailureKind PGSFAILUREKIND(const PgsCursor& r);
 int PGSCOMMIT(PgsSession& s);
 int PGSROLLBACK(PgsSession& s);
-// A transaction-control statement (savepoints) that leaves the current
-// result as it is; 0 when the server took it.
+// A transaction-control statement (savepoints) that makes no result of its
+// own; 0 when the server took it.
 int PGSCONTROL(PgsSession& s, const std::string& command);
 // Whether the session stands inside a transaction block that a failed
 // statement would abort.
@@ -73,9 +85,9 @@ bool PGSINTRANSACTION(const PgsSession& s);
 // The session's socket (-1 without one).
 int PGSSOCKET(const PgsSession& s);
 int PGSAFFECTEDROWS(const PgsSession* s);
-// The text of the first column of the current result's first row, when it
-// has one (a RETURNING clause's value).
-std::optional<std::string> PGSFIRSTTEXT(const PgsSession* s);
+// The text of the first column of the result's first row, when it has one
+// (a RETURNING clause's value).
+std::optional<std::string> PGSFIRSTTEXT(const PgsCursor* r);
 
 // A column description from a type oid and its modifier (the rules shared
 // by the result and the catalogue descriptions); fromCatalogue selects the

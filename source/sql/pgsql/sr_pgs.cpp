@@ -20,7 +20,40 @@ std::string lowerAscii(std::string s) {
   return s;
 }
 
+// One statement's result on this driver. Getline fits the caller's line to
+// the columns exactly: a longer one is cut.
+class PgsResult final : public ResultCursor {
+ public:
+  PgsResult(PgsCursor rows, bool queryOnly, int systemId)
+      : ResultCursor(true), rows_(std::move(rows)), queryOnly_(queryOnly), systemId_(systemId) {}
+  PgsCursor& rows() { return rows_; }
+  std::optional<long long> insertedNumber() const override {
+    const std::optional<std::string> text = PGSFIRSTTEXT(&rows_);
+    if (!text) return std::nullopt;
+    const long long n = std::strtoll(text->c_str(), nullptr, 10);
+    if (n <= 0) return std::nullopt;
+    return n;
+  }
+
+ protected:
+  int fetchRow() override { return PGSFETCH(rows_); }
+  void convertRow(const Fields& fields, bool translate, platform::ArrayData& line) override {
+    PGSLINEPROCESSED(rows_, 4096, fields, queryOnly_, systemId_, translate, line, &layerMemoDecoder());
+  }
+  bool lineFitsColumnsExactly() const override { return true; }
+
+ private:
+  PgsCursor rows_;
+  bool queryOnly_;
+  int systemId_;
+};
+
+// Every result of this connection is one of its own.
+PgsCursor* rowsOf(ResultCursor* result) { return result ? &static_cast<PgsResult*>(result)->rows() : nullptr; }
+
 }  // namespace
+
+SR_PGS::~SR_PGS() { FreeStatement(); }
 
 Value SR_PGS::firstValue(const std::string& query) {
   Value rows = Value::array();
@@ -57,7 +90,6 @@ void SR_PGS::ConnectRaw(const ConnectArgs&) {
     return;
   }
   cConnect = text;
-  hStmt_ = false;
   session_ = std::move(s);
 
   std::string versionText = "??";
@@ -95,7 +127,7 @@ std::string SR_PGS::LastError() {
   if (!session_) return "(" + std::to_string(nRetCode) + ") ";
   const std::string text = PGSERRMSG(*session_);
   std::string out = "(" + std::to_string(nRetCode) + ") ";
-  if (hStmt_) out += PGSRESSTATUS(*session_) + " - ";
+  if (const PgsCursor* last = rowsOf(lastResult()); last && *last) out += PGSRESSTATUS(*last) + " - ";
   return out + text;
 }
 
@@ -117,14 +149,10 @@ int SR_PGS::RollBack() {
   return nRetCode;
 }
 
-std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
-  Statement described;
-  if (a.reselect) {
-    described = reselectForIniFields(a);
-    if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
-  }
-  if (!session_ || PGSRESULTSTATUS(*session_) != 0) raiseNoResultColumns();
-  nFields = PGSCOLS(*session_);
+Fields SR_PGS::describeResult(ResultCursor* result, const IniFieldsArgs& a) {
+  const PgsCursor* described = rowsOf(result);
+  if (!session_ || !described || PGSRESULTSTATUS(*described) != 0) raiseNoResultColumns();
+  nFields = PGSCOLS(*described);
   Fields rows;
   if (!a.table.empty() && a.command.empty()) {
     std::string schema = "public";
@@ -136,7 +164,7 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
     if (!name.empty() && name.front() == '"') name = name.size() >= 2 ? name.substr(1, name.size() - 2) : "";
     rows = PGSTABLEATTR(*session_, name, schema, GETPGSOLDBEHAVIOR());
   } else {
-    rows = PGSQUERYATTR(*session_);
+    rows = PGSQUERYATTR(*described);
   }
   // Only an open describes with a new SELECT; Exec's own reads keep an
   // unmapped column as text.
@@ -144,19 +172,16 @@ std::optional<Fields> SR_PGS::IniFields(const IniFieldsArgs& a) {
     PGSNAMETYPES(*session_, rows);
     requireKnownTypes(rows, a.command.empty() ? "table " + a.table : "the command", className());
   }
-  aFields = rows;
-  if (a.loadCache) described.release();  // the cache reads the rows next
   return rows;
 }
 
-int SR_PGS::ExecuteRaw(const std::string& command) {
+int SR_PGS::ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) {
   lResultSet = beginsWithWord(command, "SELECT");
-  if (!session_) {
-    hStmt_ = false;
-    return rc::Error;
-  }
-  hStmt_ = PGSEXEC(*session_, command);
-  return PGSRESULTSTATUS(*session_);
+  if (!session_) return rc::Error;
+  PgsCursor rows = PGSEXEC(*session_, command);
+  const int status = PGSRESULTSTATUS(rows);
+  result = std::make_unique<PgsResult>(std::move(rows), opts.lQueryOnly, nSystemID);
+  return status;
 }
 
 int SR_PGS::AllocStatement() {
@@ -165,19 +190,10 @@ int SR_PGS::AllocStatement() {
   return 0;
 }
 
-void SR_PGS::FreeStatement() {
-  if (hStmt_ && session_) PGSCLEAR(*session_);
-  hStmt_ = false;
-}
-
-int SR_PGS::FetchRaw(bool, const Fields&) {
-  return fetchStep(static_cast<bool>(session_), "PGSFetch", [this] { return PGSFETCH(*session_); });
-}
-
-bool SR_PGS::readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) {
-  if (session_)
-    PGSLINEPROCESSED(*session_, 4096, fields, opts.lQueryOnly, nSystemID, translate, line, &layerMemoDecoder());
-  return true;
+int SR_PGS::fetchWithoutResult() {
+  if (!session_) raiseInvalidCursor("PGSFetch");
+  session_->affectedRows = 0;
+  return rc::NoResult;
 }
 
 bool SR_PGS::failureAbortsTransaction() const { return session_ && PGSINTRANSACTION(*session_); }
@@ -186,17 +202,15 @@ int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCO
 
 long long SR_PGS::GetAffectedRows() { return PGSAFFECTEDROWS(session_.get()); }
 
-std::optional<long long> SR_PGS::InsertedNumber() {
-  const std::optional<std::string> text = PGSFIRSTTEXT(session_.get());
-  if (!text) return std::nullopt;
-  const long long n = std::strtoll(text->c_str(), nullptr, 10);
-  if (n <= 0) return std::nullopt;
-  return n;
+bool SR_PGS::failureIsConflict() {
+  const PgsCursor* last = rowsOf(lastResult());
+  return session_ && last && PGSCONFLICT(*last);
 }
 
-FailureKind SR_PGS::failureKind() { return session_ ? PGSFAILUREKIND(*session_) : FailureKind::Other; }
-
-bool SR_PGS::failureIsConflict() { return session_ && PGSCONFLICT(*session_); }
+FailureKind SR_PGS::failureKind() {
+  const PgsCursor* last = rowsOf(lastResult());
+  return session_ && last ? PGSFAILUREKIND(*last) : FailureKind::Other;
+}
 
 int SR_PGS::socketDescriptor() const { return session_ ? PGSSOCKET(*session_) : -1; }
 

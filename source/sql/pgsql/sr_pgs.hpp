@@ -3,6 +3,7 @@
 // kept inside an open transaction block: every commit and rollback ends with
 // a BEGIN.
 
+#include <memory>
 #include <string>
 
 #include "source/sql/connection.hpp"
@@ -12,6 +13,10 @@ namespace vorel::sql {
 
 class SR_PGS : public SR_CONNECTION {
  public:
+  SR_PGS() = default;
+  // The results go back before the session closes.
+  ~SR_PGS() override;
+
   std::string className() const override { return "SR_PGS"; }
 
   void ConnectRaw(const ConnectArgs& args) override;
@@ -19,14 +24,10 @@ class SR_PGS : public SR_CONNECTION {
   std::string LastError() override;
   int Commit(bool lNoLog = false) override;
   int RollBack() override;
-  std::optional<Fields> IniFields(const IniFieldsArgs& args) override;
-  int ExecuteRaw(const std::string& command) override;
+  int ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) override;
   int AllocStatement() override;
-  void FreeStatement() override;
-  int FetchRaw(bool translate, const Fields& fields) override;
   int MoreResults() override { return -1; }
   long long GetAffectedRows() override;
-  std::optional<long long> InsertedNumber() override;
   bool sessionLost() override;
 
   // The connect text as the layer shows it: keywords and values without the
@@ -38,9 +39,10 @@ class SR_PGS : public SR_CONNECTION {
   bool failureIsConflict() override;
   int socketDescriptor() const override;
   FailureKind failureKind() override;
-  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override;
-  // Getline fits the caller's line to the columns exactly: a longer one is cut.
-  bool lineFitsColumnsExactly() const override { return true; }
+  // Without a session a fetch is "PGSFetch - Invalid cursor state"; with
+  // one, nothing to read.
+  int fetchWithoutResult() override;
+  Fields describeResult(ResultCursor* result, const IniFieldsArgs& args) override;
   // A failed statement aborts the open transaction block: COMMIT then rolls
   // back, so an unraised statement that may fail runs under a savepoint.
   // Outside a block (a new session before its first commit) there is
@@ -53,7 +55,6 @@ class SR_PGS : public SR_CONNECTION {
   platform::Value firstValue(const std::string& query);
 
   PgsSessionPtr session_;  // hDbc
-  bool hStmt_ = false;     // the current result is held
 };
 
 }  // namespace vorel::sql

@@ -15,7 +15,7 @@
 #include "platform/dbf/dbfntx_driver.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/value/text.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 int main(int argc, char** argv) {
   using namespace vorel;

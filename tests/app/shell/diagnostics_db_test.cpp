@@ -98,6 +98,37 @@ TEST_P(ExecComandoSqlDb, AChangeIsSentOnce) {
   EXPECT_EQ(rows(*c_, "SELECT qty FROM dg_t WHERE id = 4")[0][0], "41") << "the update added 1, once";
 }
 
+// The join keywords come from the SQL driver's registration at start-up, as
+// in the program: without them the generator writes the two tables side by
+// side with an ON clause between, which no server takes.
+TEST_P(ExecComandoSqlDb, AnOuterJoinReachesTheServerAsAJoin) {
+  for (const char* sql : {"CREATE TABLE dg_u (id INT, t_id INT, note VARCHAR(20))",
+                          "INSERT INTO dg_u VALUES (1, 1, 'first'), (2, 3, 'third'), (3, 9, 'orphan')"})
+    c_->Exec(sql);
+  c_->Commit();
+  struct Case {
+    const char* text;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      // A missing side reads as empty text.
+      {"select a.name, b.note from dg_t a, dg_u b where a.id LEFT OUTER JOIN b.t_id order by a.id",
+       {"ana|first", "bruno|", "carla|third"}},
+      {"select b.note, a.name from dg_t a, dg_u b where a.id RIGHT OUTER JOIN b.t_id order by b.id",
+       {"first|ana", "third|carla", "orphan|"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    platform::declarePrivate("W_VETOR_RETORNO");
+    sql::SR_CONNECTION* given = nullptr;
+    ASSERT_TRUE(EXEC_COMANDO_SQL(Value(k.text), Value::array(), given));
+    given->FreeStatement();
+    std::vector<std::string> got;
+    for (const Value& r : *platform::memvarGet("W_VETOR_RETORNO").asArray()) got.push_back(rowText(r));
+    EXPECT_EQ(got, k.rows);
+  }
+}
+
 TEST_P(ExecComandoSqlDb, WhatFailsBeforeTheServerSendsNothing) {
   platform::declarePrivate("W_VETOR_RETORNO");
   sql::SR_CONNECTION* given = nullptr;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -126,6 +127,15 @@ TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIs
   bool log = false;
   for (const auto& e : fs::directory_iterator(dir())) log = log || e.path().filename().string().rfind("vorel2", 0) == 0;
   EXPECT_TRUE(log) << "the refused records' log";
+  // The program entry installed the call stack: the refused INSERT's entry
+  // names the chain of routines down from MAIN.
+  const std::string errors = slurp(dir() / "sqlerror.log");
+  EXPECT_TRUE(
+      std::regex_search(errors, std::regex("\t\r\nSR_WORKAREA:WRITEBUFFER \\(record_writing\\.cpp\\)     Linha : [0-9]+"
+                                           "\r\nEXPORTAR \\(export_run\\.cpp\\)     Linha : [0-9]+"
+                                           "\r\nUPLOAD \\(main_loop\\.cpp\\)     Linha : [0-9]+"
+                                           "\r\nMAIN \\(program_entry\\.cpp\\)     Linha : [0-9]+\t\r\n")))
+      << errors;
   expectBlankEnd(tmux_->screen());
   expectNoPassword(dir(), seen);
 }

@@ -124,6 +124,9 @@ TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
   const std::string errors = readBytes("sqlerror.log");
   EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, arquivo m292.dbf, registro 3\t"), 1u) << errors;
   EXPECT_EQ(occurrences(errors, "EXPORTAR: recusado, "), 1u) << errors;
+  // The synthetic key column of m216's date index is added, not dropped
+  // first: no refused DROP leaves its warning.
+  EXPECT_FALSE(fs::exists("changestruct.log")) << readBytes("changestruct.log");
 }
 
 TEST_P(ExportTables, TwoFilesOfOneTableKeepTheFirstsRows) {

@@ -3,6 +3,7 @@
 // conditions, descending order and scopes.
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 
@@ -208,4 +209,39 @@ TEST_F(NtxTest, NumericAndDateKeysSortAsValues) {
   EXPECT_EQ(orderWalk(), (std::vector<RecordNo>{1, 2, 3, 4, 5}));
   EXPECT_TRUE(dbSeek(Value(ymd(2020, 1, 4))));
   EXPECT_EQ(RecNo(), 4);
+}
+
+// A record appended and never written goes to the file, with its key, when
+// its area closes: the key names a field, which the close must still find
+// through the area table, whichever area is current at the time.
+TEST_F(NtxTest, CloseWritesAPendingAppendAndItsKey) {
+  struct Case {
+    const char* name;
+    std::function<void()> close;
+  };
+  const Case cases[] = {
+      {"the current area", [] { dbCloseArea(); }},
+      {"all areas, another current",
+       [] {
+         dbSelectArea(2);
+         dbCloseAll();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    makeTable({{"b", 1}, {"a", 2}});
+    OrdCreate(path("code.ntx"), "", "CODE");
+    dbAppend();
+    FieldPut(1, Value("c"));
+    FieldPut(2, Value(3.0));
+    c.close();
+    EXPECT_EQ(walkFile(path("code.ntx")),
+              (std::vector<std::string>{"header 6 12 4 0 72 36 CODE 0", "a   |2", "b   |1", "c   |3"}));
+    const std::string out = python(R"(
+import dbfread
+print([(r['CODE'], r['NUM']) for r in dbfread.DBF(')" +
+                                   path("t.dbf") + R"(')])
+)");
+    EXPECT_EQ(out, "[('b', 1.0), ('a', 2.0), ('c', 3.0)]\n");
+  }
 }

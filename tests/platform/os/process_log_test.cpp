@@ -71,3 +71,16 @@ TEST_F(Logs, ExtraEnvironmentReachesTheChildOnly) {
   unsetenv("VOREL_TEST_A");
   unsetenv("VOREL_TEST_KEEP");
 }
+
+TEST_F(Logs, StartSwitchesAreTheDoubleSlashArguments) {
+  const char* argv[] = {"sqlvorel", "EXP", "//noAlert", "//F:50", "/INFO", "NOALERT", "//", "//:x"};
+  recordStartSwitches(8, argv);
+  struct Case {
+    const char* name;
+    bool on;
+  } cases[] = {{"NOALERT", true}, {"noalert", true}, {"F", true}, {"F:50", false},
+               {"INFO", false},   {"EXP", false},    {"", false}};
+  for (const Case& c : cases) EXPECT_EQ(startSwitch(c.name), c.on) << c.name;
+  recordStartSwitches(1, argv);
+  EXPECT_FALSE(startSwitch("NOALERT")) << "a new record replaces the old one";
+}

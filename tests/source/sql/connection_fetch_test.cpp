@@ -135,30 +135,14 @@ TEST_F(FetchTest, ExecuteLeavesTheResultOpenForFetch) {
   EXPECT_EQ(c.frees, frees);
 }
 
-// A driver that converts a whole row at once, as both real drivers do, and
-// counts its conversions.
+// A driver that converts a whole row at once, as both real drivers do,
+// counts its conversions and refuses a fetch without a result.
 class RowConvertingFake : public FakeConnection {
  public:
-  explicit RowConvertingFake(bool exactFit) : exactFit_(exactFit) {}
-  int FetchRaw(bool translate, const Fields& fields) override {
-    return fetchStep(open, "FakeFetch", [&] { return FakeConnection::FetchRaw(translate, fields); });
+  explicit RowConvertingFake(bool fitExactly) {
+    exactFit = fitExactly;
+    raisesWithoutResult = true;
   }
-  Value FieldGet(int position, const Fields& fields, bool translate) override {
-    return SR_CONNECTION::FieldGet(position, fields, translate);
-  }
-  int conversions = 0;
-
- protected:
-  bool readCurrentRow(const Fields& fields, bool translate, platform::ArrayData& line) override {
-    ++conversions;
-    for (std::size_t i = 0; i < fields.size(); ++i)
-      line[i] = FakeConnection::FieldGet(static_cast<int>(i + 1), fields, translate);
-    return true;
-  }
-  bool lineFitsColumnsExactly() const override { return exactFit_; }
-
- private:
-  bool exactFit_;
 };
 
 TEST_F(FetchTest, EachRowIsConvertedOnceAndDroppedByTheNextFetch) {

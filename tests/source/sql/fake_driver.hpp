@@ -51,6 +51,7 @@ inline Journal& journal() {
 
 class FakeConnection : public SR_CONNECTION {
  public:
+  ~FakeConnection() override { FreeStatement(); }
   std::string className() const override { return "SR_FAKE"; }
 
   std::string tag() const { return opts.lCounter ? "T" : "M"; }
@@ -87,39 +88,80 @@ class FakeConnection : public SR_CONNECTION {
     journal().events.push_back(tag() + ": ROLLBACK");
     return nRetCode = 0;
   }
+  // The last answer's columns, with or without a reselect.
   std::optional<Fields> IniFields(const IniFieldsArgs&) override {
     aFields = current.fields;
     nFields = static_cast<int>(aFields.size());
     return aFields;
   }
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) override {
     journal().events.push_back(tag() + ": " + command);
     lResultSet = command.rfind("SELECT", 0) == 0 || command.rfind("select", 0) == 0 || command.rfind("show", 0) == 0;
     current = journal().script ? journal().script(command) : Answer{};
     row = -1;
-    open = true;
+    result = std::make_unique<FakeResult>(*this, current);
     return current.code;
-  }
-  void FreeStatement() override {
-    open = false;
-    ++frees;
-  }
-  int FetchRaw(bool, const Fields&) override {
-    if (!open) return -2;
-    ++row;
-    return row < static_cast<int>(current.rows.size()) ? 0 : 100;
-  }
-  Value FieldGet(int position, const Fields&, bool) override {
-    const auto& r = current.rows.at(static_cast<std::size_t>(row));
-    return position >= 1 && position <= static_cast<int>(r.size()) ? r[static_cast<std::size_t>(position - 1)]
-                                                                   : Value();
   }
 
   std::string connectText;
-  Answer current;
-  int row = -1;
-  bool open = false;
-  int frees = 0;
+  Answer current;     // the last statement's answer
+  int row = -1;       // the row the last fetch reached
+  bool open = false;  // some statement's result is open
+  int frees = 0;      // results freed
+  int conversions = 0;
+  // Getline's rule for a line longer than the columns (as SR_PGS when true).
+  bool exactFit = false;
+  // A fetch without a result raises "FakeFetch - Invalid cursor state" (as
+  // SR_MYSQL) instead of answering -2.
+  bool raisesWithoutResult = false;
+
+ protected:
+  Fields describeResult(ResultCursor*, const IniFieldsArgs&) override {
+    nFields = static_cast<int>(current.fields.size());
+    return current.fields;
+  }
+  int fetchWithoutResult() override {
+    if (raisesWithoutResult) raiseInvalidCursor("FakeFetch");
+    return rc::NoResult;
+  }
+
+ private:
+  // One statement's answer, read row by row and converted whole, as the
+  // real drivers do.
+  class FakeResult : public ResultCursor {
+   public:
+    FakeResult(FakeConnection& c, Answer a) : ResultCursor(true), c_(c), answer_(std::move(a)) {
+      ++c_.openResults_;
+      c_.open = true;
+    }
+    ~FakeResult() override {
+      ++c_.frees;
+      c_.open = --c_.openResults_ > 0;
+    }
+
+   protected:
+    int fetchRow() override {
+      c_.row = ++row_;
+      return row_ < static_cast<int>(answer_.rows.size()) ? 0 : 100;
+    }
+    // Column i of the row goes to element i, whether or not the caller
+    // described the columns.
+    void convertRow(const Fields& fields, bool, platform::ArrayData& line) override {
+      ++c_.conversions;
+      const bool onRow = row_ >= 0 && row_ < static_cast<int>(answer_.rows.size());
+      const auto* r = onRow ? &answer_.rows[static_cast<std::size_t>(row_)] : nullptr;
+      if (r && line.size() < r->size()) line.resize(r->size());
+      for (std::size_t i = 0; i < std::max(fields.size(), r ? r->size() : 0); ++i)
+        line[i] = r && i < r->size() ? (*r)[i] : Value();
+    }
+    bool lineFitsColumnsExactly() const override { return c_.exactFit; }
+
+   private:
+    FakeConnection& c_;
+    Answer answer_;
+    int row_ = -1;
+  };
+  int openResults_ = 0;
 };
 
 inline std::shared_ptr<FakeConnection> makeFake() { return std::make_shared<FakeConnection>(); }

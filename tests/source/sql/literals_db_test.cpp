@@ -41,9 +41,9 @@ TEST_F(LiteralsDbTest, MariaDbReadsBackEveryText) {
   ASSERT_TRUE(s);
   ASSERT_EQ(MYSSTATUS(s.get()), 0) << MYSERRMSG(*s);
   auto run = [&](const std::string& sql) {
-    MYSEXEC(*s, sql);
+    MysCursor r = MYSEXEC(*s, sql);
     ASSERT_EQ(MYSRESULTSTATUS(*s), 0) << sql << ": " << MYSERRMSG(*s);
-    MYSCLEAR(*s);
+    MYSCLEAR(r);
   };
   // A server configured against backslash escapes is put right by the session statements.
   run("SET SESSION sql_mode = 'NO_BACKSLASH_ESCAPES'");
@@ -54,18 +54,18 @@ TEST_F(LiteralsDbTest, MariaDbReadsBackEveryText) {
   for (std::size_t i = 0; i < std::size(kTexts); ++i)
     run("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", " +
         SR_SUBQUOTED("C", Value(kTexts[i]), sysid::MySql) + ")");
-  MYSEXEC(*s, "SELECT " + SR_DBQUALIFY("Na`me", sysid::MySql) + " FROM " + table + " ORDER BY id");
+  MysCursor r = MYSEXEC(*s, "SELECT " + SR_DBQUALIFY("Na`me", sysid::MySql) + " FROM " + table + " ORDER BY id");
   ASSERT_EQ(MYSRESULTSTATUS(*s), 0) << MYSERRMSG(*s);
-  ColumnDescriptions cols = MYSQUERYATTR(*s);
+  ColumnDescriptions cols = MYSQUERYATTR(r);
   ASSERT_EQ(cols.size(), 1u);
   cols[0].position = 1;
   for (const std::string& text : kTexts) {
-    ASSERT_EQ(MYSFETCH(*s), 0);
+    ASSERT_EQ(MYSFETCH(r), 0);
     platform::ArrayData line;
-    MYSLINEPROCESSED(*s, 4096, cols, false, sysid::MySql, true, line);
+    MYSLINEPROCESSED(r, 4096, cols, false, sysid::MySql, true, line);
     EXPECT_EQ(line.at(0), Value(text));
   }
-  MYSCLEAR(*s);
+  MYSCLEAR(r);
   run("DROP TABLE " + table);
 }
 
@@ -79,9 +79,9 @@ TEST_F(LiteralsDbTest, PostgresReadsBackEveryText) {
                                 {"connect_timeout", "5"}});
   ASSERT_EQ(PGSSTATUS(s.get()), 0) << PGSERRMSG(*s);
   auto run = [&](const std::string& sql) {
-    PGSEXEC(*s, sql);
-    ASSERT_EQ(PGSRESULTSTATUS(*s), 0) << sql << ": " << PGSERRMSG(*s);
-    PGSCLEAR(*s);
+    PgsCursor r = PGSEXEC(*s, sql);
+    ASSERT_EQ(PGSRESULTSTATUS(r), 0) << sql << ": " << PGSERRMSG(*s);
+    PGSCLEAR(r);
   };
   run("SET CLIENT_ENCODING to 'LATIN1'");
   run("SET standard_conforming_strings = on");
@@ -90,17 +90,17 @@ TEST_F(LiteralsDbTest, PostgresReadsBackEveryText) {
   for (std::size_t i = 0; i < std::size(kTexts); ++i)
     run("INSERT INTO " + table + " VALUES (" + std::to_string(i) + ", " +
         SR_SUBQUOTED("C", Value(kTexts[i]), sysid::PostgreSql) + ")");
-  PGSEXEC(*s, "SELECT " + SR_DBQUALIFY("Na\"me", sysid::PostgreSql) + " FROM " + table + " ORDER BY id");
-  ASSERT_EQ(PGSRESULTSTATUS(*s), 0) << PGSERRMSG(*s);
-  ColumnDescriptions cols = PGSQUERYATTR(*s);
+  PgsCursor r = PGSEXEC(*s, "SELECT " + SR_DBQUALIFY("Na\"me", sysid::PostgreSql) + " FROM " + table + " ORDER BY id");
+  ASSERT_EQ(PGSRESULTSTATUS(r), 0) << PGSERRMSG(*s);
+  ColumnDescriptions cols = PGSQUERYATTR(r);
   ASSERT_EQ(cols.size(), 1u);
   for (const std::string& text : kTexts) {
-    ASSERT_EQ(PGSFETCH(*s), 0);
+    ASSERT_EQ(PGSFETCH(r), 0);
     platform::ArrayData line;
-    PGSLINEPROCESSED(*s, 4096, cols, false, sysid::PostgreSql, true, line);
+    PGSLINEPROCESSED(r, 4096, cols, false, sysid::PostgreSql, true, line);
     EXPECT_EQ(line.at(0), Value(text));
   }
-  PGSCLEAR(*s);
+  PGSCLEAR(r);
   run("DROP TABLE " + table);
 }
 

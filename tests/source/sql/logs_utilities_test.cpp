@@ -5,6 +5,7 @@
 #include "fake_driver.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/keys.hpp"
+#include "platform/os/process.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/logs.hpp"
@@ -160,6 +161,25 @@ TEST_F(UtilitiesTest, MessageBoxChoices) {
   setNoAlert(true);
   EXPECT_EQ(SQLBINDBYVAL(Value("x")), Value());
   setNoAlert(false);
+}
+
+// //NOALERT on the command line keeps every box of the run from showing: the
+// first box asks the start switches, and their answer holds for the run.
+TEST_F(UtilitiesTest, TheNoAlertStartSwitchKeepsTheBoxesFromShowing) {
+  console::ConsoleScope scope;
+  const char* withSwitch[] = {"sqlvorel", "EXP", "//noalert"};
+  const char* without[] = {"sqlvorel", "EXP"};
+  platform::recordStartSwitches(3, withSwitch);
+  forgetNoAlert();
+  scope.backend().keys = {console::key::Enter};
+  EXPECT_EQ(SQLBINDBYVAL(Value("Continue?")), Value());
+  EXPECT_EQ(scope.backend().keys.size(), 1u) << "no key was read";
+  platform::recordStartSwitches(2, without);
+  EXPECT_EQ(SQLBINDBYVAL(Value("Continue?")), Value()) << "the first answer holds";
+
+  forgetNoAlert();
+  EXPECT_EQ(SQLBINDBYVAL(Value("Continue?")), Value(1)) << "without the switch the box waits for its key";
+  forgetNoAlert();
 }
 
 }  // namespace

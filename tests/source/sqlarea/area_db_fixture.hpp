@@ -10,9 +10,9 @@
 
 #include "platform/table/work_areas.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
-#include "source/sqlarea/module_settings.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
 #include "tests/support/temp_folder.hpp"
 

@@ -16,8 +16,8 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sqlarea/cache_walk.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 #include "tests/source/sqlarea/manual_open.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
@@ -32,9 +32,9 @@ template <class Base>
 class Recording : public Base {
  public:
   std::vector<std::string> sent;
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>& result) override {
     sent.push_back(command);
-    return Base::ExecuteRaw(command);
+    return Base::ExecuteRaw(command, result);
   }
 };
 

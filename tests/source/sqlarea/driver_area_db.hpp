@@ -11,7 +11,7 @@
 #include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 #include "tests/source/sqlarea/area_db_fixture.hpp"
 
 namespace vorel::sqlarea::dbtest {

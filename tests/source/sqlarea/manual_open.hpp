@@ -7,7 +7,7 @@
 #include <string>
 
 #include "source/sql/literals.hpp"
-#include "source/sqlarea/sr_workarea.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea::test {
 

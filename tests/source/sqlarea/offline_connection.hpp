@@ -18,14 +18,28 @@ class OfflineConnection : public sql::SR_CONNECTION {
     ADD_FAILURE() << "IniFields";
     return std::nullopt;
   }
-  int ExecuteRaw(const std::string& command) override {
+  int ExecuteRaw(const std::string& command, std::unique_ptr<sql::ResultCursor>&) override {
     ADD_FAILURE() << "statement sent: " << command;
     return sql::rc::Error;
   }
-  void FreeStatement() override {}
-  int FetchRaw(bool, const sql::Fields&) override { return sql::rc::NoResult; }
-  platform::Value FieldGet(int, const sql::Fields&, bool) override { return {}; }
   int RollBack() override { return 0; }
+
+ protected:
+  sql::Fields describeResult(sql::ResultCursor*, const sql::IniFieldsArgs&) override {
+    ADD_FAILURE() << "IniFields";
+    return {};
+  }
+  int fetchWithoutResult() override { return sql::rc::NoResult; }
+};
+
+// The result of a statement an offline connection pretends to run: no rows.
+class NoRowsResult : public sql::ResultCursor {
+ public:
+  NoRowsResult() : ResultCursor(true) {}
+
+ protected:
+  int fetchRow() override { return sql::rc::NoMoreRows; }
+  void convertRow(const sql::Fields&, bool, platform::ArrayData&) override {}
 };
 
 }  // namespace vorel::sqlarea::test

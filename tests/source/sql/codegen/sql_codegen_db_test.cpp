@@ -12,6 +12,7 @@
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/naming_blocks_kept.hpp"
 #include "tests/support/temp_database.hpp"
 
 namespace vorel::sql {
@@ -23,9 +24,7 @@ using Rows = std::vector<std::string>;
 class SqlCodegenDb : public ::testing::TestWithParam<test::DbKind> {
  protected:
   void SetUp() override {
-    resetNamingBlocks();
     resetSqlSettings();
-    SR_STARTSQL();
     VOREL_REQUIRE_OWN_DB(db_, GetParam());
     for (const char* sql : {
              "CREATE TABLE t (id INT, name VARCHAR(40), qty INT, d DATE, grp VARCHAR(5))",
@@ -38,10 +37,7 @@ class SqlCodegenDb : public ::testing::TestWithParam<test::DbKind> {
       ASSERT_TRUE(test::adminStatement(GetParam(), db_.server(), sql, why)) << why;
     }
   }
-  void TearDown() override {
-    resetNamingBlocks();
-    resetSqlSettings();
-  }
+  void TearDown() override { resetSqlSettings(); }
 
   int system() const { return GetParam() == test::DbKind::PostgreSQL ? sysid::PostgreSql : sysid::MySql; }
 
@@ -78,6 +74,7 @@ class SqlCodegenDb : public ::testing::TestWithParam<test::DbKind> {
     }));
   }
 
+  test::NamingBlocksKept blocks_;  // filterGroupA replaces the table-info block
   test::TempDatabase db_;
 };
 

@@ -15,6 +15,7 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/parser/sql_parse.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "tests/support/naming_blocks_kept.hpp"
 #include "tests/support/print_value.hpp"
 
 namespace vorel::sql {
@@ -34,15 +35,8 @@ Value parsed(const std::string& text) {
 
 class SqlCodegen : public ::testing::Test {
  protected:
-  void SetUp() override {
-    resetNamingBlocks();
-    resetSqlSettings();
-    SR_STARTSQL();
-  }
-  void TearDown() override {
-    resetNamingBlocks();
-    resetSqlSettings();
-  }
+  void SetUp() override { resetSqlSettings(); }
+  void TearDown() override { resetSqlSettings(); }
 
   // A table-info block that gives table t the filter texts, others nothing.
   static void filterTable(std::vector<Value> filters) {
@@ -56,6 +50,8 @@ class SqlCodegen : public ::testing::Test {
       return info;
     }));
   }
+
+  test::NamingBlocksKept blocks_;  // filterTable replaces the table-info block
 };
 
 TEST_F(SqlCodegen, StatementsRenderPerSystem) {

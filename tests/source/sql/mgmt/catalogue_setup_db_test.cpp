@@ -9,7 +9,7 @@
 
 #include "platform/error/error.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
-#include "source/sqlarea/module_settings.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
 #include "tests/support/shell_command.hpp"
 

@@ -27,20 +27,19 @@ MysSessionPtr connect(const test::DbServer& s, std::string_view password, std::s
 MysSessionPtr connect(const test::DbServer& s) { return connect(s, s.password, s.database, s.port); }
 
 // MYSEXEC with a stored result, as the helpers call it.
-bool exec(MysSession& s, std::string_view sql) { return MYSEXEC(s, sql); }
+MysCursor exec(MysSession& s, std::string_view sql) { return MYSEXEC(s, sql); }
+int status(MysSession& s, const MysCursor&) { return MYSRESULTSTATUS(s); }
 
-void run(MysSession& s, std::string_view sql) {
-  test::runStatement<exec, MYSRESULTSTATUS, MYSERRMSG, MYSCLEAR>(s, sql);
-}
+void run(MysSession& s, std::string_view sql) { test::runStatement<exec, status, MYSERRMSG, MYSCLEAR>(s, sql); }
 
 std::string scalar(MysSession& s, std::string_view sql) {
-  return test::scalarText<exec, MYSRESULTSTATUS, MYSERRMSG, MYSFETCH, MYSQUERYATTR, MYSLINEPROCESSED, MYSCLEAR,
-                          sysid::MySql>(s, sql);
+  return test::scalarText<exec, status, MYSERRMSG, MYSFETCH, MYSQUERYATTR, MYSLINEPROCESSED, MYSCLEAR, sysid::MySql>(
+      s, sql);
 }
 
-std::vector<Value> fetchRow(MysSession& s, const Fields& cols) {
+std::vector<Value> fetchRow(MysCursor& r, const Fields& cols) {
   platform::ArrayData line;
-  EXPECT_EQ(MYSLINEPROCESSED(s, 4096, cols, false, 12, true, line), 0);
+  EXPECT_EQ(MYSLINEPROCESSED(r, 4096, cols, false, 12, true, line), 0);
   return line;
 }
 
@@ -105,12 +104,13 @@ class MysTable : public ::testing::Test {
   }
   void TearDown() override {
     if (s_ && MYSSTATUS(s_.get()) == 0) {
-      MYSEXEC(*s_, "DROP TABLE IF EXISTS " + table_);
-      MYSCLEAR(*s_);
+      r_ = MYSEXEC(*s_, "DROP TABLE IF EXISTS " + table_);
+      MYSCLEAR(r_);
     }
   }
   test::DbServer settings_;
   MysSessionPtr s_;
+  MysCursor r_;  // the last statement's result: freed before the session closes
   std::string table_;
 };
 
@@ -127,11 +127,11 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   run(*s_, "INSERT INTO " + table_ + " (c_dec, c_vc) VALUES (0, '')");
 
   test::TempCwd cwd;
-  ASSERT_TRUE(MYSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_dec DESC"));
+  ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_dec DESC"));
   ASSERT_EQ(MYSRESULTSTATUS(*s_), 0);
-  EXPECT_EQ(MYSCOLS(*s_), 17);
+  EXPECT_EQ(MYSCOLS(r_), 17);
   EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 2u);  // a SELECT reports the rows stored
-  const Fields cols = MYSQUERYATTR(*s_);
+  const Fields cols = MYSQUERYATTR(r_);
   ASSERT_EQ(cols.size(), 17u);
   struct Expect {
     const char* name;
@@ -168,8 +168,8 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   EXPECT_NE(cwd.read("mysql.log").find("Invalid data type in query : 13\n"), std::string::npos);
 
   // The row of NULLs first (ORDER BY c_dec DESC puts 0 first): blank values.
-  ASSERT_EQ(MYSFETCH(*s_), 0);
-  auto nulls = fetchRow(*s_, cols);
+  ASSERT_EQ(MYSFETCH(r_), 0);
+  auto nulls = fetchRow(r_, cols);
   EXPECT_EQ(nulls[0].asNumber(), 0);
   EXPECT_TRUE(nulls[1].isNumber() && nulls[1].asNumber() == 0);
   EXPECT_EQ(nulls[3], Value(false));
@@ -180,8 +180,8 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   EXPECT_EQ(nulls[15], Value("    "));
   EXPECT_TRUE(nulls[16].isNil());
 
-  ASSERT_EQ(MYSFETCH(*s_), 0);
-  auto row = fetchRow(*s_, cols);
+  ASSERT_EQ(MYSFETCH(r_), 0);
+  auto row = fetchRow(r_, cols);
   EXPECT_DOUBLE_EQ(row[0].asNumber(), -1234.56);
   EXPECT_DOUBLE_EQ(row[1].asNumber(), 1.5);
   EXPECT_DOUBLE_EQ(row[2].asNumber(), 2.25);
@@ -198,10 +198,10 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
   EXPECT_EQ(row[13], Value("bin"));
   EXPECT_EQ(row[14], Value("varchar" + std::string(23, ' ')));
   EXPECT_EQ(row[15], Value("ab  "));
-  EXPECT_EQ(MYSFETCH(*s_), 100);
-  MYSCLEAR(*s_);
-  EXPECT_EQ(s_->rowPosition, -2);
-  EXPECT_EQ(MYSFETCH(*s_), -2);
+  EXPECT_EQ(MYSFETCH(r_), 100);
+  MYSCLEAR(r_);
+  EXPECT_EQ(r_.rowPosition, -2);
+  EXPECT_EQ(MYSFETCH(r_), -2);
 }
 
 // Rows are read by position: in order, after skipped rows and again after a
@@ -209,27 +209,27 @@ TEST_F(MysTable, EveryMappedTypeIsDescribedAndRead) {
 TEST_F(MysTable, RowsReadOutOfOrderAreTheRowsFetched) {
   run(*s_, "CREATE TABLE " + table_ + " (n INT)");
   run(*s_, "INSERT INTO " + table_ + " VALUES (10), (11), (12), (13), (14), (15)");
-  MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n");
-  const Fields cols = MYSQUERYATTR(*s_);
+  r_ = MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n");
+  const Fields cols = MYSQUERYATTR(r_);
   struct Step {
     int fetches;  // fetches before the read
     int reads;    // reads of the row then
     double want;
   } steps[] = {{1, 1, 10}, {1, 1, 11}, {2, 1, 13}, {0, 2, 13}, {1, 3, 14}, {1, 1, 15}};
   for (const Step& st : steps) {
-    for (int f = 0; f < st.fetches; ++f) ASSERT_EQ(MYSFETCH(*s_), 0);
+    for (int f = 0; f < st.fetches; ++f) ASSERT_EQ(MYSFETCH(r_), 0);
     for (int r = 0; r < st.reads; ++r) {
-      auto row = fetchRow(*s_, cols);
+      auto row = fetchRow(r_, cols);
       ASSERT_EQ(row.size(), 1u);
       EXPECT_EQ(row[0].asNumber(), st.want) << "read " << r + 1 << " of the row holding " << st.want;
     }
   }
-  EXPECT_EQ(MYSFETCH(*s_), 100);
+  EXPECT_EQ(MYSFETCH(r_), 100);
   // A new result reads from its own first row.
-  MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n DESC");
-  ASSERT_EQ(MYSFETCH(*s_), 0);
-  EXPECT_EQ(fetchRow(*s_, cols)[0].asNumber(), 15);
-  MYSCLEAR(*s_);
+  r_ = MYSEXEC(*s_, "SELECT n FROM " + table_ + " ORDER BY n DESC");
+  ASSERT_EQ(MYSFETCH(r_), 0);
+  EXPECT_EQ(fetchRow(r_, cols)[0].asNumber(), 15);
+  MYSCLEAR(r_);
 }
 
 TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
@@ -237,18 +237,18 @@ TEST_F(MysTable, Latin1TextRoundTripsIntoLatin1AndUnicodeColumns) {
                " (a CHAR(12) CHARACTER SET latin1, u VARCHAR(12) CHARACTER SET utf8mb4, m TEXT CHARACTER SET utf8mb4)");
   const std::string accents = "a\xe7\xe3o \xe9\xfc\xd1\xba";  // "ação éüÑº" in Latin-1
   run(*s_, "INSERT INTO " + table_ + " VALUES ('" + accents + "', '" + accents + "', '" + accents + "')");
-  MYSEXEC(*s_, "SELECT a, u, m, LENGTH(u), CHAR_LENGTH(u) FROM " + table_);
-  Fields cols = MYSQUERYATTR(*s_);
+  r_ = MYSEXEC(*s_, "SELECT a, u, m, LENGTH(u), CHAR_LENGTH(u) FROM " + table_);
+  Fields cols = MYSQUERYATTR(r_);
   EXPECT_EQ(cols[0].length, 12);
   EXPECT_EQ(cols[1].length, 12) << "a character column is described in one-byte characters";
-  ASSERT_EQ(MYSFETCH(*s_), 0);
-  auto row = fetchRow(*s_, cols);
+  ASSERT_EQ(MYSFETCH(r_), 0);
+  auto row = fetchRow(r_, cols);
   EXPECT_EQ(row[0], Value(accents + "   "));
   EXPECT_EQ(row[1], Value(accents + "   "));
   EXPECT_EQ(row[2], Value(accents));
   EXPECT_EQ(row[3].asNumber(), 15) << "stored as UTF-8 on the server";
   EXPECT_EQ(row[4].asNumber(), 9);
-  MYSCLEAR(*s_);
+  MYSCLEAR(r_);
 }
 
 // A session that reads its results as utf8mb4, as every connection's does:
@@ -266,7 +266,7 @@ class MysUnicodeResults : public MysTable {
   std::string refusal(const Fields& cols) {
     platform::ArrayData line;
     try {
-      MYSLINEPROCESSED(*s_, 4096, cols, false, 12, true, line);
+      MYSLINEPROCESSED(r_, 4096, cols, false, 12, true, line);
     } catch (const platform::Error& e) {
       return e.description;
     }
@@ -289,14 +289,14 @@ TEST_F(MysUnicodeResults, EveryByteComesBackAsItWasStoredInTextAndBinaryColumns)
             ", UNHEX('" + hex + "'), " + latin + ", UNHEX('" + hex + "'))";
   }
   run(*s_, "INSERT INTO " + table_ + " VALUES " + rows);
-  ASSERT_TRUE(MYSEXEC(*s_, "SELECT a, u, b, m, bl FROM " + table_ + " ORDER BY n"));
-  const Fields cols = MYSQUERYATTR(*s_);
+  ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT a, u, b, m, bl FROM " + table_ + " ORDER BY n"));
+  const Fields cols = MYSQUERYATTR(r_);
   ASSERT_EQ(cols.size(), 5u);
   for (int i = 0; i < 3; ++i) EXPECT_EQ(cols[static_cast<std::size_t>(i)].length, 12) << cols[i].name;
   for (int byte = 1; byte < 256; ++byte) {
-    ASSERT_EQ(MYSFETCH(*s_), 0);
+    ASSERT_EQ(MYSFETCH(r_), 0);
     const std::string b(1, static_cast<char>(byte));
-    const auto row = fetchRow(*s_, cols);
+    const auto row = fetchRow(r_, cols);
     // CHAR drops trailing blanks on the server; the column pads them back.
     EXPECT_EQ(row[0], Value(b + std::string(11, ' '))) << byte;
     EXPECT_EQ(row[1], Value(b + std::string(11, ' '))) << byte;
@@ -304,7 +304,7 @@ TEST_F(MysUnicodeResults, EveryByteComesBackAsItWasStoredInTextAndBinaryColumns)
     EXPECT_EQ(row[3], Value(b)) << byte;
     EXPECT_EQ(row[4], Value(b)) << byte;
   }
-  MYSCLEAR(*s_);
+  MYSCLEAR(r_);
 }
 
 TEST_F(MysUnicodeResults, WhatTheCodePageLacksIsRefusedWithItsColumnAndBinaryBytesStayRaw) {
@@ -326,24 +326,24 @@ TEST_F(MysUnicodeResults, WhatTheCodePageLacksIsRefusedWithItsColumnAndBinaryByt
     run(*s_, "DELETE FROM " + table_);
     const std::string text = "CONVERT(UNHEX('" + std::string(c.utf8Hex) + "') USING utf8mb4)";
     run(*s_, "INSERT INTO " + table_ + " VALUES (1, " + text + ", " + text + ", UNHEX('" + c.utf8Hex + "'))");
-    ASSERT_TRUE(MYSEXEC(*s_, "SELECT u, bl FROM " + table_));
-    Fields cols = MYSQUERYATTR(*s_);
-    ASSERT_EQ(MYSFETCH(*s_), 0);
+    ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT u, bl FROM " + table_));
+    Fields cols = MYSQUERYATTR(r_);
+    ASSERT_EQ(MYSFETCH(r_), 0);
     const std::string why = refusal(cols);
     EXPECT_EQ(why.rfind(c.refused, 0), 0u) << c.name << ": " << why;
     if (!*c.refused) {
-      EXPECT_EQ(fetchRow(*s_, cols)[0].asText().substr(0, std::string(c.latin1).size()), c.latin1) << c.name;
+      EXPECT_EQ(fetchRow(r_, cols)[0].asText().substr(0, std::string(c.latin1).size()), c.latin1) << c.name;
     }
-    MYSCLEAR(*s_);
+    MYSCLEAR(r_);
     // A memo refuses alike; a BLOB holds bytes and gives them as they are.
-    ASSERT_TRUE(MYSEXEC(*s_, "SELECT m, bl FROM " + table_));
-    cols = MYSQUERYATTR(*s_);
-    ASSERT_EQ(MYSFETCH(*s_), 0);
+    ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT m, bl FROM " + table_));
+    cols = MYSQUERYATTR(r_);
+    ASSERT_EQ(MYSFETCH(r_), 0);
     EXPECT_EQ(refusal(cols).empty(), !*c.refused) << c.name;
     cols.erase(cols.begin());
-    const auto row = fetchRow(*s_, cols);
+    const auto row = fetchRow(r_, cols);
     EXPECT_EQ(row[0].asText().size() * 2, std::string(c.utf8Hex).size()) << c.name;
-    MYSCLEAR(*s_);
+    MYSCLEAR(r_);
   }
 }
 
@@ -372,36 +372,36 @@ TEST_F(MysUnicodeResults, TheServersOwnLatin1AgreesWithTheConverterOnEveryCodePo
 
 TEST_F(MysUnicodeResults, ErrorTextsAndColumnNamesAreLatin1) {
   const std::string name = "tabela\xe7\xe3o";  // Latin-1, as the statement sends it
-  MYSEXEC(*s_, "SELECT * FROM `" + name + "`");
+  r_ = MYSEXEC(*s_, "SELECT * FROM `" + name + "`");
   EXPECT_NE(MYSERRMSG(*s_).find(name), std::string::npos) << MYSERRMSG(*s_);
-  MYSCLEAR(*s_);
-  ASSERT_TRUE(MYSEXEC(*s_, "SELECT 1 AS `pre\xe7o`"));
-  EXPECT_EQ(MYSQUERYATTR(*s_).at(0).name, "PRE\xe7O");
-  MYSCLEAR(*s_);
+  MYSCLEAR(r_);
+  ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT 1 AS `pre\xe7o`"));
+  EXPECT_EQ(MYSQUERYATTR(r_).at(0).name, "PRE\xe7O");
+  MYSCLEAR(r_);
 }
 
 TEST_F(MysTable, MultiStatementTextLeavesTheSessionUsable) {
   run(*s_, "CREATE TABLE " + table_ + " (n INT)");
   // Several statements, two of them with result sets: all results are drained.
-  ASSERT_TRUE(MYSEXEC(*s_, "SELECT 1; INSERT INTO " + table_ + " VALUES (1), (2); SELECT n FROM " + table_ +
-                               "; UPDATE " + table_ + " SET n = n + 10"));
+  ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT 1; INSERT INTO " + table_ + " VALUES (1), (2); SELECT n FROM " + table_ +
+                                    "; UPDATE " + table_ + " SET n = n + 10"));
   EXPECT_EQ(MYSRESULTSTATUS(*s_), 0) << MYSERRMSG(*s_);
-  EXPECT_EQ(MYSCOLS(*s_), 1);
-  MYSCLEAR(*s_);
+  EXPECT_EQ(MYSCOLS(r_), 1);
+  MYSCLEAR(r_);
   EXPECT_EQ(scalar(*s_, "SELECT SUM(n) FROM " + table_), "23");
 
   // A failing statement in the middle is reported, and the next one still runs.
-  MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (5); SELECT * FROM no_such_table_vorel; INSERT INTO " + table_ +
-                   " VALUES (6)");
+  r_ = MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (5); SELECT * FROM no_such_table_vorel; INSERT INTO " + table_ +
+                        " VALUES (6)");
   EXPECT_EQ(MYSRESULTSTATUS(*s_), 1146);
-  MYSCLEAR(*s_);
+  MYSCLEAR(r_);
   EXPECT_EQ(scalar(*s_, "SELECT COUNT(*) FROM " + table_), "3");
 }
 
 TEST_F(MysTable, AffectedRowsCommitAndRollback) {
   run(*s_, "CREATE TABLE " + table_ + " (n INT) ENGINE=InnoDB");
   run(*s_, "SET autocommit = 0");
-  EXPECT_FALSE(MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (1), (2), (3)"));
+  EXPECT_FALSE(r_ = MYSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (1), (2), (3)"));
   EXPECT_EQ(MYSRESULTSTATUS(*s_), 0);
   EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 3u);
   EXPECT_EQ(MYSROLLBACK(*s_), 0);
@@ -412,12 +412,12 @@ TEST_F(MysTable, AffectedRowsCommitAndRollback) {
   auto other = connect(settings_);
   EXPECT_EQ(scalar(*other, "SELECT COUNT(*) FROM " + table_), "1");
 
-  MYSEXEC(*s_, "UPDATE " + table_ + " SET n = 8 WHERE n = 99");
+  r_ = MYSEXEC(*s_, "UPDATE " + table_ + " SET n = 8 WHERE n = 99");
   EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 0u);
-  MYSEXEC(*s_, "SELEC nonsense");
+  r_ = MYSEXEC(*s_, "SELEC nonsense");
   EXPECT_EQ(MYSRESULTSTATUS(*s_), 1064);
   EXPECT_EQ(MYSAFFECTEDROWS(s_.get()), 0u);
-  EXPECT_EQ(MYSFETCH(*s_), -2);
+  EXPECT_EQ(MYSFETCH(r_), -2);
   EXPECT_FALSE(MYSERRMSG(*s_).empty());
   EXPECT_EQ(MYSRESSTATUS(*s_), MYSERRMSG(*s_));
 }
@@ -428,12 +428,13 @@ TEST(MysSession, KilledSessionReportsAnErrorNotACrash) {
   auto killer = connect(my);
   ASSERT_EQ(MYSSTATUS(victim.get()), 0);
   EXPECT_EQ(MYSKILLCONNID(*killer, MYSGETCONNID(*victim)), 0) << MYSERRMSG(*killer);
-  EXPECT_FALSE(MYSEXEC(*victim, "SELECT 1"));
+  MysCursor r = MYSEXEC(*victim, "SELECT 1");
+  EXPECT_FALSE(r);
   const int status = MYSRESULTSTATUS(*victim);
   EXPECT_EQ(status, -1) << mysql_errno(nullptr) << MYSERRMSG(*victim);
-  EXPECT_EQ(MYSFETCH(*victim), -2);
+  EXPECT_EQ(MYSFETCH(r), -2);
   platform::ArrayData line;
-  EXPECT_EQ(MYSLINEPROCESSED(*victim, 4096, {}, false, 12, true, line), -2);
+  EXPECT_EQ(MYSLINEPROCESSED(r, 4096, {}, false, 12, true, line), -2);
   EXPECT_EQ(MYSCOMMIT(*victim), -1);
   EXPECT_EQ(MYSROLLBACK(*victim), -1);
   MYSFINISH(victim);

@@ -178,9 +178,9 @@ TEST_F(SrMysql, CommitRollbackAndTheRaisedError) {
 }
 
 // A streamed result gives the rows a stored one gives, and whatever ends it
-// half-read (its owner, the next statement, a commit, a rollback) leaves the
-// session able to send: an unread stream would make it answer "commands out
-// of sync" from then on.
+// half-read (its owner, a commit, a rollback, the error that refuses a
+// statement sent before its end) leaves the session able to send: an unread
+// stream would make it answer "commands out of sync" from then on.
 TEST_F(SrMysql, AStreamedResultReadsLikeAStoredOneAndEndsCleanlyHalfRead) {
   c_->Exec("CREATE TABLE " + table_ + " (n INT, t CHAR(5), m TEXT) ENGINE=InnoDB");
   c_->Exec("INSERT INTO " + table_ + " SELECT seq, CONCAT('r', seq), REPEAT('x', seq % 700) FROM seq_1_to_3000");
@@ -203,7 +203,7 @@ TEST_F(SrMysql, AStreamedResultReadsLikeAStoredOneAndEndsCleanlyHalfRead) {
 
   const std::vector<std::function<void()>> enders = {
       [] {},  // the statement's owner frees it
-      [&] { EXPECT_EQ(c_->Exec("SELECT 1", false), 0); },
+      [&] { EXPECT_THROW(c_->Exec("SELECT 1", false), platform::Error); },
       [&] { EXPECT_EQ(c_->Commit(), 0); },
       [&] { EXPECT_EQ(c_->RollBack(), 0); },
   };

@@ -23,12 +23,12 @@ PgsConnectParams params(const test::DbServer& s, const std::string& password, co
 
 PgsSessionPtr connect(const test::DbServer& s) { return PGSCONNECT(params(s, s.password, s.database, s.port)); }
 
-void run(PgsSession& s, const std::string& sql) {
-  test::runStatement<PGSEXEC, PGSRESULTSTATUS, PGSERRMSG, PGSCLEAR>(s, sql);
-}
+int status(PgsSession&, const PgsCursor& r) { return PGSRESULTSTATUS(r); }
+
+void run(PgsSession& s, const std::string& sql) { test::runStatement<PGSEXEC, status, PGSERRMSG, PGSCLEAR>(s, sql); }
 
 std::string scalar(PgsSession& s, const std::string& sql) {
-  return test::scalarText<PGSEXEC, PGSRESULTSTATUS, PGSERRMSG, PGSFETCH, PGSQUERYATTR, PGSLINEPROCESSED, PGSCLEAR,
+  return test::scalarText<PGSEXEC, status, PGSERRMSG, PGSFETCH, PGSQUERYATTR, PGSLINEPROCESSED, PGSCLEAR,
                           sysid::PostgreSql>(s, sql);
 }
 
@@ -86,13 +86,14 @@ class PgsTable : public ::testing::Test {
   }
   void TearDown() override {
     if (s_ && PGSSTATUS(s_.get()) == 0) {
-      PGSEXEC(*s_, "ROLLBACK");
-      PGSEXEC(*s_, "DROP TABLE IF EXISTS " + table_ + "; DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
-      PGSCLEAR(*s_);
+      r_ = PGSEXEC(*s_, "ROLLBACK");
+      r_ = PGSEXEC(*s_, "DROP TABLE IF EXISTS " + table_ + "; DROP SCHEMA IF EXISTS " + schema_ + " CASCADE");
+      PGSCLEAR(r_);
     }
   }
   test::DbServer settings_;
   PgsSessionPtr s_;
+  PgsCursor r_;  // the last statement's result
   std::string table_, schema_;
 };
 
@@ -129,10 +130,10 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
   test::TempCwd cwd;
   const Fields catalogue = PGSTABLEATTR(*s_, table_, "public");
   ASSERT_EQ(catalogue.size(), 17u);
-  ASSERT_TRUE(PGSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_vc DESC"));
-  ASSERT_EQ(PGSRESULTSTATUS(*s_), 0);
-  EXPECT_EQ(PGSCOLS(*s_), 17);
-  const Fields result = PGSQUERYATTR(*s_);
+  ASSERT_TRUE(r_ = PGSEXEC(*s_, "SELECT * FROM " + table_ + " ORDER BY c_vc DESC"));
+  ASSERT_EQ(PGSRESULTSTATUS(r_), 0);
+  EXPECT_EQ(PGSCOLS(r_), 17);
+  const Fields result = PGSQUERYATTR(r_);
   ASSERT_EQ(result.size(), 17u);
   for (std::size_t i = 0; i < std::size(kMapped); ++i) {
     const Expect& e = kMapped[i];
@@ -161,8 +162,8 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
   EXPECT_FALSE(PGSTABLEATTR(*s_, table_, "public", true)[0].nullable);
 
   platform::ArrayData line;
-  ASSERT_EQ(PGSFETCH(*s_), 0);
-  PGSLINEPROCESSED(*s_, 4096, catalogue, false, 13, true, line);
+  ASSERT_EQ(PGSFETCH(r_), 0);
+  PGSLINEPROCESSED(r_, 4096, catalogue, false, 13, true, line);
   EXPECT_EQ(line[0], Value(true));
   EXPECT_EQ(line[1], Value("varchar" + std::string(23, ' ')));
   EXPECT_EQ(line[2], Value("ab  "));
@@ -183,8 +184,8 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
   EXPECT_TRUE(line[16].isNil());
   EXPECT_EQ(PGSAFFECTEDROWS(s_.get()), 1) << "after a fetch: the row count less one";
 
-  ASSERT_EQ(PGSFETCH(*s_), 0);
-  PGSLINEPROCESSED(*s_, 4096, catalogue, false, 13, true, line);
+  ASSERT_EQ(PGSFETCH(r_), 0);
+  PGSLINEPROCESSED(r_, 4096, catalogue, false, 13, true, line);
   EXPECT_EQ(line[0], Value(false));
   EXPECT_EQ(line[1], Value(std::string(30, ' ')));
   EXPECT_EQ(line[3].asNumber(), 0);
@@ -193,9 +194,9 @@ TEST_F(PgsTable, EveryMappedTypeIsDescribedByResultAndCatalogueAndRead) {
   EXPECT_TRUE(line[11].isNil()) << "an empty XML column has no value";
   EXPECT_TRUE(line[12].asDate().empty());
   EXPECT_TRUE(line[14].asTimestamp().empty());
-  EXPECT_EQ(PGSFETCH(*s_), 100);
-  PGSCLEAR(*s_);
-  EXPECT_EQ(PGSFETCH(*s_), -2);
+  EXPECT_EQ(PGSFETCH(r_), 100);
+  PGSCLEAR(r_);
+  EXPECT_EQ(PGSFETCH(r_), -2);
 }
 
 TEST_F(PgsTable, CatalogueDescriptionFindsSchemasAndOddNames) {
@@ -214,22 +215,22 @@ TEST_F(PgsTable, Latin1TextRoundTripsThroughAUtf8Database) {
   run(*s_, "CREATE TABLE " + table_ + " (a char(12), m text)");
   const std::string accents = "a\xe7\xe3o \xe9\xfc\xd1\xba";
   run(*s_, "INSERT INTO " + table_ + " VALUES ('" + accents + "', '" + accents + "')");
-  PGSEXEC(*s_, "SELECT a, m, octet_length(m), char_length(m) FROM " + table_);
-  const auto cols = PGSQUERYATTR(*s_);
+  r_ = PGSEXEC(*s_, "SELECT a, m, octet_length(m), char_length(m) FROM " + table_);
+  const auto cols = PGSQUERYATTR(r_);
   EXPECT_EQ(cols[0].length, 12);
-  ASSERT_EQ(PGSFETCH(*s_), 0);
+  ASSERT_EQ(PGSFETCH(r_), 0);
   platform::ArrayData line;
-  PGSLINEPROCESSED(*s_, 4096, cols, false, 13, true, line);
+  PGSLINEPROCESSED(r_, 4096, cols, false, 13, true, line);
   EXPECT_EQ(line[0], Value(accents + "   "));
   EXPECT_EQ(line[1], Value(accents));
   EXPECT_EQ(line[3].asNumber(), 9);
-  PGSCLEAR(*s_);
+  PGSCLEAR(r_);
 }
 
 TEST_F(PgsTable, AffectedRowsCommitRollbackAndMultiStatement) {
   run(*s_, "CREATE TABLE " + table_ + " (n integer)");
   run(*s_, "BEGIN");
-  EXPECT_TRUE(PGSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (1), (2), (3)"));
+  EXPECT_TRUE(r_ = PGSEXEC(*s_, "INSERT INTO " + table_ + " VALUES (1), (2), (3)"));
   EXPECT_EQ(PGSAFFECTEDROWS(s_.get()), 3);
   EXPECT_EQ(PGSROLLBACK(*s_), 0);
   EXPECT_EQ(scalar(*s_, "SELECT count(*) FROM " + table_), "0");
@@ -240,22 +241,22 @@ TEST_F(PgsTable, AffectedRowsCommitRollbackAndMultiStatement) {
   EXPECT_EQ(scalar(*other, "SELECT count(*) FROM " + table_), "1");
 
   // One text, several statements: the last result is the one kept.
-  PGSEXEC(*s_, "UPDATE " + table_ + " SET n = 8; SELECT n FROM " + table_);
-  EXPECT_EQ(PGSRESULTSTATUS(*s_), 0);
-  EXPECT_EQ(PGSCOLS(*s_), 1);
-  PGSEXEC(*s_, "");
-  EXPECT_EQ(PGSRESULTSTATUS(*s_), -1) << "an empty query is an error";
-  PGSEXEC(*s_, "SELEC nonsense");
-  EXPECT_EQ(PGSRESULTSTATUS(*s_), -1);
-  EXPECT_EQ(PGSRESSTATUS(*s_), "PGRES_FATAL_ERROR");
+  r_ = PGSEXEC(*s_, "UPDATE " + table_ + " SET n = 8; SELECT n FROM " + table_);
+  EXPECT_EQ(PGSRESULTSTATUS(r_), 0);
+  EXPECT_EQ(PGSCOLS(r_), 1);
+  r_ = PGSEXEC(*s_, "");
+  EXPECT_EQ(PGSRESULTSTATUS(r_), -1) << "an empty query is an error";
+  r_ = PGSEXEC(*s_, "SELEC nonsense");
+  EXPECT_EQ(PGSRESULTSTATUS(r_), -1);
+  EXPECT_EQ(PGSRESSTATUS(r_), "PGRES_FATAL_ERROR");
   EXPECT_NE(PGSERRMSG(*s_).find("syntax error"), std::string::npos);
-  EXPECT_EQ(PGSFETCH(*s_), -2);
+  EXPECT_EQ(PGSFETCH(r_), -2);
   // A statement that failed inside a transaction block leaves it aborted
   // until the rollback, which then succeeds.
   run(*s_, "BEGIN");
-  PGSEXEC(*s_, "SELEC nonsense");
-  PGSEXEC(*s_, "SELECT 1");
-  EXPECT_EQ(PGSRESULTSTATUS(*s_), -1) << "the block is aborted";
+  r_ = PGSEXEC(*s_, "SELEC nonsense");
+  r_ = PGSEXEC(*s_, "SELECT 1");
+  EXPECT_EQ(PGSRESULTSTATUS(r_), -1) << "the block is aborted";
   EXPECT_EQ(PGSROLLBACK(*s_), 0);
   EXPECT_EQ(scalar(*s_, "SELECT 1"), "1");
 }
@@ -267,14 +268,14 @@ TEST(PgsSession, TerminatedBackendReportsAnErrorNotACrash) {
   ASSERT_EQ(PGSSTATUS(victim.get()), 0);
   const std::string pid = scalar(*victim, "select pg_backend_pid()");
   EXPECT_EQ(scalar(*killer, "select pg_terminate_backend(" + pid + ")"), "t");
-  PGSEXEC(*victim, "SELECT 1");
-  EXPECT_EQ(PGSRESULTSTATUS(*victim), -1);
-  EXPECT_EQ(PGSFETCH(*victim), -2);
+  PgsCursor r = PGSEXEC(*victim, "SELECT 1");
+  EXPECT_EQ(PGSRESULTSTATUS(r), -1);
+  EXPECT_EQ(PGSFETCH(r), -2);
   EXPECT_EQ(PGSSTATUS(victim.get()), -1);
   EXPECT_EQ(PGSROLLBACK(*victim), -1);
   EXPECT_FALSE(PGSERRMSG(*victim).empty());
   platform::ArrayData line;
-  PGSLINEPROCESSED(*victim, 4096, {}, false, 13, true, line);
+  PGSLINEPROCESSED(r, 4096, {}, false, 13, true, line);
   PGSFINISH(victim);
   EXPECT_EQ(scalar(*killer, "select 1"), "1");
 }

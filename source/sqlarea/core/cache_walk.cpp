@@ -1,0 +1,154 @@
+// The walk through the rows an area holds, one row per skip, and the field
+// read with its single-column fall-back (see the header for the rules).
+
+#include "source/sqlarea/core/cache_walk.hpp"
+
+#include <algorithm>
+
+namespace vorel::sqlarea {
+
+namespace {
+
+void fallBackToBottom(SR_WORKAREA& wa, const FallbackMoves& moves) {
+  if (moves.goBottom)
+    moves.goBottom();
+  else
+    wa.sqlGoBottom();
+}
+
+void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) {
+  if (moves.goToId)
+    moves.goToId(recno);
+  else
+    wa.sqlGoTo(Value(recno));
+}
+
+void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
+  AreaInfo& in = wa.aInfo;
+  if (in.INFO_EOF) return;
+  if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
+    loadPhantomRow(wa);
+    return;
+  }
+  if (const int slot = wa.ring.nextCachedSlot(true)) {
+    loadCachedRow(wa, slot);
+    in.INFO_BOF = false;
+    return;
+  }
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  wa.ReadPage(1, afterDeletion);
+  if (const int slot = wa.ring.nextCachedSlot(hadSlot)) {
+    loadCachedRow(wa, slot);
+    in.INFO_EOF = false;
+    in.INFO_BOF = false;
+  } else {
+    loadPhantomRow(wa);
+  }
+}
+
+void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves& moves) {
+  AreaInfo& in = wa.aInfo;
+  if (in.INFO_BOF) return;
+  if (wa.ring.INFO_TOP_RECNO != 0 && wa.ring.INFO_TOP_RECNO == in.INFO_RECNO) {
+    in.INFO_BOF = true;
+    return;
+  }
+  if (in.INFO_EOF) {
+    if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO)
+      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO);
+    else
+      fallBackToBottom(wa, moves);
+    return;
+  }
+  if (const int slot = wa.ring.previousCachedSlot(true)) {
+    loadCachedRow(wa, slot);
+    return;
+  }
+  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  wa.ReadPage(2, afterDeletion);
+  if (const int slot = wa.ring.previousCachedSlot(hadSlot)) {
+    loadCachedRow(wa, slot);
+    in.INFO_EOF = false;
+  } else {
+    in.INFO_BOF = true;
+  }
+}
+
+void skipQuery(SR_WORKAREA& wa, long long n) {
+  AreaInfo& in = wa.aInfo;
+  if (wa.ring.aCache.empty()) {
+    loadPhantomRow(wa);
+    return;
+  }
+  wa.Stabilize();
+  const long long count = static_cast<long long>(wa.ring.aCache.size());
+  const long long target = wa.ring.INFO_CACHE_POS + n;
+  if (target > 0 && target <= count) {
+    loadCachedRow(wa, static_cast<int>(target));
+    in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
+    // Rows the client-side blocks reject are passed over in the direction
+    // of the skip; forward only, a skip back onto a rejected row would be
+    // undone at once.
+    wa.Normalize(n > 0 ? 1 : -1);
+  } else if (target < 1) {
+    loadCachedRow(wa, 1);
+    in.INFO_BOF = true;
+    in.INFO_EOF = in.INFO_FOUND = false;
+  } else {
+    in.INFO_BOF = false;
+    loadPhantomRow(wa);
+  }
+}
+
+}  // namespace
+
+void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
+  if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  const Row& row = wa.ring.slot(slot);
+  width = std::min(width, row.size());
+  wa.buffers.load(row, width);
+  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= width)
+    wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
+  wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+}
+
+void loadPhantomRow(SR_WORKAREA& wa) {
+  wa.buffers.loadBlank(wa.shape.aEmptyBuffer);
+  wa.aInfo.INFO_DELETED = false;
+  wa.aInfo.INFO_EOF = true;
+  wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;
+  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
+}
+
+// FOUND stays as the last seek or locate left it: the area's answer has
+// always been the object's flag, which a skip does not touch.
+void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves) {
+  AreaInfo& in = wa.aInfo;
+  const bool bothEnds = in.INFO_BOF && in.INFO_EOF;
+  if (bothEnds && n == -1) {
+    fallBackToBottom(wa, moves);
+    return;
+  }
+  if (bothEnds || n == 0) return;
+  in.INFO_SKIP_COUNT += n;
+  if (!wa.lISAM)
+    skipQuery(wa, n);
+  else if (n > 0)
+    skipTableForward(wa, afterDeletion);
+  else
+    skipTableBackward(wa, afterDeletion, moves);
+}
+
+Value getFieldValue(SR_WORKAREA& wa, int column) {
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields.size()) return {};
+  const std::size_t i = static_cast<std::size_t>(column - 1);
+  if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
+  if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);
+  if (i < wa.aSelectList.size()) wa.aSelectList[i] = 1;
+  const Value& v = wa.aLocalBuffer[i];
+  if (v.isArray()) return Value(std::make_shared<platform::ArrayData>(*v.asArray()));
+  return v;
+}
+
+}  // namespace vorel::sqlarea

@@ -1,0 +1,87 @@
+// Splitting seek and scope keys over an order's columns.
+
+#include "source/sqlarea/core/seek_key.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent) {
+  SplitKey out;
+  const std::size_t used = std::max<std::size_t>(order.keyColumns.size() > 1 ? order.keyColumns.size() - 1 : 1, 1);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < used && i < order.keyColumns.size(); ++i) {
+    if (at >= key.size()) break;
+    const KeyColumn& column = order.keyColumns[i];
+    if (column.position < 1 || static_cast<std::size_t>(column.position) > wa.shape.aFields.size()) break;
+    const sql::ColumnDescription& field = wa.shape.aFields[static_cast<std::size_t>(column.position - 1)];
+    const std::size_t length = static_cast<std::size_t>(std::max(field.length, 0));
+    const std::string piece = key.substr(at, length);
+    if (piece.empty()) break;
+    if (stopAtPercent && platform::alltrim(piece) == "%") break;
+    at += piece.size();
+    KeyPiece p;
+    p.column = column;
+    p.field = &field;
+    p.text = piece;
+    p.shortOfColumn = piece.size() < length;
+    p.converted = wa.ConvType(piece, field.type, out.partial, field.length, like);
+    out.pieces.push_back(std::move(p));
+    if (piece.size() < length) break;
+  }
+  return out;
+}
+
+std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool keepBlanks) {
+  std::string pattern;
+  pattern.reserve(prefix.size() + 2);
+  for (char c : prefix) {
+    if (c == '%' || c == '_' || c == '\\') pattern += '\\';
+    pattern += c;
+  }
+  // The literal of the escaped text, with the closing quote moved past the
+  // wildcard: the wildcard itself must not be escaped.
+  const std::string literal = keepBlanks ? (wa.systemId() == sql::sysid::PostgreSql ? "E'" : "'") +
+                                               sql::SR_ESCAPESTRING(pattern, wa.systemId()) + "'"
+                                         : wa.Quoted(platform::Value(pattern), false);
+  return literal.substr(0, literal.size() - 1) + "%'";
+}
+
+platform::Date lastDateOfPrefix(const std::string& digits) {
+  // Completed with nines, then month and day cut to what exists.
+  std::string full = digits.substr(0, 8);
+  full += std::string("99999999").substr(full.size());
+  auto number = [&](std::size_t at, std::size_t n) { return std::atoi(full.substr(at, n).c_str()); };
+  const int year = number(0, 4);
+  const int month = std::clamp(number(4, 2), 1, 12);
+  const int day = std::clamp(number(6, 2), 1, platform::daysInMonth(year, month));
+  return platform::makeDate(year, month, day);
+}
+
+platform::Timestamp lastTimestampOfPrefix(const std::string& text) {
+  const platform::Date date = lastDateOfPrefix(text.substr(0, 8));
+  std::string time = text.size() > 8 ? text.substr(8) : std::string();
+  if (!time.empty() && time.front() == ' ') time.erase(0, 1);
+  time = time.substr(0, 9);
+  time += std::string("235959999").substr(time.size());
+  auto number = [&](std::size_t at, std::size_t n) { return std::atoi(time.substr(at, n).c_str()); };
+  const int hours = std::min(number(0, 2), 23);
+  const int minutes = std::min(number(2, 2), 59);
+  const int secs = std::min(number(4, 2), 59);
+  const int millis = ((hours * 60 + minutes) * 60 + secs) * 1000 + number(6, 3);
+  return platform::Timestamp{date.julian, millis};
+}
+
+OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {
+  const int n = wa.aInfo.INFO_ORDER;
+  if (n < 1 || static_cast<std::size_t>(n) > wa.aIndex.size()) return nullptr;
+  return &wa.aIndex[static_cast<std::size_t>(n - 1)];
+}
+
+}  // namespace vorel::sqlarea

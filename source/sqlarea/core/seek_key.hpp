@@ -1,0 +1,58 @@
+#pragma once
+// A key value split over the columns of an order, as the seek and the scopes
+// turn it into SQL conditions, and the literal that matches a text prefix.
+
+#include <string>
+#include <vector>
+
+#include "platform/value/value.hpp"
+#include "source/sql/column_description.hpp"
+#include "source/sqlarea/core/order_entry.hpp"
+
+namespace vorel::sqlarea {
+
+class SR_WORKAREA;
+
+// One column's share of a text key.
+struct KeyPiece {
+  KeyColumn column;  // name and position in aFields
+  const sql::ColumnDescription* field = nullptr;
+  std::string text;            // the characters of the key that fell to the column
+  platform::Value converted;   // the text as a value of the column's type
+  bool shortOfColumn = false;  // the key ended inside this column
+};
+
+struct SplitKey {
+  std::vector<KeyPiece> pieces;
+  bool partial = false;  // some piece was shorter than its column (or a partial date)
+};
+
+// Splits a text key over the key columns of an order (all but the record-
+// number column that closes it, at least one). like: a partial character
+// piece gets "%" appended by the conversion. stopAtPercent: a piece that is
+// "%" after trimming ends the split (scope values).
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent);
+
+// The literal of a LIKE pattern that matches every text beginning with
+// prefix: "%", "_" and the escape character of the value stand for
+// themselves, a "%" follows. Both servers take the backslash as the LIKE
+// escape by default. PostgreSQL matches a character column without its
+// trailing blanks, so there the prefix loses its own unless keepBlanks (a
+// synthetic key, where the record number follows the blanks).
+std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool keepBlanks = false);
+
+// The last date whose "YYYYMMDD" form begins with the digits of a partial
+// date ("2024" gives 2024-12-31, "202402" 2024-02-29): where a partial date
+// read backward starts, so that the whole period lies ahead.
+platform::Date lastDateOfPrefix(const std::string& digits);
+// The same for a timestamp given in part ("YYYYMMDD HHMMSS" cut short): the
+// last millisecond of the period ("2024" gives 2024-12-31 23:59:59.999).
+platform::Timestamp lastTimestampOfPrefix(const std::string& text);
+
+// The top (or bottom) scope value of an order as it was set.
+platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);
+
+// The current order of an area, null for the natural order.
+OrderEntry* currentOrderEntry(SR_WORKAREA& wa);
+
+}  // namespace vorel::sqlarea

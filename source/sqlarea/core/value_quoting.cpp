@@ -1,0 +1,146 @@
+// Values as SQL literals in the statements the work area builds. QuotedNull
+// knows the column (nullable or not, memo or not) and writes NULL for an
+// empty value where the column allows it; Quoted always writes a literal.
+// Text content always goes through the connection layer's escaping.
+
+#include "platform/serial/json.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/number_text.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::ValueType;
+
+namespace {
+
+bool isPostgres(int system) { return system == sql::sysid::PostgreSql; }
+bool hasTimestampLiterals(int system) { return sql::isMySqlFamily(system) || isPostgres(system); }
+
+std::string timestampLiteral(platform::Timestamp t, std::optional<int> length) {
+  if (length && *length == 4) return "'" + platform::timestampShortText(t, "yyyy-mm-dd") + "'";
+  return "'" + platform::timestampIsoText(t, true) + "'";
+}
+
+std::string textLiteral(std::string_view text, bool trim, int system) {
+  const std::string_view body = trim ? platform::rtrimView(text) : text;
+  const std::string escaped = sql::SR_ESCAPESTRING(body, system);
+  return isPostgres(system) ? "E'" + escaped + "'" : "'" + escaped + "'";
+}
+
+std::string ltrimmed(std::string s) { return platform::ltrim(s); }
+
+}  // namespace
+
+std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional<int> nLen, std::optional<int> nDec,
+                                    std::optional<int> nTargetDB, bool lNull, bool lMemo) {
+  const int target = nTargetDB ? *nTargetDB : systemId();
+  const ValueType type = uData.type();
+  const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
+
+  if (!reference && uData.isEmpty()) {
+    const bool pgEmpty =
+        type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
+    if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
+      if (lNull) return "NULL";
+      if (type == ValueType::Date || type == ValueType::Timestamp) return "NULL";
+      if (type == ValueType::Text) {
+        if (nTCCompat > 0) return "'" + uData.asText() + "'";
+        if (isPostgres(target)) return sql::GETPGSOLDBEHAVIOR() ? "''" : "' '";
+        return "' '";
+      }
+      if (type == ValueType::Number) return "0";
+    }
+  }
+
+  if (type == ValueType::Text) {
+    std::string text = uData.asText();
+    if (nLen) {
+      if (nTCCompat > 0) {
+        trim = false;
+        text = platform::padr(text, *nLen);
+      } else if (text.size() > static_cast<std::size_t>(std::max(*nLen, 0))) {
+        text.resize(static_cast<std::size_t>(std::max(*nLen, 0)));
+      }
+    }
+    return textLiteral(text, trim, target);
+  }
+  if (type == ValueType::Date && !lMemo) return "'" + platform::dtos(uData.asDate()) + "'";
+  if (type == ValueType::Timestamp && hasTimestampLiterals(systemId())) {
+    if (uData.asTimestamp().empty()) return "NULL";
+    return timestampLiteral(uData.asTimestamp(), nLen);
+  }
+  if (type == ValueType::Number && !lMemo) {
+    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen + 1, nDec.value_or(0)));
+    return ltrimmed(platform::numberText(uData.asNumberFull()));
+  }
+  if (type == ValueType::Logical && !lMemo) {
+    if (isPostgres(target)) return uData.asLogical() ? "true" : "false";
+    return uData.asLogical() ? "1" : "0";
+  }
+  if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
+    return Quoted(Value(platform::toJson(uData)), false, std::nullopt, nDec, target);
+  return Quoted(Value(sql::serialForm(uData)), false, std::nullopt, nDec, target);
+}
+
+std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int> nLen, std::optional<int> nDec,
+                                std::optional<int> nTargetDB, bool lSynthetic) {
+  const int system = systemId();
+  const ValueType type = uData.type();
+
+  if (type == ValueType::Text) {
+    std::string text = uData.asText();
+    if (nLen && text.size() > static_cast<std::size_t>(std::max(*nLen, 0)))
+      text.resize(static_cast<std::size_t>(std::max(*nLen, 0)));
+    if (nTCCompat > 0) trim = false;
+    // PostgreSQL compares character columns without their trailing blanks.
+    return textLiteral(text, isPostgres(system) || trim, system);
+  }
+  if (type == ValueType::Date) {
+    if (isPostgres(system) && uData.asDate().empty()) return lSynthetic ? std::string(8, ' ') : "NULL";
+    return "'" + platform::dtos(uData.asDate()) + "'";
+  }
+  if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
+  if (type == ValueType::Number) {
+    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen, nDec.value_or(0)));
+    return ltrimmed(platform::numberText(uData.asNumberFull()));
+  }
+  if (type == ValueType::Logical) {
+    if (isPostgres(system)) return uData.asLogical() ? "true" : "false";
+    return uData.asLogical() ? "1" : "0";
+  }
+  if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
+    return Quoted(Value(platform::toJson(uData)), trim, nLen, nDec, nTargetDB);
+  return Quoted(Value(sql::serialForm(uData)), trim, nLen, nDec, nTargetDB);
+}
+
+Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis, bool lLike) {
+  const auto pattern = [&]() {
+    if (lLike && lPartialSeek) return Value(platform::rtrim(cData + "%"));
+    return Value(cData);
+  };
+  if (cType == "C") {
+    if (cData.size() < static_cast<std::size_t>(std::max(nThis, 0))) lPartialSeek = true;
+    return pattern();
+  }
+  if (cType == "N") return Value(platform::val(cData));
+  if (cType == "D" || cType == "T") {
+    const std::string base = cType == "D" ? "19600101" : "19600101 000000";
+    if (!cData.empty() && cData.size() < base.size()) {
+      nPartialDateSeek = static_cast<int>(cData.size());
+      cData += base.substr(cData.size());
+      lPartialSeek = true;
+    } else {
+      lPartialSeek = false;
+    }
+    if (cType == "D") return Value(platform::stod(cData));
+    return Value(platform::stot(cData));
+  }
+  if (cType == "L") return Value(platform::at(cData, "SY.T.") > 0);
+  return pattern();
+}
+
+}  // namespace vorel::sqlarea

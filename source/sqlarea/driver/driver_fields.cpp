@@ -1,0 +1,114 @@
+// The driver's field read and write: the engine's field numbers mapped to
+// the columns of the area's current row.
+
+#include "platform/dbf/field_codec.hpp"
+#include "platform/table/table_error.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+
+namespace vorel::sqlarea {
+
+// The current row's value of the field's column, read as the object reads
+// it (a column left out of the last row read is read on its own).
+platform::Value SqlWorkAreaRecord::getValue(std::size_t field) {
+  relationOrGoTop();
+  if (field == 0 || field > fieldMap_.size() || fieldMap_[field - 1] == 0) platform::raiseBoundError("getValue");
+  selected_[field - 1] = true;
+  return getFieldValue(*object_, fieldMap_[field - 1]);
+}
+
+namespace {
+
+// Numbers that stay the same whatever order the value kinds are declared
+// in: they appear in the data-type error's text.
+int typeCode(const Value& v) {
+  switch (v.type()) {
+    case platform::ValueType::Nil:
+      return 0;
+    case platform::ValueType::Logical:
+      return 1;
+    case platform::ValueType::Number:
+      return 2;
+    case platform::ValueType::Text:
+      return 3;
+    case platform::ValueType::Date:
+      return 4;
+    case platform::ValueType::Timestamp:
+      return 5;
+    case platform::ValueType::Array:
+      return 6;
+    case platform::ValueType::Hash:
+      return 7;
+    case platform::ValueType::Block:
+      return 8;
+    case platform::ValueType::Object:
+      return 9;
+  }
+  return 0;
+}
+
+bool sameKind(const Value& a, const Value& b) {
+  if (a.isNumber() || a.isText() || a.isLogical()) return a.type() == b.type();
+  if (a.isDate() || a.isTimestamp()) return b.isDate() || b.isTimestamp();
+  return false;
+}
+
+}  // namespace
+
+// Assignments stay in the current row; the row is written when the area
+// goes cold. A number that does not fit its field is refused here, as the
+// DBF driver refuses it, before a server could clip it.
+bool SqlWorkAreaRecord::putValue(std::size_t field, const platform::Value& value) {
+  runPendingGoTop();
+  forcePendingRelation();
+  if (field == 0 || field > fieldMap_.size()) platform::raiseBoundError("putValue");
+  SR_WORKAREA& wa = *object_;
+  const int column = fieldMap_[field - 1];
+  const std::size_t at = static_cast<std::size_t>(column - 1);
+  if (wa.aLocalBuffer.size() <= at) wa.buffers.sizeTo(at + 1);
+  if (wa.aLocalBuffer[at].isNil()) wa.sqlGetValue(column);
+  if (!selected_[field - 1]) {
+    selected_[field - 1] = true;
+    wa.aSelectList[at] = 1;
+  }
+  Value& current = wa.aLocalBuffer[at];
+  const platform::FieldInfo& f = fields()[field - 1];
+  if (!sameKind(value, current)) {
+    const bool multiLang =
+        value.isText() && sql::SR_GETMULTILANG() && at < wa.shape.aFields.size() && wa.shape.aFields[at].multiLang;
+    if (value.isText() && current.isHash() && sql::SR_GETMULTILANG())
+      (*current.asHash())[Value(sql::SR_GETBASELANG())] = value;
+    else if (multiLang) {
+      // A new record's multi-language column starts without texts (the blank
+      // row holds an empty array): the first text begins its hash.
+      Value texts = Value::hash();
+      (*texts.asHash())[Value(sql::SR_GETBASELANG())] = value;
+      current = texts;
+    } else if (f.type == 'M')
+      current = value;
+    else
+      driverError("data type origin: " + std::to_string(typeCode(value)) + " - data type target " +
+                  std::to_string(typeCode(current)));
+  } else if (f.type == 'C') {
+    // Area and table share the single-byte code page: the text is only
+    // brought to the field's width.
+    std::string text = value.asText();
+    text.resize(f.length, ' ');
+    current.setText(text);
+  } else if (f.type == 'N') {
+    char digits[400];
+    if (f.length >= sizeof digits || !platform::dbf::encodeNumber(value.asNumber(), f.length, f.decimals, digits))
+      platform::raiseTableError(platform::gen::DataWidth, 1021, kDriverName, "Data width error: " + f.name, "PUTVALUE",
+                                fileName_);
+    current = Value::number(value.asNumber(), static_cast<int>(f.length), f.decimals);
+  } else {
+    current = value;
+  }
+  wa.aInfo.INFO_HOT = true;
+  return true;
+}
+
+}  // namespace vorel::sqlarea

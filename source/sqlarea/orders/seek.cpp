@@ -1,0 +1,418 @@
+// The seek of a work area: the key split over the current order's columns
+// becomes the WHERE of one statement that reads the first row at or after
+// the key (the last one before it for find-last), and that row's column
+// values decide whether the key was found.
+
+#include <algorithm>
+#include <optional>
+
+#include "platform/settings/settings.hpp"
+#include "platform/value/compare.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/number_text.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
+#include "source/sqlarea/core/keyset_predicates.hpp"
+#include "source/sqlarea/core/page_select.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/orders/order_list.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::Value;
+
+namespace {
+
+constexpr const char* kGroupJoin = " ) OR \r\n ( ";
+
+// The seek compares without the exact setting; whatever left the seek (a
+// found row, a refusal, a failed statement) gives the setting back.
+class ExactOff {
+ public:
+  ExactOff() : previous_(platform::setSetting(platform::Set::Exact, Value(false))) {}
+  ~ExactOff() { platform::setSetting(platform::Set::Exact, previous_); }
+  ExactOff(const ExactOff&) = delete;
+  ExactOff& operator=(const ExactOff&) = delete;
+
+ private:
+  Value previous_;
+};
+
+// What the found test needs of the split key, per piece used.
+struct SeekTarget {
+  std::vector<int> positions;       // aPosition
+  std::vector<std::string> quoted;  // aQuoted
+  std::vector<Value> dat;           // aDat
+  bool partial = false;
+  bool emptyText = false;  // an empty text key: the first row in order is found
+};
+
+void publish(SR_WORKAREA& wa, const SeekTarget& t) {
+  wa.aPosition = Value::array();
+  wa.aQuoted = Value::array();
+  wa.aDat = Value::array();
+  for (std::size_t i = 0; i < t.positions.size(); ++i) {
+    wa.aPosition.push(Value(t.positions[i]));
+    wa.aQuoted.push(Value(t.quoted[i]));
+    wa.aDat.push(t.dat[i]);
+  }
+}
+
+std::string columnRef(const SR_WORKAREA& wa, const std::string& name) {
+  return "A." + sql::SR_DBQUALIFY(name, wa.systemId());
+}
+
+bool keyTypeAccepted(const Value& key) {
+  return key.isText() || key.isNumber() || key.isDate() || key.isLogical() || key.isTimestamp();
+}
+
+// A descending order reads backward from the key, and find-last turns
+// either direction round.
+bool readsBackward(const SR_WORKAREA& wa, bool last) { return wa.aInfo.INFO_ORDER_DESCEND != last; }
+
+// A key of one value (number, date, logical, timestamp): one condition on
+// the first key column. Empty when a soft seek has nothing to start from.
+std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Value& key, bool soft, bool last,
+                            SeekTarget& t) {
+  const KeyColumn& column = order.keyColumns.front();
+  const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(column.position - 1)];
+  const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
+  std::string literal;
+  Value dat = key;
+  bool like = false;
+  if (!postgres && column.position == wa.shape.hnDeleted && key.isLogical()) {
+    const std::string mark = key.asLogical() ? (wa.nTCCompat > 0 ? "*" : "T") : " ";
+    literal = "'" + mark + "'";
+    dat = Value(mark);
+  } else {
+    Value value = key;
+    if (order.syntheticColumn > 0 && key.isNumber()) {
+      // A synthetic key over VAL(column) holds the column's text: the
+      // number is looked for as that text.
+      const std::string expr = platform::upper(order.keyExpression);
+      if (expr.find("VAL(") != std::string::npos) {
+        const std::string name = platform::alltrim(platform::strtran(platform::strtran(expr, "VAL(", ""), ")", ""));
+        if (const int at = namePosition(wa, name); at > 0) {
+          const int width = wa.shape.aFields[static_cast<std::size_t>(at - 1)].length;
+          const std::string text = platform::str(key.asNumber(), width);
+          value = Value(text + "%");
+          dat = Value(text);
+          like = true;
+        }
+      }
+    }
+    literal = wa.QuotedNull(value, false, f.length, f.decimals, std::nullopt, f.nullable);
+  }
+  const bool backward = readsBackward(wa, last);
+  const char* op;
+  if (literal == "NULL")
+    op = " IS ";
+  else if (like)
+    op = " Like ";
+  else if (soft)
+    op = backward ? " <= " : " >= ";
+  else
+    op = " = ";
+  t.positions.push_back(column.position);
+  t.quoted.push_back(literal);
+  t.dat.push_back(dat);
+  if (soft && ISNULL(literal)) return {};
+  return columnRef(wa, column.name) + op + literal;
+}
+
+// A date or timestamp piece given in part ("2024" of a date).
+bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
+  return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
+}
+
+// A partial date or timestamp read backward starts at the period's end
+// (its last day, its last millisecond), so that the whole period lies ahead.
+std::optional<std::string> periodEndLiteral(SR_WORKAREA& wa, const KeyPiece& p) {
+  if (!partialDate(wa, p)) return std::nullopt;
+  const std::string digits = platform::trim(p.text);
+  if (p.converted.isDate()) return wa.Quoted(Value(lastDateOfPrefix(digits)), false);
+  if (p.converted.isTimestamp()) return wa.Quoted(Value(lastTimestampOfPrefix(digits)), false);
+  return std::nullopt;
+}
+
+// One comparison of a text key's group; empty when it is left out.
+std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal) {
+  const bool isNull = ISNULL(literal);
+  if ((op == " >= " || op == " <= ") && isNull) return {};
+  if (op == " > " && literal == "NULL") return ref + " IS NOT " + literal;
+  if (op == " < " && literal == "NULL") return {};
+  return ref + op + literal;
+}
+
+// The MySQL and MariaDB key conditions of a text key: one group, or for a
+// soft seek one group per number of leading pieces, so that the rows after
+// the key in order qualify too.
+std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
+                               SeekTarget& t) {
+  const bool backward = readsBackward(wa, last);
+  std::vector<std::string> literals;
+  for (const KeyPiece& p : split.pieces) {
+    const std::string literal =
+        wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
+    literals.push_back(literal);
+    t.positions.push_back(p.column.position);
+    t.quoted.push_back(literal);
+    t.dat.push_back(!soft && p.converted.isText() ? Value(platform::rtrim(p.converted.asText())) : p.converted);
+  }
+  const std::size_t k = split.pieces.size();
+  const std::size_t groups = soft ? k : (k > 0 ? 1 : 0);
+  std::string out;
+  for (std::size_t g = 1; g <= groups; ++g) {
+    const std::size_t m = k - g + 1;
+    std::string group;
+    for (std::size_t i = 1; i <= m; ++i) {
+      const KeyPiece& p = split.pieces[i - 1];
+      const std::string ref = columnRef(wa, p.column.name);
+      std::string literal = literals[i - 1];
+      const bool groupLast = i == m;
+      std::string op;
+      std::string c;
+      if (i == k && split.partial) {
+        if (partialDate(wa, p)) {
+          if (backward) {
+            op = g == 1 ? " <= " : " < ";
+            literal = periodEndLiteral(wa, p).value_or(literal);
+          } else {
+            op = g == 1 ? " >= " : " > ";
+          }
+        } else if (!soft) {
+          op = literal == "NULL" ? " IS " : " LIKE ";
+          if (op == " LIKE " && literal.find("TO_DATE(") == std::string::npos && p.converted.isText())
+            literal = likePrefixLiteral(wa, p.converted.asText());
+        } else if (!backward) {
+          op = g == 1 ? " >= " : " > ";
+        } else if (!ISNULL(literal) && p.converted.isText()) {
+          // Read backward, the keys that only begin with the piece sort
+          // after it and still come first.
+          const std::string& text = p.converted.asText();
+          const bool synthetic = order.syntheticColumn > 0;
+          c = "( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
+              likePrefixLiteral(wa, synthetic ? text : platform::rtrim(text), synthetic) + " )";
+        } else {
+          op = g == 1 ? " <= " : " < ";
+        }
+      } else if (soft) {
+        const bool inclusive = !groupLast || g == 1;
+        op = backward ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ");
+      } else {
+        op = literal == "NULL" ? " IS " : " = ";
+      }
+      if (c.empty()) c = pieceCondition(ref, op, literal);
+      if (c.empty()) continue;
+      group += (group.empty() ? "" : " AND ") + c;
+    }
+    if (g == 1 && group.empty()) return " WHERE (( 1 = 1 ";
+    // A group whose comparisons were all left out would admit every row.
+    if (group.empty()) continue;
+    out += (out.empty() ? " WHERE (( " : kGroupJoin) + group;
+  }
+  if (out.empty()) return " WHERE (( 1 = 1 ";
+  return out;
+}
+
+std::string seekComment(const SR_WORKAREA& wa, bool soft) {
+  if (!wa.oSql || !wa.oSql->opts.lComments) return {};
+  return std::string(" /* ") + (soft ? "Soft" : "") + "Seek " + platform::str(wa.aInfo.INFO_ORDER, 10) + " */";
+}
+
+// The one-row statement shared by MySQL, MariaDB and a PostgreSQL seek of a
+// single value.
+PageSelect singleRowSeek(SR_WORKAREA& wa, const std::string& keyCondition, bool soft, bool last) {
+  PageSelect s;
+  if (wa.lFetchAll) {
+    const int n = std::max(wa.nCurrentFetch, 50);
+    s.limitHead = wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string();
+    s.limitTail = wa.Optmizer_ne ? wa.Optmizer_ne(n) : std::string();
+  } else {
+    s.limitHead = wa.Optmizer_1s;
+    s.limitTail = wa.Optmizer_1e;
+  }
+  s.columns = wa.GetSelectList();
+  s.table = wa.cQualifiedTableName;
+  const std::string restrictions = wa.SolveRestrictors();
+  if (keyCondition.empty()) {
+    if (!restrictions.empty()) s.where = " WHERE " + restrictions;
+  } else {
+    s.where = keyCondition + ")) " + restrictionsAfterKey(wa);
+  }
+  s.orderBy = wa.OrderBy(std::nullopt, !last);
+  s.comment = seekComment(wa, soft);
+  return s;
+}
+
+// PostgreSQL reads a text key through the keyset terms of the pieces, each
+// in a sub-select of its own, as the skips do.
+PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
+                            SeekTarget& t) {
+  const bool backward = readsBackward(wa, last);
+  std::vector<Value> literals;
+  for (const KeyPiece& p : split.pieces) {
+    std::string literal;
+    const std::optional<std::string> periodEnd =
+        backward && &p == &split.pieces.back() ? periodEndLiteral(wa, p) : std::nullopt;
+    if (periodEnd)
+      literal = *periodEnd;
+    else if (order.syntheticColumn > 0 || soft)
+      literal = wa.Quoted(p.converted);
+    else
+      literal = wa.QuotedNull(p.converted, false, std::nullopt, std::nullopt, std::nullopt, p.field->nullable);
+    literals.emplace_back(literal);
+    t.positions.push_back(p.column.position);
+    t.quoted.push_back(literal);
+    t.dat.push_back(p.converted);
+  }
+  PageSelect s;
+  const int n = wa.nCurrentFetch;
+  s.limitHead = wa.Optmizer_ns ? wa.Optmizer_ns(n) : std::string();
+  s.limitTail = wa.Optmizer_ne ? wa.Optmizer_ne(n) : std::string();
+  s.columns = wa.GetSelectList();
+  s.table = wa.cQualifiedTableName;
+  s.orderBy = wa.OrderBy(std::nullopt, !last);
+  s.comment = seekComment(wa, soft);
+  // A partial text read backward must reach the keys that only begin with
+  // it, as the LIKE of the other servers does. A character column's value
+  // is matched without its trailing blanks, so the prefix loses them too;
+  // in a synthetic key the record number follows, and blanks of the key are
+  // part of what must match.
+  std::string prefix;
+  if (split.partial && !split.pieces.empty() && split.pieces.back().shortOfColumn &&
+      split.pieces.back().converted.isText())
+    prefix = order.syntheticColumn > 0 ? split.pieces.back().text : platform::rtrim(split.pieces.back().text);
+  s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix) : wa.WherePgsMajor(&literals, split.partial || soft);
+  // Without a key the seek reads the first row in order, still within the
+  // area's restrictions.
+  if (s.unionTerms.empty())
+    if (const std::string r = wa.SolveRestrictors(); !r.empty()) s.where = " WHERE " + r;
+  return s;
+}
+
+enum class PieceMatch { Equal, Different, TypeMismatch };
+
+// The row's value of a key column against the piece the key gave it.
+PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece) {
+  const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
+  auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
+  if (row.isText() && piece.isText()) {
+    const std::string& r = row.asText();
+    const std::string& p = piece.asText();
+    if (postgres) return result(r.compare(0, p.size(), p) == 0 && r.size() >= p.size());
+    return result(platform::upper(r).starts_with(platform::upper(p)));
+  }
+  if (row.isNumber() && piece.isText()) return result(row.asNumber() == platform::val(piece.asText()).value);
+  if (row.isText() && piece.isNumber())
+    return result(platform::alltrim(row.asText()) == platform::alltrim(platform::str(piece.asNumberFull())));
+  if (row.isDate() && piece.isText()) return result(row.asDate() == platform::stod(piece.asText()));
+  if (postgres && row.isTimestamp() && piece.isText())
+    return result(row.asTimestamp() == platform::stot(piece.asText()));
+  if ((row.isDate() && piece.isDate()) || (row.isTimestamp() && piece.isTimestamp())) {
+    const std::string r = row.isDate() ? platform::dtos(row.asDate()) : platform::ttos(row.asTimestamp());
+    const std::string p = piece.isDate() ? platform::dtos(piece.asDate()) : platform::ttos(piece.asTimestamp());
+    if (lastPiece && wa.nPartialDateSeek > 0) {
+      const std::size_t n = static_cast<std::size_t>(wa.nPartialDateSeek);
+      return result(r.substr(0, n) == p.substr(0, n));
+    }
+    // A soft seek that stops on a later date stands on the next row, as an
+    // index does: found means the date itself.
+    return result(r == p);
+  }
+  if (row.type() != piece.type()) return PieceMatch::TypeMismatch;
+  return result(platform::compareValues(row, piece, false) == 0);
+}
+
+}  // namespace
+
+Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
+  const bool soft = lSoft.logicalOr(false);
+  if (lCollectingBehavior && std::any_of(aSelectList.begin(), aSelectList.end(), [](int v) { return v == 1; }))
+    lCollectingBehavior = false;
+  nPartialDateSeek = 0;
+  sqlGoCold();
+  aInfo.INFO_FOUND = false;
+  aInfo.INFO_LAZY_READS = 0;
+  aQuoted = Value::array();
+  aDat = Value::array();
+  aPosition = Value::array();
+  // A query area has no order to seek in.
+  if (!lISAM) return {};
+  OrderEntry* order = currentOrderEntry(*this);
+  if (!order || order->keyColumns.empty()) RuntimeErr("20", sql::SR_MSG(20));
+  aInfo.INFO_SKIP_COUNT = 0;
+  const ExactOff exactOff;
+
+  if (!keyTypeAccepted(uKey)) RuntimeErr("26", sql::SR_MSG(26));
+  SeekTarget target;
+  PageSelect statement;
+  if (uKey.isText()) {
+    // The pieces stay as given: each statement form makes its own prefix
+    // pattern of a partial piece, with "%" and "_" of the key as themselves.
+    const SplitKey split = splitTextKey(*this, *order, uKey.asText(), false, false);
+    target.partial = split.partial;
+    target.emptyText = uKey.asText().empty();
+    if (systemId() == sql::sysid::PostgreSql)
+      statement = postgresTextSeek(*this, *order, split, soft, lLast, target);
+    else
+      statement = singleRowSeek(*this, mysqlTextCondition(*this, *order, split, soft, lLast, target), soft, lLast);
+  } else {
+    const std::string condition = scalarCondition(*this, *order, uKey, soft, lLast, target);
+    statement = singleRowSeek(*this, condition.empty() ? std::string() : " WHERE (( " + condition, soft, lLast);
+  }
+  publish(*this, target);
+
+  sql::Statement result = oSql->ExecuteStatement(statement.text(), {.streamRows = true});
+  ring.emptyRange();
+  FirstFetch(result);
+  // A soft find-last that misses stands, as every soft seek does, on the
+  // row that follows the key in order; its statement read the rows before
+  // the key, so the row it found is the one before that row.
+  const bool afterKey = soft && lLast;
+  if (lNoData || aInfo.INFO_EOF) {
+    aInfo.INFO_EOF = true;
+    aInfo.INFO_FOUND = false;
+    if (afterKey) {
+      result.free();  // the connection reads the next statement
+      sqlGoTop();
+    }
+    return {};
+  }
+  bool found = true;
+  if (!target.emptyText) {
+    for (std::size_t i = 0; i < target.positions.size() && found; ++i) {
+      const std::size_t at = static_cast<std::size_t>(target.positions[i] - 1);
+      const Value& row = at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
+      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size())) {
+        case PieceMatch::Equal:
+          break;
+        case PieceMatch::Different:
+          found = false;
+          break;
+        case PieceMatch::TypeMismatch:
+          RuntimeErr("28", sql::SR_MSG(28));
+      }
+    }
+  }
+  aInfo.INFO_FOUND = found;
+  if (found || soft) {
+    aInfo.INFO_EOF = false;
+    if (found) aInfo.INFO_BOF = false;
+    if (!found && afterKey) {
+      result.free();
+      skipRaw(*this, 1, false);
+    }
+    return {};
+  }
+  // Not found: the phantom record, numbered as the next one.
+  GetBuffer(true);
+  if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
+    aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(static_cast<long long>(aInfo.INFO_RECNO));
+  return {};
+}
+
+}  // namespace vorel::sqlarea

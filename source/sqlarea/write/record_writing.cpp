@@ -1,0 +1,308 @@
+// Writing the current row back to the table: the INSERT of a new record and
+// the UPDATE of the changed columns, the number a new record gets, the
+// flush, and the two questions every write and unlock asks: may the area
+// commit on its own, and does a re-read row replace the current one.
+
+#include <algorithm>
+
+#include "platform/error/call_levels.hpp"
+#include "platform/table/work_areas.hpp"
+#include "platform/value/date.hpp"
+#include "platform/value/number_text.hpp"
+#include "platform/value/text.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/messages.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sql/system_ids.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/write/xml_arrays.hpp"
+
+namespace vorel::sqlarea {
+
+// An area inside a transaction, one holding record locks and an exclusive
+// area leave the commit to whoever owns that state.
+bool SR_WORKAREA::lCanICommitNow() {
+  return oSql != nullptr && oSql->nTransacCount == 0 && aInfo.INFO_SHARED && aLocked.empty();
+}
+
+namespace {
+
+constexpr std::size_t kMaxInsertLocks = 100;
+
+bool isSynthetic(const std::string& name) { return name.starts_with("INDKEY_") || name.starts_with("INDFOR_"); }
+
+// An XML column holds its array, not memo text.
+bool isMemo(const sql::ColumnDescription& c) { return c.type == "M" && c.sqlType != sql::sqltype::Xml; }
+
+// The base-language text of a multi-language value, blank-padded for the
+// column kinds that the table engine reads at their full width.
+Value baseLanguageText(const Value& hash, const sql::ColumnDescription& column) {
+  std::string text;
+  if (const Value* found = hash.asHash()->find(Value(sql::SR_GETBASELANG())); found && found->isText())
+    text = found->asText();
+  if ((column.type == "C" || column.type == "M") && text.size() < static_cast<std::size_t>(column.length))
+    text.resize(static_cast<std::size_t>(column.length), ' ');
+  return Value(std::move(text));
+}
+
+// A text written to a multi-language column is its base-language version.
+Value languageHash(const Value& v) {
+  if (!v.isText()) return v;
+  Value hash = Value::hash();
+  (*hash.asHash())[Value(sql::SR_GETBASELANG())] = v;
+  return hash;
+}
+
+// The SQL text of one column's value.
+std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Value& v) {
+  if (c.sqlType == sql::sqltype::DateText)
+    return "'" + (v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ")) + "' ";
+  if (c.sqlType == sql::sqltype::NumText) return platform::str(v.numberOr(0), c.length, c.decimals) + " ";
+  if (c.sqlType == sql::sqltype::Xml) {
+    const std::string xml = v.isArray() ? SR_ARRAYTOXML(v).write() : v.textOr("");
+    return wa.QuotedNull(Value(xml), true, static_cast<int>(xml.size()), c.decimals, wa.systemId(), c.nullable, false);
+  }
+  const bool memo = isMemo(c);
+  if ((memo || c.multiLang) && !v.isText()) return wa.Quoted(Value(SR_SERIALIZE1(v)));
+  return wa.QuotedNull(v, true, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
+                       c.nullable, memo);
+}
+
+// The engine's current area is the writer's while its key blocks run.
+class AreaSelected {
+ public:
+  explicit AreaSelected(int area) : previous_(area > 0 ? platform::selectArea(area) : 0) {}
+  ~AreaSelected() {
+    if (previous_ > 0) platform::selectArea(previous_);
+  }
+  AreaSelected(const AreaSelected&) = delete;
+  AreaSelected& operator=(const AreaSelected&) = delete;
+
+ private:
+  int previous_;
+};
+
+struct SyntheticValue {
+  std::string column;   // quoted name
+  std::string literal;  // the quoted key or "T"/"F"
+};
+
+// The key and FOR values of the registered indexes that keep them in
+// columns of their own; the current row gets them too.
+std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa) {
+  std::vector<SyntheticValue> out;
+  const int sys = wa.systemId();
+  const std::string open = sys == sql::sysid::PostgreSql ? "E'" : "'";
+  AreaSelected selected(wa.nThisArea);
+  for (IndexRegistryRow& r : wa.aIndexMgmnt) {
+    if (r.column.empty()) continue;
+    const Value keyValue = r.keyBlock.isBlock() ? r.keyBlock.call() : Value();
+    const std::string key = sql::SR_ESCAPESTRING(keyValue.textOr(""), sys);
+    out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), open + key + "'"});
+    if (r.keyColumnPosition > 0 && static_cast<std::size_t>(r.keyColumnPosition) <= wa.aLocalBuffer.size())
+      wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(key);
+    if (!r.forBlock.isBlock()) continue;
+    const Value result = r.forBlock.call();
+    const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
+    out.push_back({sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
+                   open + flag + "'"});
+    if (r.forColumnPosition > 0 && static_cast<std::size_t>(r.forColumnPosition) <= wa.aLocalBuffer.size())
+      wa.aLocalBuffer[static_cast<std::size_t>(r.forColumnPosition - 1)] = Value(flag);
+  }
+  return out;
+}
+
+// The number the database gave the row just inserted, as the INSERT left
+// it: the client library's insert id, or the value of PostgreSQL's RETURNING
+// clause. No statement of its own, so nothing can fail or abort here.
+std::optional<RecNo> insertedNumber(const sql::Statement& insert) {
+  const std::optional<long long> n = insert.insertedNumber();
+  if (n && *n > 0) return static_cast<RecNo>(*n);
+  return std::nullopt;
+}
+
+// The cache holds the written row at the current position.
+void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
+  CacheRing& ring = wa.ring;
+  if (onlyRow || (ring.INFO_CACHE_BEGIN == 0 && ring.INFO_CACHE_END == 0)) {
+    ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
+  }
+  if (ring.aCache.size() < static_cast<std::size_t>(ring.INFO_CACHE_POS))
+    ring.aCache.resize(static_cast<std::size_t>(ring.INFO_CACHE_POS));
+  Row& slot = ring.slot(ring.INFO_CACHE_POS);
+  RowBuffers::copyInto(slot, wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields));
+  slot.resize(static_cast<std::size_t>(wa.nFields));
+}
+
+}  // namespace
+
+// A re-read of the current record (a record lock) replaces both buffers.
+void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
+  if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno <= 0) return;
+  const Value& first = aResultSet.at(1);
+  if (!first.isArray() || shape.recnoOf(*first.asArray()) != aInfo.INFO_RECNO) return;
+  const Row& row = *first.asArray();
+  const bool multiLang = sql::SR_GETMULTILANG();
+  const std::size_t n = std::min(row.size(), shape.aFields.size());
+  buffers.sizeTo(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields[i]) : row[i];
+    aLocalBuffer[i] = value;
+    aOldBuffer[i] = value;
+  }
+}
+
+RecNo SR_WORKAREA::GetNextRecordNumber() {
+  if (lQuickAppend || (oSql && oSql->opts.lUseSequences && lUseSequences)) return aInfo.INFO_LAST_RECNO + 1;
+  const Value block = sql::SR_GETNEXTRECORDBLOCK();
+  if (!block.isBlock()) return aInfo.INFO_LAST_RECNO + 1;
+  // The block is handed the area itself; it does not own it.
+  const Value self(platform::ObjectRef(platform::ObjectRef(), this));
+  return static_cast<RecNo>(block(self).numberOr(0));
+}
+
+bool SR_WORKAREA::WriteBuffer() { return WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer); }
+
+bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
+  const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
+  aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
+  if (!lInsert && aInfo.INFO_BOF && aInfo.INFO_EOF) RuntimeErr("1");
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);
+  if (!lInsert && shape.hnRecno > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
+
+  aInfo.INFO_HOT = false;
+  ring.INFO_TOP_RECNO = ring.INFO_BOTTOM_RECNO = 0;
+  if (lHistoric && lHistEnable) lInsert = historicWriteIsInsert(lInsert, aBuffer);
+
+  const int sys = systemId();
+  const bool sequences = oSql->opts.lUseSequences && lUseSequences;
+  const std::size_t width = std::min(aBuffer.size(), shape.aFields.size());
+
+  if (!lInsert) {
+    aInfo.INFO_APPENDING = false;
+    if (!lCanUpd) RuntimeErr("5", sql::SR_MSG(5) + cFileName);
+    std::string assignments;
+    std::vector<std::size_t> written;
+    for (std::size_t i = 0; i < width; ++i) {
+      const sql::ColumnDescription& c = shape.aFields[i];
+      if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno)) continue;
+      const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
+      assignments +=
+          (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + valueText(*this, c, value) + " ";
+      written.push_back(i);
+    }
+    if (!written.empty()) {
+      for (const SyntheticValue& s : syntheticValues(*this)) assignments += ", " + s.column + " = " + s.literal + " ";
+      const int result = oSql->ExecuteStatement(cUpd + assignments + WhereEqual(), {.nLogMode = nLogMode}).resultCode();
+      if (result != sql::rc::Ok) {
+        dNextDt = {};
+        RuntimeErr("16", sql::SR_MSG(16) + oSql->LastError() + "\r\n\r\n" + sql::SR_MSG(14) + "\r\n" + oSql->cLastComm);
+      }
+      for (std::size_t i : written) RowBuffers::assign(aOldBuffer[i], aBuffer[i]);
+    }
+    storeInCache(*this, false);
+    tellOtherAreas();
+  } else {
+    if (!lCanIns) {
+      sql::SR_MSGLOGFILE({Value(sql::SR_MSG(3) + cFileName)});
+      dNextDt = {};
+      RuntimeErr("3", sql::SR_MSG(3) + cFileName);
+    }
+    std::vector<std::string> names;
+    std::string values;
+    RecNo number = aInfo.INFO_RECNO;
+    for (std::size_t i = 0; i < width; ++i) {
+      const sql::ColumnDescription& c = shape.aFields[i];
+      if (isSynthetic(c.name)) continue;
+      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer.size()) aBuffer[i] = shape.aEmptyBuffer[i];
+      if (static_cast<int>(i) + 1 == shape.hnRecno) {
+        if (sequences) continue;
+        if (number <= 0) {
+          number = GetNextRecordNumber();
+          aInfo.INFO_RECNO = number;
+        }
+        aBuffer[i] = Value(static_cast<long long>(number));
+      }
+      const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
+      if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
+      values += (values.empty() ? "( " : ", ") + valueText(*this, c, value);
+    }
+    for (const SyntheticValue& s : syntheticValues(*this)) {
+      if (cIns.empty()) names.push_back(s.column);
+      values += (values.empty() ? "( " : ", ") + s.literal;
+    }
+    if (cIns.empty()) {
+      std::string list;
+      for (const std::string& n : names) list += (list.empty() ? "( " : ", ") + n;
+      cIns = "INSERT INTO " + cQualifiedTableName + " " + list + " ) VALUES ";
+    }
+    // Until the INSERT is through, a quick-append area cannot trust last + 1:
+    // a refused INSERT may have used a sequence value up.
+    const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
+    lNumberUnsure = sequences && lQuickAppend;
+    std::string returning;
+    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
+      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
+    sql::Statement insert = oSql->ExecuteStatement(cIns + values + " ) " + returning, {.nLogMode = nLogMode});
+    const int result = insert.resultCode();
+    // MySQL's insert id comes with the INSERT's own result: a quick-append
+    // area takes it too, for last + 1 is wrong wherever the server's numbers
+    // step by more than one (each node of a cluster numbers by the node
+    // count).
+    const bool numberComesFree = sequences && sql::isMySqlFamily(sys);
+    const std::optional<RecNo> inserted =
+        result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(insert) : std::nullopt;
+    if (result != sql::rc::Ok) {
+      dNextDt = {};
+      return false;
+    }
+    aInfo.INFO_APPENDING = false;
+    if (inserted) {
+      number = *inserted;
+    } else if (readBack && sys != sql::sysid::PostgreSql) {
+      dNextDt = {};
+      RuntimeErr("11", sql::SR_MSG(11) + cFileName);
+    }
+    lNumberUnsure = false;
+    if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
+    buffers.sizeTo(aBuffer.size());
+    RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
+    if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
+    lEmptyTable = false;
+    aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
+    nLastRecordAded = number;
+    aInfo.INFO_RECNO = number;
+    storeInCache(*this, true);
+    tellOtherAreas();
+  }
+
+  if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aInfo.INFO_RECNO = shape.recnoOf(aBuffer);
+  aInfo.INFO_BOF = aInfo.INFO_EOF = false;
+  lNoData = false;
+  dNextDt = {};
+  if (lCollectingBehavior && std::any_of(aSelectList.begin(), aSelectList.end(), [](int v) { return v == 1; }))
+    lCollectingBehavior = false;
+  return true;
+}
+
+void SR_WORKAREA::sqlFlush() {
+  sqlGoCold();
+  if (lCanICommitNow()) oSql->Commit();
+}
+
+std::string SR_WORKAREA::SetColPK(const std::string& cColName) {
+  const std::string wanted = platform::upper(cColName);
+  for (std::size_t i = 0; i < shape.aFields.size(); ++i) {
+    if (platform::upper(shape.aFields[i].name) != wanted) continue;
+    shape.nPosColPK = static_cast<int>(i) + 1;
+    cColPK = wanted;
+    break;
+  }
+  return cColPK;
+}
+
+}  // namespace vorel::sqlarea

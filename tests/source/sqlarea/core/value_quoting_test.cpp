@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "platform/value/date.hpp"
+#include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/core/sr_workarea.hpp"
+#include "tests/source/sqlarea/offline_connection.hpp"
+
+namespace vorel::sqlarea {
+namespace {
+
+using platform::Date;
+using platform::makeDate;
+using platform::Timestamp;
+using sql::sysid::MySql;
+using sql::sysid::PostgreSql;
+
+class Quoting : public ::testing::Test {
+ protected:
+  void TearDown() override { sql::resetSqlSettings(); }
+  SR_WORKAREA& area(int system) {
+    connection_ = std::make_unique<test::OfflineConnection>(system);
+    area_ = std::make_unique<SR_WORKAREA>();
+    area_->oSql = connection_.get();
+    return *area_;
+  }
+  std::unique_ptr<test::OfflineConnection> connection_;
+  std::unique_ptr<SR_WORKAREA> area_;
+};
+
+struct NullCase {
+  const char* name;
+  int system;
+  Value value;
+  bool nullable;
+  std::optional<int> len, dec;
+  const char* expected;
+};
+
+TEST_F(Quoting, QuotedNullWritesNullOnlyWhereTheColumnAllowsIt) {
+  const NullCase cases[] = {
+      {"blank text, nullable", MySql, Value("   "), true, {}, {}, "NULL"},
+      {"blank text, not null, MySQL", MySql, Value("   "), false, {}, {}, "' '"},
+      {"blank text, not null, PostgreSQL", PostgreSql, Value(""), false, {}, {}, "' '"},
+      {"zero, nullable", PostgreSql, Value(0), true, {}, {}, "NULL"},
+      {"zero, not null", MySql, Value(0), false, {}, {}, "0"},
+      {"false is never NULL, MySQL", MySql, Value(false), true, {}, {}, "0"},
+      {"false is never NULL, PostgreSQL", PostgreSql, Value(false), true, {}, {}, "false"},
+      {"empty date even for NOT NULL", MySql, Value(Date{}), false, {}, {}, "NULL"},
+      {"empty timestamp, not null", PostgreSql, Value(Timestamp{}), false, {}, {}, "NULL"},
+      {"number widened by one", MySql, Value(12.5), false, 5, 2, "12.50"},
+      {"number without length", PostgreSql, Value(Value::number(7, 10, 0)), false, {}, {}, "7"},
+      {"date", PostgreSql, Value(makeDate(2024, 3, 9)), false, {}, {}, "'20240309'"},
+      {"text cut to the length", MySql, Value("abcdef"), false, 3, {}, "'abc'"},
+      {"text kept with its blanks", MySql, Value("ab  "), false, {}, {}, "'ab  '"},
+      {"PostgreSQL text", PostgreSql, Value("it's"), false, {}, {}, "E'it''s'"},
+      {"MySQL text escaped", MySql, Value("it's"), false, {}, {}, "'it\\'s'"},
+      {"true on PostgreSQL", PostgreSql, Value(true), false, {}, {}, "true"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(area(c.system).QuotedNull(c.value, false, c.len, c.dec, std::nullopt, c.nullable), c.expected) << c.name;
+  }
+}
+
+TEST_F(Quoting, PostgresCompatibilitySwitchWritesAnEmptyLiteral) {
+  sql::SETPGSOLDBEHAVIOR(Value(true));
+  EXPECT_EQ(area(PostgreSql).QuotedNull(Value(" "), false, std::nullopt, std::nullopt, std::nullopt, false), "''");
+}
+
+TEST_F(Quoting, CompatibilityLayoutPadsTextsAndKeepsEmptyOnes) {
+  SR_WORKAREA& a = area(MySql);
+  a.nTCCompat = 2;
+  EXPECT_EQ(a.QuotedNull(Value("ab"), true, 5, std::nullopt, std::nullopt, false), "'ab   '");
+  EXPECT_EQ(a.QuotedNull(Value("  "), false, std::nullopt, std::nullopt, std::nullopt, false), "'  '");
+}
+
+TEST_F(Quoting, QuotedAlwaysWritesALiteral) {
+  EXPECT_EQ(area(MySql).Quoted(Value(12.5), false, 5, 2), "12.50");
+  EXPECT_EQ(area(PostgreSql).Quoted(Value("abc  ")), "E'abc'");
+  EXPECT_EQ(area(PostgreSql).Quoted(Value("abc  "), true), "E'abc'");
+  EXPECT_EQ(area(MySql).Quoted(Value("abc  ")), "'abc  '");
+  EXPECT_EQ(area(MySql).Quoted(Value("abc  "), true), "'abc'");
+  EXPECT_EQ(area(MySql).Quoted(Value(Date{})), "'        '");
+  EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{})), "NULL");
+  EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{}), false, std::nullopt, std::nullopt, std::nullopt, true), "        ");
+  EXPECT_EQ(area(MySql).Quoted(Value(Value::number(42, 18, 0)), false, 18, 0), "42");
+  EXPECT_EQ(area(MySql).Quoted(Value(true)), "1");
+}
+
+TEST_F(Quoting, TimestampsUseTheFullOrTheTimeOfDayForm) {
+  const Timestamp t{makeDate(2024, 1, 2).julian, ((13 * 60 + 4) * 60 + 5) * 1000 + 250};
+  EXPECT_EQ(area(MySql).QuotedNull(Value(t)), "'2024-01-02 13:04:05.250'");
+  const Timestamp timeOnly{0, (8 * 60 + 30) * 60 * 1000};
+  EXPECT_EQ(area(PostgreSql).QuotedNull(Value(timeOnly), false, 4), "'08:30:00'");
+}
+
+TEST_F(Quoting, ValuesWithoutAnSqlTypeGoInTheirSerialForm) {
+  const Value array = Value::array({Value(1), Value("a")});
+  const std::string serial = area(MySql).QuotedNull(array);
+  ASSERT_GE(serial.size(), 22u);
+  EXPECT_EQ(serial.substr(0, 11), "'!#SERIAL#!");
+  EXPECT_EQ(std::stoul(serial.substr(11, 10)), serial.size() - 22);
+  // A number bound for a memo column is no number literal.
+  EXPECT_EQ(area(MySql).QuotedNull(Value(5), false, std::nullopt, std::nullopt, std::nullopt, true, true).substr(0, 11),
+            "'!#SERIAL#!");
+
+  sql::SR_SETSERIALIZEARRAYASJSON(Value(true));
+  EXPECT_EQ(area(PostgreSql).QuotedNull(array), "E'[1,\"a\"]'");
+}
+
+TEST_F(Quoting, ConvTypeCompletesPartialKeys) {
+  SR_WORKAREA& a = area(MySql);
+  bool partial = false;
+  EXPECT_EQ(a.ConvType("2024", "D", partial, 8).asDate(), makeDate(2024, 1, 1));
+  EXPECT_TRUE(partial);
+  EXPECT_EQ(a.nPartialDateSeek, 4);
+
+  EXPECT_EQ(a.ConvType("20240315", "D", partial, 8).asDate(), makeDate(2024, 3, 15));
+  EXPECT_FALSE(partial);
+
+  partial = false;
+  EXPECT_EQ(a.ConvType("AB", "C", partial, 10, true).asText(), "AB%");
+  EXPECT_TRUE(partial);
+  partial = false;
+  EXPECT_EQ(a.ConvType("ABCDEFGHIJ", "C", partial, 10, true).asText(), "ABCDEFGHIJ");
+  EXPECT_FALSE(partial);
+
+  EXPECT_EQ(a.ConvType("12.5", "N", partial, 5).asNumber(), 12.5);
+  for (const char* yes : {"S", "Y", "T", ".T."}) EXPECT_TRUE(a.ConvType(yes, "L", partial, 1).asLogical()) << yes;
+  for (const char* no : {"N", "F", ".F."}) EXPECT_FALSE(a.ConvType(no, "L", partial, 1).asLogical()) << no;
+
+  const Timestamp t = a.ConvType("20240102 1304", "T", partial, 15).asTimestamp();
+  EXPECT_TRUE(partial);
+  EXPECT_EQ(t.julian, makeDate(2024, 1, 2).julian);
+  EXPECT_EQ(t.millis, (13 * 60 + 4) * 60 * 1000);
+}
+
+TEST(IsNull, OnlyTheBareEmptyTexts) {
+  for (const char* yes : {"NULL", "0", " "}) EXPECT_TRUE(ISNULL(yes)) << yes;
+  for (const char* no : {"' '", "''", "null", "00", ""}) EXPECT_FALSE(ISNULL(no)) << no;
+}
+
+}  // namespace
+}  // namespace vorel::sqlarea

@@ -1,0 +1,206 @@
+// Structure changes on a 200-row table of both servers: every value read by
+// plain SQL before and after, the columns from the servers' catalogues, the
+// indexes of a changed column, the plan in "changestruct.log", and a change
+// that fails half-way keeping its data in BACKUP_.
+
+#include <gtest/gtest.h>
+
+#include "platform/error/error.hpp"
+#include "platform/table/db_functions.hpp"
+#include "platform/table/work_areas.hpp"
+#include "source/sql/literals.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sqlarea/ddl/structure_changes.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "tests/source/sqlarea/area_db_fixture.hpp"
+
+namespace vorel::sqlarea {
+namespace {
+
+using platform::Value;
+using Rows = std::vector<std::vector<std::string>>;
+
+using dbtest::field;
+
+class StructureChangesDb : public dbtest::AreaDb {
+ protected:
+  bool withCatalogue() const override { return true; }
+  void TearDown() override {
+    platform::dbCloseAll();
+    AreaDb::TearDown();
+  }
+
+  // NAME C 10, QTY N 8 2, CODE C 6, NOTE M, OLD C 4: blanks, NULLs, quotes, edge
+  // numbers and codes that are digits, blank or NULL.
+  void makeFixture() {
+    platform::dbCreate("stock",
+                       Value::array({field("NAME", "C", 10, 0), field("QTY", "N", 8, 2), field("CODE", "C", 6, 0),
+                                     field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)}),
+                       "SQLAREA");
+    std::string insert = "INSERT INTO stock (name, qty, code, note, sr_deleted) VALUES ";
+    const char* names[] = {"'alpha'", "NULL", "'          '", "'o''k'", "'Zz 9'"};
+    const char* qtys[] = {"99999.99", "-99999.99", "0", "NULL", "0.01"};
+    const char* codes[] = {"'   12'", "''", "NULL", "'7'", "'123456'"};
+    for (int i = 0; i < 200; ++i) {
+      insert += std::string(i ? "," : "") + "(" + names[i % 5] + "," + qtys[(i / 5) % 5] + "," + codes[(i / 25) % 5] +
+                ",'note " + std::to_string(i) + "',' ')";
+    }
+    exec(insert);
+    ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "stock", "", true));
+  }
+  static SR_WORKAREA& object() { return dbtest::currentObject(); }
+  Rows values(const std::string& columns) {
+    return rows(*conn_, "SELECT " + columns + " FROM stock ORDER BY sr_recno");
+  }
+  std::string text(const std::string& column) {
+    return pg() ? "COALESCE(TRIM(" + column + "::text),'<null>')" : "COALESCE(TRIM(" + column + "),'<null>')";
+  }
+  std::string number(const std::string& column) {
+    return "COALESCE(" +
+           std::string(pg() ? "TRIM(CAST(" + column + " AS NUMERIC(15,3))::text)"
+                            : "CAST(CAST(" + column + " AS DECIMAL(15,3)) AS CHAR)") +
+           ",'<null>')";
+  }
+  static std::string log() { return vorel::test::readBytes("changestruct.log"); }
+};
+
+TEST_P(StructureChangesDb, ChangeStructWidensResizesAddsAndDropsKeepingEveryValue) {
+  makeFixture();
+  // An expression key that names OLD goes with OLD; one that names OLDX stays.
+  exec("CREATE INDEX stock_01 ON stock (code, old)");
+  exec("CREATE INDEX stock_02 ON stock (name)");
+  exec(
+      "INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES "
+      "('STOCK', 'STOCK', 'STOCK_01', 'CODE+UPPER(old)', '', '01', '000001'), "
+      "('STOCK', 'STOCK', 'STOCK_02', 'OLDX+NAME', '', '02', '000002')");
+  const Rows before = values(text("name") + "," + number("qty") + "," + text("code"));
+  platform::dbGoto(7);
+
+  const Value wanted = Value::array({field("NAME", "C", 20, 0), field("QTY", "N", 12, 3),
+                                     field("CODE", pg() ? "N" : "C", pg() ? 8 : 3, 0), field("EXTRA", "C", 5, 0)});
+  ASSERT_TRUE(SR_CHANGESTRUCT("stock", wanted));
+
+  EXPECT_EQ(count(*conn_, "stock"), 200u);
+  const Rows after = values(text("name") + "," + number("qty") + "," + text("extra"));
+  ASSERT_EQ(after.size(), 200u);
+  for (std::size_t i = 0; i < 200; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(after[i][0], before[i][0]);
+    EXPECT_EQ(after[i][1], before[i][1]);
+    EXPECT_EQ(after[i][2], "<null>");
+  }
+  const auto cols = columns(*conn_, "stock");
+  auto has = [&](const std::string& c) { return std::find(cols.begin(), cols.end(), c) != cols.end(); };
+  EXPECT_TRUE(has(pg() ? "NAME character varying(20)" : "NAME char(20)"));
+  EXPECT_TRUE(has(pg() ? "QTY numeric(12,3)" : "QTY double(12,3)"));
+  EXPECT_FALSE(has(pg() ? "NOTE text" : "NOTE mediumblob")) << "a column left out is dropped";
+  EXPECT_TRUE(has(pg() ? "EXTRA character(5)" : "EXTRA char(5)"));
+  if (pg()) {
+    // Digits become numbers, blank and NULL texts NULL.
+    const Rows codes = values(text("code"));
+    const std::string expected[] = {"12", "<null>", "<null>", "7", "123456"};
+    for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(codes[i][0], expected[(i / 25) % 5]) << i;
+    EXPECT_TRUE(has("CODE numeric(8,0)"));
+    EXPECT_NE(log().find("Warning: Possible data loss changing field types:\tCODE\tfrom\tC\tto\tN"), std::string::npos);
+  } else {
+    // Shrinking CODE to 3 re-creates it: the values are cut only where the server cuts them.
+    EXPECT_NE(log().find("Warning: Possible data loss changing field size:\tCODE\tfrom\t6\tto\t3"), std::string::npos);
+  }
+  EXPECT_NE(log().find("Will Change field size:\tNAME\tfrom\t10\tto\t20"), std::string::npos);
+  EXPECT_NE(log().find("Will add column:\tEXTRA"), std::string::npos);
+  EXPECT_NE(log().find("Will drop:\tNOTE"), std::string::npos);
+  EXPECT_NE(log().find("Will drop:\tOLD"), std::string::npos);
+  EXPECT_EQ(indexes(*conn_, "stock").count("STOCK_01"), 0u);
+  EXPECT_EQ(indexes(*conn_, "stock").count("STOCK_02"), 1u);
+  EXPECT_EQ(rows(*conn_, "SELECT PHIS_NAME_ FROM SR_MGMNTINDEXES"), (Rows{{"STOCK_02"}}));
+  EXPECT_EQ(platform::RecNo(), 7u) << "the area is back on its record";
+  EXPECT_EQ(platform::FieldName(platform::FCount()), "EXTRA");
+}
+
+TEST_P(StructureChangesDb, TextToMemoAndBackAndNullability) {
+  makeFixture();
+  const Rows before = values(text("name"));
+  ASSERT_TRUE(SR_CHANGESTRUCT("", Value::array({field("NAME", "M", 10, 0), field("QTY", "N", 8, 2),
+                                                field("CODE", "C", 6, 0), field("NOTE", "C", 40, 0)})));
+  EXPECT_EQ(values(text("name")), before);
+  EXPECT_NE(log().find("Will Change data type of field:\tNAME\tfrom\tC\tto\tM"), std::string::npos);
+  EXPECT_NE(log().find("Warning: Possible data loss changing data type:\tNOTE\tfrom\tM\tto\tC"), std::string::npos);
+  EXPECT_EQ(values(text("note"))[3][0], "note 3");
+
+  Value notNull = field("QTY", "N", 8, 2);
+  notNull.push(Value(false));
+  ASSERT_TRUE(SR_CHANGESTRUCT(
+      "", Value::array({field("NAME", "M", 10, 0), notNull, field("CODE", "C", 6, 0), field("NOTE", "C", 40, 0)})));
+  EXPECT_NE(log().find("Changing to not null:\tQTY"), std::string::npos);
+  EXPECT_EQ(count(*conn_, "stock", "qty IS NULL"), 0u);
+  const auto cols = columns(*conn_, "stock");
+  EXPECT_NE(std::find(cols.begin(), cols.end(), pg() ? "QTY numeric(8,2) not null" : "QTY double(8,2) not null"),
+            cols.end());
+  EXPECT_THROW(SR_CHANGESTRUCT("other", Value::array({field("A", "C", 1, 0)})), platform::Error);
+}
+
+// A drop asks the server first: a column or index that is not there is not
+// sent to be refused (a cluster replays the refusal on every node), and the
+// registry row of an index that is gone is forgotten all the same.
+TEST_P(StructureChangesDb, WhatIsNotThereIsNotDroppedAndItsRegistryRowGoes) {
+  makeFixture();
+  exec("CREATE INDEX stock_01 ON stock (old)");
+  exec(
+      "INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_, PHIS_NAME_, IDXKEY_, IDXCOL_, TAG_, TAGNUM_) VALUES "
+      "('STOCK', 'STOCK', 'STOCK_01', '\"OLD\",\"SR_RECNO\"', '', '01', '000001'), "
+      "('STOCK', 'STOCK', 'STOCK_GONE', 'OLD+NAME', '', '02', '000002')");
+  const std::size_t from = trace().size();
+  EXPECT_TRUE(object().DropColumn("NOPE", false));
+  EXPECT_TRUE(object().DropColumn("OLD", false));
+  std::vector<std::string> drops;
+  const std::string sent = trace().substr(from);
+  for (std::size_t at = 0; (at = sent.find("DROP ", at)) != std::string::npos; ++at)
+    drops.push_back(platform::lower(sent.substr(at, sent.find('\t', at) - at)));
+  const std::string q = pg() ? "\"" : "`";
+  EXPECT_EQ(drops,
+            (std::vector<std::string>{"drop index " + q + "stock_01" + q + (pg() ? "" : " on " + q + "stock" + q) +
+                                          " /* drop index before drop column */",
+                                      "drop column " + q + "old" + q}));
+  EXPECT_EQ(rows(*conn_, "SELECT PHIS_NAME_ FROM SR_MGMNTINDEXES"), Rows{});
+  EXPECT_EQ(log().find("Warning"), std::string::npos) << log();
+}
+
+// MySQL cuts a value that no longer fits instead of refusing it.
+TEST_P(StructureChangesDb, AFailedShrinkKeepsItsDataInBackup) {
+  if (!pg()) GTEST_SKIP() << "MySQL cuts the values";
+  makeFixture();
+  const Value shrink = Value::array({field("NAME", "C", 3, 0), field("QTY", "N", 8, 2), field("CODE", "C", 6, 0),
+                                     field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)});
+  EXPECT_THROW(SR_CHANGESTRUCT("stock", shrink), platform::Error);
+  const Rows backup = values(text("backup_"));
+  ASSERT_EQ(backup.size(), 200u);
+  const char* names[] = {"alpha", "<null>", "", "o'k", "Zz 9"};
+  for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(backup[i][0], names[i % 5]) << i;
+  // A second change does not drop the only copy.
+  platform::dbCloseAll();
+  sql::SR_CLEANTABINFOCACHE();
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "stock", "", true));
+  EXPECT_THROW(SR_CHANGESTRUCT("stock", shrink), platform::Error);
+  EXPECT_EQ(values(text("backup_")), backup);
+  EXPECT_NE(log().find("BACKUP_ holds the data"), std::string::npos);
+}
+
+TEST_P(StructureChangesDb, MySqlRefusesTextToNumberAndChangesNothing) {
+  if (pg()) GTEST_SKIP() << "PostgreSQL converts";
+  makeFixture();
+  const auto ddl = columns(*conn_, "stock");
+  const Rows before = values(text("code"));
+  ASSERT_TRUE(SR_CHANGESTRUCT(
+      "stock", Value::array({field("NAME", "C", 10, 0), field("QTY", "C", 8, 0), field("CODE", "N", 6, 0),
+                             field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)})));
+  EXPECT_EQ(columns(*conn_, "stock"), ddl);
+  EXPECT_EQ(values(text("code")), before);
+  EXPECT_NE(log().find("ERROR: Cannot convert data type of field:\tCODE\t"), std::string::npos) << log();
+  EXPECT_NE(log().find("from\tC\tto\tN"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, StructureChangesDb,
+                         ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB), sql::testing::paramName);
+
+}  // namespace
+}  // namespace vorel::sqlarea

@@ -1,0 +1,109 @@
+// BOF, EOF and FOUND have one owner, the work-area object: the driver's
+// record links the engine's flags to it, so the engine's base skip and the
+// driver's answers read and write the same flags. An offline query area
+// (its whole result in the cache) lets the driver move without a server.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "platform/settings/settings.hpp"
+#include "platform/table/driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "tests/source/sqlarea/offline_connection.hpp"
+
+namespace vorel::sqlarea {
+namespace {
+
+// A driver record standing on a query area over rows {code, deleted mark,
+// record number}.
+class AreaFlags : public ::testing::Test {
+ protected:
+  void open(const std::vector<std::pair<const char*, bool>>& rows) {
+    record_.object_ = std::make_shared<SR_WORKAREA>();
+    record_.linkFlags();
+    SR_WORKAREA& wa = object();
+    wa.oSql = &connection_;
+    wa.lISAM = false;
+    wa.nFields = 3;
+    sql::ColumnDescription code, mark, recno;
+    code.name = "CODE";
+    code.type = "C";
+    mark.name = "SR_DELETED";
+    mark.type = "C";
+    recno.name = "SR_RECNO";
+    recno.type = "N";
+    wa.shape.aFields = {code, mark, recno};
+    wa.shape.hnDeleted = 2;
+    wa.shape.hnRecno = 3;
+    wa.shape.aEmptyBuffer = {Value(" "), Value(" "), Value(0)};
+    wa.ring.aCache.clear();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      wa.ring.aCache.push_back(
+          {Value(rows[i].first), Value(rows[i].second ? "T" : " "), Value(static_cast<long long>(i + 1))});
+    wa.nLastRec = static_cast<RecNo>(rows.size());
+    wa.ring.INFO_CACHE_POS = 1;
+    wa.Default();
+  }
+  void TearDown() override { platform::resetSettings(); }
+  SR_WORKAREA& object() { return *record_.object_; }
+
+  test::OfflineConnection connection_{sql::sysid::PostgreSql};
+  SqlAreaDriver driver_;
+  SqlWorkAreaRecord record_{driver_};
+};
+
+TEST_F(AreaFlags, TheEnginesSkipMovesTheObjectsFlags) {
+  open({{"A", false}, {"B", false}, {"C", false}});
+  ASSERT_TRUE(record_.goTop());
+  EXPECT_FALSE(record_.bof());
+  ASSERT_TRUE(record_.skip(5));  // the engine's base skip, row by row
+  EXPECT_TRUE(object().aInfo.INFO_EOF) << "the engine's EOF is the object's";
+  EXPECT_TRUE(record_.eof());
+  EXPECT_EQ(record_.recno(), 4);
+  ASSERT_TRUE(record_.skip(-9));
+  EXPECT_TRUE(object().aInfo.INFO_BOF);
+  EXPECT_FALSE(object().aInfo.INFO_EOF);
+  EXPECT_EQ(record_.recno(), 1);
+
+  // FOUND set through the driver is the object's; the object's own clear
+  // (a query area's skip) is what the driver answers next.
+  record_.setFound(true);
+  EXPECT_TRUE(object().aInfo.INFO_FOUND);
+  EXPECT_TRUE(record_.found());
+  ASSERT_TRUE(record_.skip(1));
+  EXPECT_FALSE(record_.found());
+}
+
+// The filter walk of the driver stops at the ends without turning the
+// object's flags: an empty result stands at both ends after a go-top and
+// after a go-bottom also while deleted rows are hidden.
+TEST_F(AreaFlags, DeletedRowsHiddenAtTheEnds) {
+  platform::setSetting(platform::Set::Deleted, Value(true));
+  open({});
+  ASSERT_TRUE(record_.goTop());
+  EXPECT_TRUE(record_.eof());
+  EXPECT_TRUE(record_.bof());
+  ASSERT_TRUE(record_.goBottom());
+  EXPECT_TRUE(record_.eof());
+  EXPECT_TRUE(record_.bof());
+
+  // Every row deleted: the walk runs off the end of the result.
+  open({{"A", true}, {"B", true}});
+  ASSERT_TRUE(record_.goTop());
+  EXPECT_TRUE(record_.eof());
+  ASSERT_TRUE(record_.goBottom());
+  EXPECT_TRUE(record_.eof());
+  EXPECT_TRUE(record_.bof());
+
+  open({{"A", true}, {"B", false}, {"C", true}});
+  ASSERT_TRUE(record_.goBottom());
+  EXPECT_EQ(record_.recno(), 2) << "the last shown row";
+  EXPECT_FALSE(record_.eof());
+  ASSERT_TRUE(record_.skip(-1));
+  EXPECT_TRUE(record_.bof()) << "nothing shown before it";
+  EXPECT_FALSE(record_.eof());
+  EXPECT_EQ(record_.recno(), 2);
+}
+
+}  // namespace
+}  // namespace vorel::sqlarea
