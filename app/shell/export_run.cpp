@@ -36,7 +36,7 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
-#include "source/sqlarea/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
 
 namespace vorel::app {
 
