@@ -6,21 +6,29 @@
 
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/decimal_digits.hpp"
+#include "platform/value/number_field.hpp"
 
 namespace vorel::app {
 
 using platform::Value;
 
+namespace {
+
+std::string fieldShape(const platform::FieldInfo& f) {
+  return std::string(1, f.type) + " " + std::to_string(f.length) + "," + std::to_string(f.decimals);
+}
+
+}  // namespace
+
 std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
-  if (f.type == 'N' && v.isNumber()) {
+  if ((f.type == 'N' || f.type == 'F') && v.isNumber()) {
     if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
     if (e.genCode == platform::gen::DataWidth) {
       // The value as the field would have to hold it, not in the field's
       // width, which it overflows.
-      char text[400];
-      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
-      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
-             std::to_string(f.decimals);
+      return "o valor " + platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals)) +
+             " nao cabe no campo " + fieldShape(f);
     }
   }
   if (f.type == 'C' && v.isText())
@@ -58,6 +66,17 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
       if (f.type == 'C' && v.isText() && v.asText().size() > f.length) {
         at.column = f.name;
         throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
+      }
+      // The DBF driver rounds a number to its field's decimals, as a
+      // REPLACE does; a copy must not change a value without a word.
+      if ((f.type == 'N' || f.type == 'F') && v.isNumber() &&
+          platform::numberFieldFit(v.asNumberFull(), f.length, static_cast<int>(f.decimals)) ==
+              platform::FieldFit::Rounded) {
+        at.column = f.name;
+        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR",
+                              "o valor " + platform::fullText(v.asNumberFull()) + " tem mais decimais que o campo " +
+                                  fieldShape(f) + " guarda",
+                              "FIELDPUT");
       }
       try {
         to.putValue(i, v);

@@ -7,6 +7,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/decimal_digits.hpp"
 #include "source/sql/literals.hpp"
 
 namespace vorel::sql {
@@ -54,9 +55,9 @@ std::string padTo(std::string_view text, int length) {
   return s;
 }
 
-// A double keeps 15 significant decimal digits whatever they are; a longer
-// text (a BIGINT near its limit, a wide NUMERIC) survives only when the
-// double it reads into prints back as the same digits.
+// A number keeps up to 20 significant digits (a BIGINT, a wide NUMERIC)
+// beside its double; a longer text survives only when the double it reads
+// into prints back as the same digits.
 bool readsExactly(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
@@ -76,7 +77,7 @@ bool readsExactly(std::string_view t) {
       ++significant;
     }
   }
-  if (significant <= 15) return true;
+  if (significant <= platform::kExactDigits) return true;
   const std::string digits(number);
   const double value = std::strtod(digits.c_str(), nullptr);
   const int decimals = fraction < 0 ? 0 : fraction;

@@ -74,7 +74,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     return timestampLiteral(uData.asTimestamp(), nLen);
   }
   if (type == ValueType::Number && !lMemo) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen + 1, nDec.value_or(0)));
+    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen + 1, nDec.value_or(0)));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical && !lMemo) {
@@ -105,7 +105,7 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
   }
   if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
   if (type == ValueType::Number) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen, nDec.value_or(0)));
+    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen, nDec.value_or(0)));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical) {

@@ -171,9 +171,10 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
        "-99999,1,2,3"},
       {"double_wide", true, true, "coluna VALOR, registro 3", "o valor 1000000000000.000000 nao cabe no campo N 18,6",
        "VALOR", "3", ""},
+      // A BIGINT at its limit fits the N 20,0 it becomes, to the last digit.
+      {"big_int", false, false, "", "", "-", "-", "1,2,3,9223372036854775807"},
       // What the driver would read changed, or cannot describe, is refused
       // before a record is written.
-      {"big_int", true, true, "", "Column VALOR holds 9223372036854775807, more digits", "-", "-", ""},
       {"not_finite", true, true, "", "Column VALOR holds NaN, which is not a finite number", "-", "-", ""},
       {"time_day", true, true, "", "Column VALOR holds 838:59:59, a time outside one day", "-", "-", ""},
       {"uuid", true, true, "", "Server type uuid of column VALOR of table \"m206_dbf\"", "-", "-", ""},
