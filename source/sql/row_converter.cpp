@@ -197,7 +197,9 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
     case sqltype::Timestamp:
       return timestampFromText(text);
     case sqltype::Bit:
-      return text[0] == (dialect == RowDialect::MySql ? '1' : 't');
+      // MySQL's logical is a TINYINT: any number but zero is true.
+      if (dialect == RowDialect::MySql) return text.find_first_of("123456789") != std::string_view::npos;
+      return text[0] == 't';
     case sqltype::Memo:
       return memo ? memo->decode(text, translate) : Value(std::string(text));
     case sqltype::Xml:
