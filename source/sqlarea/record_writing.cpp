@@ -70,7 +70,8 @@ std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Va
   }
   const bool memo = isMemo(c);
   if ((memo || c.multiLang) && !v.isText()) return wa.Quoted(Value(SR_SERIALIZE1(v)));
-  return wa.QuotedNull(v, true, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
+  // A memo's trailing blanks are its own: only fixed-width texts lose theirs.
+  return wa.QuotedNull(v, !memo, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
                        c.nullable, memo);
 }
 

@@ -41,7 +41,10 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
   const ValueType type = uData.type();
   const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
 
-  if (!reference && uData.isEmpty()) {
+  // A memo is kept byte for byte: only one without any byte is empty, not
+  // one of blanks or line ends.
+  const bool keptMemo = lMemo && type == ValueType::Text && !uData.asText().empty();
+  if (!reference && !keptMemo && uData.isEmpty()) {
     const bool pgEmpty =
         type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
     if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
