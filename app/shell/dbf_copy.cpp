@@ -8,6 +8,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_field.hpp"
+#include "source/sql/row_converter.hpp"
 
 namespace vorel::app {
 
@@ -51,7 +52,18 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
   const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
   const std::vector<platform::FieldInfo>& targetFields = to.fields();
   long long written = 0;
-  from.goTop();
+  // A read fails at the row it could not read: the first one here, the next
+  // one at each skip. A value the source driver refuses names its column.
+  const auto reading = [&at](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const platform::Error& e) {
+      if (auto column = sql::refusedColumn(e)) at.column = *column;
+      throw;
+    }
+  };
+  at = {{}, 1};
+  reading([&from] { from.goTop(); });
   while (!from.eof()) {
     at = {{}, written + 1};
     progress(++written);
@@ -88,7 +100,7 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
     }
     // A failed read of the next row is that row's.
     at = {{}, written + 1};
-    from.skip(1);
+    reading([&from] { from.skip(1); });
   }
   at = {};
   platform::closeArea(to.areaNumber());

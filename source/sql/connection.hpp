@@ -239,6 +239,8 @@ class SR_CONNECTION : public platform::Object {
   // statement fails, so a failure tells nothing about the statement itself.
   // Asked after a failure only: it may send a probe to the server.
   virtual bool sessionLost() { return false; }
+  // The client encoding the session set-up asks for (PostgreSQL).
+  virtual std::string sessionClientEncoding() const { return "LATIN1"; }
   // True when the last statement or commit that failed was refused because
   // it conflicted with another transaction (a deadlock, a cluster node's
   // certification): the server has rolled the whole transaction back, so it

@@ -94,6 +94,8 @@ void refuseChangedNumber(const ColumnDescription& col, std::string_view t, RowDi
   if (!readsExactly(t)) refuseColumnValue(col, t, dialect, "more digits than a number field keeps exactly");
 }
 
+constexpr std::string_view kRefusalOperation = "read";
+
 void noteInvalidType(RowDialect dialect, int code) {
   appendDriverLog(dialect, "Invalid data type detected: " + std::to_string(code));
 }
@@ -105,8 +107,16 @@ void refuseColumnValue(const ColumnDescription& col, std::string_view text, RowD
   constexpr std::size_t kShown = 40;
   std::string shown(text.substr(0, kShown));
   if (text.size() > kShown) shown += "...";
-  throw platform::Error(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
-                        "Column " + col.name + " holds " + shown + ", " + why, "read");
+  platform::Error e(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
+                    "Column " + col.name + " holds " + shown + ", " + why, std::string(kRefusalOperation));
+  e.args = {Value(col.name)};
+  throw e;
+}
+
+std::optional<std::string> refusedColumn(const platform::Error& e) {
+  if (e.genCode != platform::gen::DataType || e.operation != kRefusalOperation || e.args.empty() || !e.args[0].isText())
+    return std::nullopt;
+  return e.args[0].asText();
 }
 
 Date dateFromIsoText(std::string_view t) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "source/sql/row_converter.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/area_support.hpp"
 #include "source/sqlarea/page_select.hpp"
@@ -23,6 +24,21 @@ void readRowInto(SR_WORKAREA& wa, int slot) {
   Row& target = wa.ring.slot(slot);
   wa.oSql->GetlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
+}
+
+// A row after the page's first that the driver refuses to convert (a value
+// it would read changed) cuts the page before it: the rows before it are
+// there to be read, and the move onto it reads it again as the first row of
+// the next page, which raises at that move, where the reader stands on it.
+bool readRowOrCutPage(SR_WORKAREA& wa, int slot, bool forward) {
+  try {
+    readRowInto(wa, slot);
+    return true;
+  } catch (const platform::Error& e) {
+    if (!sql::refusedColumn(e)) throw;
+    wa.ring.pageCutBefore(slot, forward);
+    return false;
+  }
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
@@ -55,7 +71,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, slot);
+      if (!readRowOrCutPage(wa, slot, forward)) break;
     }
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();

@@ -104,7 +104,7 @@ constexpr std::string_view kColsIndexCols = "SOURCETABLE_, CONSTRNAME_, ORDER_";
 
 }  // namespace
 
-SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {
   Builder b(toolsOwner);
   if (mySqlFamily(systemId)) {
     b.sendRaising("set session autocommit=0;")
@@ -117,7 +117,7 @@ SetupSteps sessionSteps(int systemId, std::string_view toolsOwner) {
     // as multi-byte UTF-8. Lock rows of this backend (a reused process id)
     // and of ended backends are stale: remove them before this session takes
     // locks (a new database has no lock table yet).
-    b.send("SET CLIENT_ENCODING to 'LATIN1'")
+    b.send("SET CLIENT_ENCODING to '" + std::string(clientEncoding) + "'")
         .send("SET xmloption to 'DOCUMENT'")
         .commit()
         .sendIfTable("SR_MGMNTLOCKS", "DELETE FROM " + b.table("SR_MGMNTLOCKS") +

@@ -49,7 +49,9 @@ using SetupSteps = std::vector<SetupStep>;
 inline constexpr std::string_view kClusterReadWait = "SET SESSION wsrep_sync_wait = 1";
 
 // The per-session statements for one session. Other system numbers: none.
-SetupSteps sessionSteps(int systemId, std::string_view toolsOwner);
+// A PostgreSQL session reads and writes texts in clientEncoding (the
+// connection's choice for its database).
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding = "LATIN1");
 // Query-only connections.
 SetupSteps minimalSessionSteps(int systemId);
 

@@ -216,8 +216,10 @@ namespace mgmt {
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   const std::string owner = toolsOwnerOf(c);
   const bool cluster = onClusterNode(c);
-  setUpSession(c, owner, sessionSteps(c.nSystemID, owner), cluster);
-  if (c.oSqlTransact) setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner), cluster);
+  setUpSession(c, owner, sessionSteps(c.nSystemID, owner, c.sessionClientEncoding()), cluster);
+  if (c.oSqlTransact)
+    setUpSession(*c.oSqlTransact, owner,
+                 sessionSteps(c.oSqlTransact->nSystemID, owner, c.oSqlTransact->sessionClientEncoding()), cluster);
 
   // A new database has no version table: asked first, so that no read of a
   // missing table goes out.

@@ -22,6 +22,10 @@ struct PgsSession {
   PgConnection connection;
   PgResult result;  // the current result (the connection class's hStmt)
   int affectedRows = 0;
+  // The current result's texts are UTF-8 (the session's client encoding
+  // was UTF8 when it was sent): they are turned into the code page's bytes.
+  bool utf8Rows = false;
+  std::string textScratch;  // a converted text, reused row after row
 };
 
 using PgsSessionPtr = std::unique_ptr<PgsSession>;
@@ -34,6 +38,8 @@ using PgsConnectParams = std::vector<std::pair<std::string, std::string>>;
 // Always yields a record; its status tells whether the connection is up.
 PgsSessionPtr PGSCONNECT(const PgsConnectParams& params);
 int PGSSTATUS(const PgsSession* s);
+// Whether the server keeps the database's texts in UTF-8.
+bool PGSSERVERUTF8(const PgsSession& s);
 int PGSSTATUS2(const PgsSession* s);
 void PGSFINISH(PgsSessionPtr& s);
 // Sends a statement (several separated by ";" go as one text) and keeps its

@@ -192,6 +192,8 @@ std::optional<long long> SR_PGS::InsertedNumber() {
   return n;
 }
 
+std::string SR_PGS::sessionClientEncoding() const { return session_ && PGSSERVERUTF8(*session_) ? "UTF8" : "LATIN1"; }
+
 bool SR_PGS::failureIsConflict() { return session_ && PGSCONFLICT(*session_); }
 
 bool SR_PGS::sessionLost() {

@@ -28,6 +28,10 @@ class SR_PGS : public SR_CONNECTION {
   long long GetAffectedRows() override;
   std::optional<long long> InsertedNumber() override;
   bool sessionLost() override;
+  // A UTF-8 database is read and written in UTF-8, which the session turns
+  // into the tables' code page and back itself (a character the code page
+  // lacks is then named with its column); other databases in LATIN1.
+  std::string sessionClientEncoding() const override;
 
   // The connect text as the layer shows it: keywords and values without the
   // password (libpq receives them as separate parameters).
