@@ -65,7 +65,9 @@ void G_CAIXA(int top, int left, int bottom, int right) {
   useColour("VCOR_MENU");
 }
 
-void G_ERRO(std::string_view text) {
+void G_ERRO(std::string_view message) {
+  // An error often carries a server's text, with line ends of its own.
+  const std::string text = platform::blankControls(message);
   con::SavedRect status = saveStatusRow();
   std::string colour = screen().colourText();
   useColour("VCOR_STATUS");

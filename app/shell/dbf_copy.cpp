@@ -6,21 +6,30 @@
 
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/decimal_digits.hpp"
+#include "platform/value/number_field.hpp"
+#include "source/sql/row_converter.hpp"
 
 namespace vorel::app {
 
 using platform::Value;
 
+namespace {
+
+std::string fieldShape(const platform::FieldInfo& f) {
+  return std::string(1, f.type) + " " + std::to_string(f.length) + "," + std::to_string(f.decimals);
+}
+
+}  // namespace
+
 std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
-  if (f.type == 'N' && v.isNumber()) {
+  if ((f.type == 'N' || f.type == 'F') && v.isNumber()) {
     if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
     if (e.genCode == platform::gen::DataWidth) {
       // The value as the field would have to hold it, not in the field's
       // width, which it overflows.
-      char text[400];
-      std::snprintf(text, sizeof text, "%.*f", static_cast<int>(f.decimals), v.asNumber());
-      return "o valor " + std::string(text) + " nao cabe no campo N " + std::to_string(f.length) + "," +
-             std::to_string(f.decimals);
+      return "o valor " + platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals)) +
+             " nao cabe no campo " + fieldShape(f);
     }
   }
   if (f.type == 'C' && v.isText())
@@ -43,7 +52,18 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
   const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
   const std::vector<platform::FieldInfo>& targetFields = to.fields();
   long long written = 0;
-  from.goTop();
+  // A read fails at the row it could not read: the first one here, the next
+  // one at each skip. A value the source driver refuses names its column.
+  const auto reading = [&at](const std::function<void()>& read) {
+    try {
+      read();
+    } catch (const platform::Error& e) {
+      if (auto column = sql::refusedColumn(e)) at.column = *column;
+      throw;
+    }
+  };
+  at = {{}, 1};
+  reading([&from] { from.goTop(); });
   while (!from.eof()) {
     at = {{}, written + 1};
     progress(++written);
@@ -59,6 +79,17 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
         at.column = f.name;
         throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
       }
+      // The DBF driver rounds a number to its field's decimals, as a
+      // REPLACE does; a copy must not change a value without a word.
+      if ((f.type == 'N' || f.type == 'F') && v.isNumber() &&
+          platform::numberFieldFit(v.asNumberFull(), f.length, static_cast<int>(f.decimals)) ==
+              platform::FieldFit::Rounded) {
+        at.column = f.name;
+        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR",
+                              "o valor " + platform::fullText(v.asNumberFull()) + " tem mais decimais que o campo " +
+                                  fieldShape(f) + " guarda",
+                              "FIELDPUT");
+      }
       try {
         to.putValue(i, v);
       } catch (platform::Error& e) {
@@ -69,7 +100,7 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
     }
     // A failed read of the next row is that row's.
     at = {{}, written + 1};
-    from.skip(1);
+    reading([&from] { from.skip(1); });
   }
   at = {};
   platform::closeArea(to.areaNumber());

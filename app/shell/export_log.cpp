@@ -86,9 +86,20 @@ void ExportLog::note(const std::string& text) {
   line(refused_, text);
 }
 
+void ExportLog::counts(const std::vector<std::string>& lines, bool telling) {
+  countsTell_ = countsTell_ || telling;
+  if (counts_.empty()) {
+    line(counts_, " ");
+    line(counts_, "Registros por arquivo: lidos = gravados + recusados + apagados passados");
+    line(counts_, std::string(76, '-'));
+  }
+  for (const std::string& l : lines) line(counts_, l);
+}
+
 std::string ExportLog::text() const {
   // A run that stopped inside a file still closes that file's block.
   std::string out = skipped_ + refused_ + (open_ ? rendered(*open_) : std::string());
+  out += counts_;
   if (!stopped_.empty()) line(out, stopped_);
   return out + std::string(kCrLf);
 }

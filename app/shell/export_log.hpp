@@ -51,10 +51,18 @@ class ExportLog {
   void note(const std::string& line);
   // Where a run that could not go on stopped; written after everything else.
   void stopped(const std::string& line) { stopped_ = line; }
+  // One exported file's account of its records and of the values named
+  // (export_counts.hpp), in the counts part after the refused records.
+  // Telling: the file had more than records written as they were (a
+  // refusal, a deleted record, a value named); a run of files without any
+  // leaves no log, as every record went in as it was.
+  void counts(const std::vector<std::string>& lines, bool telling);
 
-  bool empty() const { return skipped_.empty() && refused_.empty() && stopped_.empty() && !open_; }
-  // The whole log: the skipped files, the refused records, the stop line and
-  // the final CR LF.
+  bool empty() const {
+    return skipped_.empty() && refused_.empty() && !countsTell_ && stopped_.empty() && !open_;
+  }
+  // The whole log: the skipped files, the refused records, the counts part,
+  // the stop line and the final CR LF.
   std::string text() const;
   // The duration file's content.
   std::string durationText(const std::string& start, const std::string& end) const;
@@ -70,6 +78,8 @@ class ExportLog {
 
   std::string skipped_;
   std::string refused_;
+  std::string counts_;
+  bool countsTell_ = false;
   std::string stopped_;
   std::optional<Block> open_;
 };

@@ -10,6 +10,7 @@
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/error_text.hpp"
+#include "app/shell/export_counts.hpp"
 #include "app/shell/export_log.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
@@ -35,6 +36,7 @@
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/driver/sqlarea_driver.hpp"
 
@@ -177,7 +179,19 @@ class ExportRun {
   std::map<std::string, std::string> tables_;  // mapped name -> the file listed
   StopSignals signals_;
   bool dropped_ = false;  // the current file's table was dropped
+  // The counts part of the log: the account of the file being copied, and
+  // what the file's header does not count.
+  std::optional<FileCounts> counting_;
+  std::vector<bool> keyFields_;
+  long long beyondHeader_ = 0;
+  void endCounts(long long last, bool stopped);
 };
+
+void ExportRun::endCounts(long long last, bool stopped) {
+  if (!counting_) return;
+  if (logFlag_) log_.counts(counting_->lines(last, stopped), counting_->telling(last, stopped));
+  counting_.reset();
+}
 
 bool ExportRun::readForm() {
   G_TELA("SqlVorel - Modulo para Exportar DBF's para Banco de Dados", "Vorel");
@@ -318,6 +332,17 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   const long long total = static_cast<long long>(from.reccount());
   long long counter = 0;
   std::vector<Value> values(from.fieldCount() + 1);
+  sql::SR_CONNECTION* connection = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  const ExportValueCheck check(name, from.fields(), keyFields_,
+                               connection && connection->nSystemID == sql::sysid::PostgreSql);
+  FileCounts& counts = counting_.emplace(name);
+  if (beyondHeader_ > 0) {
+    counts.beyondHeader(total, beyondHeader_);
+    sql::SR_MSGLOGFILE({Value("EXPORTAR: arquivo " + name + ": o cabecalho conta " + std::to_string(total) +
+                              " registros e o arquivo tem " + std::to_string(total + beyondHeader_) +
+                              "; os que passam do cabecalho nao sao exportados")});
+  }
+  std::string bytes;
   from.goTop();
   // A record the server refused for a conflict with another transaction is
   // written again from its append (the server rolled all of it back): the
@@ -345,6 +370,11 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       // here is damaged, which no refusal by the database would explain.
       reading = true;
       for (std::size_t i = 1; i <= from.fieldCount(); ++i) values[i] = from.getValue(i);
+      if (tries == 1) {
+        counts.reached(recno);
+        from.getRec(bytes);
+        counts.named(check.check(recno, bytes, values));
+      }
       reading = false;
       platform::dbSelectArea(target);
       to.append(true);
@@ -361,6 +391,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       inserted = static_cast<long long>(to.recno());
       committing = true;
       commitRecord();
+      counts.written();
     } catch (const platform::Error& e) {
       sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
       // Read before the rollback sends anything.
@@ -392,6 +423,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
         stopAt(at_, e, kind == sql::FailureKind::None ? std::string() : "falha do banco de dados: ");
       }
       refused = true;
+      counts.refused(reason.empty() ? heading : reason);
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
       sql::SR_MSGLOGFILE(
@@ -414,6 +446,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   }
   at_.record = 0;
   log_.endFile();
+  endCounts(total, false);
 }
 
 void ExportRun::stopIfAsked() {
@@ -470,6 +503,10 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   description_ = Value("");
   keyOrder_ = Value(0);
   structure = CHAVE_UNICA_BD_N_BD(name, structure, alias_, keyOrder_, key_, description_, found_);
+  // The key's fields come back marked with their place in the key.
+  keyFields_.assign(structure.len(), false);
+  for (std::size_t i = 1; i <= structure.len(); ++i) keyFields_[i - 1] = structure.at(i).len() >= 10;
+  beyondHeader_ = recordsBeyondHeader(*platform::areaAt(kSourceArea));
   if (found_.textOr("N") != "S") {
     if (mask_.find('*') != std::string::npos) {
       // Passed over with its table gone: said in the log, which is all that
@@ -520,6 +557,8 @@ void ExportRun::writeRunFile(const std::string& name, const std::string& text) {
 void ExportRun::finish(const std::string& stopLine) {
   const platform::Timestamp end = now();
   const std::string endTime = platform::timeOfDayText(end.millis);
+  // A run that stopped inside a file accounts for it up to where it stood.
+  endCounts(at_.record, true);
   useColour("VCOR_MENU");
   screen().say(6, 10, "Hora Final...: " + endTime);
   if (!stopLine.empty()) {

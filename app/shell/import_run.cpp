@@ -191,7 +191,10 @@ void reportNotImported(const ImportNames& names, const CopyPosition& at, const p
   // The status line holds 80 characters; the box keeps the whole account
   // in view until the next table is copied.
   useColour("VCOR_MENU");
-  const auto line = [](int row, const std::string& text) { screen().say(row, 10, platform::padr(text, kReportWidth)); };
+  // A server's text carries line ends and tabs, which the screen would draw.
+  const auto line = [](int row, const std::string& text) {
+    screen().say(row, 10, platform::padr(platform::blankControls(text), kReportWidth));
+  };
   line(kReportRow, "Nao importada: " + names.table + " -> " + names.dbfFile);
   line(kReportRow + 1, at.column.empty() && at.record == 0 ? std::string() : where.substr(0, where.size() - 2));
   const std::string reason = readableError(e.description);

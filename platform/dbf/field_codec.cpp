@@ -9,6 +9,8 @@
 #include "platform/error/error.hpp"
 #include "platform/table/table_error.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/decimal_digits.hpp"
+#include "platform/value/number_field.hpp"
 
 namespace vorel::platform::dbf {
 
@@ -193,9 +195,13 @@ double numberOf(const Digits& d) {
 
 namespace {
 
+// A field of more than 15 significant digits keeps them beside the double,
+// which holds only 15 for sure.
+constexpr std::uint64_t kKeepDigitsFrom = 1000000000000000ULL;  // 10^15
+
 // Every other number text, byte by byte; kept out of line so that the word
 // reading above stays small where it is inlined.
-[[gnu::noinline]] double readNumberText(const char* p, std::size_t len) {
+[[gnu::noinline]] void readNumberText(const char* p, std::size_t len, Number& n) {
   Digits d;
   const char* const end = p + len;
   const char* start = p;
@@ -212,17 +218,21 @@ namespace {
     q = fracEnd;
   }
   while (q < end && (*q == ' ' || *q == '\0')) ++q;
-  if (q == end && digits <= 18 && d.mant < kExactMantissa) return numberOf(d);
+  if (q == end && digits <= 18 && d.mant < kExactMantissa) {
+    n.value = numberOf(d);
+    if (d.mant >= kKeepDigitsFrom && d.frac > 0) keepDigits(n, d.mant, static_cast<int>(d.frac), d.neg);
+    return;
+  }
+  // More digits than one integer holds exactly: the decimal reader keeps
+  // up to 20 of them.
+  if (q == end && start < end && *start != '+' &&
+      readDecimal(std::string_view(start, static_cast<std::size_t>(end - start)), n) != DecimalRead::NotDecimal)
+    return;
   const char* last = end;
   while (last > start && (last[-1] == ' ' || last[-1] == '\0')) --last;
   double parsed = 0;
   auto r = std::from_chars(start, last, parsed);
-  return r.ec == std::errc() ? parsed : 0;
-}
-
-double numberValue(const char* p, std::size_t len, int decimals) {
-  Digits d;
-  return wordDigits(p, len, decimals, d) && d.mant < kExactMantissa ? numberOf(d) : readNumberText(p, len);
+  n.value = r.ec == std::errc() ? parsed : 0;
 }
 
 }  // namespace
@@ -231,58 +241,38 @@ Number decodeNumber(const char* p, std::size_t len, int width, int decimals) {
   // The usual right-aligned [-]digits[.digits] text: digits are gathered as
   // one integer and scaled once, so "0.30" gives the same double as the
   // literal 0.30. Anything else goes to the general parser.
-  return Number{numberValue(p, len, decimals), static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
+  Number n{0, static_cast<std::int16_t>(width), static_cast<std::int16_t>(decimals)};
+  Digits d;
+  if (wordDigits(p, len, decimals, d) && d.mant < kExactMantissa) {
+    n.value = numberOf(d);
+    if (d.mant >= kKeepDigitsFrom && d.frac > 0) keepDigits(n, d.mant, static_cast<int>(d.frac), d.neg);
+    return n;
+  }
+  readNumberText(p, len, n);
+  return n;
 }
 
-namespace {
-
-// The field text of v when v is the double nearest to k / 10^decimals for an
-// integer k below 2^50: that decimal is then nearer to v than any other of
-// as many decimals, so it is what "%*.*f" prints, and it is written without
-// the formatter. False leaves the text to the formatter.
-bool encodeScaledNumber(double v, std::size_t len, int decimals, char* out) {
-  static constexpr double kTens[] = {1,   1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                     1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  if (decimals < 0 || decimals > 15) return false;
-  const double scaled = v * kTens[decimals];
-  if (!(std::fabs(scaled) < 1125899906842624.0)) return false;  // 2^50
-  const long long k = std::llround(scaled);
-  if (static_cast<double>(k) / kTens[decimals] != v) return false;
-  char digits[32];
-  int n = 0;
-  for (unsigned long long a = static_cast<unsigned long long>(k < 0 ? -k : k); a || n <= decimals; a /= 10)
-    digits[n++] = static_cast<char>('0' + a % 10);
-  // "-0.00" is written as "0.00", but must fit the field as the formatter
-  // prints it, sign included.
-  const std::size_t width = static_cast<std::size_t>(n + (decimals > 0) + std::signbit(v));
-  if (width > len) return false;
-  char* p = out + len;
-  for (int i = 0; i < n; ++i) {
-    if (decimals > 0 && i == decimals) *--p = '.';
-    *--p = digits[i];
+bool numberBytesClean(const char* p, std::size_t len, int decimals) {
+  std::size_t i = 0;
+  while (i < len && p[i] == ' ') ++i;
+  if (i == len) return true;  // a blank field: the empty number
+  if (p[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < len && isDigit(p[i])) ++i, ++digits;
+  if (i < len && p[i] == '.') {
+    std::size_t fraction = 0;
+    for (++i; i < len && isDigit(p[i]); ++i) ++fraction;
+    // Decimals the field does not keep would be rounded off on the way.
+    if (fraction > static_cast<std::size_t>(decimals < 0 ? 0 : decimals)) return false;
+    digits += fraction;
   }
-  if (k < 0) *--p = '-';
-  while (p > out) *--p = ' ';
-  return true;
+  while (i < len && p[i] == ' ') ++i;
+  return digits > 0 && i == len;
 }
 
-}  // namespace
-
-bool encodeNumber(double v, std::size_t len, int decimals, char* out) {
-  char buf[400];
-  if (!std::isfinite(v)) return false;
-  if (encodeScaledNumber(v, len, decimals, out)) return true;
-  int n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(len), decimals, v);
-  if (n < 0 || static_cast<std::size_t>(n) > len) return false;
-  // "-0.00" is written as "0.00", as xBase programs expect.
-  bool allZero = true;
-  for (int i = 0; i < n; ++i)
-    if (buf[i] >= '1' && buf[i] <= '9') allZero = false;
-  if (allZero) {
-    n = std::snprintf(buf, sizeof buf, "%*.*f", static_cast<int>(len), decimals, 0.0);
-  }
-  std::memcpy(out, buf, len);
-  return true;
+bool dateBytesClean(const char* p) {
+  if (std::memcmp(p, "        ", 8) == 0 || std::memcmp(p, "00000000", 8) == 0) return true;
+  return !decodeDate(p).empty();
 }
 
 namespace {
@@ -421,7 +411,9 @@ void encodeField(const FieldInfo& f, const Value& v, char* rec, const std::strin
     case 'N':
     case 'F':
       if (!v.isNumber()) typeError(f, file);
-      if (!encodeNumber(v.asNumber(), f.length, f.decimals, p))
+      // A number with more decimals than the field is rounded, as a REPLACE
+      // rounds it; one that needs more room is refused.
+      if (!fieldHolds(numberFieldText(v.asNumberFull(), f.length, f.decimals, p)))
         raiseTableError(gen::DataWidth, 1021, "DBFNTX", "Data width error: " + f.name, "PUTVALUE", file);
       return;
     case 'D':

@@ -18,9 +18,19 @@ Date decodeDate(const char* p);
 void encodeDate(Date d, char* out8);
 
 // Numeric text -> Number carrying the field's width and decimals; blanks: 0.
+// A text of more than 15 significant digits keeps them (decimal_digits.hpp).
+// Writing a number is the value layer's numberFieldText (number_field.hpp).
 Number decodeNumber(const char* p, std::size_t len, int width, int decimals);
-// Right-aligned text of exactly len bytes; false when the value does not fit.
-bool encodeNumber(double v, std::size_t len, int decimals, char* out);
+
+// Whether a number field's bytes are a clean number text, one that reads as
+// itself: blanks (the empty number), or blanks, an optional "-", digits with
+// at most one point and no more decimals than the field keeps, and blanks.
+// Anything else ("12,50", "1.2.3", "+5", NUL bytes) reads as some other
+// number, which a copy must name.
+bool numberBytesClean(const char* p, std::size_t len, int decimals);
+// The same for a date field's eight bytes: blanks or zeros (the empty date)
+// or a day of the calendar.
+bool dateBytesClean(const char* p);
 
 Value decodeField(const FieldInfo& f, const char* record);  // not for M
 // As above into an existing value: a text value keeps its storage, so a

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/settings/settings.hpp"
+#include "platform/value/decimal_digits.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform {
 namespace {
@@ -30,15 +32,32 @@ constexpr std::uint64_t kPow10[] = {1ull,
                                     100000000000000000ull};
 constexpr int kMaxIntDecimals = 17;
 
+// Whether the shortest decimal text of |v| (the decimal the double stands
+// for) rounds up at dec decimals, half away from zero.
+bool shortestRoundsUp(double absValue, int dec) {
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, absValue, std::chars_format::fixed);
+  const std::string_view text(buf, static_cast<std::size_t>(r.ptr - buf));
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return false;
+  const std::size_t dropped = point + 1 + static_cast<std::size_t>(dec);
+  return dropped < text.size() && text[dropped] >= '5';
+}
+
 // Rounds |v| * 10^dec half away from zero. The tolerance absorbs the binary
-// representation error, so that 1.005 shows as 1.01 as a user expects.
+// representation error, so that 1.005 shows as 1.01 as a user expects. On a
+// scaled value of more than seven digits it would span whole units of the
+// last bit (2000000000000002 shown as ...003): there the decimal the double
+// stands for decides instead.
 bool roundScaled(double absValue, int dec, std::uint64_t& out) {
   double x = absValue * static_cast<double>(kPow10[dec]);
   if (!(x < 9.0e18)) return false;
   double whole = std::floor(x);
   double frac = x - whole;
   double tol = (x > 1.0 ? x : 1.0) * 1e-13;
-  out = static_cast<std::uint64_t>(whole) + (frac >= 0.5 - tol ? 1 : 0);
+  bool up = frac >= 0.5 - tol;
+  if (up && frac < 0.5 && tol > 1e-6) up = shortestRoundsUp(absValue, dec);
+  out = static_cast<std::uint64_t>(whole) + (up ? 1 : 0);
   return true;
 }
 
@@ -152,9 +171,27 @@ std::string str(double v, int width) {
   return str(v, width, 0);
 }
 
+namespace {
+// STR from the digits a number keeps: exact, right-aligned, asterisks when
+// the width is too small.
+std::string strOfDigits(const Number& n, int width, int decimals) {
+  normalise(width, decimals);
+  const std::string text = decimalText(n, decimals);
+  const auto w = static_cast<std::size_t>(width);
+  if (text.size() > w) return std::string(w, '*');
+  return std::string(w - text.size(), ' ') + text;
+}
+}  // namespace
+
 std::string str(const Number& n) {
   auto l = defaultLayout(n);
+  if (n.hasDigits()) return strOfDigits(n, l.width, l.decimals);
   return str(n.value, l.width, l.decimals);
+}
+
+std::string str(const Number& n, int width, int decimals) {
+  if (width < 1 || !n.hasDigits()) return str(n.value, width, decimals);
+  return strOfDigits(n, width, decimals);
 }
 
 namespace {

@@ -29,6 +29,9 @@ NumberLayout defaultLayout(const Number& n);
 // the width is that many asterisks. A width below 1 means "not given"; a
 // decimals count that leaves no room for "0." is reduced to fit.
 std::string str(const Number& n);
+// STR(n, width, decimals) of a number that may keep digits a double does not
+// (decimal_digits.hpp): those are written exactly.
+std::string str(const Number& n, int width, int decimals);
 std::string str(double v, int width);
 std::string str(double v, int width, int decimals);
 // Appends STR(v, width, decimals) to out (index keys build one text per row).

@@ -191,6 +191,13 @@ std::string hexToStr(std::string_view hex) {
   return out;
 }
 
+std::string blankControls(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return out;
+}
+
 std::string descendText(std::string_view s) {
   std::string out(s);
   for (auto& c : out) c = static_cast<char>(256 - static_cast<unsigned char>(c));
@@ -204,6 +211,7 @@ Value descend(const Value& v) {
     case ValueType::Number: {
       Number n = v.asNumberFull();
       n.value = -n.value;
+      n.negative = !n.negative;  // the digits, when it keeps them, follow
       return Value(n);
     }
     case ValueType::Date:

@@ -60,6 +60,11 @@ inline char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char
 // Case-insensitive ASCII equality (file names, keywords).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// The text with every control byte (below 0x20, and 0x7F) a blank: what a
+// screen shows of a text that came from outside (a server's message with
+// its line ends and tabs), where those bytes would be drawn as glyphs.
+std::string blankControls(std::string_view s);
+
 // Upper-case hexadecimal text, two characters per byte, high half first.
 std::string strToHex(std::string_view bytes);
 // The bytes of a hex text: pairs are read on their own, a last odd character

@@ -162,7 +162,7 @@ bool Value::sameAs(const Value& other) const {
     case ValueType::Logical:
       return std::get<bool>(v_) == std::get<bool>(other.v_);
     case ValueType::Number:
-      return std::get<Number>(v_).value == std::get<Number>(other.v_).value;
+      return std::get<Number>(v_) == std::get<Number>(other.v_);
     case ValueType::Text:
       return std::get<std::string>(v_) == std::get<std::string>(other.v_);
     case ValueType::Date:

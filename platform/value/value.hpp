@@ -47,12 +47,53 @@ struct Timestamp {
 // A number keeps the width and decimals that STR() uses when it is given no
 // width: a field value carries its field's width, a literal its digits, a
 // computed value the defaults (width -1 / decimals -1 = "not set").
+//
+// A number read from a field or a server's text with more significant
+// digits than a double keeps (16 to 20: a BIGINT, a wide N field) keeps
+// them as well, so that it is written back to the last digit: the value is
+// -(negative) (digitsHigh * 10^19 + digits) / 10^scale, and `value` is the
+// double nearest to it. Every number computed from others has no digits
+// (scale -1): the double is its value. Code that changes `value` must drop
+// the digits (setValue), or they would contradict it.
 struct Number {
   double value = 0;
   std::int16_t width = -1;
   std::int16_t decimals = -1;
-  friend bool operator==(const Number& a, const Number& b) { return a.value == b.value; }
+  std::int8_t scale = -1;
+  std::uint8_t digitsHigh = 0;
+  bool negative = false;
+  std::uint64_t digits = 0;
+
+  bool hasDigits() const { return scale >= 0; }
+  void setValue(double v) {
+    value = v;
+    scale = -1;
+  }
+  // Numbers with digits compare by them: two BIGINTs a double cannot tell
+  // apart are still two values.
+  friend bool operator==(const Number& a, const Number& b) {
+    if (a.hasDigits() && b.hasDigits())
+      return a.scale == b.scale && a.digits == b.digits && a.digitsHigh == b.digitsHigh && a.negative == b.negative;
+    return a.value == b.value;
+  }
 };
+
+// Integers up to 2^53 are exact doubles; a larger one keeps its digits.
+inline constexpr unsigned long long kExactIntegerLimit = 1ULL << 53;
+inline Number integerNumber(bool negative, unsigned long long magnitude) {
+  Number r{negative && magnitude ? -static_cast<double>(magnitude) : static_cast<double>(magnitude), -1, 0};
+  if (magnitude > kExactIntegerLimit) {
+    constexpr unsigned long long kTen19 = 10000000000000000000ULL;
+    r.scale = 0;
+    r.negative = negative;
+    r.digitsHigh = static_cast<std::uint8_t>(magnitude / kTen19);
+    r.digits = magnitude % kTen19;
+  }
+  return r;
+}
+inline Number integerNumber(long long n) {
+  return integerNumber(n < 0, n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n));
+}
 
 using ArrayData = std::vector<Value>;
 using ArrayRef = std::shared_ptr<ArrayData>;
@@ -75,10 +116,10 @@ class Value {
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   Value(int n) : v_(Number{static_cast<double>(n), -1, 0}) {}
-  Value(long n) : v_(Number{static_cast<double>(n), -1, 0}) {}
-  Value(long long n) : v_(Number{static_cast<double>(n), -1, 0}) {}
+  Value(long n) : v_(integerNumber(n)) {}
+  Value(long long n) : v_(integerNumber(n)) {}
   Value(unsigned n) : v_(Number{static_cast<double>(n), -1, 0}) {}
-  Value(unsigned long n) : v_(Number{static_cast<double>(n), -1, 0}) {}
+  Value(unsigned long n) : v_(integerNumber(false, n)) {}
   Value(double d) : v_(Number{d, -1, -1}) {}
   Value(Number n) : v_(n) {}
   Value(const char* s) : v_(std::string(s)) {}

@@ -6,6 +6,7 @@
 #include "platform/error/error.hpp"
 #include "platform/os/file.hpp"
 #include "platform/serial/serial_text.hpp"
+#include "platform/value/decimal_digits.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/system_ids.hpp"
 #include "source/sql/text_form.hpp"
@@ -145,7 +146,12 @@ platform::Number numericText(std::string_view text, int length, int decimals) {
     const std::size_t first = i;
     long long v = 0;
     while (i < text.size() && i - first < 18 && text[i] >= '0' && text[i] <= '9') v = v * 10 + (text[i++] - '0');
-    if (i == text.size() && i > first) return number(static_cast<double>(negative ? -v : v));
+    if (i == text.size() && i > first) {
+      platform::Number n = platform::integerNumber(negative, static_cast<unsigned long long>(v));
+      n.width = static_cast<std::int16_t>(length);
+      n.decimals = static_cast<std::int16_t>(decimals);
+      return n;
+    }
     // And decimals of up to 15 digits ("1234.50"): both the digits as an
     // integer and the power of ten are exact doubles, so their quotient is
     // the correctly rounded value strtod would give.
@@ -159,6 +165,12 @@ platform::Number numericText(std::string_view text, int length, int decimals) {
         return number(negative ? -value : value);
       }
     }
+  }
+  // A plain decimal of more digits (a BIGINT near its limit, a NUMERIC
+  // of 16 to 20 digits) keeps them, which a double would round.
+  {
+    platform::Number n = number(0);
+    if (platform::readDecimal(text, n) != platform::DecimalRead::NotDecimal) return n;
   }
   std::string t(text);
   for (char& c : t)

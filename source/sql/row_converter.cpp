@@ -7,6 +7,7 @@
 
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/decimal_digits.hpp"
 #include "source/sql/literals.hpp"
 
 namespace vorel::sql {
@@ -54,9 +55,9 @@ std::string padTo(std::string_view text, int length) {
   return s;
 }
 
-// A double keeps 15 significant decimal digits whatever they are; a longer
-// text (a BIGINT near its limit, a wide NUMERIC) survives only when the
-// double it reads into prints back as the same digits.
+// A number keeps up to 20 significant digits (a BIGINT, a wide NUMERIC)
+// beside its double; a longer text survives only when the double it reads
+// into prints back as the same digits.
 bool readsExactly(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
@@ -76,7 +77,7 @@ bool readsExactly(std::string_view t) {
       ++significant;
     }
   }
-  if (significant <= 15) return true;
+  if (significant <= platform::kExactDigits) return true;
   const std::string digits(number);
   const double value = std::strtod(digits.c_str(), nullptr);
   const int decimals = fraction < 0 ? 0 : fraction;
@@ -93,6 +94,8 @@ void refuseChangedNumber(const ColumnDescription& col, std::string_view t, RowDi
   if (!readsExactly(t)) refuseColumnValue(col, t, dialect, "more digits than a number field keeps exactly");
 }
 
+constexpr std::string_view kRefusalOperation = "read";
+
 void noteInvalidType(RowDialect dialect, int code) {
   appendDriverLog(dialect, "Invalid data type detected: " + std::to_string(code));
 }
@@ -104,8 +107,16 @@ void refuseColumnValue(const ColumnDescription& col, std::string_view text, RowD
   constexpr std::size_t kShown = 40;
   std::string shown(text.substr(0, kShown));
   if (text.size() > kShown) shown += "...";
-  throw platform::Error(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
-                        "Column " + col.name + " holds " + shown + ", " + why, "read");
+  platform::Error e(platform::gen::DataType, 0, dialect == RowDialect::MySql ? "SR_MYSQL" : "SR_PGS",
+                    "Column " + col.name + " holds " + shown + ", " + why, std::string(kRefusalOperation));
+  e.args = {Value(col.name)};
+  throw e;
+}
+
+std::optional<std::string> refusedColumn(const platform::Error& e) {
+  if (e.genCode != platform::gen::DataType || e.operation != kRefusalOperation || e.args.empty() || !e.args[0].isText())
+    return std::nullopt;
+  return e.args[0].asText();
 }
 
 Date dateFromIsoText(std::string_view t) {
@@ -196,7 +207,9 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
     case sqltype::Timestamp:
       return timestampFromText(text);
     case sqltype::Bit:
-      return text[0] == (dialect == RowDialect::MySql ? '1' : 't');
+      // MySQL's logical is a TINYINT: any number but zero is true.
+      if (dialect == RowDialect::MySql) return text.find_first_of("123456789") != std::string_view::npos;
+      return text[0] == 't';
     case sqltype::Memo:
       return memo ? memo->decode(text, translate) : Value(std::string(text));
     case sqltype::Xml:

@@ -4,8 +4,11 @@
 // logical is spelled, in XML columns and in the log file that notes a type the
 // converter cannot read.
 
+#include <optional>
+#include <string>
 #include <string_view>
 
+#include "platform/error/error.hpp"
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
 
@@ -37,9 +40,12 @@ void convertColumnTextInto(platform::Value& out, const ColumnDescription& col, s
                            RowDialect dialect, const MemoDecoder* memo = nullptr);
 
 // A value that would be read changed is refused, not converted: the error
-// names the column and what it holds (text cut to 40 bytes), and why.
+// names the column and what it holds (text cut to 40 bytes), and why; its
+// first argument is the column's name.
 [[noreturn]] void refuseColumnValue(const ColumnDescription& col, std::string_view text, RowDialect dialect,
                                     const std::string& why);
+// The column a refusal of refuseColumnValue names; nothing for any other error.
+std::optional<std::string> refusedColumn(const platform::Error& e);
 
 // Readers of the servers' text forms, exposed for the tests and for callers
 // that read single values (the version query, the backend id).

@@ -108,7 +108,8 @@ std::string pgClientEncoding(std::string_view serverEncoding) {
   std::string e(serverEncoding);
   for (char& c : e)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return e == "WIN1252" ? "WIN1252" : "LATIN1";
+  if (e == "WIN1252" || e == "UTF8") return e;
+  return "LATIN1";
 }
 
 SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {

@@ -56,8 +56,10 @@ SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_v
 // The client encoding of a PostgreSQL session on a database of the server
 // encoding `serverEncoding`. The tables' texts are one byte per character in
 // the ERP's code page: a WIN1252 database (the one the tool's own creation
-// makes) hands them over as they are; a LATIN1, UTF8 or SQL_ASCII one
-// converts them to (or takes them as) LATIN1. The server converts between
+// makes) hands them over as they are; a UTF8 one is read and written in
+// UTF-8, which the driver turns into the code page and back itself (so a
+// character the code page lacks is named with its column); a LATIN1 or
+// SQL_ASCII one converts them to (or takes them as) LATIN1. The server converts between
 // LATIN1 and WIN1252 in neither direction, so each must have its own.
 std::string pgClientEncoding(std::string_view serverEncoding);
 // Query-only connections.

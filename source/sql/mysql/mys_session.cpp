@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "source/sql/mysql/latin1_text.hpp"
+#include "source/sql/latin1_text.hpp"
 
 namespace vorel::sql {
 

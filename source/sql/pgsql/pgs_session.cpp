@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <optional>
 
+#include "source/sql/latin1_text.hpp"
+
 namespace vorel::sql {
 
 using platform::Value;
@@ -45,6 +47,34 @@ enum Oid : unsigned {
 };
 
 void discardNotice(void*, const char*) {}
+
+bool parameterIs(const PgsSession& s, const char* name, std::string_view value) {
+  const char* v = s.connection ? PQparameterStatus(s.connection.get(), name) : nullptr;
+  return v && value == v;
+}
+
+// What a session whose client encoding is UTF8 sends: the statement's bytes
+// in UTF-8, each the code point of its number, as a session in LATIN1 sent
+// them, so that what the tables hold keeps its order.
+const std::string& sentText(std::string_view command, bool utf8, std::string& buffer) {
+  if (utf8 && hasNonAsciiByte(command))
+    utf8FromIsoLatin1(command, buffer);
+  else
+    buffer.assign(command.data(), command.size());
+  return buffer;
+}
+
+// A column text of a UTF-8 result in the code page's bytes: the euro sign
+// and the other characters cp1252 has above 0x7F as its bytes, and the C1
+// code points as well (what this driver wrote of 0x80 to 0x9F); a character
+// the code page lacks is refused with the column's name, as MariaDB's are.
+std::string_view codePageText(PgsSession& s, const ColumnDescription& col, std::string_view utf8) {
+  Latin1Refusal why;
+  if (latin1FromUtf8(utf8, s.textScratch, why, true)) return s.textScratch;
+  if (why.notUtf8) refuseColumnValue(col, latin1ShownText(utf8), RowDialect::PostgreSql, "which is not UTF-8 text");
+  refuseColumnValue(col, codePointName(why.codePoint), RowDialect::PostgreSql,
+                    "a character the single-byte code page of the tables has no form for");
+}
 
 int leadingInt(std::string_view t) {
   std::size_t i = 0;
@@ -127,9 +157,11 @@ int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->co
 void PGSFINISH(PgsSessionPtr& s) { s.reset(); }
 
 PgsCursor PGSEXEC(PgsSession& s, std::string_view command) {
-  const std::string text(command);
+  const bool utf8 = parameterIs(s, "client_encoding", "UTF8");
+  std::string text;
   PgsCursor r(s);
-  r.result = PgResult(PQexec(s.connection.get(), text.c_str()));
+  r.result = PgResult(PQexec(s.connection.get(), sentText(command, utf8, text).c_str()));
+  r.utf8Rows = utf8;
   r.rowPosition = -1;
   r.columnCount = r.result ? PQnfields(r.result.get()) : 0;
   s.affectedRows = r.result.status() == PGRES_COMMAND_OK ? std::atoi(PQcmdTuples(r.result.get())) : 0;
@@ -179,8 +211,9 @@ void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bo
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
     if (onRow && p > 0 && p <= columns) {
-      const std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
-                                  static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
+      std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
+                            static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
+      if (r.utf8Rows && r.session && hasNonAsciiByte(text)) text = codePageText(*r.session, fields[i], text);
       convertColumnTextInto(line[i], fields[i], text, translate, RowDialect::PostgreSql, memo);
     } else {
       line[i] = Value();
@@ -288,7 +321,7 @@ Fields PGSQUERYATTR(const PgsCursor& r) {
     int m = PQfmod(res, i);
     if (m < 0) m = PQfsize(res, i);
     const int unknownLength = PQntuples(res) > 0 ? PQgetlength(res, 0, i) : 0;
-    rows.push_back(pgsColumnDescription(PQfname(res, i), PQftype(res, i), m, false, unknownLength));
+    rows.push_back(pgsColumnDescription(latin1ShownText(PQfname(res, i)), PQftype(res, i), m, false, unknownLength));
     rows.back().nullable = false;
     rows.back().position = i + 1;
   }
@@ -301,7 +334,10 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
       "select a.attname, a.atttypid, a.atttypmod, a.attnotnull from pg_attribute a left join pg_class b on "
       "a.attrelid = b.oid left join pg_namespace c on b.relnamespace = c.oid where a.attisdropped IS FALSE and "
       "a.attnum > 0 and b.relname = $1 and c.nspname = $2 order by attnum";
-  const std::string t(table), sc(schema);
+  const bool utf8 = parameterIs(s, "client_encoding", "UTF8");
+  std::string t, sc;
+  sentText(table, utf8, t);
+  sentText(schema, utf8, sc);
   const char* params[] = {t.c_str(), sc.c_str()};
   PgResult res(PQexecParams(s.connection.get(), sql, 2, nullptr, params, nullptr, nullptr, 0));
   Fields rows;
@@ -315,7 +351,7 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
   for (int r = 0; r < n; ++r) {
     const auto oid = static_cast<unsigned>(std::strtoul(PQgetvalue(res.get(), r, 1), nullptr, 10));
     const int m = std::atoi(PQgetvalue(res.get(), r, 2));
-    rows.push_back(pgsColumnDescription(PQgetvalue(res.get(), r, 0), oid, m, true));
+    rows.push_back(pgsColumnDescription(latin1ShownText(PQgetvalue(res.get(), r, 0)), oid, m, true));
     rows.back().nullable = PQgetvalue(res.get(), r, 3)[0] == 'f' && !oldBehavior;
     rows.back().position = r + 1;
   }
@@ -366,7 +402,9 @@ FailureKind PGSFAILUREKIND(const PgsCursor& r) {
   return state ? pgsFailureKind(state) : FailureKind::Other;
 }
 
-std::string PGSERRMSG(const PgsSession& s) { return PQerrorMessage(s.connection.get()); }
+// The server writes its messages in the client encoding; a text that is not
+// UTF-8 is taken as the code page's already.
+std::string PGSERRMSG(const PgsSession& s) { return latin1ShownText(PQerrorMessage(s.connection.get())); }
 
 namespace {
 int runCompletion(PgsSession& s, const char* command) {

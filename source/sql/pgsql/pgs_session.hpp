@@ -20,6 +20,7 @@ namespace vorel::sql {
 struct PgsSession {
   PgConnection connection;
   int affectedRows = 0;
+  std::string textScratch;  // a converted text, reused row after row
 };
 
 using PgsSessionPtr = std::unique_ptr<PgsSession>;
@@ -37,6 +38,9 @@ struct PgsCursor {
   int columnCount = 0;
   int rowPosition = -2;  // -2 no result, -1 before the first row, else the row index
   PgResult result;
+  // The result's texts are UTF-8 (the session's client encoding was UTF8
+  // when it was sent): they are turned into the code page's bytes.
+  bool utf8Rows = false;
 };
 
 // Connection keywords and values, kept apart: a blank, a quote or a

@@ -147,6 +147,13 @@ void CacheRing::endOfResultAt(int s, RecNo recno, bool forward) {
   }
 }
 
+void CacheRing::pageCutBefore(int s, bool forward) {
+  if (forward)
+    INFO_CACHE_END = SR_FIXCACHEPOINTER(s - 1);
+  else
+    INFO_CACHE_BEGIN = SR_FIXCACHEPOINTER(s + 1);
+}
+
 int nextPageSize(int current, long long skipCount) {
   const long long skipped = std::llabs(skipCount);
   if (skipped >= current) {

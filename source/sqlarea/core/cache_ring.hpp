@@ -80,6 +80,10 @@ class CacheRing {
   // The result ended inside a page at this slot: reading forward it is the
   // last row of the order (the end), backward the first (the begin).
   void endOfResultAt(int s, RecNo recno, bool forward);
+  // The page was cut short before slot s, whose row could not be read: the
+  // range ends (reading forward; begins, backward) at the slot before it,
+  // and the order goes on past it, so the next move there reads it again.
+  void pageCutBefore(int s, bool forward);
 };
 
 // The page size of the next page read: grows with the distance skipped

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "source/sql/row_converter.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/cache_walk.hpp"
@@ -24,6 +25,21 @@ void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, int slot) {
   Row& target = wa.ring.slot(slot);
   rows.getlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
+}
+
+// A row after the page's first that the driver refuses to convert (a value
+// it would read changed) cuts the page before it: the rows before it are
+// there to be read, and the move onto it reads it again as the first row of
+// the next page, which raises at that move, where the reader stands on it.
+bool readRowOrCutPage(SR_WORKAREA& wa, sql::Statement& rows, int slot, bool forward) {
+  try {
+    readRowInto(wa, rows, slot);
+    return true;
+  } catch (const platform::Error& e) {
+    if (!sql::refusedColumn(e)) throw;
+    wa.ring.pageCutBefore(slot, forward);
+    return false;
+  }
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
@@ -56,7 +72,7 @@ void fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction) {
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, rows, slot);
+      if (!readRowOrCutPage(wa, rows, slot, forward)) break;
     }
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();

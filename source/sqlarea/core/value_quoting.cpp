@@ -41,7 +41,10 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
   const ValueType type = uData.type();
   const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
 
-  if (!reference && uData.isEmpty()) {
+  // A memo is kept byte for byte: only one without any byte is empty, not
+  // one of blanks or line ends.
+  const bool keptMemo = lMemo && type == ValueType::Text && !uData.asText().empty();
+  if (!reference && !keptMemo && uData.isEmpty()) {
     const bool pgEmpty =
         type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
     if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
@@ -74,7 +77,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     return timestampLiteral(uData.asTimestamp(), nLen);
   }
   if (type == ValueType::Number && !lMemo) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen + 1, nDec.value_or(0)));
+    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen + 1, nDec.value_or(0)));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical && !lMemo) {
@@ -105,7 +108,7 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
   }
   if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
   if (type == ValueType::Number) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumber(), *nLen, nDec.value_or(0)));
+    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen, nDec.value_or(0)));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical) {

@@ -14,6 +14,9 @@ namespace {
 
 std::string digits(int n) { return std::to_string(n); }
 
+// The significant digits every double holds exactly.
+constexpr int kDoubleDigits = 15;
+
 std::string characterDefinition(const NewColumn& c, bool mysql, const std::string& nn) {
   // PostgreSQL keeps short texts fixed-width; the setting is the first
   // length that is not (less one, as it has always been counted).
@@ -29,7 +32,12 @@ std::string numericDefinition(const NewColumn& c, bool mysql, const std::string&
     return mysql ? "BIGINT (" + digits(c.length) + ") NOT NULL UNIQUE AUTO_INCREMENT "
                  : "NUMERIC (" + size + ") default (nextval(" + sequenceLiteral + ")) NOT NULL UNIQUE";
   const std::string nn = c.notNull ? " NOT NULL " : "";
-  return mysql ? mysqlNumericDataType() + " (" + size + ") " + nn : "NUMERIC (" + size + ")  default 0 " + nn;
+  if (!mysql) return "NUMERIC (" + size + ")  default 0 " + nn;
+  // A field of more digits than a double keeps exactly gets an exact
+  // decimal column holding every digit of the field (all but the point).
+  const int held = c.length - (c.decimals > 0 ? 1 : 0);
+  if (held > kDoubleDigits) return "DECIMAL (" + digits(held) + "," + digits(c.decimals) + ") " + nn;
+  return mysqlNumericDataType() + " (" + size + ") " + nn;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The driver's field read and write: the engine's field numbers mapped to
 // the columns of the area's current row.
 
-#include "platform/dbf/field_codec.hpp"
 #include "platform/table/table_error.hpp"
+#include "platform/value/number_field.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/area_support.hpp"
@@ -99,11 +99,15 @@ bool SqlWorkAreaRecord::putValue(std::size_t field, const platform::Value& value
     text.resize(f.length, ' ');
     current.setText(text);
   } else if (f.type == 'N') {
-    char digits[400];
-    if (f.length >= sizeof digits || !platform::dbf::encodeNumber(value.asNumber(), f.length, f.decimals, digits))
+    if (!platform::fieldHolds(platform::numberFieldFit(value.asNumberFull(), f.length, f.decimals)))
       platform::raiseTableError(platform::gen::DataWidth, 1021, kDriverName, "Data width error: " + f.name, "PUTVALUE",
                                 fileName_);
-    current = Value::number(value.asNumber(), static_cast<int>(f.length), f.decimals);
+    // The number keeps the digits it came with: a double would round a
+    // field of more than 15 of them.
+    platform::Number kept = value.asNumberFull();
+    kept.width = static_cast<std::int16_t>(f.length);
+    kept.decimals = static_cast<std::int16_t>(f.decimals);
+    current = Value(kept);
   } else {
     current = value;
   }

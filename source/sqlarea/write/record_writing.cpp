@@ -61,14 +61,18 @@ Value languageHash(const Value& v) {
 std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Value& v) {
   if (c.sqlType == sql::sqltype::DateText)
     return "'" + (v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ")) + "' ";
-  if (c.sqlType == sql::sqltype::NumText) return platform::str(v.numberOr(0), c.length, c.decimals) + " ";
+  if (c.sqlType == sql::sqltype::NumText)
+    return (v.isNumber() ? platform::str(v.asNumberFull(), c.length, c.decimals)
+                         : platform::str(0.0, c.length, c.decimals)) +
+           " ";
   if (c.sqlType == sql::sqltype::Xml) {
     const std::string xml = v.isArray() ? SR_ARRAYTOXML(v).write() : v.textOr("");
     return wa.QuotedNull(Value(xml), true, static_cast<int>(xml.size()), c.decimals, wa.systemId(), c.nullable, false);
   }
   const bool memo = isMemo(c);
   if ((memo || c.multiLang) && !v.isText()) return wa.Quoted(Value(SR_SERIALIZE1(v)));
-  return wa.QuotedNull(v, true, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
+  // A memo's trailing blanks are its own: only fixed-width texts lose theirs.
+  return wa.QuotedNull(v, !memo, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
                        c.nullable, memo);
 }
 

@@ -25,12 +25,26 @@ std::string line(long long recno, const std::string& key, const std::string& exp
   return std::string(10 - number.size(), ' ') + number + "   " + keyPart + expression;
 }
 
+// The counts part of the log: a line per exported file.
+std::string counts(const std::vector<std::string>& lines) {
+  std::string out =
+      " \r\nRegistros por arquivo: lidos = gravados + recusados + apagados passados\r\n" + kRule76 + "\r\n";
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
 // How many times `part` stands in `text`.
 std::size_t occurrences(const std::string& text, const std::string& part) {
   std::size_t n = 0;
   for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
   return n;
 }
+
+const std::string kM216M292Counts =
+    counts({"m216.dbf: 4 registros lidos = 4 gravados + 0 recusados + 0 apagados passados; 0 valores nomeados "
+            "(sqlerror.log)",
+            "m292.dbf: 4 registros lidos = 3 gravados + 1 recusado (Conteudo Duplicado: 1) + 0 apagados "
+            "passados; 0 valores nomeados (sqlerror.log)"});
 
 class ExportTables : public ExportOnServer {
  protected:
@@ -58,6 +72,10 @@ TEST_P(ExportTables, TheErpFilesGoIntoTheirTablesWithKeysIndexesAndTheLogOfRefus
           // A value its column cannot take is no duplicate.
           block("-> Arquivo.: m226.dbf-Arquivo de Configuracoes do Sistema  -  Alias.: CG", {line(2, "recno()-2", "")},
                 "     Linha   Valor Invalido para a Coluna            Campo da Chave" + std::string(15, ' ')) +
+          counts({"m001.dbf: 8 registros lidos = 3 gravados + 3 recusados (Conteudo Duplicado: 3) + 2 apagados "
+                  "passados; 0 valores nomeados (sqlerror.log)",
+                  "m226.dbf: 3 registros lidos = 2 gravados + 1 recusado (Valor Invalido para a Coluna: 1) + 0 "
+                  "apagados passados; 0 valores nomeados (sqlerror.log)"}) +
           "\r\n");
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
 
@@ -97,7 +115,7 @@ TEST_P(ExportTables, HostileTextsMemosDatesNumbersAndLogicalsArriveValueByValue)
   EXPECT_EQ(py("pk", "m292_dbf"), "C311,C312");
   EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
                                        {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
-                                     "\r\n");
+                                     kM216M292Counts + "\r\n");
 }
 
 // The run of "sqlvorel EXP": M216's six indexes (one over a function of a
@@ -109,7 +127,7 @@ TEST_P(ExportTables, TheUnattendedRunIndexesM216AndLogsM292sRefusalByNumber) {
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
   EXPECT_EQ(readBytes(kLogFile), block("-> Arquivo.: m292.dbf-Arquivo de Dias Padrao para CP/CR  -  Alias.: DP",
                                        {line(3, "recno()-3", "CC311+STRZERO(C312)")}) +
-                                     "\r\n");
+                                     kM216M292Counts + "\r\n");
 
   // Live records = rows + refusals, value by value.
   EXPECT_EQ(live("M216.DBF"), "1,2,3,4");

@@ -173,11 +173,14 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
        "-99999,1,2,3"},
       {"double_wide", true, true, "coluna VALOR, registro 3", "o valor 1000000000000.000000 nao cabe no campo N 18,6",
        "VALOR", "3", ""},
-      // What the driver would read changed, or cannot describe, is refused
-      // before a record is written.
-      {"big_int", true, true, "", "Column VALOR holds 9223372036854775807, more digits", "-", "-", ""},
-      {"not_finite", true, true, "", "Column VALOR holds NaN, which is not a finite number", "-", "-", ""},
-      {"time_day", true, true, "", "Column VALOR holds 838:59:59, a time outside one day", "-", "-", ""},
+      // A BIGINT at its limit fits the N 20,0 it becomes, to the last digit.
+      {"big_int", false, false, "", "", "-", "-", "1,2,3,9223372036854775807"},
+      // What the driver would read changed is refused at its row; what it
+      // cannot describe, before a record is written.
+      {"not_finite", true, true, "coluna VALOR, registro 3", "Column VALOR holds NaN, which is not a finite number",
+       "VALOR", "3", ""},
+      {"time_day", true, true, "coluna VALOR, registro 3", "Column VALOR holds 838:59:59, a time outside one day",
+       "VALOR", "3", ""},
       {"uuid", true, true, "", "Server type uuid of column VALOR of table \"m206_dbf\"", "-", "-", ""},
       {"year", true, true, "", "Server type YEAR of column VALOR of table `m206_dbf`", "-", "-", ""},
       {"double_free", false, false, "", "", "-", "-", "-3.125,1.5,2.25,4.0"},
@@ -198,31 +201,28 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
 
 TEST_P(ImportFaults, TextTheCodePageLacksIsRefusedAndWhatItHoldsIsCopiedUnchanged) {
   // A Unicode column of either server may hold what the DBF's single-byte
-  // code page (cp1252, as the ERP stores its texts) has no byte for. MariaDB
-  // gives every cp1252 character its byte; PostgreSQL's session reads
-  // ISO Latin-1, which lacks the euro sign and the cp1252 letters, and
-  // refuses them itself.
-  const bool pg = GetParam() == DbKind::PostgreSQL;
-  // The server's refusal ends the page read: the screen shows its start, the
-  // log the server's reason.
-  const std::string pgRefusal = "SQLExecDirect Error";
-  const std::string pgReason = "has no equivalent in encoding \"LATIN1\"";
+  // code page (cp1252, as the ERP stores its texts) has no byte for. Both
+  // sessions read UTF-8 and the driver gives every cp1252 character its
+  // byte (the euro sign 0x80); a character the page lacks stops the table
+  // at its column and record.
   const struct {
     const char* name;
-    bool refusedPg, refusedMy;
-    const char* reasonMy;
+    bool refused;
+    const char* where;
+    const char* reason;
+    const char* column;
     const char* copied;  // sorted values of the first field, read as cp1252
   } cases[] = {
-      {"text_euro", true, false, "", "a,b,d,\xe2\x82\xac 10"},
-      {"text_cp1252", true, false, "", "a,b,d,\xc5\x93uvre \xc5\xa0 \xe2\x80\x9cx\xe2\x80\x9d"},
-      {"text_accents", false, false, "", "a,a\xc3\xa7\xc3\xa3o \xc3\x89,b,d"},
-      {"text_emoji", true, true, "Column NOME holds U+1F600, a character", ""},
-      {"text_latin_extended", true, true, "Column NOME holds U+0101, a character", ""},
-      {"memo_emoji", true, true, "Column OBS holds U+1F600, a character", ""},
+      {"text_euro", false, "", "", "-", "a,b,d,\xe2\x82\xac 10"},
+      {"text_cp1252", false, "", "", "-", "a,b,d,\xc5\x93uvre \xc5\xa0 \xe2\x80\x9cx\xe2\x80\x9d"},
+      {"text_accents", false, "", "", "-", "a,a\xc3\xa7\xc3\xa3o \xc3\x89,b,d"},
+      {"text_emoji", true, "coluna NOME, registro 3", "Column NOME holds U+1F600, a character", "NOME", ""},
+      {"text_latin_extended", true, "coluna NOME, registro 3", "Column NOME holds U+0101, a character", "NOME", ""},
+      {"memo_emoji", true, "coluna OBS, registro 3", "Column OBS holds U+1F600, a character", "OBS", ""},
   };
   for (const auto& c : cases)
-    expectFaultCase({c.name, pg ? c.refusedPg : c.refusedMy, "", pg ? pgRefusal : c.reasonMy, "-", "-", c.copied,
-                     "cp1252", pg ? pgReason : c.reasonMy});
+    expectFaultCase(
+        {c.name, c.refused, c.where, c.reason, c.column, c.refused ? "3" : "-", c.copied, "cp1252", c.reason});
 }
 
 TEST_P(ImportFaults, UpperCaseOldFilesAreReplacedUnderTheirNamesWithoutAStaleMemo) {

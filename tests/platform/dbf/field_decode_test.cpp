@@ -12,6 +12,7 @@
 
 #include "dbf_fixture.hpp"
 #include "platform/dbf/dbf_area.hpp"
+#include "platform/value/number_field.hpp"
 
 using namespace dbftest;
 
@@ -112,7 +113,7 @@ TEST(FieldDecode, WrittenNumbersReadBackAsTheGeneralParserReadsThem) {
     const double v =
         static_cast<double>(digits % static_cast<long long>(std::pow(10.0, 1 + rnd() % 15))) / std::pow(10.0, decimals);
     char text[64];
-    if (!dbf::encodeNumber(v, static_cast<std::size_t>(width), decimals, text)) continue;
+    if (!fieldHolds(numberFieldText(Number{v}, static_cast<std::size_t>(width), decimals, text))) continue;
     double want = 0;
     const char* start = text;
     while (*start == ' ') ++start;
@@ -120,52 +121,6 @@ TEST(FieldDecode, WrittenNumbersReadBackAsTheGeneralParserReadsThem) {
     const Number n = dbf::decodeNumber(text, static_cast<std::size_t>(width), width, decimals);
     ASSERT_EQ(std::bit_cast<std::uint64_t>(n.value), std::bit_cast<std::uint64_t>(want))
         << '"' << std::string(text, static_cast<std::size_t>(width)) << "\" decimals " << decimals;
-  }
-}
-
-// The number fields write what "%*.*f" prints, for every width and decimals,
-// on both sides of the values that skip the formatter: halves, values a
-// double does not hold exactly, negative zero, too wide for the field.
-TEST(FieldDecode, NumbersAreWrittenAsTheFormatterPrintsThem) {
-  std::mt19937_64 rnd(11);
-  std::vector<double> values = {0.0,
-                                -0.0,
-                                0.5,
-                                -0.5,
-                                2.5,
-                                0.125,
-                                0.005,
-                                -0.004,
-                                1.0 / 3,
-                                12.345,
-                                1e15,
-                                1e16,
-                                -999.99,
-                                0.1 + 0.2,
-                                1125899906842623.0,
-                                1125899906842624.0,
-                                123456789.125};
-  for (int i = 0; i < 100000; ++i) {
-    const long long k = static_cast<long long>(rnd() % 2000000000000ULL) - 1000000000000LL;
-    const int d = static_cast<int>(rnd() % 7);
-    values.push_back(static_cast<double>(k) / std::pow(10.0, d));
-    values.push_back(std::ldexp(static_cast<double>(k), -static_cast<int>(rnd() % 60)));
-  }
-  for (const double v : values) {
-    for (const int decimals : {0, 1, 2, 3, 6, 15}) {
-      for (const std::size_t width : {std::size_t{3}, std::size_t{12}, std::size_t{20}}) {
-        char want[400];
-        int n = std::snprintf(want, sizeof want, "%*.*f", static_cast<int>(width), decimals, v);
-        const bool fits = static_cast<std::size_t>(n) <= width;
-        if (fits && std::strpbrk(want, "123456789") == nullptr)
-          n = std::snprintf(want, sizeof want, "%*.*f", static_cast<int>(width), decimals, 0.0);
-        char got[32];
-        ASSERT_EQ(dbf::encodeNumber(v, width, decimals, got), fits) << v << " " << width << "," << decimals;
-        if (fits) {
-          ASSERT_EQ(std::string(got, width), std::string(want, width)) << v << " " << width << "," << decimals;
-        }
-      }
-    }
   }
 }
 

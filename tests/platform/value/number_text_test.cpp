@@ -45,6 +45,13 @@ TEST(Str, ExplicitWidthsRoundingAndOverflow) {
       {7, 1, 3, "7"},
       {0, 4, 1, " 0.0"},
       {1e20, 24, 2, "100000000000000000000.00"},
+      // Past seven digits the tolerance for 1.005 would span whole units of
+      // the double: the decimal it stands for decides.
+      {2000000000000002.0, 17, 0, " 2000000000000002"},
+      {5000000000000.3, 14, 0, " 5000000000000"},
+      {5000000000000.5, 14, 0, " 5000000000001"},
+      {123456789012.45, 15, 1, " 123456789012.5"},
+      {-2000000000000002.0, 17, 0, "-2000000000000002"},
   };
   for (const auto& c : cases) EXPECT_EQ(str(c.v, c.w, c.d), c.want) << c.v << " " << c.w << " " << c.d;
   EXPECT_EQ(str(12.7, 5), "   13");

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "platform/error/error.hpp"
+#include "platform/value/decimal_digits.hpp"
 #include "source/sql/mysql/sr_mysql.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "tests/support/print_value.hpp"
@@ -150,9 +151,10 @@ TEST_F(ColumnTypes, PostgreSqlXmlIsAMemoOfTheMemoFieldsWidth) {
 struct Read {
   test::DbKind kind;
   const char* type;
-  const char* value;    // SQL literal
-  const char* refused;  // the end of the message, or nullptr when the value reads
-  double number = 0;    // what a number that reads is
+  const char* value;           // SQL literal
+  const char* refused;         // the end of the message, or nullptr when the value reads
+  double number = 0;           // what a number that reads is
+  const char* text = nullptr;  // every digit of it, where a double would round them
 };
 
 TEST_F(ColumnTypes, AValueTheFieldWouldHoldChangedIsRefusedNamingTheColumn) {
@@ -160,12 +162,16 @@ TEST_F(ColumnTypes, AValueTheFieldWouldHoldChangedIsRefusedNamingTheColumn) {
   constexpr const char* infinite = "which is not a finite number";
   constexpr const char* day = "a time outside one day";
   const Read cases[] = {
-      {test::DbKind::MariaDB, "BIGINT", "9223372036854775807", digits},
-      {test::DbKind::MariaDB, "BIGINT", "9007199254740993", digits},
-      {test::DbKind::MariaDB, "BIGINT", "-9007199254740993", digits},
+      // Up to 20 digits a number keeps them all; beyond, it would change.
+      {test::DbKind::MariaDB, "BIGINT", "9223372036854775807", nullptr, 9223372036854775807.0, "9223372036854775807"},
+      {test::DbKind::MariaDB, "BIGINT", "9007199254740993", nullptr, 9007199254740992.0, "9007199254740993"},
+      {test::DbKind::MariaDB, "BIGINT", "-9007199254740993", nullptr, -9007199254740992.0, "-9007199254740993"},
       {test::DbKind::MariaDB, "BIGINT", "9007199254740992", nullptr, 9007199254740992.0},
-      {test::DbKind::MariaDB, "BIGINT UNSIGNED", "18446744073709551615", digits},
-      {test::DbKind::MariaDB, "DECIMAL(20,2)", "123456789012345678.91", digits},
+      {test::DbKind::MariaDB, "BIGINT UNSIGNED", "18446744073709551615", nullptr, 18446744073709551615.0,
+       "18446744073709551615"},
+      {test::DbKind::MariaDB, "DECIMAL(20,2)", "123456789012345678.91", nullptr, 123456789012345678.91,
+       "123456789012345678.91"},
+      {test::DbKind::MariaDB, "DECIMAL(30,2)", "1234567890123456789012.34", digits},
       {test::DbKind::MariaDB, "DECIMAL(20,2)", "1234567890123.50", nullptr, 1234567890123.5},
       {test::DbKind::MariaDB, "TIME", "'838:59:59'", day},
       {test::DbKind::MariaDB, "TIME", "'24:00:00'", day},
@@ -176,9 +182,12 @@ TEST_F(ColumnTypes, AValueTheFieldWouldHoldChangedIsRefusedNamingTheColumn) {
       {test::DbKind::PostgreSQL, "real", "'-Infinity'", infinite},
       {test::DbKind::PostgreSQL, "numeric", "'NaN'", infinite},
       {test::DbKind::PostgreSQL, "double precision", "1e300", nullptr, 1e300},
-      {test::DbKind::PostgreSQL, "bigint", "9223372036854775807", digits},
+      {test::DbKind::PostgreSQL, "bigint", "9223372036854775807", nullptr, 9223372036854775807.0,
+       "9223372036854775807"},
       {test::DbKind::PostgreSQL, "bigint", "-9007199254740992", nullptr, -9007199254740992.0},
-      {test::DbKind::PostgreSQL, "numeric(30,10)", "12345678.1234567891", digits},
+      {test::DbKind::PostgreSQL, "numeric(30,10)", "12345678.1234567891", nullptr, 12345678.1234567891,
+       "12345678.1234567891"},
+      {test::DbKind::PostgreSQL, "numeric(30,10)", "12345678901234567890.1234567891", digits},
   };
   for (const Read& r : cases) {
     SCOPED_TRACE(std::string(r.type) + " " + r.value);
@@ -191,6 +200,9 @@ TEST_F(ColumnTypes, AValueTheFieldWouldHoldChangedIsRefusedNamingTheColumn) {
         ADD_FAILURE() << "read as " << ::testing::PrintToString(v);
       } else if (v.isNumber()) {
         EXPECT_EQ(v.asNumber(), r.number);
+        if (r.text) {
+          EXPECT_EQ(platform::fullText(v.asNumberFull()), r.text);
+        }
       }
     } catch (const platform::Error& e) {
       if (!r.refused) {

@@ -43,11 +43,12 @@ TEST(CatalogueDdl, SessionStatementsPerSystem) {
             "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))");
   EXPECT_EQ(pg[4].action, SetupAction::Commit);
   EXPECT_TRUE(sessionSteps(14, "").empty());
-  // The client encoding follows the database's: WIN1252 as it is, any
-  // other as LATIN1.
+  // The client encoding follows the database's: WIN1252 and UTF8 as they
+  // are, any other as LATIN1.
   EXPECT_EQ(sessionSteps(13, "", "WIN1252")[0], (SetupStep{SetupAction::Send, "SET CLIENT_ENCODING to 'WIN1252'"}));
   for (const char* server : {"WIN1252", "win1252"}) EXPECT_EQ(pgClientEncoding(server), "WIN1252") << server;
-  for (const char* server : {"LATIN1", "UTF8", "SQL_ASCII", ""})
+  EXPECT_EQ(pgClientEncoding("UTF8"), "UTF8");
+  for (const char* server : {"LATIN1", "SQL_ASCII", ""})
     EXPECT_EQ(pgClientEncoding(server), "LATIN1") << server;
 
   EXPECT_EQ(texts(minimalSessionSteps(12)),

@@ -155,12 +155,13 @@ TEST_P(CatalogueSetup, AddingAConnectionSetsTheCatalogueUpOnce) {
   for (const auto& [table, layout] : expectedLayout()) EXPECT_TRUE(names.count(table)) << table;
   EXPECT_TRUE(names.count("SR_MGMNTLOGCHG"));
   if (pg()) {
-    // The session keeps the single-byte encoding also when the set-up made
-    // the catalogue, on both of its sessions.
+    // The session keeps its encoding also when the set-up made the
+    // catalogue, on both of its sessions: UTF8 in this UTF-8 database, whose
+    // texts the driver turns into the tables' code page itself.
     EXPECT_EQ(rows(first, "SELECT current_setting('client_encoding')"),
-              (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+              (std::vector<std::vector<std::string>>{{"UTF8"}}));
     EXPECT_EQ(rows(*first.oSqlTransact, "SELECT current_setting('client_encoding')"),
-              (std::vector<std::vector<std::string>>{{"LATIN1"}}));
+              (std::vector<std::vector<std::string>>{{"UTF8"}}));
   }
   first.Exec("INSERT INTO SR_MGMNTTABLES (TABLE_, TYPE_) VALUES ('M001_DBF', 'MARK')", true);
   first.Commit();

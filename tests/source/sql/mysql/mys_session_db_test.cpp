@@ -6,7 +6,7 @@
 
 #include "platform/error/error.hpp"
 #include "source/sql/connection.hpp"
-#include "source/sql/mysql/latin1_text.hpp"
+#include "source/sql/latin1_text.hpp"
 #include "source/sql/mysql/mys_session.hpp"
 #include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"

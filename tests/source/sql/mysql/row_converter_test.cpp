@@ -64,7 +64,8 @@ TEST(RowConverter, LogicalDependsOnTheDialect) {
     bool expected;
   } cases[] = {
       {"1", RowDialect::MySql, true},      {"10", RowDialect::MySql, true},      {"127", RowDialect::MySql, true},
-      {"0", RowDialect::MySql, false},     {"2", RowDialect::MySql, false},      {"-1", RowDialect::MySql, false},
+      {"0", RowDialect::MySql, false},     {"2", RowDialect::MySql, true},       {"-1", RowDialect::MySql, true},
+      {"100", RowDialect::MySql, true},    {"-128", RowDialect::MySql, true},    {"00", RowDialect::MySql, false},
       {"t", RowDialect::PostgreSql, true}, {"f", RowDialect::PostgreSql, false}, {"1", RowDialect::PostgreSql, false},
   };
   for (const auto& c : cases)

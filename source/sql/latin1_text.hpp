@@ -7,8 +7,10 @@
 // was sent.
 //
 // Sessions read text as UTF-8 and turn it back into these bytes here: read as
-// latin1, the server would put "?" for every character the code page lacks,
-// and the reader could not tell that from a real question mark.
+// latin1, the server would put "?" for every character the code page lacks
+// (MariaDB) or refuse the whole result (PostgreSQL), and the reader could not
+// tell which value of which column it was. A PostgreSQL session of a UTF-8
+// database writes its statements in UTF-8 too, made here from the bytes.
 
 #include <string>
 #include <string_view>
@@ -31,7 +33,18 @@ struct Latin1Refusal {
 
 // Replaces out by the latin1 form of a UTF-8 text. False, with the reason,
 // when the text has no such form; out then holds what was converted so far.
-bool latin1FromUtf8(std::string_view utf8, std::string& out, Latin1Refusal& why);
+// With c1AsBytes the C1 control code points U+0080 to U+009F, which no text
+// uses, read as the bytes of their numbers: a UTF-8 database that a session
+// in ISO Latin-1 wrote to holds the code page's 0x80 to 0x9F (the euro
+// sign, the typographic quotes) as those.
+bool latin1FromUtf8(std::string_view utf8, std::string& out, Latin1Refusal& why, bool c1AsBytes = false);
+
+// Replaces out by the UTF-8 form of the bytes read as ISO Latin-1, each byte
+// the code point of its number (0x80 becomes U+0080, not the euro sign).
+// What a PostgreSQL session writes: the server keeps texts in code point
+// order, which is then the order of the bytes, as the tables' indexes and
+// the driver's key columns (descended keys hold bytes 0x80 to 0x9F) need.
+void utf8FromIsoLatin1(std::string_view bytes, std::string& out);
 
 // "U+20AC": a code point as a message names it.
 std::string codePointName(char32_t codePoint);

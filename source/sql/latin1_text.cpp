@@ -1,4 +1,4 @@
-#include "source/sql/mysql/latin1_text.hpp"
+#include "source/sql/latin1_text.hpp"
 
 #include <array>
 #include <cstdint>
@@ -51,7 +51,7 @@ bool decodeOne(const unsigned char*& p, const unsigned char* end, char32_t& cp) 
 // The conversion of both forms: the strict one stops at the first code point
 // the page lacks, the lossy one puts "?" for it; both stop at bytes that are
 // not UTF-8.
-bool convertUtf8(std::string_view utf8, std::string& out, bool lossy, Latin1Refusal& why) {
+bool convertUtf8(std::string_view utf8, std::string& out, bool lossy, Latin1Refusal& why, bool c1AsBytes = false) {
   out.clear();
   out.reserve(utf8.size());
   const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
@@ -67,6 +67,7 @@ bool convertUtf8(std::string_view utf8, std::string& out, bool lossy, Latin1Refu
       return false;
     }
     int byte = latin1ByteOf(cp);
+    if (byte < 0 && c1AsBytes && cp >= 0x80 && cp <= 0x9F) byte = static_cast<int>(cp);
     if (byte < 0 && lossy) byte = '?';
     if (byte < 0) {
       why = {false, cp};
@@ -100,8 +101,22 @@ bool hasNonAsciiByte(std::string_view text) {
   return false;
 }
 
-bool latin1FromUtf8(std::string_view utf8, std::string& out, Latin1Refusal& why) {
-  return convertUtf8(utf8, out, false, why);
+bool latin1FromUtf8(std::string_view utf8, std::string& out, Latin1Refusal& why, bool c1AsBytes) {
+  return convertUtf8(utf8, out, false, why, c1AsBytes);
+}
+
+void utf8FromIsoLatin1(std::string_view bytes, std::string& out) {
+  out.clear();
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
 }
 
 std::string codePointName(char32_t cp) {

@@ -1,4 +1,4 @@
-#include "source/sql/mysql/latin1_text.hpp"
+#include "source/sql/latin1_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,131 @@
+// The import run's values on both servers: a column type and a value at its
+// edge in the second of three rows of m206_dbf, the field the run wrote read
+// back from the DBF with an independent reader, byte for byte; or the
+// table refused with its column, its record and the value.
+
+#include "platform/error/error_handler.hpp"
+#include "platform/os/process.hpp"
+#include "platform/value/text.hpp"
+#include "tests/app/shell/import_db_fixture.hpp"
+
+namespace {
+
+using namespace vorel::app::dbtesting;
+using vorel::test::readBytes;
+
+const std::string kValues = std::string(VOREL_SOURCE_DIR) + "/tests/app/shell/transfer_values.py";
+
+std::string unhex(const std::string& hex) {
+  std::string out;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+    out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return out;
+}
+
+enum class On { Both, Pg, My };
+
+struct ImportCase {
+  On on;
+  const char* type;
+  const char* literal;
+  const char* field;    // the DBF field's text, without its blanks
+  const char* refusal;  // or the part of the reason the report shows
+};
+
+class ImportValues : public ImportOnServer {
+ protected:
+  std::string values(const std::string& command, const std::string& rest) {
+    return vorel::test::output(
+        "/usr/bin/python3 " + kValues + " " + command + " " + (GetParam() == DbKind::PostgreSQL ? "pg" : "my") + " " +
+        server_.host + " " + std::to_string(server_.port) + " " + vorel::test::quoted(server_.user) + " " +
+        vorel::test::quoted(server_.password) + " " + vorel::test::quoted(server_.database) + " " + rest);
+  }
+  std::vector<con::Screen> waits_;
+  void SetUp() override {
+    ImportOnServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    screen_->backend().onWait = [this](const con::Screen& s) { waits_.push_back(s); };
+  }
+  bool shown(int row, const std::string& text) const {
+    for (const con::Screen& s : waits_)
+      if (s.rowText(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+  void importOnce() {
+    waits_.clear();
+    vorel::platform::setErrorLevel(0);
+    keys("S", 40);
+    vorel::app::MAIN({});
+    vorel::sql::SR_END();
+  }
+};
+
+TEST_P(ImportValues, EachValueArrivesAsItIsOrTheTableIsRefusedNamingColumnRecordAndValue) {
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  const ImportCase cases[] = {
+      // Integers of up to 20 digits, exactly: no trip through a double.
+      {On::Both, "BIGINT", "9007199254740993", "9007199254740993", nullptr},
+      {On::Both, "BIGINT", "9223372036854775807", "9223372036854775807", nullptr},
+      {On::Both, "BIGINT", "-9223372036854775808", "-9223372036854775808", nullptr},
+      {On::My, "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615", nullptr},
+      {On::Both, "NUMERIC(19,0)", "1234567890123456789", "1234567890123456789", nullptr},
+      {On::Both, "NUMERIC(19,4)", "12345678901234.1234", "12345678901234.1234", nullptr},
+      // A NUMERIC without precision and the floating types keep the digits
+      // their field (N 18,6; float4 N 18,2) holds, and a value it cannot
+      // hold exactly is named, never rounded.
+      {On::Pg, "NUMERIC", "12345678901.123456", "12345678901.123456", nullptr},
+      {On::Pg, "NUMERIC", "0.1234567891", nullptr, "o valor 0.1234567891 tem mais decimais que o campo N 18,6"},
+      {On::Both, "DOUBLE PRECISION", "0.1", "0.100000", nullptr},
+      {On::Both, "DOUBLE PRECISION", "1e-7", nullptr, "o valor 0.0000001 tem mais decimais que o campo N 18,6"},
+      {On::Both, "DOUBLE PRECISION", "-2.5e-3", "-0.002500", nullptr},
+      {On::Pg, "REAL", "3.14159", nullptr, "o valor 3.14159 tem mais decimais que o campo N 18,2"},
+      {On::My, "FLOAT", "3.14159", nullptr, "o valor 3.14159 tem mais decimais que o campo N 18,2"},
+      {On::Both, "NUMERIC(12,2)", "-1234567.80", "-1234567.80", nullptr},
+      // MariaDB's logical is a TINYINT: true for any number but zero.
+      {On::My, "TINYINT", "100", "T", nullptr},
+      {On::My, "TINYINT", "2", "T", nullptr},
+      {On::My, "TINYINT", "-1", "T", nullptr},
+      {On::My, "TINYINT", "0", "F", nullptr},
+      {On::Pg, "BOOLEAN", "true", "T", nullptr},
+      // Texts in the tables' code page, the euro sign as 0x80; a character
+      // the code page lacks names its column and record.
+      {On::Both, "VARCHAR(10)", "'\xe2\x82\xac 10'", "\x80 10", nullptr},
+      {On::Both, "VARCHAR(10)", "'\xe2\x80\x9cx\xe2\x80\x9d \xc5\xa0'", "\x93x\x94 \x8a", nullptr},
+      {On::Both, "VARCHAR(10)", "'a\xc4\x81'", nullptr, "Column VALOR holds U+0101, a character"},
+      // What an earlier session in ISO Latin-1 wrote of cp1252's 0x80..0x9F.
+      {On::Pg, "VARCHAR(10)", "'x' || chr(128) || chr(147)", "x\x80\x93", nullptr},
+  };
+  for (const ImportCase& c : cases) {
+    if (c.on == (pg ? On::My : On::Pg)) continue;
+    std::string type = c.type;
+    if (!pg && type == "DOUBLE PRECISION") type = "DOUBLE";
+    if (!pg && std::string(c.literal).find("||") != std::string::npos) continue;
+    if (!pg && type.rfind("VARCHAR", 0) == 0) type += " CHARACTER SET utf8mb4";
+    const std::string name = type + " " + c.literal;
+    SCOPED_TRACE(name);
+    ASSERT_EQ(values("import_make", vorel::test::quoted(type) + " " + vorel::test::quoted(c.literal)), "ok");
+    fs::remove("sqlerror.log");
+    importOnce();
+    if (c.refusal) {
+      EXPECT_EQ(vorel::platform::errorLevel(), 1);
+      EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf"));
+      EXPECT_TRUE(shown(12, "coluna VALOR, registro 2"));
+      EXPECT_TRUE(shown(13, c.refusal));
+      EXPECT_NE(readBytes("sqlerror.log").find("\tcolumn: VALOR\trecord: 2\t"), std::string::npos)
+          << readBytes("sqlerror.log");
+      EXPECT_FALSE(fs::exists("ecf/m206.dbf"));
+      continue;
+    }
+    EXPECT_EQ(vorel::platform::errorLevel(), 0) << readBytes("sqlerror.log");
+    // Rows in, records out: the three rows, the edge value in the second.
+    EXPECT_EQ(run("/usr/bin/python3 " + kScript + " records ecf/m206.dbf"), "3");
+    const std::string field = unhex(vorel::test::output("/usr/bin/python3 " + kValues + " field ecf/m206.dbf 2 VALOR"));
+    EXPECT_EQ(vorel::platform::alltrim(field), c.field);
+    fs::remove("ecf/m206.dbf");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothServers, ImportValues, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
+                         vorel::test::paramName);
+
+}  // namespace
