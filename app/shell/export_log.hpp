@@ -58,9 +58,7 @@ class ExportLog {
   // leaves no log, as every record went in as it was.
   void counts(const std::vector<std::string>& lines, bool telling);
 
-  bool empty() const {
-    return skipped_.empty() && refused_.empty() && !countsTell_ && stopped_.empty() && !open_;
-  }
+  bool empty() const { return skipped_.empty() && refused_.empty() && !countsTell_ && stopped_.empty() && !open_; }
   // The whole log: the skipped files, the refused records, the counts part,
   // the stop line and the final CR LF.
   std::string text() const;

@@ -48,8 +48,7 @@ TEST(CatalogueDdl, SessionStatementsPerSystem) {
   EXPECT_EQ(sessionSteps(13, "", "WIN1252")[0], (SetupStep{SetupAction::Send, "SET CLIENT_ENCODING to 'WIN1252'"}));
   for (const char* server : {"WIN1252", "win1252"}) EXPECT_EQ(pgClientEncoding(server), "WIN1252") << server;
   EXPECT_EQ(pgClientEncoding("UTF8"), "UTF8");
-  for (const char* server : {"LATIN1", "SQL_ASCII", ""})
-    EXPECT_EQ(pgClientEncoding(server), "LATIN1") << server;
+  for (const char* server : {"LATIN1", "SQL_ASCII", ""}) EXPECT_EQ(pgClientEncoding(server), "LATIN1") << server;
 
   EXPECT_EQ(texts(minimalSessionSteps(12)),
             (std::vector<std::string>{"set session autocommit=0;",

@@ -273,7 +273,9 @@ TEST_P(CatalogueSetup, SessionsTakeTheClientEncodingOfTheDatabasesEncoding) {
   } cases[] = {
       {"WIN1252", "WIN1252", false},
       {"LATIN1", "LATIN1", false},
-      {"UTF8", "LATIN1", false},
+      // A UTF8 database is read in UTF-8: the driver makes the tables' code
+      // page of it and names a character the code page lacks.
+      {"UTF8", "UTF8", false},
       // The server converts to LATIN1 from no Central European encoding:
       // the session keeps the encoding it began with.
       {"WIN1250", nullptr, true},
