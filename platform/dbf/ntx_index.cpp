@@ -63,8 +63,13 @@ std::string NtxIndex::keyBytes(const Value& v, bool full) const {
       if (!v.isNumber()) mismatch();
       // The key is STR() of the value at the key's width, asterisks when it
       // does not fit, so a key matches what the table's programs show.
+      // A number of more digits than a double keeps is keyed by them.
+      const Number& n = v.asNumberFull();
       std::string s;
-      appendStr(s, v.asNumber(), static_cast<int>(size), static_cast<int>(hdr_.keyDecimals));
+      if (n.hasDigits())
+        s = str(n, static_cast<int>(size), static_cast<int>(hdr_.keyDecimals));
+      else
+        appendStr(s, n.value, static_cast<int>(size), static_cast<int>(hdr_.keyDecimals));
       const bool negative = s.find('-') != std::string::npos;
       for (auto& c : s)
         if (c == ' ' || c == '-') c = '0';

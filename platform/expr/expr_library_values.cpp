@@ -61,11 +61,11 @@ Value strLike(const char* fn, Args a, One one, Two two, Three three) {
   if (!hasWidth && !hasDecimals) return Value(one(n));
   long long width = hasWidth ? optInt(fn, a, 1, 0) : defaultLayout(n).width;
   checkBuilt(static_cast<double>(width), fn);
-  if (!hasDecimals) return Value(two(n.value, static_cast<int>(width)));
+  if (!hasDecimals) return Value(two(n, static_cast<int>(width)));
   long long decimals = optInt(fn, a, 2, 0);
   if (decimals < 0) decimals = 0;
   if (decimals > 100) decimals = 100;
-  return Value(three(n.value, static_cast<int>(width), static_cast<int>(decimals)));
+  return Value(three(n, static_cast<int>(width), static_cast<int>(decimals)));
 }
 
 }  // namespace
@@ -81,16 +81,20 @@ void registerValueFunctions() {
     return Value(platform::ttos(a[0].asTimestamp()));
   });
 
+  // A field's number of more digits than a double keeps is written from them.
   registerFunction("STR", 1, 3, [](Args a) {
     return strLike(
-        "STR", a, [](const Number& n) { return platform::str(n); }, [](double v, int w) { return platform::str(v, w); },
-        [](double v, int w, int d) { return platform::str(v, w, d); });
+        "STR", a, [](const Number& n) { return platform::str(n); },
+        [](const Number& n, int w) { return n.hasDigits() ? platform::str(n, w, 0) : platform::str(n.value, w); },
+        [](const Number& n, int w, int d) { return platform::str(n, w, d); });
   });
   registerFunction("STRZERO", 1, 3, [](Args a) {
     return strLike(
         "STRZERO", a, [](const Number& n) { return platform::strZero(n); },
-        [](double v, int w) { return platform::strZero(v, w); },
-        [](double v, int w, int d) { return platform::strZero(v, w, d); });
+        [](const Number& n, int w) {
+          return n.hasDigits() ? platform::strZero(n, w, 0) : platform::strZero(n.value, w);
+        },
+        [](const Number& n, int w, int d) { return platform::strZero(n, w, d); });
   });
   registerFunction("VAL", 1, 1, [](Args a) { return Value(platform::val(text("VAL", a, 0))); });
 

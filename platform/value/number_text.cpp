@@ -209,6 +209,7 @@ std::string zeroFill(std::string s) {
 std::string strZero(const Number& n) { return zeroFill(str(n)); }
 std::string strZero(double v, int width) { return zeroFill(str(v, width)); }
 std::string strZero(double v, int width, int decimals) { return zeroFill(str(v, width, decimals)); }
+std::string strZero(const Number& n, int width, int decimals) { return zeroFill(str(n, width, decimals)); }
 
 std::string numberText(const Number& n) {
   std::string s = str(n);

@@ -42,6 +42,7 @@ void appendStr(std::string& out, double v, int width, int decimals);
 std::string strZero(const Number& n);
 std::string strZero(double v, int width);
 std::string strZero(double v, int width, int decimals);
+std::string strZero(const Number& n, int width, int decimals);
 
 // The number's text without the leading blanks of STR (logs, literals).
 std::string numberText(const Number& n);

@@ -59,6 +59,15 @@ TEST_F(Helpers, ErrorShowsTheTextWithATone4SecondsOrUntilAKey) {
   EXPECT_EQ(backend().elapsedMs, 549);
   EXPECT_EQ(con::console().lastKey(), 'k');
   EXPECT_EQ(trimmed(screen(), 24), "status before");
+
+  // A server's text with its line ends and tab shows them as blanks, not as
+  // the code page's glyphs for those bytes.
+  waits.clear();
+  keys({'k'});
+  G_ERRO("ERROR:  x\n\tLINE 1\r\x7f");
+  ASSERT_EQ(waits.size(), 1u);
+  EXPECT_NE(trimmed(waits[0], 24).find("ERROR:  x  LINE 1"), std::string::npos) << trimmed(waits[0], 24);
+  for (int col = 0; col < 80; ++col) EXPECT_GE(static_cast<unsigned char>(waits[0].at(24, col).ch), 0x20) << col;
 }
 
 TEST_F(Helpers, GaugeFillsItsShareOfFortyCells) {

@@ -82,6 +82,7 @@ TEST(DecimalDigits, StrAndEqualityUseTheDigits) {
   EXPECT_EQ(str(a), "    9007199254740993");
   EXPECT_EQ(str(a, 21, 2), "  9007199254740993.00");
   EXPECT_EQ(str(a, 10, 0), "**********");
+  EXPECT_EQ(strZero(a, 18, 0), "009007199254740993");
   EXPECT_EQ(numberText(a), "9007199254740993");
   // A value that changes drops the digits it no longer has.
   a.setValue(1.5);
