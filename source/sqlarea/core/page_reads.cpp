@@ -19,11 +19,12 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // Reads the connection's current row into a ring slot. The slot's old row
-// lends its storage to the read.
-void readRowInto(SR_WORKAREA& wa, int slot) {
+// lends its storage to the read. Answers the bytes the row takes.
+std::size_t readRowInto(SR_WORKAREA& wa, int slot) {
   Row& target = wa.ring.slot(slot);
   wa.oSql->GetlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
+  return CacheRing::rowBytes(target);
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
@@ -33,22 +34,32 @@ void readRowInto(SR_WORKAREA& wa, int slot) {
 
 // Stores the row the connection stands on and up to nCurrentFetch rows after
 // it in the reading direction. The result may end inside the page: then the
-// first or last row of the order has been seen.
+// first or last row of the order has been seen. A page whose rows take the
+// ring past its bound of bytes (rows wider than the last page's) stops
+// there, the rest of its result unread; the next page starts after its last
+// row.
 void fillPage(SR_WORKAREA& wa, int direction) {
   CacheRing& ring = wa.ring;
   const int n = wa.nCurrentFetch;
   if (direction != 1 && direction != 2) {
+    ring.makeRoomFor(0, true);
     ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-    readRowInto(wa, 1);
+    ring.widestRow = readRowInto(wa, 1);
   } else {
     const bool forward = direction == 1;
+    const std::size_t held = ring.makeRoomFor(n, forward);
     int slot = ring.pageSlot(forward);
     if (forward)
       ring.forwardRangeRule(n);
     else
       ring.backwardRangeRule(n);
-    readRowInto(wa, slot);
+    std::size_t widest = readRowInto(wa, slot);
+    std::size_t pageBytes = widest;
     for (int i = 0; i < n; ++i) {
+      if (held + pageBytes > CacheRing::kHeldBytes) {
+        ring.pageCutAt(slot, forward);
+        break;
+      }
       const int rc = wa.oSql->Fetch();
       if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
       if (rc != sql::rc::Ok) {
@@ -56,8 +67,11 @@ void fillPage(SR_WORKAREA& wa, int direction) {
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, slot);
+      const std::size_t bytes = readRowInto(wa, slot);
+      widest = std::max(widest, bytes);
+      pageBytes += bytes;
     }
+    ring.widestRow = widest;
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();
 }
@@ -115,7 +129,7 @@ void SR_WORKAREA::FirstFetch(int nDirection) {
 void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (lCollectingBehavior && anySelected(*this)) lCollectingBehavior = false;
   if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
-  nCurrentFetch = nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT);
+  nCurrentFetch = ring.pageRowsWithin(nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT));
 
   // The page is read once, forward, with no other statement in between.
   sql::Statement page = oSql->ExecuteStatement(nextPageSelect(*this, nDirection).text(), {.streamRows = true});
