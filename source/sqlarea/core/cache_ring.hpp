@@ -92,6 +92,11 @@ class CacheRing {
   // The widest row of the last page read (0 before the first): the measure
   // of the next page.
   std::size_t widestRow = 0;
+  // Never below the bytes the ring holds: the count of the last making of
+  // room plus every row stored since (the rows they replaced not taken off).
+  std::size_t heldCeiling = 0;
+  // A row of `bytes` was stored in a slot.
+  void noteStored(std::size_t bytes) { heldCeiling += bytes; }
   // The page size n cut so that the page's rows (n + 1, each as wide as the
   // widest row of the last page) keep within the bound; at least 1.
   int pageRowsWithin(int n, std::size_t bound = kHeldBytes) const;

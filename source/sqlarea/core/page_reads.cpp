@@ -45,6 +45,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
     ring.makeRoomFor(0, true);
     ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
     ring.widestRow = readRowInto(wa, 1);
+    ring.noteStored(ring.widestRow);
   } else {
     const bool forward = direction == 1;
     const std::size_t held = ring.makeRoomFor(n, forward);
@@ -72,6 +73,7 @@ void fillPage(SR_WORKAREA& wa, int direction) {
       pageBytes += bytes;
     }
     ring.widestRow = widest;
+    ring.noteStored(pageBytes);
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();
 }

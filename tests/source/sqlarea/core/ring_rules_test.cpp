@@ -145,7 +145,10 @@ TEST(RingBytes, MakingRoomReleasesStaleRowsThenTheFarEnd) {
           const int e = forward ? SR_FIXCACHEPOINTER(far + len) : far;
           const int p = forward ? e : b;
           CacheRing in = ring(b, e, p);
-          for (Row& r : in.aCache) r = wide;
+          for (Row& r : in.aCache) {
+            r = wide;
+            in.noteStored(width);
+          }
           in.widestRow = width;
           in.makeRoomFor(n, forward, bound);
           const std::string at = std::string(forward ? "forward" : "backward") + " b " + std::to_string(b) + " e " +
@@ -181,15 +184,22 @@ TEST(RingBytes, NarrowRowsAndAnEmptyRingKeepTheirRows) {
   CacheRing in = ring(1, 600, 600);
   for (Row& r : in.aCache) r = narrow;
   in.widestRow = CacheRing::rowBytes(narrow);
-  in.makeRoomFor(500, true);
+  // Many pages stored over the same slots: the ceiling passes the bound,
+  // the count finds the ring far below it.
+  in.noteStored(CacheRing::kHeldBytes);
+  EXPECT_EQ(in.makeRoomFor(500, true), kCacheSize * in.widestRow);
   for (int s = 1; s <= kCacheSize; ++s) ASSERT_TRUE(in.holdsRow(s)) << s;
   EXPECT_EQ(in.INFO_CACHE_BEGIN, 1);
+  EXPECT_EQ(in.heldCeiling, kCacheSize * in.widestRow);
 
   // After a go-to or go-top empties the range, every row is stale: wide
   // ones go before the first page is stored.
   CacheRing emptied = ring(0, 0, 0);
   const Row wide{Value(std::string(CacheRing::kHeldBytes / 100, 'x'))};
-  for (Row& r : emptied.aCache) r = wide;
+  for (Row& r : emptied.aCache) {
+    r = wide;
+    emptied.noteStored(CacheRing::rowBytes(wide));
+  }
   emptied.widestRow = CacheRing::rowBytes(wide);
   emptied.makeRoomFor(10, true);
   for (int s = 1; s <= kCacheSize; ++s) ASSERT_FALSE(emptied.holdsRow(s)) << s;
