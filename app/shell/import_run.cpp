@@ -4,11 +4,13 @@
 #include "app/shell/import_run.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <system_error>
 
 #include "app/catalogue/erp_catalogue.hpp"
 #include "app/erp/screen_helpers.hpp"
+#include "app/shell/counter_pace.hpp"
 #include "app/shell/dbf_copy.hpp"
 #include "app/shell/error_text.hpp"
 #include "app/shell/screen_keeper.hpp"
@@ -165,9 +167,9 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
-  const long long written = copyRowsToDbf(
-      from, structure, replacement,
-      [](long long row) { G_MENS("gravando " + platform::str(static_cast<double>(row), 7)); }, at);
+  CounterPace counter([](long long row) { G_MENS("gravando " + platform::str(static_cast<double>(row), 7)); });
+  const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at);
+  counter.finish();
   if (written != expected)
     throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
                           "copiados " + std::to_string(written) + " registros, a tabela tem " +

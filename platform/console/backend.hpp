@@ -3,6 +3,7 @@
 // end's too: key waits, tones and pauses go through it, so the in-memory back
 // end of the tests can let a 15-second wait pass at once.
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -36,6 +37,12 @@ class Backend {
   // A tone of the given frequency that lasts ms milliseconds.
   virtual void tone(double frequency, int ms) = 0;
   virtual void sleepMs(int ms) = 0;
+  // A clock in milliseconds that never goes back, for output that is drawn
+  // at a pace (a running counter) rather than at every change.
+  virtual long long clockMs() const {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
   // The console bell (character 7).
   virtual void bell() {}
   // Gives the terminal to another program (its own modes, its own output)
@@ -77,6 +84,7 @@ class MemoryBackend : public Backend {
     elapsedMs += ms;
   }
   void sleepMs(int ms) override { elapsedMs += ms; }
+  long long clockMs() const override { return elapsedMs; }
   void bell() override { ++bells; }
   // How often the terminal was given away and taken back.
   int suspends = 0;

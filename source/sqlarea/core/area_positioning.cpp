@@ -43,6 +43,7 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   // The page size and the skip count start again with every go-top and
   // go-bottom.
   wa.ResetStatistics();
+  wa.nCurrentFetch = wa.ring.pageRowsWithin(wa.nCurrentFetch);
   {
     sql::Statement page = wa.oSql->ExecuteStatement(firstPageSelect(wa, top).text(), {.streamRows = true});
     wa.ring.emptyRange();

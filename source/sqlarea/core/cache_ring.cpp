@@ -55,10 +55,12 @@ int CacheRing::pageSlot(bool forward) const {
 void CacheRing::keepOnly(const Row& row) {
   aCache[0] = row;
   INFO_CACHE_BEGIN = INFO_CACHE_END = INFO_CACHE_POS = 1;
+  noteStored(rowBytes(row));
 }
 
 void CacheRing::dropRows() {
   for (Row& r : aCache) r.clear();
+  heldCeiling = 0;
 }
 
 void CacheRing::forwardRangeRule(int n) {
@@ -152,6 +154,47 @@ void CacheRing::pageCutBefore(int s, bool forward) {
     INFO_CACHE_END = SR_FIXCACHEPOINTER(s - 1);
   else
     INFO_CACHE_BEGIN = SR_FIXCACHEPOINTER(s + 1);
+}
+
+std::size_t CacheRing::rowBytes(const Row& row) {
+  std::size_t bytes = row.size() * sizeof(Value);
+  for (const Value& v : row)
+    if (v.isText()) bytes += v.asText().size();
+  return bytes;
+}
+
+int CacheRing::pageRowsWithin(int n, std::size_t bound) const {
+  if (widestRow == 0) return n;
+  const std::size_t rows = bound / widestRow;
+  return static_cast<int>(
+      std::clamp<std::size_t>(rows > 0 ? rows - 1 : 0, 1, static_cast<std::size_t>(std::max(n, 1))));
+}
+
+std::size_t CacheRing::makeRoomFor(int n, bool forward, std::size_t bound) {
+  const std::size_t page = static_cast<std::size_t>(std::max(n, 0) + 1) * widestRow;
+  // Counting every slot costs more than a go-to's whole row read: it is
+  // done only when the ceiling says the bound may be near.
+  if (heldCeiling + page <= bound) return heldCeiling;
+  std::size_t held = 0;
+  for (const Row& r : aCache) held += rowBytes(r);
+  heldCeiling = held;
+  if (held + page <= bound) return held;
+  const bool ranged = INFO_CACHE_BEGIN != 0;
+  for (int s = 1; s <= static_cast<int>(aCache.size()); ++s) {
+    if (ranged && isSlotInCache(s)) continue;
+    held -= rowBytes(slot(s));
+    slot(s).clear();
+  }
+  heldCeiling = held;
+  if (!ranged || INFO_CACHE_POS == 0) return held;
+  int& far = forward ? INFO_CACHE_BEGIN : INFO_CACHE_END;
+  for (int guard = 0; guard < kCacheSize && held + page > bound && far != INFO_CACHE_POS; ++guard) {
+    held -= rowBytes(slot(far));
+    slot(far).clear();
+    far = SR_FIXCACHEPOINTER(forward ? far + 1 : far - 1);
+  }
+  heldCeiling = held;
+  return held;
 }
 
 int nextPageSize(int current, long long skipCount) {

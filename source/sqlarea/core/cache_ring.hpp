@@ -10,6 +10,7 @@
 // never leaves inside the range a slot that it overwrote with a row of
 // another part of the order.
 
+#include <cstddef>
 #include <vector>
 
 #include "source/sqlarea/core/row.hpp"
@@ -84,6 +85,34 @@ class CacheRing {
   // range ends (reading forward; begins, backward) at the slot before it,
   // and the order goes on past it, so the next move there reads it again.
   void pageCutBefore(int s, bool forward);
+
+  // What the ring holds is bounded by bytes, not by rows: 600 rows of a
+  // table with memos of a megabyte would be 600 MB, and the client library
+  // holds a page of them again while it is read. Narrow rows never come
+  // near the bound; wide ones get shorter pages.
+  static constexpr std::size_t kHeldBytes = std::size_t{8} << 20;
+  // The memory a row takes: its values and the texts they hold.
+  static std::size_t rowBytes(const Row& row);
+  // The widest row of the last page read (0 before the first): the measure
+  // of the next page.
+  std::size_t widestRow = 0;
+  // Never below the bytes the ring holds: the count of the last making of
+  // room plus every row stored since (the rows they replaced not taken off).
+  std::size_t heldCeiling = 0;
+  // A row of `bytes` was stored in a slot.
+  void noteStored(std::size_t bytes) { heldCeiling += bytes; }
+  // The page size n cut so that the page's rows (n + 1, each as wide as the
+  // widest row of the last page) keep within the bound; at least 1.
+  int pageRowsWithin(int n, std::size_t bound = kHeldBytes) const;
+  // Makes room for a page of n rows read forward (backward) from the
+  // current slot: when the rows held and the page would pass the bound, the
+  // stale rows outside the range go first, then the rows of the range
+  // farthest from the reading, up to the current row, which stays. Answers
+  // the bytes the ring still holds.
+  std::size_t makeRoomFor(int n, bool forward, std::size_t bound = kHeldBytes);
+  // A page read stopped at slot s before the result ended (its rows passed
+  // the bound): s is the end (forward) or the begin (backward) of the range.
+  void pageCutAt(int s, bool forward) { (forward ? INFO_CACHE_END : INFO_CACHE_BEGIN) = s; }
 };
 
 // The page size of the next page read: grows with the distance skipped

@@ -20,20 +20,21 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 
 // Reads the row the result stands on into a ring slot. The slot's old row
-// lends its storage to the read.
-void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, int slot) {
+// lends its storage to the read. Answers the bytes the row takes.
+std::size_t readRowInto(SR_WORKAREA& wa, sql::Statement& rows, int slot) {
   Row& target = wa.ring.slot(slot);
   rows.getlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
+  return CacheRing::rowBytes(target);
 }
 
 // A row after the page's first that the driver refuses to convert (a value
 // it would read changed) cuts the page before it: the rows before it are
 // there to be read, and the move onto it reads it again as the first row of
 // the next page, which raises at that move, where the reader stands on it.
-bool readRowOrCutPage(SR_WORKAREA& wa, sql::Statement& rows, int slot, bool forward) {
+bool readRowOrCutPage(SR_WORKAREA& wa, sql::Statement& rows, int slot, bool forward, std::size_t& bytes) {
   try {
-    readRowInto(wa, rows, slot);
+    bytes = readRowInto(wa, rows, slot);
     return true;
   } catch (const platform::Error& e) {
     if (!sql::refusedColumn(e)) throw;
@@ -49,22 +50,33 @@ bool readRowOrCutPage(SR_WORKAREA& wa, sql::Statement& rows, int slot, bool forw
 
 // Stores the row the result stands on and up to nCurrentFetch rows after it
 // in the reading direction. The result may end inside the page: then the
-// first or last row of the order has been seen.
+// first or last row of the order has been seen. A page whose rows take the
+// ring past its bound of bytes (rows wider than the last page's) stops
+// there, the rest of its result unread; the next page starts after its last
+// row.
 void fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction) {
   CacheRing& ring = wa.ring;
   const int n = wa.nCurrentFetch;
   if (direction != 1 && direction != 2) {
+    ring.makeRoomFor(0, true);
     ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-    readRowInto(wa, rows, 1);
+    ring.widestRow = readRowInto(wa, rows, 1);
+    ring.noteStored(ring.widestRow);
   } else {
     const bool forward = direction == 1;
+    const std::size_t held = ring.makeRoomFor(n, forward);
     int slot = ring.pageSlot(forward);
     if (forward)
       ring.forwardRangeRule(n);
     else
       ring.backwardRangeRule(n);
-    readRowInto(wa, rows, slot);
+    std::size_t widest = readRowInto(wa, rows, slot);
+    std::size_t pageBytes = widest;
     for (int i = 0; i < n; ++i) {
+      if (held + pageBytes > CacheRing::kHeldBytes) {
+        ring.pageCutAt(slot, forward);
+        break;
+      }
       const int rc = rows.fetch();
       if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
       if (rc != sql::rc::Ok) {
@@ -72,8 +84,13 @@ void fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction) {
         break;
       }
       slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      if (!readRowOrCutPage(wa, rows, slot, forward)) break;
+      std::size_t bytes = 0;
+      if (!readRowOrCutPage(wa, rows, slot, forward, bytes)) break;
+      widest = std::max(widest, bytes);
+      pageBytes += bytes;
     }
+    ring.widestRow = widest;
+    ring.noteStored(pageBytes);
   }
   if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();
 }
@@ -131,7 +148,7 @@ void SR_WORKAREA::FirstFetch(sql::Statement& rows, int nDirection) {
 void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (lCollectingBehavior && anySelected(*this)) lCollectingBehavior = false;
   if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
-  nCurrentFetch = nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT);
+  nCurrentFetch = ring.pageRowsWithin(nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT));
 
   // The page is read once, forward, with no other statement in between.
   sql::Statement page = oSql->ExecuteStatement(nextPageSelect(*this, nDirection).text(), {.streamRows = true});

@@ -140,6 +140,7 @@ void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
   Row& slot = ring.slot(ring.INFO_CACHE_POS);
   RowBuffers::copyInto(slot, wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields));
   slot.resize(static_cast<std::size_t>(wa.nFields));
+  ring.noteStored(CacheRing::rowBytes(slot));
 }
 
 }  // namespace

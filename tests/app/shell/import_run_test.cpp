@@ -99,6 +99,27 @@ TEST_F(FixedList, ReplacesAnExistingFileAndWritesTheTwiceListedTableTwiceAlike) 
   EXPECT_EQ(count(asked, "m223_DBF"), 2);
 }
 
+// The running number is drawn at a pace, not per row: with the clock standing
+// still the whole copy of a table shows its first row and then its last.
+TEST_F(FixedList, TheRowCounterIsDrawnAtAPaceAndEndsOnTheLastRow) {
+  makeSource("m206", 40);
+  makeSource("m223", 2);
+  std::vector<std::string> counts;
+  backend().onPresent = [&counts](const con::Screen& s) {
+    const std::string status = s.rowText(24);
+    const std::size_t at = status.find("gravando ");
+    if (at == std::string::npos) return;
+    const std::string count = status.substr(at, 16);
+    if (counts.empty() || counts.back() != count) counts.push_back(count);
+  };
+  keys({'S'});
+  for (int i = 0; i < 20; ++i) keys({con::MemoryBackend::kTimeOut});
+  IMPORTAR(Value(), source());
+  EXPECT_EQ(records("ecf/m206.dbf").size(), 40u);
+  EXPECT_EQ(counts, (std::vector<std::string>{"gravando       1", "gravando      40", "gravando       1",
+                                              "gravando       2", "gravando       1", "gravando       2"}));
+}
+
 TEST_F(FixedList, NoEndsTheRunWithoutTouchingAFile) {
   makeSource("m206", 1);
   for (int answer : {int('N'), int('n'), con::key::Esc}) {

@@ -107,5 +107,103 @@ TEST(PageSize, GrowsWithTheDistanceSkipped) {
   EXPECT_EQ(nextPageSize(500, -120), 120);
 }
 
+// Pages of wide rows: the page size comes down to what the bound holds,
+// counting the extra row a page stores, and never below one row.
+TEST(RingBytes, PageSizeKeepsThePageWithinTheBound) {
+  const std::size_t bound = 1000;
+  const struct {
+    std::size_t widest;
+    int n, rows;
+  } cases[] = {
+      {0, 500, 500},  // nothing read yet
+      {1, 500, 500}, {10, 500, 99}, {100, 500, 9}, {100, 5, 5},
+      {250, 500, 3}, {400, 500, 1}, {999, 500, 1}, {5000, 500, 1},
+  };
+  for (const auto& c : cases) {
+    CacheRing in;
+    in.widestRow = c.widest;
+    EXPECT_EQ(in.pageRowsWithin(c.n, bound), c.rows) << "widest " << c.widest << " n " << c.n;
+  }
+  CacheRing narrow;
+  narrow.widestRow = 200;
+  EXPECT_EQ(narrow.pageRowsWithin(500), 500) << "rows of a few hundred bytes keep the full page";
+}
+
+// Every ring a page read can start from, each slot holding a row of the same
+// width, stale slots too: making room keeps the current row and the rows
+// nearest it in the range, releases the stale rows and then the far end of
+// the range, and ends within the bound unless only the current row is left.
+TEST(RingBytes, MakingRoomReleasesStaleRowsThenTheFarEnd) {
+  const Row wide{Value(std::string(40, 'x')), Value(1)};
+  const std::size_t width = CacheRing::rowBytes(wide);
+  const std::size_t bound = 40 * width;
+  for (const bool forward : {true, false}) {
+    for (const int n : {1, 9, 30}) {
+      for (int far = 1; far <= kCacheSize; far += 31) {
+        for (int len = 0; len < kCacheSize - 2; len += 41) {
+          const int b = forward ? far : SR_FIXCACHEPOINTER(far - len);
+          const int e = forward ? SR_FIXCACHEPOINTER(far + len) : far;
+          const int p = forward ? e : b;
+          CacheRing in = ring(b, e, p);
+          for (Row& r : in.aCache) {
+            r = wide;
+            in.noteStored(width);
+          }
+          in.widestRow = width;
+          in.makeRoomFor(n, forward, bound);
+          const std::string at = std::string(forward ? "forward" : "backward") + " b " + std::to_string(b) + " e " +
+                                 std::to_string(e) + " n " + std::to_string(n);
+          ASSERT_EQ(in.INFO_CACHE_POS, p) << at;
+          ASSERT_TRUE(in.isSlotInCache(p) && in.holdsRow(p)) << at;
+          ASSERT_EQ(forward ? in.INFO_CACHE_END : in.INFO_CACHE_BEGIN, p) << at << ": the reading side stays";
+          std::size_t held = 0, kept = 0;
+          for (int s = 1; s <= kCacheSize; ++s) {
+            held += CacheRing::rowBytes(in.slot(s));
+            if (in.isSlotInCache(s)) {
+              ASSERT_TRUE(in.holdsRow(s)) << at << " slot " << s;
+              ++kept;
+            } else {
+              ASSERT_FALSE(in.holdsRow(s)) << at << ": stale slot " << s << " still holds its row";
+            }
+          }
+          const std::size_t page = static_cast<std::size_t>(n + 1) * width;
+          const std::size_t before = static_cast<std::size_t>(len + 1);
+          if (kept > 1) {
+            ASSERT_LE(held + page, bound) << at;
+          }
+          // No more rows released than the bound asks.
+          ASSERT_EQ(kept, std::max<std::size_t>(1, std::min(before, (bound - std::min(bound, page)) / width))) << at;
+        }
+      }
+    }
+  }
+}
+
+TEST(RingBytes, NarrowRowsAndAnEmptyRingKeepTheirRows) {
+  const Row narrow{Value(std::string(20, 'x')), Value(1)};
+  CacheRing in = ring(1, 600, 600);
+  for (Row& r : in.aCache) r = narrow;
+  in.widestRow = CacheRing::rowBytes(narrow);
+  // Many pages stored over the same slots: the ceiling passes the bound,
+  // the count finds the ring far below it.
+  in.noteStored(CacheRing::kHeldBytes);
+  EXPECT_EQ(in.makeRoomFor(500, true), kCacheSize * in.widestRow);
+  for (int s = 1; s <= kCacheSize; ++s) ASSERT_TRUE(in.holdsRow(s)) << s;
+  EXPECT_EQ(in.INFO_CACHE_BEGIN, 1);
+  EXPECT_EQ(in.heldCeiling, kCacheSize * in.widestRow);
+
+  // After a go-to or go-top empties the range, every row is stale: wide
+  // ones go before the first page is stored.
+  CacheRing emptied = ring(0, 0, 0);
+  const Row wide{Value(std::string(CacheRing::kHeldBytes / 100, 'x'))};
+  for (Row& r : emptied.aCache) {
+    r = wide;
+    emptied.noteStored(CacheRing::rowBytes(wide));
+  }
+  emptied.widestRow = CacheRing::rowBytes(wide);
+  emptied.makeRoomFor(10, true);
+  for (int s = 1; s <= kCacheSize; ++s) ASSERT_FALSE(emptied.holdsRow(s)) << s;
+}
+
 }  // namespace
 }  // namespace vorel::sqlarea

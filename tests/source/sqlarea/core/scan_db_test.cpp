@@ -186,6 +186,61 @@ TEST_P(Scan, LazyReadsThenFullRows) {
   for (const std::string& st : takeSent()) EXPECT_NE(st.find(" A.* "), std::string::npos) << st;
 }
 
+// Rows 1..150 short, 151..190 with a memo of 400 KB: the ring holds at most
+// its bound of bytes and one row more wherever a scan stands. The page that
+// runs from the short rows into the wide ones stops at the bound; the pages
+// after it are short.
+TEST_P(Scan, WideRowsKeepTheRingWithinItsBytes) {
+  constexpr int kRows = 190, kFirstWide = 151;
+  constexpr std::size_t kMemo = 400 * 1024;
+  conn().Exec("CREATE TABLE " + table_ + " (codigo char(10) NULL, obs " + (pg() ? "text" : "mediumtext") +
+                  " NULL, sr_deleted char(1) NOT NULL DEFAULT ' ', sr_recno numeric(15,0) NOT NULL UNIQUE)",
+              true);
+  const auto memoOf = [](int recno) {
+    return recno < kFirstWide ? std::string("curta") : std::string(kMemo, static_cast<char>('a' + recno % 26));
+  };
+  for (int i = 1; i <= kRows; ++i)
+    conn().Exec("INSERT INTO " + table_ + " (codigo, obs, sr_recno) VALUES ('K" + std::to_string(i) + "', '" +
+                    memoOf(i) + "', " + std::to_string(i) + ")",
+                true);
+  conn().Commit();
+  rows_ = plainRows(kRows);
+  SR_WORKAREA& wa = openArea();
+  const int obs = column("OBS");
+  ASSERT_GT(obs, 0);
+
+  const std::size_t wideRow = 2 * sizeof(Value) + kMemo + 64;
+  const auto held = [&wa] {
+    std::size_t bytes = 0;
+    for (const Row& r : wa.ring.aCache) bytes += CacheRing::rowBytes(r);
+    return bytes;
+  };
+  std::size_t most = 0;
+  const auto visit = [&](std::vector<RecNo>& seen) {
+    seen.push_back(recno());
+    ASSERT_EQ(getFieldValue(wa, obs).textOr(""), memoOf(static_cast<int>(recno()))) << recno();
+    most = std::max(most, held());
+    ASSERT_LE(held(), CacheRing::kHeldBytes + wideRow) << "at record " << recno();
+  };
+
+  std::vector<RecNo> forward;
+  for (goTop(); !eof(); skip(1)) visit(forward);
+  EXPECT_EQ(forward, modelOrder(false));
+  EXPECT_GT(most, CacheRing::kHeldBytes / 2) << "the bound was reached, not the table's end";
+  std::vector<std::size_t> limits;
+  for (const std::string& st : takeSent()) limits.push_back(std::stoul(limitOf(st)));
+  ASSERT_GE(limits.size(), 4u);
+  EXPECT_EQ(std::vector<std::size_t>(limits.begin(), limits.begin() + 3), (std::vector<std::size_t>{12, 102, 432}));
+  const std::size_t wideLimit = CacheRing::kHeldBytes / wideRow + 1;
+  for (std::size_t i = 3; i < limits.size(); ++i) EXPECT_LE(limits[i], wideLimit) << "page " << i;
+
+  std::vector<RecNo> backward;
+  for (goBottom(); !bof(); skip(-1)) visit(backward);
+  std::vector<RecNo> reversed = modelOrder(false);
+  std::reverse(reversed.begin(), reversed.end());
+  EXPECT_EQ(backward, reversed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, Scan, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB), paramName);
 
 }  // namespace
