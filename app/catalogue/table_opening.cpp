@@ -11,7 +11,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
-#include "source/sqlarea/orders/order_list.hpp"
+#include "source/sql/mgmt/naming_blocks.hpp"
 
 namespace vorel::app {
 
@@ -48,7 +48,7 @@ std::string positionTag(std::size_t position) {
 // Whether the table's registry rows hold the bag's indexes (IDXNAME_ is
 // the bag's name as the naming blocks map it).
 bool bagRegistered(const Value& rows, const std::string& bag) {
-  const std::string name = sqlarea::mappedBagName(bag);
+  const std::string name = sql::mappedBagName(bag);
   for (const Value& row : *rows.asArray())
     if (row.isArray() && row.len() >= 1 && platform::equalsNoCase(platform::alltrim(row.at(1).textOr("")), name))
       return true;

@@ -37,8 +37,7 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sql/transactions.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/app_face.hpp"
 
 namespace vorel::app {
 
@@ -53,25 +52,6 @@ constexpr int kTargetArea = 2;
 con::Console& screen() { return con::console(); }
 
 int connectionNumber() { return transferConnection(); }
-
-// Whether the run's session is gone: every statement after this would fail,
-// and a failed INSERT would look like one more refused record.
-bool sessionLost() {
-  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  // Either session of the connection: the bracket's statements run on the
-  // transaction session, the records on the main one.
-  return !c || c->sessionLost() || (c->oSqlTransact && c->oSqlTransact->sessionLost());
-}
-
-// Ends the record's transaction. A commit the server did not take (the
-// session went between the INSERT and the COMMIT) loses the record: it
-// fails the record as any refused statement does, never passes in silence.
-void commitRecord() {
-  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  const bool due = c && c->nTransacCount == 1;
-  sql::SR_COMMITTRANSACTION();
-  if (due && c->nRetCode != 0) sql::SR_RUNTIMEERR("EXPORTAR", "COMMIT failed: " + c->LastError());
-}
 
 // The heading a failure of the record goes under in the log; empty for a
 // failure that is not the record's own, which stops the run: the same
@@ -99,19 +79,10 @@ std::string refusalHeading(sql::FailureKind kind, const platform::Error& e) {
 // the table or not. The transaction session, when it still answers, tells
 // which; `recno` is the number the INSERT gave the row.
 std::string recordAfterLostCommit(sql::SR_CONNECTION* c, platform::WorkArea& target, long long recno) {
-  const std::string unknown = "o registro pode estar na tabela (nao foi possivel verificar)";
-  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&target);
-  if (!c || !c->oSqlTransact || !record || !record->object() || recno <= 0) return unknown;
-  const sqlarea::SR_WORKAREA& a = *record->object();
-  sql::SR_CONNECTION& probe = *c->oSqlTransact;
-  Value rows = Value::array();
-  const int result = probe.Exec(
-      "SELECT COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + a.quotedRecnoName() + " = " + std::to_string(recno),
-      false, true, &rows);
-  probe.Commit();
-  if (result != sql::rc::Ok || !rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
-    return unknown;
-  return rows.at(1).at(1).numberOr(0) > 0 ? "o registro esta na tabela" : "o registro nao esta na tabela";
+  const std::optional<bool> present =
+      c && c->oSqlTransact ? sqlarea::rowPresent(*c->oSqlTransact, target, recno) : std::nullopt;
+  if (!present) return "o registro pode estar na tabela (nao foi possivel verificar)";
+  return *present ? "o registro esta na tabela" : "o registro nao esta na tabela";
 }
 
 // A record whose every try the server refused for a conflict: said so on its
@@ -344,96 +315,88 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   }
   std::string bytes;
   from.goTop();
-  // A record the server refused for a conflict with another transaction is
-  // written again from its append (the server rolled all of it back): the
-  // loop comes back to it without moving on.
-  int tries = 0;
   while (!from.eof()) {
     const long long recno = static_cast<long long>(from.recno());
     at_.record = recno;
     // Between two records, never inside one (its conflict tries included).
-    if (tries == 0) stopIfAsked();
-    ++tries;
-    bool reading = false;
-    bool committing = false;
-    long long inserted = 0;  // the row's number in the table, once sent
-    bool refused = false;
-    std::string reason;  // for a refusal that is not the record's own fault
-    std::string heading;
-    sql::SR_BEGINTRANSACTION();
+    stopIfAsked();
+    ++counter;
+    useColour("VCOR_MENU");
+    screen().say(12, 10,
+                 "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
+    // The record is read whole before anything is sent: a DBF that fails
+    // here is damaged, which no refusal by the database would explain.
     try {
-      if (tries == 1) ++counter;
-      useColour("VCOR_MENU");
-      screen().say(12, 10,
-                   "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
-      // The record is read whole before anything is sent: a DBF that fails
-      // here is damaged, which no refusal by the database would explain.
-      reading = true;
       for (std::size_t i = 1; i <= from.fieldCount(); ++i) values[i] = from.getValue(i);
-      if (tries == 1) {
-        counts.reached(recno);
-        from.getRec(bytes);
-        counts.named(check.check(recno, bytes, values));
-      }
-      reading = false;
-      platform::dbSelectArea(target);
-      to.append(true);
-      for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
-        if (targetField[i] == 0)
-          throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
-                                structure.at(i).at(1).asText());
-        to.putValue(targetField[i], values[i]);
-      }
-      // Each record goes to the database in its own transaction, whatever
-      // the log flag: a record held back to the next one's would be blamed
-      // on it when refused.
-      platform::dbCommitAll();
-      inserted = static_cast<long long>(to.recno());
-      committing = true;
-      commitRecord();
-      counts.written();
+      counts.reached(recno);
+      from.getRec(bytes);
+      counts.named(check.check(recno, bytes, values));
     } catch (const platform::Error& e) {
-      sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-      // Read before the rollback sends anything.
-      const sql::FailureKind kind = c ? c->lastFailure() : sql::FailureKind::Other;
-      // A lost session answers every statement with an error: that is no
-      // refusal, and nothing more is sent on it.
-      if (!reading && sessionLost())
-        stopAt(at_, e,
-               "sessao com o banco de dados perdida: " +
-                   (committing ? "no COMMIT; " + recordAfterLostCommit(c, to, inserted) + ": " : std::string()));
-      sql::SR_ROLLBACKTRANSACTION();
-      if (reading) {
-        sql::SR_ENDTRANSACTION();
-        stopAt(at_, e);
-      }
-      if (c) {
-        if (sql::retryAfterConflict(*c, tries)) {
-          sql::SR_MSGLOGFILE({Value("EXPORTAR: conflito, tentativa " + std::to_string(tries + 1) + ", " + at_.text())});
-          continue;
-        }
-        if (c->refusedForConflict()) {
-          reason = conflictReason(tries);
-          heading = refusal::Conflict;
-        }
-      }
-      if (heading.empty()) heading = refusalHeading(kind, e);
-      if (heading.empty()) {
-        sql::SR_ENDTRANSACTION();
-        stopAt(at_, e, kind == sql::FailureKind::None ? std::string() : "falha do banco de dados: ");
-      }
-      refused = true;
+      stopAt(at_, e);
+    }
+    // Each record goes to the database in its own transaction, whatever the
+    // log flag: a record held back to the next one's would be blamed on it
+    // when refused. One the server refused for a conflict with another
+    // transaction is written again from its append (the server rolled all of
+    // it back).
+    std::optional<platform::Error> failure;
+    sql::FailureKind kind = sql::FailureKind::None;
+    bool conflict = false;
+    const int tries =
+        sqlarea::RecordTransaction::run(connectionNumber(), [&](sqlarea::RecordTransaction& record, int attempt) {
+          if (attempt > 1)
+            sql::SR_MSGLOGFILE({Value("EXPORTAR: conflito, tentativa " + std::to_string(attempt) + ", " + at_.text())});
+          bool committing = false;
+          long long inserted = 0;  // the row's number in the table, once sent
+          try {
+            platform::dbSelectArea(target);
+            to.append(true);
+            for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
+              if (targetField[i] == 0)
+                throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
+                                      structure.at(i).at(1).asText());
+              to.putValue(targetField[i], values[i]);
+            }
+            record.write(to);
+            inserted = static_cast<long long>(to.recno());
+            committing = true;
+            record.commit("EXPORTAR");
+            failure.reset();
+            return false;
+          } catch (const platform::Error& e) {
+            sql::SR_CONNECTION* c = record.connection();
+            // Read before the rollback sends anything.
+            kind = c ? c->lastFailure() : sql::FailureKind::Other;
+            // A lost session answers every statement with an error: that is no
+            // refusal, and nothing more is sent on it.
+            if (record.sessionLost())
+              stopAt(at_, e,
+                     "sessao com o banco de dados perdida: " +
+                         (committing ? "no COMMIT; " + recordAfterLostCommit(c, to, inserted) + ": " : std::string()));
+            record.rollBack();
+            failure = e;
+            conflict = c && c->refusedForConflict();
+            return conflict;
+          }
+        });
+    if (failure) {
+      std::string reason;  // for a refusal that is not the record's own fault
+      std::string heading = conflict ? refusal::Conflict : refusalHeading(kind, *failure);
+      if (conflict) reason = conflictReason(tries);
+      if (heading.empty())
+        stopAt(at_, *failure, kind == sql::FailureKind::None ? std::string() : "falha do banco de dados: ");
       counts.refused(reason.empty() ? heading : reason);
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
       sql::SR_MSGLOGFILE(
           {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
-           Value(readableError(e.description)), Value(e.operation)});
+           Value(readableError(failure->description)), Value(failure->operation)});
+      if (logFlag_)
+        log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason,
+                     heading);
+    } else {
+      counts.written();
     }
-    sql::SR_ENDTRANSACTION();
-    if (refused && logFlag_)
-      log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason,
-                   heading);
     try {
       from.skip(1);
     } catch (const platform::Error& e) {
@@ -442,7 +405,6 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       at_.record = static_cast<long long>(from.recno()) + 1;
       stopAt(at_, e);
     }
-    tries = 0;
   }
   at_.record = 0;
   log_.endFile();

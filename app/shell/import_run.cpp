@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <system_error>
 
@@ -34,7 +35,7 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/transactions.hpp"
-#include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "source/sqlarea/driver/app_face.hpp"
 
 namespace vorel::app {
 
@@ -364,37 +365,22 @@ namespace {
 // without a record number too (the copy cannot place them, so the counts
 // then differ and say so).
 long long sqlLiveRows(platform::WorkArea& area) {
-  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&area);
-  if (!record || !record->object() || !record->object()->oSql) return 0;
-  const sqlarea::SR_WORKAREA& a = *record->object();
-  std::string command = "SELECT COUNT(*) FROM " + a.cQualifiedTableName;
-  if (const std::string notDeleted = a.notDeletedCondition(); !notDeleted.empty()) command += " WHERE " + notDeleted;
-  Value rows = Value::array();
-  a.oSql->Exec(command, true, true, &rows);
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
+  const std::optional<long long> rows = sqlarea::liveRowCount(area);
+  if (!rows)
     throw platform::Error(platform::gen::Read, 0, "IMPORTAR", "a contagem de registros nao respondeu", "COUNT");
-  return static_cast<long long>(rows.at(1).at(1).numberOr(0));
+  return *rows;
 }
 
 // A record number that more than one live row carries: the copy reads the
 // rows page by page after the last number read, so such rows are read twice
 // or not at all.
 void refuseRepeatedRecordNumbers(platform::WorkArea& area) {
-  auto* record = dynamic_cast<sqlarea::SqlWorkAreaRecord*>(&area);
-  if (!record || !record->object() || !record->object()->oSql) return;
-  const sqlarea::SR_WORKAREA& a = *record->object();
-  const std::string recno = a.quotedRecnoName();
-  std::string command =
-      "SELECT " + recno + ", COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + recno + " IS NOT NULL";
-  if (const std::string notDeleted = a.notDeletedCondition(); !notDeleted.empty()) command += " AND " + notDeleted;
-  command += " GROUP BY " + recno + " HAVING COUNT(*) > 1 ORDER BY " + recno + " LIMIT 1";
-  Value rows = Value::array();
-  a.oSql->Exec(command, true, true, &rows);
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() < 2) return;
-  const auto number = [](const Value& v) { return std::to_string(static_cast<long long>(v.numberOr(0))); };
+  const std::optional<sqlarea::RepeatedRecordNumber> repeated = sqlarea::repeatedRecordNumber(area);
+  if (!repeated) return;
   throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
-                        "numero de registro repetido: " + a.cRecnoName + " " + number(rows.at(1).at(1)) + " em " +
-                            number(rows.at(1).at(2)) + " linhas; a tabela precisa de numeros de registro unicos",
+                        "numero de registro repetido: " + repeated->column + " " + std::to_string(repeated->recno) +
+                            " em " + std::to_string(repeated->rows) +
+                            " linhas; a tabela precisa de numeros de registro unicos",
                         "SR_RECNO");
 }
 

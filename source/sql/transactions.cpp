@@ -1,8 +1,5 @@
 #include "source/sql/transactions.hpp"
 
-#include <chrono>
-#include <thread>
-
 #include "platform/error/error.hpp"
 #include "source/sql/registry.hpp"
 
@@ -97,9 +94,7 @@ SnapshotRead::~SnapshotRead() {
 }
 
 bool retryAfterConflict(SR_CONNECTION& c, int tries) {
-  if (!c.refusedForConflict() || tries >= kConflictTries) return false;
-  std::this_thread::sleep_for(std::chrono::milliseconds(20 << (tries - 1)));
-  return true;
+  return c.refusedForConflict() && anotherTryAfterConflict(tries);
 }
 
 int SR_TRANSACTIONCOUNT(const Value& connection) {

@@ -5,6 +5,7 @@
 // rollback. A connection argument is an object or a number (NIL: active).
 
 #include "platform/value/value.hpp"
+#include "source/sql/conflict_retry.hpp"
 #include "source/sql/connection.hpp"
 
 namespace vorel::sql {
@@ -14,17 +15,6 @@ void SR_COMMITTRANSACTION(const platform::Value& connection = {});
 void SR_ROLLBACKTRANSACTION(const platform::Value& connection = {});
 void SR_ENDTRANSACTION(const platform::Value& connection = {});
 int SR_TRANSACTIONCOUNT(const platform::Value& connection = {});
-
-// A transaction the server refused for a conflict with another one (1213 on
-// MySQL and MariaDB: an InnoDB deadlock or a cluster node's certification;
-// 40P01 or 40001 on PostgreSQL) was rolled back whole by the server, so the
-// caller may run it again from its start. A deadlock lets the other party
-// through and the second try lands; a certification conflict lasts until the
-// other node's write has been applied here, a matter of milliseconds. Five
-// tries with pauses doubling from 20 ms span some 300 ms, past both; a record
-// still refused after that meets a writer that keeps winning, and is better
-// reported than retried without end.
-inline constexpr int kConflictTries = 5;
 
 // Asked after a failure inside a transaction level, once the caller has
 // rolled the level back: true when the failure was such a refusal and try

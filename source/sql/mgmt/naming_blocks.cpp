@@ -155,6 +155,12 @@ Value evalIndexInfo(const Value& fileName, std::size_t slots) {
   return evalBlock(state().indexInfoBlock, {fileName}, SR_INDEXATTR, fileName, Value(), slots);
 }
 
+std::string mappedBagName(const std::string& bag) {
+  const Value info = evalIndexInfo(Value(bag));
+  const std::string first = info.isArray() && info.len() >= 1 ? info.at(1).textOr("") : std::string();
+  return SR_PARSEFILENAME(first);
+}
+
 void resetNamingBlocks() { state() = NamingState{}; }
 
 }  // namespace vorel::sql

@@ -72,6 +72,8 @@ const std::string& joinKeyword(int systemId, int kind);
 platform::Value evalTableInfo(const platform::Value& fileName, std::size_t slots = tableinfo::ReadSlots);
 platform::Value evalTableInfo(const platform::Value& name, int systemId, std::size_t slots);
 platform::Value evalIndexInfo(const platform::Value& fileName, std::size_t slots = tableinfo::ReadSlots);
+// The bag name as the index-info block maps it (empty when it maps to none).
+std::string mappedBagName(const std::string& bag);
 
 // The owner prefix of an owner text: "" stays "", else a final "." is ensured.
 std::string ownerPrefix(std::string_view owner);

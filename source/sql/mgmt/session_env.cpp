@@ -6,6 +6,7 @@
 
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/conflict_retry.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
@@ -33,8 +34,10 @@ std::string mlKey(const Value& table, const Value& column) {
 // conflict with another session (1213: an InnoDB deadlock, or a cluster
 // node's certification that another node committed first). The server has
 // rolled that statement's transaction back; it is sent again after a short
-// pause that grows with each try.
-constexpr int kConflictTries = 6;
+// pause that grows with each try. A set-up races the other nodes' set-ups,
+// whose DDL takes longer to apply than a record's INSERT: six tries with
+// pauses doubling from 50 ms, some 1.5 s in all.
+constexpr ConflictTries kSetupConflictTries{.tries = 6, .firstPauseMs = 50};
 // How long a set-up on a cluster node waits for another node's set-up to
 // finish the catalogue before it makes what is still missing itself.
 constexpr int kCatalogueWaitSeconds = 60;
@@ -100,28 +103,30 @@ class SetupRunner {
     ExecOptions options;
     options.lMsg = false;
     options.underSavepoint = setting;
-    for (int attempt = 1;; ++attempt) {
-      const int result = c_.Exec(sql, options);
-      const bool sent = !isFailure(result, sql);
-      if (sent) affected_ = c_.GetAffectedRows();
-      if (sent && step.versionRow) versionRows_ = affected_;
-      std::string error = sent ? std::string() : c_.cSQLError;
-      if (sent && commit && c_.Commit() != rc::Ok) error = c_.LastError();
-      if (error.empty()) return result;
-      if (refusedForConflict(c_, error) && attempt < kConflictTries) {
-        c_.RollBack();
-        std::this_thread::sleep_for(std::chrono::milliseconds(25 << attempt));
-        continue;
-      }
-      if (!sent && raising)
-        c_.RuntimeErr(std::string(), "SQLExecDirect Error" + std::string(kCrLf) + error + kCrLf +
-                                         "Command sent to database : " + kCrLf + sql);
-      if (setting) SR_MSGLOGFILE({Value("Session setting refused"), Value(sql), Value(error)});
-      // The commit that follows a statement the server refused still ends
-      // its transaction, which on PostgreSQL the refusal has aborted.
-      if (!sent && commit) c_.Commit();
-      return result;
-    }
+    int result = 0;
+    bool sent = false;
+    std::string error;
+    runRetryingConflicts(
+        [&](int tries) {
+          if (tries > 1) c_.RollBack();
+          result = c_.Exec(sql, options);
+          sent = !isFailure(result, sql);
+          if (sent) affected_ = c_.GetAffectedRows();
+          if (sent && step.versionRow) versionRows_ = affected_;
+          error = sent ? std::string() : c_.cSQLError;
+          if (sent && commit && c_.Commit() != rc::Ok) error = c_.LastError();
+          return !error.empty() && refusedForConflict(c_, error);
+        },
+        kSetupConflictTries);
+    if (error.empty()) return result;
+    if (!sent && raising)
+      c_.RuntimeErr(std::string(), "SQLExecDirect Error" + std::string(kCrLf) + error + kCrLf +
+                                       "Command sent to database : " + kCrLf + sql);
+    if (setting) SR_MSGLOGFILE({Value("Session setting refused"), Value(sql), Value(error)});
+    // The commit that follows a statement the server refused still ends
+    // its transaction, which on PostgreSQL the refusal has aborted.
+    if (!sent && commit) c_.Commit();
+    return result;
   }
 
   // Rows the last statement sent changed.

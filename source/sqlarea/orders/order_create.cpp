@@ -51,7 +51,7 @@ char columnTypeIn(const SR_WORKAREA& wa, const std::string& name) {
 // The bag name as the index-info block maps it; the table's own name when
 // the block gives none.
 std::string mappedBag(const SR_WORKAREA& wa, const std::string& bag) {
-  const std::string parsed = mappedBagName(bag);
+  const std::string parsed = sql::mappedBagName(bag);
   return parsed.empty() ? wa.cFileName : parsed;
 }
 

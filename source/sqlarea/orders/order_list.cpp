@@ -30,12 +30,6 @@ bool isColumnSeparator(char c) { return c == '|' || c == '-' || c == ';' || c ==
 
 }  // namespace
 
-std::string mappedBagName(const std::string& bag) {
-  const Value info = sql::evalIndexInfo(Value(bag));
-  const std::string first = info.isArray() && info.len() >= 1 ? info.at(1).textOr("") : std::string();
-  return sql::SR_PARSEFILENAME(first);
-}
-
 void keepRegistryInCache(SR_WORKAREA& wa) {
   if (!wa.oSql) return;
   if (Value* hit = wa.oSql->aTableInfo->find(Value(wa.cOriginalFN)); hit && hit->isObject())
@@ -170,7 +164,7 @@ int SR_WORKAREA::sqlOrderListAdd(const std::string& cBagName, const Value& cTag)
   const bool prefixed = bag.size() >= 4 && bag[3] == '@';
   if (prefixed) bag.erase(0, 4);
   if (!pending && !prefixed) {
-    bag = mappedBagName(bag);
+    bag = sql::mappedBagName(bag);
     const std::string tag = cTag.isText() ? platform::alltrim(cTag.asText()) : std::string();
     for (std::size_t i = 0; i < aIndexMgmnt.size(); ++i) {
       const IndexRegistryRow& r = aIndexMgmnt[i];

@@ -12,9 +12,6 @@ namespace vorel::sqlarea {
 
 class SR_WORKAREA;
 
-// The bag name as the index-info block maps it (empty when it maps to none).
-std::string mappedBagName(const std::string& bag);
-
 // Later opens of the table take its registry rows from the connection's
 // table-info cache: they follow every change.
 void keepRegistryInCache(SR_WORKAREA& wa);

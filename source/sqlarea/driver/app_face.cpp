@@ -1,0 +1,107 @@
+#include "source/sqlarea/driver/app_face.hpp"
+
+#include "platform/error/error.hpp"
+#include "source/sql/logs.hpp"
+#include "source/sql/registry.hpp"
+#include "source/sql/transactions.hpp"
+#include "source/sqlarea/driver/sqlarea_driver.hpp"
+
+namespace vorel::sqlarea {
+
+using platform::Value;
+
+namespace {
+
+const SR_WORKAREA* sqlObject(platform::WorkArea& area) {
+  auto* record = dynamic_cast<SqlWorkAreaRecord*>(&area);
+  return record && record->object() && record->object()->oSql ? record->object() : nullptr;
+}
+
+// The first row of an answer, when it has `columns` columns at least.
+const Value* firstRow(const Value& rows, std::size_t columns) {
+  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() < columns) return nullptr;
+  return &rows.at(1);
+}
+
+long long whole(const Value& v) { return static_cast<long long>(v.numberOr(0)); }
+
+}  // namespace
+
+std::optional<long long> liveRowCount(platform::WorkArea& area) {
+  const SR_WORKAREA* a = sqlObject(area);
+  if (!a) return 0;
+  std::string command = "SELECT COUNT(*) FROM " + a->cQualifiedTableName;
+  if (const std::string notDeleted = a->notDeletedCondition(); !notDeleted.empty()) command += " WHERE " + notDeleted;
+  Value rows = Value::array();
+  a->oSql->Exec(command, true, true, &rows);
+  const Value* row = firstRow(rows, 1);
+  if (!row) return std::nullopt;
+  return whole(row->at(1));
+}
+
+std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& area) {
+  const SR_WORKAREA* a = sqlObject(area);
+  if (!a) return std::nullopt;
+  const std::string recno = a->quotedRecnoName();
+  std::string command =
+      "SELECT " + recno + ", COUNT(*) FROM " + a->cQualifiedTableName + " WHERE " + recno + " IS NOT NULL";
+  if (const std::string notDeleted = a->notDeletedCondition(); !notDeleted.empty()) command += " AND " + notDeleted;
+  command += " GROUP BY " + recno + " HAVING COUNT(*) > 1 ORDER BY " + recno + " LIMIT 1";
+  Value rows = Value::array();
+  a->oSql->Exec(command, true, true, &rows);
+  const Value* row = firstRow(rows, 2);
+  if (!row) return std::nullopt;
+  return RepeatedRecordNumber{a->cRecnoName, whole(row->at(1)), whole(row->at(2))};
+}
+
+std::optional<bool> rowPresent(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno) {
+  auto* record = dynamic_cast<SqlWorkAreaRecord*>(&area);
+  if (!record || !record->object() || recno <= 0) return std::nullopt;
+  const SR_WORKAREA& a = *record->object();
+  Value rows = Value::array();
+  const int result = probe.Exec(
+      "SELECT COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + a.quotedRecnoName() + " = " + std::to_string(recno),
+      false, true, &rows);
+  probe.Commit();
+  const Value* row = firstRow(rows, 1);
+  if (result != sql::rc::Ok || !row) return std::nullopt;
+  return row->at(1).numberOr(0) > 0;
+}
+
+RecordTransaction::RecordTransaction(int connection) : c_(sql::SR_GETCONNECTION(Value(connection))) {
+  if (c_) sql::SR_BEGINTRANSACTION(*c_);
+}
+
+RecordTransaction::~RecordTransaction() {
+  if (!open_ || !c_ || sessionLost()) return;
+  try {
+    sql::SR_ROLLBACKTRANSACTION(*c_);
+  } catch (const platform::Error&) {
+    // Left by a failure on its way up: the rollback's own failure would hide
+    // it, and the server ends a transaction whose session fails anyway.
+  }
+}
+
+bool RecordTransaction::sessionLost() const {
+  return !c_ || c_->sessionLost() || (c_->oSqlTransact && c_->oSqlTransact->sessionLost());
+}
+
+void RecordTransaction::write(platform::WorkArea& area) {
+  area.goCold();
+  area.flush();
+}
+
+void RecordTransaction::commit(const std::string& operation) {
+  if (!c_) return;
+  const bool due = c_->nTransacCount == 1;
+  open_ = false;
+  sql::SR_COMMITTRANSACTION(*c_);
+  if (due && c_->nRetCode != 0) sql::SR_RUNTIMEERR(operation, "COMMIT failed: " + c_->LastError());
+}
+
+void RecordTransaction::rollBack() {
+  open_ = false;
+  if (c_) sql::SR_ROLLBACKTRANSACTION(*c_);
+}
+
+}  // namespace vorel::sqlarea
