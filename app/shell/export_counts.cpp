@@ -121,8 +121,9 @@ void FileCounts::reached(long long recno) {
 
 void FileCounts::refused(const std::string& reason) { ++refused_[reasonGroup(reason)]; }
 
-bool FileCounts::telling(long long last, bool stopped) const {
-  return stopped || !refused_.empty() || named_ > 0 || beyond_ > 0 || deleted_ > 0 || last > lastReached_;
+bool FileCounts::telling(bool stopped) const {
+  // Deleted records are passed over by design: alone they are no news.
+  return stopped || !refused_.empty() || named_ > 0 || beyond_ > 0;
 }
 
 std::vector<std::string> FileCounts::lines(long long last, bool stopped) const {

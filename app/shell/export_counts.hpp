@@ -68,8 +68,9 @@ class FileCounts {
   // record (`last`, the header's count), or, when it stopped, up to the
   // record it stood on.
   std::vector<std::string> lines(long long last, bool stopped) const;
-  // Whether the account says more than "every record written as it was".
-  bool telling(long long last, bool stopped) const;
+  // Whether the account says more than "every live record written as it
+  // was" (a refusal, a value named, a stop, records past the header).
+  bool telling(bool stopped) const;
 
  private:
   std::string file_;

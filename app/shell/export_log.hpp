@@ -53,9 +53,9 @@ class ExportLog {
   void stopped(const std::string& line) { stopped_ = line; }
   // One exported file's account of its records and of the values named
   // (export_counts.hpp), in the counts part after the refused records.
-  // Telling: the file had more than records written as they were (a
-  // refusal, a deleted record, a value named); a run of files without any
-  // leaves no log, as every record went in as it was.
+  // Telling: the file had more than live records written as they were (a
+  // refusal, a value named, a stop, records past its header); a run of
+  // files without any leaves no log, as every record went in as it was.
   void counts(const std::vector<std::string>& lines, bool telling);
 
   bool empty() const { return skipped_.empty() && refused_.empty() && !countsTell_ && stopped_.empty() && !open_; }

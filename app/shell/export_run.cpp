@@ -160,7 +160,7 @@ class ExportRun {
 
 void ExportRun::endCounts(long long last, bool stopped) {
   if (!counting_) return;
-  if (logFlag_) log_.counts(counting_->lines(last, stopped), counting_->telling(last, stopped));
+  if (logFlag_) log_.counts(counting_->lines(last, stopped), counting_->telling(stopped));
   counting_.reset();
 }
 

@@ -24,7 +24,7 @@ TEST(ExportCounts, EveryRecordReadIsWrittenRefusedOrADeletedOnePassedOver) {
             std::vector<std::string>{"m001.dbf: 10 registros lidos = 5 gravados + 2 recusados (conflito com outra "
                                      "transacao (deadlock/certificacao): 1, recusado pelo banco de dados: 1) + 3 "
                                      "apagados passados; 2 valores nomeados (sqlerror.log)"});
-  EXPECT_TRUE(c.telling(10, false));
+  EXPECT_TRUE(c.telling(false));
 
   // A run that stopped on record 3, which was read but neither written nor
   // refused; the header counted 3 of the file's 5 records.
@@ -39,17 +39,19 @@ TEST(ExportCounts, EveryRecordReadIsWrittenRefusedOrADeletedOnePassedOver) {
                                       "m002.dbf: o cabecalho conta 3 registros e o arquivo tem 5; 2 registros depois "
                                       "do 3 nao exportado(s)"}));
 
-  // Every record written as it was says nothing a log must keep.
+  // Every live record written as it was, the deleted ones passed over,
+  // says nothing a log must keep.
   FileCounts clean("m003.dbf");
-  clean.reached(1);
+  clean.reached(2);
   clean.written();
-  EXPECT_FALSE(clean.telling(1, false));
+  EXPECT_FALSE(clean.telling(false));
+  EXPECT_TRUE(clean.telling(true));
   ExportLog log;
-  log.counts(clean.lines(1, false), clean.telling(1, false));
+  log.counts(clean.lines(2, false), clean.telling(false));
   EXPECT_TRUE(log.empty());
-  log.counts(c.lines(10, false), c.telling(10, false));
+  log.counts(c.lines(10, false), c.telling(false));
   EXPECT_FALSE(log.empty());
-  EXPECT_NE(log.text().find("m003.dbf: 1 registro lido = 1 gravado + 0 recusados + 0 apagados passados"),
+  EXPECT_NE(log.text().find("m003.dbf: 2 registros lidos = 1 gravado + 0 recusados + 1 apagado passado"),
             std::string::npos);
 }
 
