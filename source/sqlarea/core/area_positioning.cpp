@@ -8,6 +8,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/area_support.hpp"
+#include "source/sqlarea/core/cache_walk.hpp"
 #include "source/sqlarea/core/page_select.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
@@ -104,6 +105,17 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     else
       GetBuffer(true);
     aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    return;
+  }
+
+  // A row the ring holds is taken from there, as the area last read or
+  // wrote it: going to a row of the page on the screen to change it costs
+  // the UPDATE alone. Forced, the row is read again; so is the last row of
+  // the order, where a go-bottom lands once it is known.
+  if (const int held = lForce || n == ring.INFO_BOTTOM_RECNO ? 0 : heldSlotOf(*this, n)) {
+    GetBuffer(false, held);
+    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    lNoData = false;
     return;
   }
 

@@ -121,6 +121,17 @@ void loadPhantomRow(SR_WORKAREA& wa) {
   if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
 }
 
+int heldSlotOf(const SR_WORKAREA& wa, RecNo n) {
+  const CacheRing& ring = wa.ring;
+  if (ring.INFO_CACHE_BEGIN == 0 || wa.shape.hnRecno <= 0) return 0;
+  int s = ring.INFO_CACHE_BEGIN;
+  for (int guard = 0; guard < kCacheSize; ++guard, s = SR_FIXCACHEPOINTER(s + 1)) {
+    if (ring.holdsRow(s) && wa.shape.recnoOf(ring.slot(s)) == n) return s;
+    if (s == ring.INFO_CACHE_END) break;
+  }
+  return 0;
+}
+
 // FOUND stays as the last seek or locate left it: the area's answer has
 // always been the object's flag, which a skip does not touch.
 void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves) {

@@ -30,6 +30,8 @@ struct FallbackMoves {
 void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width = std::numeric_limits<std::size_t>::max());
 // Puts the area on the phantom record after the last row.
 void loadPhantomRow(SR_WORKAREA& wa);
+// The slot of the ring's range that holds record n; 0 when none does.
+int heldSlotOf(const SR_WORKAREA& wa, RecNo n);
 
 // Moves one row forward (n > 0) or backward (n < 0); n = 0 moves nothing.
 // afterDeletion: the current row was deleted by this area since the last

@@ -184,7 +184,12 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
 void SR_WORKAREA::CheckCache(SR_WORKAREA& oWorkArea) {
   const AreaInfo& other = oWorkArea.aInfo;
   const bool onWrittenRow = !other.INFO_EOF && other.INFO_RECNO == aInfo.INFO_RECNO;
-  if (!other.INFO_EOF && !onWrittenRow) return;
+  // A ring that holds the row elsewhere would give the old row to the
+  // other area's next skip or go-to onto it.
+  if (!other.INFO_EOF && !onWrittenRow) {
+    if (heldSlotOf(oWorkArea, aInfo.INFO_RECNO) != 0) oWorkArea.ring.invalidate();
+    return;
+  }
   if (onWrittenRow) {
     const std::size_t n = std::min(oWorkArea.aLocalBuffer.size(), aLocalBuffer.size());
     std::copy_n(aLocalBuffer.begin(), n, oWorkArea.aLocalBuffer.begin());

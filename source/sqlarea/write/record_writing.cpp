@@ -159,6 +159,11 @@ void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
     aLocalBuffer[i] = value;
     aOldBuffer[i] = value;
   }
+  // The ring's copy of the row is the one a later go-to takes.
+  if (ring.holdsRow(ring.INFO_CACHE_POS) && shape.recnoOf(ring.slot(ring.INFO_CACHE_POS)) == aInfo.INFO_RECNO) {
+    RowBuffers::copyInto(ring.slot(ring.INFO_CACHE_POS), row, n);
+    ring.noteStored(CacheRing::rowBytes(row));
+  }
 }
 
 RecNo SR_WORKAREA::GetNextRecordNumber() {

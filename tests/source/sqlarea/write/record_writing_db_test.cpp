@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <sstream>
 
 #include "platform/error/error.hpp"
 #include "platform/table/db_functions.hpp"
@@ -92,6 +93,18 @@ class RecordWritingDb : public dbtest::AreaDb {
   // The new record's number comes with the INSERT itself: PostgreSQL's
   // RETURNING clause, MySQL's insert id (no text at all).
   std::string returning() const { return pg() ? " ) RETURNING " + q("sr_recno") : " )"; }
+
+  // The statements of a stretch of the trace, one a line; PostgreSQL's
+  // commit, traced as "COMMIT" and then sent as "COMMIT;BEGIN", counts once.
+  static std::size_t statements(const std::string& traced) {
+    std::size_t n = 0;
+    std::istringstream in(traced);
+    for (std::string line; std::getline(in, line);) {
+      while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
+      n += !line.empty() && line != "COMMIT;BEGIN";
+    }
+    return n;
+  }
 
   std::size_t seen_ = 0;
 };
@@ -251,6 +264,97 @@ TEST_P(RecordWritingDb, AnotherAreaOnTheRowSeesTheWrite) {
   platform::dbCommit();
   platform::selectArea(reader);
   EXPECT_EQ(platform::alltrim(FieldGet(2).asText()), "second");
+}
+
+// An area whose ring holds the written row, standing on another one, takes
+// the row as written at its next skip or go-to onto it.
+TEST_P(RecordWritingDb, AnotherAreaHoldingTheRowSeesTheWriteWhenItMovesOntoIt) {
+  makeNumberedTable("m001_dbf");
+  exec(
+      "INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES ('A1', 'first', 1, ' '), ('B2', 'second', 2, "
+      "' '), ('C3', 'third', 3, ' ')");
+  use("m001_dbf", "W");
+  use("m001_dbf", "R");
+  for (const bool bySkip : {true, false}) {
+    SCOPED_TRACE(bySkip ? "skip" : "go-to");
+    platform::dbGoTop();
+    ASSERT_EQ(platform::RecNo(), 1);
+    platform::selectAlias("W");
+    platform::dbGoto(2);
+    const std::string name = bySkip ? "changed" : "again";
+    FieldPut(2, Value(name));
+    platform::dbCommit();
+    platform::selectAlias("R");
+    if (bySkip)
+      platform::dbSkip(1);
+    else
+      platform::dbGoto(2);
+    EXPECT_EQ(platform::RecNo(), 2);
+    EXPECT_EQ(platform::alltrim(FieldGet(2).asText()), name);
+  }
+}
+
+// A row the area holds (the current record, or one in its ring) is changed
+// with its UPDATE and commit alone; a row it does not hold is read first.
+TEST_P(RecordWritingDb, AnUpdateOfAHeldRowSendsNoSelect) {
+  makeNumberedTable("m001_dbf");
+  std::string values;
+  for (int i = 1; i <= 40; ++i)
+    values += std::string(i > 1 ? ", " : "") + "('C" + std::to_string(i) + "', 'n" + std::to_string(i) + "', " +
+              std::to_string(i) + ", ' ')";
+  exec("INSERT INTO m001_dbf (codigo, nome, valor, sr_deleted) VALUES " + values);
+  use("m001_dbf");
+  platform::dbGoTop();  // the first page holds records 1 to 11
+  platform::dbSkip(2);
+  const struct {
+    const char* what;
+    platform::RecordNo to;  // 0: stay on the current record
+    platform::RecordNo at;
+    std::size_t selects;
+  } cases[] = {
+      {"the current record", 0, 3, 0},
+      {"a row of the ring behind", 1, 1, 0},
+      {"a row of the ring ahead", 9, 9, 0},
+      {"a row the ring does not hold", 30, 30, 1},
+      {"a row the ring held before that read", 3, 3, 1},
+  };
+  int round = 0;
+  for (const auto& c : cases) {
+    sent();
+    if (c.to != 0) platform::dbGoto(c.to);
+    const std::string name = "w" + std::to_string(++round);
+    FieldPut(2, Value(name));
+    platform::dbCommit();
+    const std::string t = sent();
+    EXPECT_EQ(occurrences(t, "SELECT"), c.selects) << c.what << ": " << t;
+    EXPECT_EQ(occurrences(t, "UPDATE " + q("m001_dbf") + " SET " + q("nome")), 1u) << c.what << ": " << t;
+    EXPECT_EQ(statements(t), c.selects + 2) << c.what << ": the row read, the UPDATE and the COMMIT only: " << t;
+    EXPECT_EQ(platform::RecNo(), c.at) << c.what;
+    EXPECT_EQ(platform::alltrim(FieldGet(1).asText()), "C" + std::to_string(c.at)) << c.what;
+    EXPECT_EQ(rows("SELECT sr_recno FROM m001_dbf WHERE nome = '" + name + "'").len(), 1u) << c.what;
+    EXPECT_DOUBLE_EQ(rows("SELECT valor FROM m001_dbf WHERE nome = '" + name + "'").at(1).at(1).asNumber(),
+                     static_cast<double>(c.at))
+        << c.what << ": the UPDATE reached the row the area stands on";
+  }
+
+  // A row taken from the ring is the row as the area last wrote it, or as a
+  // record lock last read it.
+  platform::dbGoTop();
+  FieldPut(2, Value("again"));
+  platform::dbCommit();
+  platform::dbGoto(5);
+  exec("UPDATE m001_dbf SET nome = 'outside' WHERE sr_recno = 5");
+  platform::dbGoto(1);
+  sent();
+  EXPECT_EQ(platform::alltrim(FieldGet(2).asText()), "again");
+  platform::dbGoto(5);
+  ASSERT_TRUE(platform::dbRLock());
+  EXPECT_EQ(platform::alltrim(FieldGet(2).asText()), "outside");
+  platform::dbGoto(7);
+  platform::dbGoto(5);
+  EXPECT_EQ(platform::alltrim(FieldGet(2).asText()), "outside");
+  EXPECT_EQ(occurrences(sent(), "SELECT"), 1u) << "the lock's read only";
+  platform::dbUnlock();
 }
 
 TEST_P(RecordWritingDb, SyntheticIndexColumnsGetTheirKeyAndForValues) {
