@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "source/sqlarea/core/cache_walk.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -12,24 +13,13 @@ namespace {
 class QueryArea : public ::testing::Test {
  protected:
   void SetUp() override {
-    wa_.oSql = &connection_;
-    wa_.lISAM = false;
-    wa_.nFields = 2;
-    wa_.shape.hnRecno = 2;
-    sql::ColumnDescription code, recno;
-    code.name = "CODE";
-    code.type = "C";
-    recno.name = "SR_RECNO";
-    recno.type = "N";
-    wa_.shape.aFields = {code, recno};
-    wa_.shape.aEmptyBuffer = {Value(" "), Value(0)};
-    wa_.ring.aCache.clear();
+    std::vector<Row> rows;
     const char* codes = "EDCBA";
-    for (int i = 0; i < 5; ++i) wa_.ring.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
-    wa_.aInfo.INFO_LAST_RECNO = 5;
-    wa_.ring.INFO_CACHE_POS = 1;
-    wa_.GetBuffer(false, 1);
-    wa_.aInfo.INFO_EOF = wa_.aInfo.INFO_BOF = false;
+    for (int i = 0; i < 5; ++i) rows.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
+    test::AreaBuilder(connection_)
+        .columns({test::column("CODE", "C", 1), test::column("SR_RECNO", "N", 15)})
+        .result(rows)
+        .build(wa_);
   }
   void skip(long long n) { skipRaw(wa_, n, false); }
   RecNo recno() const { return wa_.aInfo.INFO_RECNO; }
