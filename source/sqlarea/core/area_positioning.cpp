@@ -35,7 +35,7 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.Stabilize();
     wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
     const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
-    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.ring.aCache.size()));
+    wa.GetBuffer(false, firstRow ? 1 : wa.ring.rowCount());
     wa.Normalize(firstRow ? 1 : -1);
     readDeletedMark(wa);
     return;
@@ -49,12 +49,17 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.FirstFetch(top ? 1 : 2);
   }
   AreaInfo& in = wa.aInfo;
-  if (!wa.lNoData) (top ? wa.ring.INFO_TOP_RECNO : wa.ring.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
+  if (!wa.lNoData) {
+    if (top)
+      wa.ring.reachedTop(in.INFO_RECNO);
+    else
+      wa.ring.reachedBottom(in.INFO_RECNO);
+  }
   if (wa.lEmptyTable || wa.lNoData) {
     in.INFO_BOF = in.INFO_EOF = true;
   } else {
     in.INFO_BOF = in.INFO_EOF = false;
-    wa.ring.INFO_CACHE_POS = top ? 1 : kCacheSize;
+    wa.ring.standOn(top ? 1 : kCacheSize);
   }
   readDeletedMark(wa);
 }
@@ -92,8 +97,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   if (!lISAM) {
     int found = 0;
-    for (std::size_t i = 0; i < ring.aCache.size() && !found; ++i) {
-      const Row& row = ring.aCache[i];
+    for (std::size_t i = 0; i < ring.aCache().size() && !found; ++i) {
+      const Row& row = ring.aCache()[i];
       if (shape.hnRecno > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
@@ -108,11 +113,11 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
 
   // The go-top of the driver lands here once the top row is known: it is
   // still the begin of the ring unless the ring has moved past it.
-  const int begin = ring.INFO_CACHE_BEGIN;
-  if (begin != 0 && ring.INFO_TOP_RECNO != 0 && ring.holdsRow(begin)) {
+  const int begin = ring.INFO_CACHE_BEGIN();
+  if (begin != 0 && ring.INFO_TOP_RECNO() != 0 && ring.holdsRow(begin)) {
     const Row& row = ring.slot(begin);
     if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
-      ring.INFO_CACHE_POS = begin;
+      ring.standOn(begin);
       GetBuffer();
       aInfo.INFO_EOF = aInfo.INFO_BOF = false;
       return;
@@ -167,7 +172,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
       e.backwardTemplate.clear();
     }
   } else {
-    openQueryArea(*this, ring.INFO_CACHE_POS);
+    openQueryArea(*this, ring.INFO_CACHE_POS());
   }
   LineCount();
   nLastRefresh = platform::secondsSinceMidnight();

@@ -4,7 +4,10 @@
 #include "source/sqlarea/core/cache_ring.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
+
+#include "source/sqlarea/core/row_buffers.hpp"
 
 namespace vorel::sqlarea {
 
@@ -14,13 +17,35 @@ constexpr int kMaxPage = 500;
 
 }  // namespace
 
+CacheRing CacheRing::standingIn(int begin, int end, int pos, RecNo top, RecNo bottom) {
+  CacheRing ring;
+  ring.begin_ = begin;
+  ring.end_ = end;
+  ring.pos_ = pos;
+  ring.top_ = top;
+  ring.bottom_ = bottom;
+  assert(ring.keepsItsRules());
+  return ring;
+}
+
+bool CacheRing::keepsItsRules() const {
+  auto slotOrNone = [](int s) { return s >= 0 && s <= kCacheSize; };
+  if (top_ < 0 || bottom_ < 0) return false;
+  if (wholeResult_) return pos_ >= 0 && pos_ <= rowCount() + 1;
+  if (aCache_.size() != static_cast<std::size_t>(kCacheSize)) return false;
+  if (!slotOrNone(begin_) || !slotOrNone(end_) || !slotOrNone(pos_)) return false;
+  if ((begin_ == 0) != (end_ == 0)) return false;
+  if (begin_ == 0) return pos_ == 0;
+  return pos_ == 0 || isSlotInCache(pos_);
+}
+
 bool CacheRing::holdsRow(int s) const {
-  return s >= 1 && static_cast<std::size_t>(s) <= aCache.size() && !slot(s).empty();
+  return s >= 1 && static_cast<std::size_t>(s) <= aCache_.size() && !slot(s).empty();
 }
 
 bool CacheRing::isSlotInCache(int s) const {
-  const int b = INFO_CACHE_BEGIN;
-  const int e = INFO_CACHE_END;
+  const int b = begin_;
+  const int e = end_;
   if (b < e) return s >= b && s <= e;
   if (b > e) return s >= b || s <= e;
   return s == b && b != 0;
@@ -29,7 +54,7 @@ bool CacheRing::isSlotInCache(int s) const {
 namespace {
 
 int walk(const CacheRing& ring, bool advance, int step) {
-  const int p = ring.INFO_CACHE_POS;
+  const int p = ring.INFO_CACHE_POS();
   if (p == 0) return 0;
   int s = SR_FIXCACHEPOINTER(advance ? p + step : p);
   for (int guard = 0; guard < kCacheSize; ++guard) {
@@ -47,28 +72,74 @@ int CacheRing::nextCachedSlot(bool advance) const { return walk(*this, advance, 
 int CacheRing::previousCachedSlot(bool advance) const { return walk(*this, advance, -1); }
 
 int CacheRing::pageSlot(bool forward) const {
-  const int p = INFO_CACHE_POS;
+  const int p = pos_;
   if (forward) return p + 1 > kCacheSize ? 1 : p + 1;
   return p - 1 < 1 ? kCacheSize : p - 1;
 }
 
+void CacheRing::standOn(int s) {
+  pos_ = s;
+  assert(keepsItsRules());
+}
+
+void CacheRing::toPhantom() {
+  if (wholeResult_) pos_ = rowCount() + 1;
+}
+
+void CacheRing::emptyRange() { begin_ = end_ = pos_ = 0; }
+
+void CacheRing::forgetEnds() { top_ = bottom_ = 0; }
+
+void CacheRing::reachedTop(RecNo recno) {
+  top_ = recno;
+  assert(keepsItsRules());
+}
+
+void CacheRing::reachedBottom(RecNo recno) {
+  bottom_ = recno;
+  assert(keepsItsRules());
+}
+
+void CacheRing::forgetRecord(RecNo recno) {
+  if (recno == bottom_) bottom_ = 0;
+  if (recno == top_) top_ = 0;
+}
+
 void CacheRing::keepOnly(const Row& row) {
-  aCache[0] = row;
-  INFO_CACHE_BEGIN = INFO_CACHE_END = INFO_CACHE_POS = 1;
+  aCache_[0] = row;
+  begin_ = end_ = pos_ = 1;
+  assert(keepsItsRules());
+}
+
+void CacheRing::storeWritten(const Row& row, std::size_t width, bool onlyRow) {
+  if (onlyRow || (begin_ == 0 && end_ == 0)) begin_ = end_ = pos_ = 1;
+  if (aCache_.size() < static_cast<std::size_t>(pos_)) aCache_.resize(static_cast<std::size_t>(pos_));
+  Row& target = slot(pos_);
+  RowBuffers::copyInto(target, row, width);
+  target.resize(width);
+  assert(keepsItsRules());
 }
 
 void CacheRing::dropRows() {
-  for (Row& r : aCache) r.clear();
+  for (Row& r : aCache_) r.clear();
+}
+
+void CacheRing::holdResult(std::vector<Row> rows) {
+  aCache_ = std::move(rows);
+  wholeResult_ = true;
+  begin_ = end_ = 0;
+  pos_ = std::min(pos_, rowCount() + 1);
+  assert(keepsItsRules());
 }
 
 void CacheRing::forwardRangeRule(int n) {
-  int& b = INFO_CACHE_BEGIN;
-  int& e = INFO_CACHE_END;
-  int& p = INFO_CACHE_POS;
+  int& b = begin_;
+  int& e = end_;
+  int& p = pos_;
   int end = p + n;
   if (b == e) {
     if (end > kCacheSize) end -= kCacheSize;
-    INFO_BOTTOM_RECNO = 0;
+    bottom_ = 0;
   } else if (b < e) {
     // The extra row goes to end + 1: from an end of 600 on it lands at the
     // front of the ring, where the begin must give way.
@@ -97,16 +168,17 @@ void CacheRing::forwardRangeRule(int n) {
   e = end;
   if (b == 0) b = 1;
   if (p == 0) p = 1;
+  assert(keepsItsRules());
 }
 
 void CacheRing::backwardRangeRule(int n) {
-  int& b = INFO_CACHE_BEGIN;
-  int& e = INFO_CACHE_END;
-  int& p = INFO_CACHE_POS;
+  int& b = begin_;
+  int& e = end_;
+  int& p = pos_;
   int begin = p - n;
   if (b == e) {
     if (begin < 1) begin += kCacheSize;
-    INFO_BOTTOM_RECNO = 0;
+    bottom_ = 0;
   } else if (b < e) {
     // The extra row goes to begin - 1: from a begin of 1 on it lands at the
     // back of the ring, where the end must give way.
@@ -135,16 +207,18 @@ void CacheRing::backwardRangeRule(int n) {
   b = begin;
   if (e == 0) e = kCacheSize;
   if (p == 0) p = kCacheSize;
+  assert(keepsItsRules());
 }
 
 void CacheRing::endOfResultAt(int s, RecNo recno, bool forward) {
   if (forward) {
-    INFO_BOTTOM_RECNO = recno;
-    INFO_CACHE_END = s;
+    bottom_ = recno;
+    end_ = s;
   } else {
-    INFO_TOP_RECNO = recno;
-    INFO_CACHE_BEGIN = s;
+    top_ = recno;
+    begin_ = s;
   }
+  assert(keepsItsRules());
 }
 
 int nextPageSize(int current, long long skipCount) {

@@ -26,7 +26,7 @@ void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) 
 void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_EOF) return;
-  if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_BOTTOM_RECNO() != 0 && wa.ring.INFO_BOTTOM_RECNO() == in.INFO_RECNO) {
     loadPhantomRow(wa);
     return;
   }
@@ -35,7 +35,7 @@ void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
     in.INFO_BOF = false;
     return;
   }
-  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS() != 0;
   wa.ReadPage(1, afterDeletion);
   if (const int slot = wa.ring.nextCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
@@ -49,13 +49,13 @@ void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
 void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
   if (in.INFO_BOF) return;
-  if (wa.ring.INFO_TOP_RECNO != 0 && wa.ring.INFO_TOP_RECNO == in.INFO_RECNO) {
+  if (wa.ring.INFO_TOP_RECNO() != 0 && wa.ring.INFO_TOP_RECNO() == in.INFO_RECNO) {
     in.INFO_BOF = true;
     return;
   }
   if (in.INFO_EOF) {
-    if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO)
-      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO);
+    if (wa.ring.INFO_BOTTOM_RECNO() != 0 && wa.ring.INFO_BOTTOM_RECNO() == in.INFO_RECNO)
+      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO());
     else
       fallBackToBottom(wa, moves);
     return;
@@ -64,7 +64,7 @@ void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves&
     loadCachedRow(wa, slot);
     return;
   }
-  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS() != 0;
   wa.ReadPage(2, afterDeletion);
   if (const int slot = wa.ring.previousCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
@@ -76,13 +76,13 @@ void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves&
 
 void skipQuery(SR_WORKAREA& wa, long long n) {
   AreaInfo& in = wa.aInfo;
-  if (wa.ring.aCache.empty()) {
+  if (wa.ring.aCache().empty()) {
     loadPhantomRow(wa);
     return;
   }
   wa.Stabilize();
-  const long long count = static_cast<long long>(wa.ring.aCache.size());
-  const long long target = wa.ring.INFO_CACHE_POS + n;
+  const long long count = static_cast<long long>(wa.ring.rowCount());
+  const long long target = wa.ring.INFO_CACHE_POS() + n;
   if (target > 0 && target <= count) {
     loadCachedRow(wa, static_cast<int>(target));
     in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
@@ -103,14 +103,14 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 }  // namespace
 
 void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
-  if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  if (wa.lISAM) wa.ring.standOn(slot);
   const Row& row = wa.ring.slot(slot);
   width = std::min(width, row.size());
   wa.buffers.load(row, width);
   if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= width)
     wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
   wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
-  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  if (!wa.lISAM) wa.ring.standOn(slot);
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
@@ -118,7 +118,7 @@ void loadPhantomRow(SR_WORKAREA& wa) {
   wa.aInfo.INFO_DELETED = false;
   wa.aInfo.INFO_EOF = true;
   wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;
-  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
+  wa.ring.toPhantom();
 }
 
 // FOUND stays as the last seek or locate left it: the area's answer has

@@ -20,8 +20,7 @@ constexpr const char* kCrLf = "\r\n";
 
 // Reads the connection's current row into a ring slot. The slot's old row
 // lends its storage to the read.
-void readRowInto(SR_WORKAREA& wa, int slot) {
-  Row& target = wa.ring.slot(slot);
+void readRowInto(SR_WORKAREA& wa, Row& target) {
   wa.oSql->GetlineInto(wa.shape.aFields, true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
@@ -31,35 +30,29 @@ void readRowInto(SR_WORKAREA& wa, int slot) {
                            "Last command sent to database : " + kCrLf + wa.oSql->cLastComm);
 }
 
+// The connection's result as the ring reads a page from it.
+struct PageReader {
+  SR_WORKAREA& wa;
+  void readInto(Row& slot) { readRowInto(wa, slot); }
+  bool next() {
+    const int rc = wa.oSql->Fetch();
+    if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
+    return rc == sql::rc::Ok;
+  }
+  RecNo recnoOf(const Row& row) const { return wa.shape.recnoOf(row); }
+};
+
 // Stores the row the connection stands on and up to nCurrentFetch rows after
 // it in the reading direction. The result may end inside the page: then the
 // first or last row of the order has been seen.
 void fillPage(SR_WORKAREA& wa, int direction) {
   CacheRing& ring = wa.ring;
-  const int n = wa.nCurrentFetch;
-  if (direction != 1 && direction != 2) {
-    ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-    readRowInto(wa, 1);
-  } else {
-    const bool forward = direction == 1;
-    int slot = ring.pageSlot(forward);
-    if (forward)
-      ring.forwardRangeRule(n);
-    else
-      ring.backwardRangeRule(n);
-    readRowInto(wa, slot);
-    for (int i = 0; i < n; ++i) {
-      const int rc = wa.oSql->Fetch();
-      if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
-      if (rc != sql::rc::Ok) {
-        ring.endOfResultAt(slot, wa.shape.recnoOf(ring.slot(slot)), forward);
-        break;
-      }
-      slot = SR_FIXCACHEPOINTER(forward ? slot + 1 : slot - 1);
-      readRowInto(wa, slot);
-    }
-  }
-  if (ring.holdsRow(ring.INFO_CACHE_POS)) wa.GetBuffer();
+  PageReader reader{wa};
+  if (direction != 1 && direction != 2)
+    ring.storeRow(reader);
+  else
+    ring.storePage(direction == 1, wa.nCurrentFetch, reader);
+  if (ring.holdsRow(ring.INFO_CACHE_POS())) wa.GetBuffer();
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -69,12 +62,12 @@ bool anySelected(const SR_WORKAREA& wa) {
 }  // namespace
 
 Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
-  const int slot = nCache ? *nCache : ring.INFO_CACHE_POS;
+  const int slot = nCache ? *nCache : ring.INFO_CACHE_POS();
   const std::size_t width = static_cast<std::size_t>(std::max(nFields, 0));
   buffers.sizeTo(width);
-  const bool blank = lClean || slot <= 0 || ring.aCache.empty() ||
-                     static_cast<std::size_t>(slot) > ring.aCache.size() ||
-                     ring.aCache[static_cast<std::size_t>(slot - 1)].size() < width;
+  const bool blank = lClean || slot <= 0 || ring.aCache().empty() ||
+                     static_cast<std::size_t>(slot) > ring.aCache().size() ||
+                     ring.aCache()[static_cast<std::size_t>(slot - 1)].size() < width;
   if (blank) {
     loadPhantomRow(*this);
     return aLocalBuffer;
@@ -138,10 +131,10 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (rc == sql::rc::NoMoreRows) {
     lNoData = true;
     if (nDirection == 1) {
-      ring.INFO_BOTTOM_RECNO = aInfo.INFO_RECNO;
+      ring.reachedBottom(aInfo.INFO_RECNO);
       GetBuffer(true);
     } else {
-      ring.INFO_TOP_RECNO = aInfo.INFO_RECNO;
+      ring.reachedTop(aInfo.INFO_RECNO);
     }
     return;
   }

@@ -85,7 +85,7 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     value = (*line)[0];
     if (aLocalBuffer.size() <= at) aLocalBuffer.resize(at + 1);
     aLocalBuffer[at] = value;
-    if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size()) {
+    if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) {
       Row& row = ring.slot(p);
       if (at < row.size()) row[at] = value;
     }
@@ -157,7 +157,7 @@ std::string SR_WORKAREA::notDeletedCondition() const {
 }
 
 RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
-  if (!lISAM) return static_cast<RecNo>(ring.aCache.size());
+  if (!lISAM) return static_cast<RecNo>(ring.rowCount());
   const std::string notDeleted = notDeletedCondition();
   const bool hideDeleted = !notDeleted.empty();
   std::string command = "SELECT COUNT(" + quotedRecnoName() + ") FROM " + cQualifiedTableName + " A ";

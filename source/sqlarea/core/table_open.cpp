@@ -68,7 +68,6 @@ void openQueryArea(SR_WORKAREA& a, int position) {
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
   }
   const sql::Fields described = a.shape.aFields;
-  a.ring.aCache.resize(10);
   const bool addRecno = a.shape.hnRecno == 0;
   if (addRecno) {
     a.shape.hnRecno = ++a.nFields;
@@ -86,26 +85,23 @@ void openQueryArea(SR_WORKAREA& a, int position) {
   }
   const std::size_t width = static_cast<std::size_t>(a.nFields);
   const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno - 1);
-  std::size_t count = 0;
+  std::vector<Row> rows;
+  rows.reserve(10);
   RecNo highest = 0;
   while (a.oSql->Fetch() == sql::rc::Ok) {
-    if (count >= a.ring.aCache.size()) {
-      const std::size_t have = a.ring.aCache.size();
-      a.ring.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
-    }
-    Row& row = a.ring.aCache[count++];
-    row.assign(width, Value());
+    Row& row = rows.emplace_back(width, Value());
     for (std::size_t i = 0; i < described.size() && i < width; ++i)
       row[i] = a.oSql->FieldGet(static_cast<int>(i + 1), described, true);
-    if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
+    if (addRecno) row[recnoSlot] = Value(static_cast<long long>(rows.size()));
     highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
   }
-  a.ring.aCache.resize(count);
+  const int count = static_cast<int>(rows.size());
+  a.ring.holdResult(std::move(rows));
   a.nLastRec = highest;
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
   a.aInfo.INFO_FOUND = false;
-  a.ring.INFO_CACHE_POS = std::clamp(position, 1, std::max(static_cast<int>(count), 1));
+  a.ring.standOn(std::clamp(position, 1, std::max(count, 1)));
   a.Default();
   a.oSql->FreeStatement();
 }
@@ -442,7 +438,7 @@ void SR_WORKAREA::setRowLimitTexts(int system) {
 RecNo SR_WORKAREA::LineCount(bool lMsg) {
   RecNo count = 0;
   if (!lISAM) {
-    count = static_cast<RecNo>(ring.aCache.size());
+    count = static_cast<RecNo>(ring.rowCount());
   } else if (const double fixed = fixedLineCount(); fixed != 0) {
     count = static_cast<RecNo>(fixed);
     aInfo.INFO_LAST_RECNO = count;

@@ -155,7 +155,7 @@ bool SqlWorkAreaRecord::goToEnd(bool top) {
   goTopPending_ = false;
   afterDeletion_ = false;
   leaveRow();
-  const RecNo known = top ? object_->ring.INFO_TOP_RECNO : object_->ring.INFO_BOTTOM_RECNO;
+  const RecNo known = top ? object_->ring.INFO_TOP_RECNO() : object_->ring.INFO_BOTTOM_RECNO();
   if (known != 0)
     object_->sqlGoTo(Value(static_cast<long long>(known)));
   else if (top)

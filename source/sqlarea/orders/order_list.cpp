@@ -260,7 +260,7 @@ int SR_WORKAREA::sqlOrderListFocus(const Value& uOrder, const Value&) {
   aInfo.INFO_ORDER_DESCEND = e.descending;
   lOrderValid = true;
   ring.forgetEnds();
-  if (!(aInfo.INFO_BOF && aInfo.INFO_EOF) && !aInfo.INFO_DELETED && ring.INFO_CACHE_POS > 0)
+  if (!(aInfo.INFO_BOF && aInfo.INFO_EOF) && !aInfo.INFO_DELETED && ring.INFO_CACHE_POS() > 0)
     ring.keepOnly(aLocalBuffer);
   else
     ring.emptyRange();

@@ -45,7 +45,7 @@ void putMark(SR_WORKAREA& wa, const char* mark, bool inCacheRow) {
   const auto at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
   if (at < wa.aLocalBuffer.size()) wa.aLocalBuffer[at] = Value(mark);
   if (!inCacheRow) return;
-  if (const int p = wa.ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= wa.ring.aCache.size()) {
+  if (const int p = wa.ring.INFO_CACHE_POS(); p > 0 && p <= wa.ring.rowCount()) {
     Row& row = wa.ring.slot(p);
     if (at < row.size()) row[at] = Value(mark);
   }
@@ -75,11 +75,9 @@ void SR_WORKAREA::sqlDeleteRec() {
   }
   runChange(*this, cDel + WhereEqual());
   // The row is gone: a go-top or go-bottom must not go back to it.
-  if (deleted == ring.INFO_BOTTOM_RECNO) ring.INFO_BOTTOM_RECNO = 0;
-  if (deleted == ring.INFO_TOP_RECNO) ring.INFO_TOP_RECNO = 0;
+  ring.forgetRecord(deleted);
   if (shape.hnDeleted > 0) putMark(*this, mark, false);
-  if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size())
-    ring.slot(p).clear();
+  if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) ring.slot(p).clear();
   aInfo.INFO_DELETED = true;
 }
 

@@ -126,15 +126,7 @@ std::optional<RecNo> insertedNumber(sql::SR_CONNECTION& c) {
 
 // The cache holds the written row at the current position.
 void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
-  CacheRing& ring = wa.ring;
-  if (onlyRow || (ring.INFO_CACHE_BEGIN == 0 && ring.INFO_CACHE_END == 0)) {
-    ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-  }
-  if (ring.aCache.size() < static_cast<std::size_t>(ring.INFO_CACHE_POS))
-    ring.aCache.resize(static_cast<std::size_t>(ring.INFO_CACHE_POS));
-  Row& slot = ring.slot(ring.INFO_CACHE_POS);
-  RowBuffers::copyInto(slot, wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields));
-  slot.resize(static_cast<std::size_t>(wa.nFields));
+  wa.ring.storeWritten(wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields), onlyRow);
 }
 
 }  // namespace
@@ -173,7 +165,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   if (!lInsert && shape.hnRecno > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
 
   aInfo.INFO_HOT = false;
-  ring.INFO_TOP_RECNO = ring.INFO_BOTTOM_RECNO = 0;
+  ring.forgetEnds();
   if (lHistoric && lHistEnable) lInsert = historicWriteIsInsert(lInsert, aBuffer);
 
   const int sys = systemId();

@@ -114,10 +114,10 @@ class AreaBuilder {
     }
     if (result_) {
       RecNo highest = 0;
-      wa.ring.aCache = *result_;
       for (const Row& r : *result_) highest = std::max(highest, wa.shape.recnoOf(r));
+      wa.ring.holdResult(*result_);
       wa.nLastRec = highest;
-      wa.ring.INFO_CACHE_POS = 1;
+      wa.ring.standOn(1);
       wa.Default();
       return;
     }

@@ -152,8 +152,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     wa.aInfo.INFO_ORDER = static_cast<int>(wa.aIndex.size());
     wa.lOrderValid = true;
     wa.lStable = false;
-    wa.ring.INFO_CACHE_BEGIN = wa.ring.INFO_CACHE_END = wa.ring.INFO_CACHE_POS = 0;
-    wa.ring.INFO_TOP_RECNO = wa.ring.INFO_BOTTOM_RECNO = 0;
+    wa.ring.invalidate();
   }
 
   // The rows as the current order lists them (NULL codes first).
@@ -172,16 +171,16 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
 
   // --- the driver's moves (the engine reads the area's own flags) --------
   void goTop() {
-    if (wa_->ring.INFO_TOP_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO));
+    if (wa_->ring.INFO_TOP_RECNO() != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO()));
     else
       wa_->sqlGoTop();
     skipFilter(1);
   }
 
   void goBottom() {
-    if (wa_->ring.INFO_BOTTOM_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO));
+    if (wa_->ring.INFO_BOTTOM_RECNO() != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO()));
     else
       wa_->sqlGoBottom();
     skipFilter(-1);

@@ -95,7 +95,7 @@ TEST_P(Positioning, AnotherAreaOnTheWrittenRowTakesItAndReadsAFreshPage) {
   conn().Exec("UPDATE " + table_ + " SET codigo = 'WRITTEN' WHERE sr_recno IN (5, 6)", true);
   writer.CheckCache(reader);
   EXPECT_EQ(reader.aLocalBuffer[codigo].asText(), "WRITTEN");
-  EXPECT_EQ(reader.ring.INFO_CACHE_BEGIN, 0);
+  EXPECT_EQ(reader.ring.INFO_CACHE_BEGIN(), 0);
   takeSent();
   skip(1);
   EXPECT_EQ(recno(), 6);

@@ -38,7 +38,7 @@ TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
   skip(1);
   EXPECT_TRUE(pos_.INFO_EOF);
   EXPECT_EQ(recno(), 6);
-  EXPECT_EQ(wa_.ring.INFO_CACHE_POS, 6);
+  EXPECT_EQ(wa_.ring.INFO_CACHE_POS(), 6);
   skip(-1);
   EXPECT_EQ(recno(), 5);
   skip(-9);

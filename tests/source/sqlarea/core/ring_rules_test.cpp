@@ -7,15 +7,7 @@
 namespace vorel::sqlarea {
 namespace {
 
-CacheRing ring(int begin, int end, int pos) {
-  CacheRing in;
-  in.INFO_CACHE_BEGIN = begin;
-  in.INFO_CACHE_END = end;
-  in.INFO_CACHE_POS = pos;
-  in.INFO_TOP_RECNO = 7;
-  in.INFO_BOTTOM_RECNO = 9;
-  return in;
-}
+CacheRing ring(int begin, int end, int pos) { return CacheRing::standingIn(begin, end, pos, 7, 9); }
 
 TEST(RingRange, WrappedAndPlainRanges) {
   const struct {
@@ -41,7 +33,7 @@ TEST(RingRange, ForwardPageNeverCoversItsExtraRow) {
         in.forwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(e + n) + 1);
         ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
-        ASSERT_EQ(in.INFO_CACHE_END, SR_FIXCACHEPOINTER(e + n));
+        ASSERT_EQ(in.INFO_CACHE_END(), SR_FIXCACHEPOINTER(e + n));
         ASSERT_TRUE(in.isSlotInCache(e)) << "the current row stays in the ring";
       }
     }
@@ -57,7 +49,7 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
         in.backwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(b - n) - 1);
         ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
-        ASSERT_EQ(in.INFO_CACHE_BEGIN, SR_FIXCACHEPOINTER(b - n));
+        ASSERT_EQ(in.INFO_CACHE_BEGIN(), SR_FIXCACHEPOINTER(b - n));
         ASSERT_TRUE(in.isSlotInCache(b));
       }
     }
@@ -69,29 +61,29 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
 TEST(RingRange, EndOnSlot600MovesTheBegin) {
   CacheRing in = ring(1, 550, 550);
   in.forwardRangeRule(50);
-  EXPECT_EQ(in.INFO_CACHE_END, 600);
-  EXPECT_EQ(in.INFO_CACHE_BEGIN, 2);
-  EXPECT_EQ(in.INFO_TOP_RECNO, 0) << "the first row of the order is no longer in the ring";
+  EXPECT_EQ(in.INFO_CACHE_END(), 600);
+  EXPECT_EQ(in.INFO_CACHE_BEGIN(), 2);
+  EXPECT_EQ(in.INFO_TOP_RECNO(), 0) << "the first row of the order is no longer in the ring";
 
   CacheRing back = ring(51, 600, 51);
   back.backwardRangeRule(50);
-  EXPECT_EQ(back.INFO_CACHE_BEGIN, 1);
-  EXPECT_EQ(back.INFO_CACHE_END, 599);
-  EXPECT_EQ(back.INFO_BOTTOM_RECNO, 0);
+  EXPECT_EQ(back.INFO_CACHE_BEGIN(), 1);
+  EXPECT_EQ(back.INFO_CACHE_END(), 599);
+  EXPECT_EQ(back.INFO_BOTTOM_RECNO(), 0);
 }
 
 TEST(RingRange, FirstPagesFromAnEmptyRing) {
   CacheRing top = ring(0, 0, 0);
   top.forwardRangeRule(10);
-  EXPECT_EQ(top.INFO_CACHE_BEGIN, 1);
-  EXPECT_EQ(top.INFO_CACHE_END, 10);
-  EXPECT_EQ(top.INFO_CACHE_POS, 1);
+  EXPECT_EQ(top.INFO_CACHE_BEGIN(), 1);
+  EXPECT_EQ(top.INFO_CACHE_END(), 10);
+  EXPECT_EQ(top.INFO_CACHE_POS(), 1);
 
   CacheRing bottom = ring(0, 0, 0);
   bottom.backwardRangeRule(10);
-  EXPECT_EQ(bottom.INFO_CACHE_BEGIN, 590);
-  EXPECT_EQ(bottom.INFO_CACHE_END, 600);
-  EXPECT_EQ(bottom.INFO_CACHE_POS, 600);
+  EXPECT_EQ(bottom.INFO_CACHE_BEGIN(), 590);
+  EXPECT_EQ(bottom.INFO_CACHE_END(), 600);
+  EXPECT_EQ(bottom.INFO_CACHE_POS(), 600);
 }
 
 TEST(PageSize, GrowsWithTheDistanceSkipped) {

@@ -123,9 +123,9 @@ TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   EXPECT_EQ(a->cRights, "S0");
   EXPECT_EQ(a->nFields, 3);
   EXPECT_EQ(a->shape.hnRecno, 3);
-  ASSERT_EQ(a->ring.aCache.size(), 2u);
-  EXPECT_EQ(platform::alltrim(a->ring.aCache[1][0].asText()), "R");
-  EXPECT_EQ(a->ring.aCache[1][2].asInt(), 2);
+  ASSERT_EQ(a->ring.aCache().size(), 2u);
+  EXPECT_EQ(platform::alltrim(a->ring.aCache()[1][0].asText()), "R");
+  EXPECT_EQ(a->ring.aCache()[1][2].asInt(), 2);
   EXPECT_EQ(a->aInfo.INFO_LAST_RECNO, 2);
   EXPECT_FALSE(a->aInfo.INFO_EOF);
   EXPECT_EQ(platform::alltrim(a->aLocalBuffer[0].asText()), "Q");

@@ -89,7 +89,7 @@ TEST_P(DeletionDb, ARecallWithoutACacheSlotUpdatesTheTableAndTheRow) {
   platform::dbSelectArea(first);
   platform::dbDelete();
   platform::dbSelectArea("B");
-  ASSERT_EQ(object().ring.INFO_CACHE_POS, 0);
+  ASSERT_EQ(object().ring.INFO_CACHE_POS(), 0);
   platform::dbRecall();
   EXPECT_FALSE(platform::Deleted());
   const auto at = static_cast<std::size_t>(object().shape.hnDeleted - 1);
