@@ -26,6 +26,11 @@ bool succeeded(int result) {
 bool compatLayout(const SR_WORKAREA& wa) { return wa.nTCCompat >= 2; }
 bool keepsDeletedRecno(const SR_WORKAREA& wa) { return wa.nTCCompat >= 4; }
 
+// The phantom record is no row of the table: its number is one above the
+// highest as last counted, which another session may have given a row
+// since, and a delete or recall there would change that row.
+bool onPhantom(const SR_WORKAREA& wa) { return wa.aInfo.INFO_EOF; }
+
 void logNotAllowed(const SR_WORKAREA& wa) { sql::SR_MSGLOGFILE({Value(sql::SR_MSG(12) + wa.cFileName)}); }
 
 // Execute raises on a refused statement; a failure it answers all the same
@@ -60,7 +65,7 @@ void SR_WORKAREA::sqlDeleteRec() {
     logNotAllowed(*this);
     return;
   }
-  if (aInfo.INFO_DELETED) return;
+  if (onPhantom(*this) || aInfo.INFO_DELETED) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   const char* mark = compatLayout(*this) ? "*" : "T";
   if (shape.hnDeleted > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
@@ -87,7 +92,7 @@ void SR_WORKAREA::sqlRecall() {
     logNotAllowed(*this);
     return;
   }
-  if (shape.hnDeleted <= 0) return;
+  if (onPhantom(*this) || shape.hnDeleted <= 0) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   runChange(*this, cUpd + column + (keepsDeletedRecno(*this) ? " = ' ', R_E_C_D_E_L_ = 0 " : " = ' ' ") + WhereEqual());
   aInfo.INFO_DELETED = false;
