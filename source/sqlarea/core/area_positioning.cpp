@@ -24,7 +24,7 @@ void commonStart(SR_WORKAREA& wa) {
 
 void readDeletedMark(SR_WORKAREA& wa) {
   const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
-  wa.aInfo.INFO_DELETED = wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
+  wa.position.markDeleted(wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]));
 }
 
 // The first (forward) or last (backward) page of the current order.
@@ -33,7 +33,7 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   if (!wa.lISAM) {
     if (wa.lNoData) return;
     wa.Stabilize();
-    wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
+    wa.position.leaveEnds();
     const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
     wa.GetBuffer(false, firstRow ? 1 : wa.ring.rowCount());
     wa.Normalize(firstRow ? 1 : -1);
@@ -48,19 +48,21 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.ring.emptyRange();
     wa.FirstFetch(top ? 1 : 2);
   }
-  AreaInfo& in = wa.aInfo;
+  AreaPosition& in = wa.position;
   if (!wa.lNoData) {
     if (top)
-      wa.ring.reachedTop(in.INFO_RECNO);
+      wa.ring.reachedTop(in.INFO_RECNO());
     else
-      wa.ring.reachedBottom(in.INFO_RECNO);
+      wa.ring.reachedBottom(in.INFO_RECNO());
   }
+  // An empty result stands on the phantom record, which is never deleted,
+  // also where a go-bottom kept the row it stood on.
   if (wa.lEmptyTable || wa.lNoData) {
-    in.INFO_BOF = in.INFO_EOF = true;
-  } else {
-    in.INFO_BOF = in.INFO_EOF = false;
-    wa.ring.standOn(top ? 1 : kCacheSize);
+    in.toBothEnds();
+    return;
   }
+  in.leaveEnds();
+  wa.ring.standOn(top ? 1 : kCacheSize);
   readDeletedMark(wa);
 }
 
@@ -71,12 +73,12 @@ void SR_WORKAREA::sqlGoTop() { goToEnd(*this, true); }
 void SR_WORKAREA::sqlGoBottom() { goToEnd(*this, false); }
 
 void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   commonStart(*this);
   const double number = uRecord.isNumber() ? uRecord.asNumber() : 0;
   const RecNo n = static_cast<RecNo>(number);
-  if (!lForce && n == aInfo.INFO_RECNO && !aInfo.INFO_APPENDING && !(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
-    aInfo.INFO_BOF = false;
+  if (!lForce && n == position.INFO_RECNO() && !aInfo.INFO_APPENDING && !position.atBothEnds()) {
+    position.leaveTop();
     return;
   }
   aInfo.INFO_SKIP_COUNT = 0;
@@ -87,11 +89,11 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   if (n == 0 || n == 99999999) {
     GetBuffer(true);
     if (aInfo.INFO_APPENDING) {
-      aInfo.INFO_RECNO = GetNextRecordNumber();
+      position.renumber(GetNextRecordNumber());
       if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
-        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(aInfo.INFO_RECNO);
+        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(position.INFO_RECNO());
     }
-    aInfo.INFO_BOF = true;
+    position.hitTop();
     return;
   }
 
@@ -107,7 +109,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
       GetBuffer(false, found);
     else
       GetBuffer(true);
-    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    position.leaveEnds();
     return;
   }
 
@@ -119,7 +121,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
       ring.standOn(begin);
       GetBuffer();
-      aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+      position.leaveEnds();
       return;
     }
   }
@@ -133,22 +135,23 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     if (sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
     GetBuffer(true);
-    aInfo.INFO_BOF = true;
+    position.hitTop();
   } else {
-    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    position.leaveEnds();
   }
 }
 
-void SR_WORKAREA::SetBOF() { aInfo.INFO_BOF = true; }
+void SR_WORKAREA::SetBOF() { position.hitTop(); }
 
 void SR_WORKAREA::sqlGoPhantom() {
   sqlGoCold();
   GetBuffer(true);
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
 }
 
 bool SR_WORKAREA::sqlGoCold() {
-  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
+  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !position.INFO_DELETED()))
+    WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
   return false;
 }
 
@@ -163,7 +166,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
   }
   if (lISAM) {
     ring.forgetEnds();
-    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF))
+    if (!position.atBothEnds())
       ring.keepOnly(aLocalBuffer);
     else
       ring.emptyRange();

@@ -74,7 +74,7 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   }
   loadCachedRow(*this, slot, width);
   // A result row without a record-number column is numbered by its slot.
-  if (!lISAM && !(shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)) aInfo.INFO_RECNO = slot;
+  if (!lISAM && !(shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)) position.renumber(slot);
   return aLocalBuffer;
 }
 
@@ -85,7 +85,8 @@ void SR_WORKAREA::FirstFetch(int nDirection) {
     nCurrentFetch = std::max(nCurrentFetch, 50);
   }
   if (rc == sql::rc::Ok) {
-    lNoData = lEmptyTable = aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    lNoData = lEmptyTable = false;
+    position.leaveEnds();
     fillPage(*this, nDirection);
     return;
   }
@@ -96,7 +97,7 @@ void SR_WORKAREA::FirstFetch(int nDirection) {
   if (rc == sql::rc::NoMoreRows) {
     lNoData = true;
     if (nDirection == 2)
-      aInfo.INFO_BOF = true;
+      position.hitTop();
     else
       GetBuffer(true);
     return;
@@ -122,7 +123,7 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
     if (rc != sql::rc::Ok) return;
     const RecNo first =
         shape.hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(shape.hnRecno, shape.aFields, true).numberOr(0)) : 0;
-    if (first == aInfo.INFO_RECNO) rc = oSql->Fetch();
+    if (first == position.INFO_RECNO()) rc = oSql->Fetch();
   }
   if (rc == sql::rc::Ok) {
     fillPage(*this, nDirection);
@@ -131,10 +132,10 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (rc == sql::rc::NoMoreRows) {
     lNoData = true;
     if (nDirection == 1) {
-      ring.reachedBottom(aInfo.INFO_RECNO);
+      ring.reachedBottom(position.INFO_RECNO());
       GetBuffer(true);
     } else {
-      ring.reachedTop(aInfo.INFO_RECNO);
+      ring.reachedTop(position.INFO_RECNO());
     }
     return;
   }
@@ -142,9 +143,9 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
 }
 
 void SR_WORKAREA::CheckCache(SR_WORKAREA& oWorkArea) {
-  const AreaInfo& other = oWorkArea.aInfo;
-  const bool onWrittenRow = !other.INFO_EOF && other.INFO_RECNO == aInfo.INFO_RECNO;
-  if (!other.INFO_EOF && !onWrittenRow) return;
+  const AreaPosition& other = oWorkArea.position;
+  const bool onWrittenRow = !other.INFO_EOF() && other.INFO_RECNO() == position.INFO_RECNO();
+  if (!other.INFO_EOF() && !onWrittenRow) return;
   if (onWrittenRow) {
     const std::size_t n = std::min(oWorkArea.aLocalBuffer.size(), aLocalBuffer.size());
     std::copy_n(aLocalBuffer.begin(), n, oWorkArea.aLocalBuffer.begin());

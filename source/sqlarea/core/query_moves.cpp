@@ -26,17 +26,15 @@ bool accepts(const SR_WORKAREA& wa) {
 
 void SR_WORKAREA::Default() {
   if (ring.aCache().empty()) {
-    aInfo.INFO_BOF = true;
+    position.hitTop();
     aInfo.INFO_LAST_RECNO = 0;
-    aInfo.INFO_RECNO = 1;
     lNoData = true;
     GetBuffer(true);
-    aInfo.INFO_RECNO = 1;
+    position.renumber(1);
     ring.standOn(1);
     return;
   }
-  aInfo.INFO_BOF = false;
-  aInfo.INFO_EOF = false;
+  position.leaveEnds();
   aInfo.INFO_LAST_RECNO = nLastRec;
   lNoData = false;
   GetBuffer(false, ring.INFO_CACHE_POS());
@@ -53,7 +51,7 @@ int SR_WORKAREA::SkipRawCache(long long nToSkip) {
     GetBuffer(false, 1);
     return 0;
   }
-  aInfo.INFO_BOF = false;
+  position.leaveTop();
   GetBuffer(true);
   return 0;
 }
@@ -70,7 +68,7 @@ int SR_WORKAREA::Normalize(int nDirection) {
       answer = SkipRawCache(1);
       if (answer != 1) break;
     }
-    aInfo.INFO_BOF = true;
+    position.hitTop();
   }
   return answer;
 }
@@ -102,15 +100,18 @@ void SR_WORKAREA::Stabilize() {
   int slot = ring.rowCount();
   for (std::size_t i = 0; i < ring.aCache().size(); ++i) {
     const Row& r = ring.aCache()[i];
-    if (shape.hnRecno > 0 && shape.recnoOf(r) == aInfo.INFO_RECNO) {
+    if (shape.hnRecno > 0 && shape.recnoOf(r) == position.INFO_RECNO()) {
       slot = static_cast<int>(i) + 1;
       break;
     }
   }
   GetBuffer(false, slot);
   lStable = true;
-  aInfo.INFO_FOUND = false;
-  aInfo.INFO_BOF = aInfo.INFO_EOF = ring.aCache().empty();
+  position.setFound(false);
+  if (ring.aCache().empty())
+    position.toBothEnds();
+  else
+    position.leaveEnds();
   lNoData = false;
 }
 

@@ -71,7 +71,7 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     // written first.
     lAllColumnsSelected = true;
     sqlGoCold();
-    sqlGoTo(Value(aInfo.INFO_RECNO), true);
+    sqlGoTo(Value(position.INFO_RECNO()), true);
     return at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
   }
   const std::string command =
@@ -89,9 +89,9 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
       Row& row = ring.slot(p);
       if (at < row.size()) row[at] = value;
     }
-    if (aInfo.INFO_LAZY_RECNO != aInfo.INFO_RECNO) {
+    if (aInfo.INFO_LAZY_RECNO != position.INFO_RECNO()) {
       ++aInfo.INFO_LAZY_READS;
-      aInfo.INFO_LAZY_RECNO = aInfo.INFO_RECNO;
+      aInfo.INFO_LAZY_RECNO = position.INFO_RECNO();
     }
   }
   oSql->FreeStatement();
@@ -148,7 +148,7 @@ std::string SR_WORKAREA::RecnoExpr() {
 }
 
 std::string SR_WORKAREA::WhereEqual() {
-  return " WHERE " + quotedRecnoName() + " = " + Quoted(Value(aInfo.INFO_RECNO));
+  return " WHERE " + quotedRecnoName() + " = " + Quoted(Value(position.INFO_RECNO()));
 }
 
 std::string SR_WORKAREA::notDeletedCondition() const {

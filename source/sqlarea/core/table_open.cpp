@@ -100,7 +100,7 @@ void openQueryArea(SR_WORKAREA& a, int position) {
   a.nLastRec = highest;
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
-  a.aInfo.INFO_FOUND = false;
+  a.position.setFound(false);
   a.ring.standOn(std::clamp(position, 1, std::max(count, 1)));
   a.Default();
   a.oSql->FreeStatement();
@@ -411,7 +411,7 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
 void SR_WORKAREA::standOnBlankRow(int system) {
   ring.dropRows();
   GetBuffer(true);
-  aInfo.INFO_BOF = true;
+  position.hitTop();
   nCurrentFetch = nFetchSize;
   aInfo.INFO_SKIP_COUNT = 0;
   cLastMove = "OPEN";
@@ -470,10 +470,9 @@ RecNo SR_WORKAREA::LineCount(bool lMsg) {
   }
   if (count == 0) {
     lEmptyTable = true;
-    aInfo.INFO_RECNO = 1;
     aInfo.INFO_LAST_RECNO = 0;
-    aInfo.INFO_BOF = true;
-    aInfo.INFO_EOF = true;
+    position.toBothEnds();
+    position.renumber(1);
   }
   return count;
 }

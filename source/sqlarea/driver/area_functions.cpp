@@ -171,8 +171,8 @@ void SR_DBREFRESH() {
   o->Refresh();
   // Forced: a go-to the current record number keeps the row it holds, and
   // the row is what the caller wants read again.
-  if (!o->aInfo.INFO_EOF)
-    o->sqlGoTo(Value(static_cast<long long>(o->aInfo.INFO_RECNO)), true);
+  if (!o->position.INFO_EOF())
+    o->sqlGoTo(Value(static_cast<long long>(o->position.INFO_RECNO())), true);
   else
     o->sqlGoPhantom();
 }

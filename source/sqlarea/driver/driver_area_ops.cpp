@@ -41,8 +41,8 @@ bool SqlWorkAreaRecord::buildFieldList() {
 }
 
 void SqlWorkAreaRecord::linkFlags() {
-  AreaInfo& flags = object_->aInfo;
-  linkPositionFlags(flags.INFO_BOF, flags.INFO_EOF, flags.INFO_FOUND);
+  const AreaPosition::EngineFlags flags = object_->position.engineFlags();
+  linkPositionFlags(flags.bof, flags.eof, flags.found);
 }
 
 void SqlWorkAreaRecord::rebuildFieldMap() {

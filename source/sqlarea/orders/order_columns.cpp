@@ -201,14 +201,14 @@ void fillOrderColumns(SR_WORKAREA& wa, const OrderColumnsPlan& plan, const std::
   const std::size_t width = static_cast<std::size_t>(plan.keyWidth);
   {
     EveryRowInNaturalOrder every(wa);
-    while (!wa.aInfo.INFO_EOF) {
-      const std::string row = where + platform::str(static_cast<double>(wa.aInfo.INFO_RECNO), 10);
+    while (!wa.position.INFO_EOF()) {
+      const std::string row = where + platform::str(static_cast<double>(wa.position.INFO_RECNO()), 10);
       if (!keyColumn.empty()) {
         const std::string key = evaluated(wa, plan.keyBlock, "Index key cannot be evaluated: ", plan.key).textOr("");
         if (key.size() > width)
           refuse(wa,
                  "Index key longer than its column (" + std::to_string(width) + ") in record " +
-                     std::to_string(wa.aInfo.INFO_RECNO) + ": ",
+                     std::to_string(wa.position.INFO_RECNO()) + ": ",
                  plan.key);
         wa.oSql->Exec(setKey + textLiteral(key, sys) + row, true);
       }

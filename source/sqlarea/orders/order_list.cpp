@@ -260,7 +260,7 @@ int SR_WORKAREA::sqlOrderListFocus(const Value& uOrder, const Value&) {
   aInfo.INFO_ORDER_DESCEND = e.descending;
   lOrderValid = true;
   ring.forgetEnds();
-  if (!(aInfo.INFO_BOF && aInfo.INFO_EOF) && !aInfo.INFO_DELETED && ring.INFO_CACHE_POS() > 0)
+  if (!(position.INFO_BOF() && position.INFO_EOF()) && !position.INFO_DELETED() && ring.INFO_CACHE_POS() > 0)
     ring.keepOnly(aLocalBuffer);
   else
     ring.emptyRange();
@@ -276,7 +276,7 @@ int SR_WORKAREA::sqlOrderListNum(const Value& uOrder) {
 }
 
 int SR_WORKAREA::sqlOrderListClear() {
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   aIndex.clear();
   cFor.clear();
   aInfo.INFO_ORDER = 0;

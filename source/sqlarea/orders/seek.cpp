@@ -335,7 +335,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     lCollectingBehavior = false;
   nPartialDateSeek = 0;
   sqlGoCold();
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   aInfo.INFO_LAZY_READS = 0;
   aQuoted = Value::array();
   aDat = Value::array();
@@ -373,9 +373,9 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   // row that follows the key in order; its statement read the rows before
   // the key, so the row it found is the one before that row.
   const bool afterKey = soft && lLast;
-  if (lNoData || aInfo.INFO_EOF) {
-    aInfo.INFO_EOF = true;
-    aInfo.INFO_FOUND = false;
+  // Without a row the read left the area on the phantom record.
+  if (lNoData || position.INFO_EOF()) {
+    position.setFound(false);
     if (afterKey) {
       result.free();  // the connection reads the next statement
       sqlGoTop();
@@ -398,10 +398,9 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
       }
     }
   }
-  aInfo.INFO_FOUND = found;
+  position.setFound(found);
   if (found || soft) {
-    aInfo.INFO_EOF = false;
-    if (found) aInfo.INFO_BOF = false;
+    if (found) position.leaveEnds();
     if (!found && afterKey) {
       result.free();
       skipRaw(*this, 1, false);
@@ -411,7 +410,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   // Not found: the phantom record, numbered as the next one.
   GetBuffer(true);
   if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
-    aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(static_cast<long long>(aInfo.INFO_RECNO));
+    aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(static_cast<long long>(position.INFO_RECNO()));
   return {};
 }
 

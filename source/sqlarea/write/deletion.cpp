@@ -29,7 +29,7 @@ bool keepsDeletedRecno(const SR_WORKAREA& wa) { return wa.nTCCompat >= 4; }
 // The phantom record is no row of the table: its number is one above the
 // highest as last counted, which another session may have given a row
 // since, and a delete or recall there would change that row.
-bool onPhantom(const SR_WORKAREA& wa) { return wa.aInfo.INFO_EOF; }
+bool onPhantom(const SR_WORKAREA& wa) { return wa.position.INFO_EOF(); }
 
 void logNotAllowed(const SR_WORKAREA& wa) { sql::SR_MSGLOGFILE({Value(sql::SR_MSG(12) + wa.cFileName)}); }
 
@@ -59,13 +59,13 @@ void putMark(SR_WORKAREA& wa, const char* mark, bool inCacheRow) {
 }  // namespace
 
 void SR_WORKAREA::sqlDeleteRec() {
-  const RecNo deleted = aInfo.INFO_RECNO;
+  const RecNo deleted = position.INFO_RECNO();
   sqlGoCold();
   if (!lCanDel) {
     logNotAllowed(*this);
     return;
   }
-  if (onPhantom(*this) || aInfo.INFO_DELETED) return;
+  if (onPhantom(*this) || position.INFO_DELETED()) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   const char* mark = compatLayout(*this) ? "*" : "T";
   if (shape.hnDeleted > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
@@ -73,7 +73,7 @@ void SR_WORKAREA::sqlDeleteRec() {
       runChange(*this, cUpd + column + " = '*', R_E_C_D_E_L_ = R_E_C_N_O_ " + WhereEqual());
     else
       runChange(*this, cUpd + column + " = '" + mark + "' " + WhereEqual());
-    aInfo.INFO_DELETED = true;
+    position.markDeleted(true);
     putMark(*this, mark, true);
     tellOtherAreas();
     return;
@@ -83,7 +83,7 @@ void SR_WORKAREA::sqlDeleteRec() {
   ring.forgetRecord(deleted);
   if (shape.hnDeleted > 0) putMark(*this, mark, false);
   if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) ring.slot(p).clear();
-  aInfo.INFO_DELETED = true;
+  position.markDeleted(true);
 }
 
 void SR_WORKAREA::sqlRecall() {
@@ -95,7 +95,7 @@ void SR_WORKAREA::sqlRecall() {
   if (onPhantom(*this) || shape.hnDeleted <= 0) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   runChange(*this, cUpd + column + (keepsDeletedRecno(*this) ? " = ' ', R_E_C_D_E_L_ = 0 " : " = ' ' ") + WhereEqual());
-  aInfo.INFO_DELETED = false;
+  position.markDeleted(false);
   putMark(*this, " ", true);
   tellOtherAreas();
 }
@@ -135,7 +135,7 @@ bool SR_WORKAREA::sqlZap() {
   }
   sqlFlush();
   ring.invalidate();
-  aInfo.INFO_EOF = aInfo.INFO_BOF = true;
+  position.toBothEnds();
   // The table is empty now; the next number comes from the database.
   aInfo.INFO_LAST_RECNO = 0;
   lNumberUnsure = true;

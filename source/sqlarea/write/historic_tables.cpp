@@ -39,7 +39,7 @@ bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
       // That day's version exists: it is the row written.
       const Value found = rows.at(1).at(1);
       if (found.isNumber()) {
-        aInfo.INFO_RECNO = static_cast<RecNo>(found.asNumber());
+        position.renumber(static_cast<RecNo>(found.asNumber()));
         aBuffer[recnoAt] = found;
       }
       return false;
@@ -49,7 +49,7 @@ bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
   if (!lInsert && lVers) {
     if (!(oSql->opts.lUseSequences && lUseSequences) && shape.hnRecno > 0 && recnoAt < aBuffer.size()) {
       aBuffer[recnoAt] = Value(0);
-      aInfo.INFO_RECNO = 0;
+      position.renumber(0);
     }
     version = Value(dNextDt.empty() ? activeDate() : dNextDt);
     return true;

@@ -135,7 +135,7 @@ void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
 void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
   if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno <= 0) return;
   const Value& first = aResultSet.at(1);
-  if (!first.isArray() || shape.recnoOf(*first.asArray()) != aInfo.INFO_RECNO) return;
+  if (!first.isArray() || shape.recnoOf(*first.asArray()) != position.INFO_RECNO()) return;
   const Row& row = *first.asArray();
   const bool multiLang = sql::SR_GETMULTILANG();
   const std::size_t n = std::min(row.size(), shape.aFields.size());
@@ -160,7 +160,7 @@ bool SR_WORKAREA::WriteBuffer() { return WriteBuffer(aInfo.INFO_APPENDING, aLoca
 
 bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
-  if (!lInsert && aInfo.INFO_BOF && aInfo.INFO_EOF) RuntimeErr("1");
+  if (!lInsert && position.INFO_BOF() && position.INFO_EOF()) RuntimeErr("1");
   const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);
   if (!lInsert && shape.hnRecno > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
 
@@ -205,7 +205,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     }
     std::vector<std::string> names;
     std::string values;
-    RecNo number = aInfo.INFO_RECNO;
+    RecNo number = position.INFO_RECNO();
     for (std::size_t i = 0; i < width; ++i) {
       const sql::ColumnDescription& c = shape.aFields[i];
       if (isSynthetic(c.name)) continue;
@@ -214,7 +214,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
         if (sequences) continue;
         if (number <= 0) {
           number = GetNextRecordNumber();
-          aInfo.INFO_RECNO = number;
+          position.renumber(number);
         }
         aBuffer[i] = Value(static_cast<long long>(number));
       }
@@ -266,13 +266,13 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     lEmptyTable = false;
     aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
     nLastRecordAded = number;
-    aInfo.INFO_RECNO = number;
+    position.renumber(number);
     storeInCache(*this, true);
     tellOtherAreas();
   }
 
-  if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aInfo.INFO_RECNO = shape.recnoOf(aBuffer);
-  aInfo.INFO_BOF = aInfo.INFO_EOF = false;
+  if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) position.renumber(shape.recnoOf(aBuffer));
+  position.leaveEnds();
   lNoData = false;
   dNextDt = {};
   if (lCollectingBehavior && std::any_of(aSelectList.begin(), aSelectList.end(), [](int v) { return v == 1; }))

@@ -121,18 +121,13 @@ class AreaBuilder {
       wa.Default();
       return;
     }
-    wa.setRowLimitTexts(connection_->nSystemID);
     wa.aInfo.INFO_LAST_RECNO = lastRecno_;
     wa.lEmptyTable = lastRecno_ == 0;
-    wa.GetBuffer(true);
-    wa.aInfo.INFO_BOF = true;
-    wa.nCurrentFetch = wa.nFetchSize;
-    wa.ResetStatistics();
+    wa.standOnBlankRow(connection_->nSystemID);
     if (row_) {
       wa.buffers.load(*row_);
-      wa.aInfo.INFO_RECNO = wa.shape.recnoOf(*row_);
-      wa.aInfo.INFO_DELETED = wa.shape.deletedIn(*row_);
-      wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
+      wa.position.ontoRow(wa.shape.recnoOf(*row_), wa.shape.deletedIn(*row_));
+      wa.position.leaveEnds();
     }
   }
 

@@ -193,7 +193,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     const long long step = direction <= 0 ? -1 : 1;
     for (;;) {
       if (bof() || eof()) break;
-      if (!wa_->aInfo.INFO_DELETED) return;
+      if (!wa_->position.INFO_DELETED()) return;
       skipRaw(*wa_, step, afterDeletion_, moves());
     }
     if (step < 0) {
@@ -213,10 +213,11 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
       skipFilter(step);
       if (bof() || eof()) break;
     }
+    // As the engine's base skip does, through its link to the flags.
     if (step < 0)
-      wa_->aInfo.INFO_EOF = false;
+      wa_->position.engineFlags().eof = false;
     else
-      wa_->aInfo.INFO_BOF = false;
+      wa_->position.engineFlags().bof = false;
     afterDeletion_ = false;
   }
 
@@ -224,9 +225,9 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return {[this] { goBottom(); }, [this](RecNo r) { goTo(r); }};
   }
 
-  RecNo recno() const { return wa_->aInfo.INFO_RECNO; }
-  bool eof() const { return wa_->aInfo.INFO_EOF; }
-  bool bof() const { return wa_->aInfo.INFO_BOF; }
+  RecNo recno() const { return wa_->position.INFO_RECNO(); }
+  bool eof() const { return wa_->position.INFO_EOF(); }
+  bool bof() const { return wa_->position.INFO_BOF(); }
 
   // Statements sent since the last call.
   std::vector<std::string> takeSent() {

@@ -129,7 +129,7 @@ TEST_P(OpenColumnsDb, CompatibilityLayoutReadsFieldModifiersAndItsReservedColumn
 
   // The row reader converts the text columns the modifiers describe.
   a->sqlGoTop();
-  ASSERT_FALSE(a->aInfo.INFO_EOF);
+  ASSERT_FALSE(a->position.INFO_EOF());
   EXPECT_DOUBLE_EQ(a->aLocalBuffer[1].asNumber(), 123.45);
   EXPECT_EQ(a->aLocalBuffer[2].asDate(), platform::makeDate(2020, 1, 31));
   EXPECT_EQ(platform::alltrim(a->aLocalBuffer[4].asText()), "abc");

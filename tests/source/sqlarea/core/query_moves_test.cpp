@@ -22,12 +22,12 @@ class QueryArea : public ::testing::Test {
         .build(wa_);
   }
   void skip(long long n) { skipRaw(wa_, n, false); }
-  RecNo recno() const { return wa_.aInfo.INFO_RECNO; }
+  RecNo recno() const { return wa_.position.INFO_RECNO(); }
 
   test::OfflineConnection connection_{sql::sysid::PostgreSql};
   SR_WORKAREA wa_;
   // The engine reads the area's own flags.
-  const AreaInfo& pos_ = wa_.aInfo;
+  const AreaPosition& pos_ = wa_.position;
 };
 
 TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
@@ -36,13 +36,13 @@ TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
   skip(3);
   EXPECT_EQ(recno(), 5);
   skip(1);
-  EXPECT_TRUE(pos_.INFO_EOF);
+  EXPECT_TRUE(pos_.INFO_EOF());
   EXPECT_EQ(recno(), 6);
   EXPECT_EQ(wa_.ring.INFO_CACHE_POS(), 6);
   skip(-1);
   EXPECT_EQ(recno(), 5);
   skip(-9);
-  EXPECT_TRUE(pos_.INFO_BOF);
+  EXPECT_TRUE(pos_.INFO_BOF());
   EXPECT_EQ(recno(), 1);
 }
 
@@ -69,7 +69,7 @@ TEST_F(QueryArea, StabilizeSortsIntoTheOrderAndKeepsTheRow) {
   wa_.lStable = false;
   skip(1);  // from record 1 (code E), which sorts last
   EXPECT_TRUE(wa_.lStable);
-  EXPECT_TRUE(pos_.INFO_EOF) << "E was the last row in code order";
+  EXPECT_TRUE(pos_.INFO_EOF()) << "E was the last row in code order";
   wa_.sqlGoTop();
   EXPECT_EQ(recno(), 5) << "code A";
   skip(1);

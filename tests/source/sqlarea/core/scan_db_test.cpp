@@ -100,7 +100,7 @@ TEST_P(Scan, DeletedRowsWithTheFilterOnAndOff) {
     std::vector<RecNo> forward;
     while (!eof()) {
       forward.push_back(recno());
-      EXPECT_EQ(wa_->aInfo.INFO_DELETED, rows[static_cast<std::size_t>(recno() - 1)].deleted);
+      EXPECT_EQ(wa_->position.INFO_DELETED(), rows[static_cast<std::size_t>(recno() - 1)].deleted);
       skip(1);
     }
     EXPECT_EQ(forward, modelOrder(false, hide));

@@ -37,8 +37,8 @@ TEST_P(TableOpenDb, OpensATableWithoutShowingItsReservedColumns) {
   EXPECT_EQ(a->cFileName, "ITEMS");
   EXPECT_EQ(a->cRights.substr(0, 4), "SUID");
   EXPECT_TRUE(a->aInfo.INFO_SHARED);
-  EXPECT_TRUE(a->aInfo.INFO_EOF);  // on the phantom record until the first move
-  EXPECT_EQ(a->aInfo.INFO_RECNO, 8);
+  EXPECT_TRUE(a->position.INFO_EOF());  // on the phantom record until the first move
+  EXPECT_EQ(a->position.INFO_RECNO(), 8);
   EXPECT_TRUE(a->lGoTopOnFirstInteract);
   EXPECT_EQ(a->cLastMove, "OPEN");
   EXPECT_EQ(a->Optmizer_1e, " LIMIT 1");
@@ -65,8 +65,8 @@ TEST_P(TableOpenDb, SecondOpenReusesTheDescriptionAndCountsAgain) {
   auto first = open("stock");
   ASSERT_TRUE(first->lOpened);
   EXPECT_TRUE(first->lEmptyTable);
-  EXPECT_EQ(first->aInfo.INFO_RECNO, 1);
-  EXPECT_TRUE(first->aInfo.INFO_BOF);
+  EXPECT_EQ(first->position.INFO_RECNO(), 1);
+  EXPECT_TRUE(first->position.INFO_BOF());
   exec("INSERT INTO stock (NAME, SR_RECNO, SR_DELETED) VALUES ('X', 3, ' ')");
 
   auto second = open("STOCK ");
@@ -127,7 +127,7 @@ TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   EXPECT_EQ(platform::alltrim(a->ring.aCache()[1][0].asText()), "R");
   EXPECT_EQ(a->ring.aCache()[1][2].asInt(), 2);
   EXPECT_EQ(a->aInfo.INFO_LAST_RECNO, 2);
-  EXPECT_FALSE(a->aInfo.INFO_EOF);
+  EXPECT_FALSE(a->position.INFO_EOF());
   EXPECT_EQ(platform::alltrim(a->aLocalBuffer[0].asText()), "Q");
   EXPECT_EQ(conn_->aTableInfo->size(), 0u);  // queries are never cached
 
@@ -139,7 +139,7 @@ TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   // An empty result stands on the blank row.
   auto e = open("SELECT NAME FROM parts WHERE 1 = 0");
   EXPECT_TRUE(e->lNoData);
-  EXPECT_TRUE(e->aInfo.INFO_BOF);
+  EXPECT_TRUE(e->position.INFO_BOF());
   EXPECT_EQ(e->aInfo.INFO_LAST_RECNO, 0);
 
   // SELECT followed by a letter is a table name.

@@ -43,18 +43,18 @@ TEST_F(AreaFlags, TheEnginesSkipMovesTheObjectsFlags) {
   ASSERT_TRUE(record_.goTop());
   EXPECT_FALSE(record_.bof());
   ASSERT_TRUE(record_.skip(5));  // the engine's base skip, row by row
-  EXPECT_TRUE(object().aInfo.INFO_EOF) << "the engine's EOF is the object's";
+  EXPECT_TRUE(object().position.INFO_EOF()) << "the engine's EOF is the object's";
   EXPECT_TRUE(record_.eof());
   EXPECT_EQ(record_.recno(), 4);
   ASSERT_TRUE(record_.skip(-9));
-  EXPECT_TRUE(object().aInfo.INFO_BOF);
-  EXPECT_FALSE(object().aInfo.INFO_EOF);
+  EXPECT_TRUE(object().position.INFO_BOF());
+  EXPECT_FALSE(object().position.INFO_EOF());
   EXPECT_EQ(record_.recno(), 1);
 
   // FOUND set through the driver is the object's; the object's own clear
   // (a query area's skip) is what the driver answers next.
   record_.setFound(true);
-  EXPECT_TRUE(object().aInfo.INFO_FOUND);
+  EXPECT_TRUE(object().position.INFO_FOUND());
   EXPECT_TRUE(record_.found());
   ASSERT_TRUE(record_.skip(1));
   EXPECT_FALSE(record_.found());
