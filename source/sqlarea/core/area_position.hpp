@@ -60,11 +60,11 @@ class AreaPosition {
  private:
   bool keepsItsRules() const { return !(eof_ && deleted_); }
 
-  bool bof_ = true;      // 1: before the first row
-  bool eof_ = true;      // 2: on the phantom record
-  bool found_ = false;   // 3: the last seek found a row
-  RecNo recno_ = 0;      // 4
-  bool deleted_ = false; // 8
+  bool bof_ = true;       // 1: before the first row
+  bool eof_ = true;       // 2: on the phantom record
+  bool found_ = false;    // 3: the last seek found a row
+  RecNo recno_ = 0;       // 4
+  bool deleted_ = false;  // 8
 };
 
 }  // namespace vorel::sqlarea

@@ -330,7 +330,9 @@ class SR_WORKAREA : public platform::Object {
   bool AlterColumns(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true);
   bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true,
                           const platform::Value& aRemove = {});
-  bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = true);
+  // The area's arrays keep the column unless lRemoveFromWA: a re-created
+  // column takes its old place in them, and BACKUP_ stays until a reopen.
+  bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = false);
   void DropColRules(const std::string& cColumn, bool lDisplayErrorMessage = true,
                     const platform::Value& aDeletedIndexes = {});
   bool AddRuleNotNull(const std::string& cColumn);
