@@ -23,8 +23,9 @@ void commonStart(SR_WORKAREA& wa) {
 }
 
 void readDeletedMark(SR_WORKAREA& wa) {
-  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
-  wa.position.markDeleted(wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]));
+  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted() - 1);
+  wa.position.markDeleted(wa.shape.hnDeleted() > 0 && at < wa.aLocalBuffer.size() &&
+                          markedDeleted(wa.aLocalBuffer[at]));
 }
 
 // The first (forward) or last (backward) page of the current order.
@@ -90,8 +91,8 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     GetBuffer(true);
     if (aInfo.INFO_APPENDING) {
       position.renumber(GetNextRecordNumber());
-      if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
-        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(position.INFO_RECNO());
+      if (shape.hnRecno() > 0 && static_cast<std::size_t>(shape.hnRecno()) <= aLocalBuffer.size())
+        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno() - 1)] = Value(position.INFO_RECNO());
     }
     position.hitTop();
     return;
@@ -101,7 +102,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     int found = 0;
     for (std::size_t i = 0; i < ring.aCache().size() && !found; ++i) {
       const Row& row = ring.aCache()[i];
-      if (shape.hnRecno > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
+      if (shape.hnRecno() > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
@@ -118,7 +119,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   const int begin = ring.INFO_CACHE_BEGIN();
   if (begin != 0 && ring.INFO_TOP_RECNO() != 0 && ring.holdsRow(begin)) {
     const Row& row = ring.slot(begin);
-    if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
+    if (shape.hnRecno() > 0 && shape.recnoOf(row) == n) {
       ring.standOn(begin);
       GetBuffer();
       position.leaveEnds();
@@ -150,7 +151,7 @@ void SR_WORKAREA::sqlGoPhantom() {
 }
 
 bool SR_WORKAREA::sqlGoCold() {
-  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !position.INFO_DELETED()))
+  if (aInfo.INFO_HOT && (shape.hnDeleted() > 0 || !position.INFO_DELETED()))
     WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
   return false;
 }

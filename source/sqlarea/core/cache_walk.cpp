@@ -106,13 +106,13 @@ void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
   const Row& row = wa.ring.slot(slot);
   width = std::min(width, row.size());
   wa.buffers.load(row, width);
-  const bool numbered = wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= width;
+  const bool numbered = wa.shape.hnRecno() > 0 && static_cast<std::size_t>(wa.shape.hnRecno()) <= width;
   wa.position.ontoRow(numbered ? wa.shape.recnoOf(row) : wa.position.INFO_RECNO(), wa.shape.deletedIn(row));
   if (!wa.lISAM) wa.ring.standOn(slot);
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
-  wa.buffers.loadBlank(wa.shape.aEmptyBuffer);
+  wa.buffers.loadBlank(wa.shape.aEmptyBuffer());
   wa.position.toPhantom(wa.aInfo.INFO_LAST_RECNO + 1);
   wa.ring.toPhantom();
 }
@@ -137,7 +137,7 @@ void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMov
 }
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {
-  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields.size()) return {};
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields().size()) return {};
   const std::size_t i = static_cast<std::size_t>(column - 1);
   if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
   if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);

@@ -21,7 +21,7 @@ constexpr const char* kCrLf = "\r\n";
 // Reads the connection's current row into a ring slot. The slot's old row
 // lends its storage to the read.
 void readRowInto(SR_WORKAREA& wa, Row& target) {
-  wa.oSql->GetlineInto(wa.shape.aFields, true, target);
+  wa.oSql->GetlineInto(wa.shape.aFields(), true, target);
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
 
@@ -74,7 +74,7 @@ Row& SR_WORKAREA::GetBuffer(bool lClean, std::optional<int> nCache) {
   }
   loadCachedRow(*this, slot, width);
   // A result row without a record-number column is numbered by its slot.
-  if (!lISAM && !(shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= width)) position.renumber(slot);
+  if (!lISAM && !(shape.hnRecno() > 0 && static_cast<std::size_t>(shape.hnRecno()) <= width)) position.renumber(slot);
   return aLocalBuffer;
 }
 
@@ -121,8 +121,9 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   // rejects): only a row with the current record number is dropped.
   if (!(lWasDel && !sql::SR_USEDELETEDS().logicalOr(true))) {
     if (rc != sql::rc::Ok) return;
-    const RecNo first =
-        shape.hnRecno > 0 ? static_cast<RecNo>(oSql->FieldGet(shape.hnRecno, shape.aFields, true).numberOr(0)) : 0;
+    const RecNo first = shape.hnRecno() > 0
+                            ? static_cast<RecNo>(oSql->FieldGet(shape.hnRecno(), shape.aFields(), true).numberOr(0))
+                            : 0;
     if (first == position.INFO_RECNO()) rc = oSql->Fetch();
   }
   if (rc == sql::rc::Ok) {

@@ -100,7 +100,7 @@ void SR_WORKAREA::Stabilize() {
   int slot = ring.rowCount();
   for (std::size_t i = 0; i < ring.aCache().size(); ++i) {
     const Row& r = ring.aCache()[i];
-    if (shape.hnRecno > 0 && shape.recnoOf(r) == position.INFO_RECNO()) {
+    if (shape.hnRecno() > 0 && shape.recnoOf(r) == position.INFO_RECNO()) {
       slot = static_cast<int>(i) + 1;
       break;
     }

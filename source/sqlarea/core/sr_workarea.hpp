@@ -7,8 +7,9 @@
 // of the area. Its members are public: the driver and the methods spread
 // over several files read and write them directly, the way the area's state
 // flags (aInfo) and row buffers are shared. The state with rules of its own
-// is not: the record cache (CacheRing) and the position (AreaPosition) change
-// only through the operations that keep their rules.
+// is not: the record cache (CacheRing), the position (AreaPosition) and the
+// table's shape (TableShape) change only through the operations that keep
+// their rules.
 //
 // Identity rule: aInfo, aLocalBuffer, aOldBuffer, aEmptyBuffer, aCache,
 // aIndex, aSelectList and aLocked live as long as the object and are changed
@@ -397,7 +398,8 @@ void registerWithConnection(SR_WORKAREA& area);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
-// The 1-based position of a column name in aNames (exact match), 0 when absent.
+// The 1-based position of a column name in aNames (exact match), 0 when
+// absent: the shape's look-up.
 int namePosition(const SR_WORKAREA& wa, const std::string& name);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".

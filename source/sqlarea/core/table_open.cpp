@@ -63,28 +63,26 @@ Value queryTableInfo(const std::string& select) {
 void openQueryArea(SR_WORKAREA& a, int position) {
   a.lGoTopOnFirstInteract = true;
   a.IniFields(true, true);
-  if (a.shape.aFields.empty()) {
+  if (a.shape.aFields().empty()) {
     a.lOpened = false;
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
   }
-  const sql::Fields described = a.shape.aFields;
-  const bool addRecno = a.shape.hnRecno == 0;
+  const sql::Fields described = a.shape.aFields();
+  const bool addRecno = a.shape.hnRecno() == 0;
   if (addRecno) {
-    a.shape.hnRecno = ++a.nFields;
+    ++a.nFields;
     a.lCanUpd = a.lCanIns = a.lCanDel = false;
-    a.shape.aNames.push_back(a.cRecnoName);
     sql::ColumnDescription recno;
     recno.name = a.cRecnoName;
     recno.type = "N";
     recno.length = 15;
     recno.decimals = 0;
     recno.position = a.nFields;
-    a.shape.aFields.push_back(recno);
-    a.shape.aEmptyBuffer.push_back(Value(0));
+    a.shape.setRecnoColumn(a.shape.addColumn(recno, a.cRecnoName, Value(0)));
     a.aSelectList.push_back(0);
   }
   const std::size_t width = static_cast<std::size_t>(a.nFields);
-  const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno - 1);
+  const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno() - 1);
   std::vector<Row> rows;
   rows.reserve(10);
   RecNo highest = 0;
@@ -158,32 +156,32 @@ void applyFieldModifier(sql::ColumnDescription& col, const Value& modifiers) {
 
 // The visibility and role of one column, tested in a fixed order: the first
 // rule that matches decides.
-bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool compat) {
+bool recogniseColumn(SR_WORKAREA& a, ColumnRoles& roles, sql::ColumnDescription& col, int pos, bool compat) {
   const std::string name = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
   if (name == a.cRecnoName || name == "SR_RECNO") {
-    a.shape.hnRecno = pos;
+    roles.hnRecno = pos;
     if (!compat) a.cRecnoName = name;
     return !(name == sql::recnoName() && sql::SR_GETHIDERECNO());
   }
   if (name == a.cDeletedName) {
-    a.shape.hnDeleted = pos;
+    roles.hnDeleted = pos;
     col.nullable = false;
     return false;
   }
   if (a.lISAM && name == "DT__HIST") {
-    a.shape.nPosDtHist = pos;
+    roles.nPosDtHist = pos;
     a.lHistoric = true;
     return !sql::SR_GETHIDEHISTORIC();
   }
   if (!a.cColPK.empty() && name == a.cColPK) {
-    a.shape.nPosColPK = pos;
+    roles.nPosColPK = pos;
     return true;
   }
   if (name.starts_with("INDKEY_") || name.starts_with("INDFOR_")) return currentDriverName() == "SQLAREAX";
   if (compat) {
     if (name == "R_E_C_N_O_") {
       a.cRecnoName = name;
-      a.shape.hnRecno = pos;
+      roles.hnRecno = pos;
       a.nTCCompat = 2;
       a.lUseSequences = false;
       sql::SR_SETNEXTRECORDBLOCK(tcNextRecordBlock());
@@ -191,7 +189,7 @@ bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool 
     }
     if (name == "D_E_L_E_T_") {
       a.cDeletedName = name;
-      a.shape.hnDeleted = pos;
+      roles.hnDeleted = pos;
       return false;
     }
     if (name == "R_E_C_D_E_L_") {
@@ -282,11 +280,11 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     if (cached) {
       aIndexMgmnt = cached->aIndexMgmnt;
       shape = cached->shape;
-      nFields = static_cast<int>(shape.aFields.size());
+      nFields = static_cast<int>(shape.aFields().size());
       aInfo.INFO_FIELD_COUNT = nFields;
-      if (shape.hnRecno > 0) cRecnoName = shape.aFields[static_cast<std::size_t>(shape.hnRecno - 1)].name;
-      if (shape.hnDeleted > 0) cDeletedName = shape.aFields[static_cast<std::size_t>(shape.hnDeleted - 1)].name;
-      aSelectList.assign(shape.aFields.size(), 0);
+      if (shape.hnRecno() > 0) cRecnoName = shape.aFields()[static_cast<std::size_t>(shape.hnRecno() - 1)].name;
+      if (shape.hnDeleted() > 0) cDeletedName = shape.aFields()[static_cast<std::size_t>(shape.hnDeleted() - 1)].name;
+      aSelectList.assign(shape.aFields().size(), 0);
       ring.dropRows();
     } else {
       aIndexMgmnt.clear();
@@ -301,7 +299,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     openQueryArea(*this, 1);
   } else {
     if (!cached) IniFields(true, false, row.get());
-    if (shape.aFields.empty()) {
+    if (shape.aFields().empty()) {
       lOpened = false;
       RuntimeErr("32", sql::SR_MSG(32) + ": " + cFileName, 2, 21, 1001);
     }
@@ -313,8 +311,8 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     standOnBlankRow(sys);
   }
 
-  aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
-  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;
+  aInfo.INFO_RECNO_COLUMN = shape.hnRecno();
+  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted();
   nLogMode = oSql->nLogMode;
 
   if (sql::SR_GETFASTOPEN().logicalOr(true)) {
@@ -343,10 +341,6 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
 }
 
 void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow) {
-  shape.hnRecno = 0;
-  shape.hnDeleted = 0;
-  shape.aIniFields.clear();
-
   // A table is described on the transaction connection when there is one,
   // so the describe does not hold locks in the main session's transaction.
   sql::SR_CONNECTION* describer = lISAM && oSql->oSqlTransact ? oSql->oSqlTransact.get() : oSql;
@@ -360,17 +354,22 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   std::optional<sql::Fields> described = describer->IniFields(args);
   if (describer != oSql) describer->Commit();
   if (!described) {
-    shape.aFields.clear();
+    shape = TableShape();
     return;
   }
-  shape.aFields = std::move(*described);
+  sql::Fields fields = std::move(*described);
 
-  nFields = static_cast<int>(shape.aFields.size());
+  nFields = static_cast<int>(fields.size());
   aInfo.INFO_FIELD_COUNT = nFields;
-  const std::size_t width = shape.aFields.size();
-  shape.aNames.assign(width, std::string());
-  shape.aNamesLower.assign(width, std::string());
-  shape.aEmptyBuffer.resize(width);
+  const std::size_t width = fields.size();
+  std::vector<std::string> names(width);
+  Row blank(width);
+  std::vector<IniField> visible;
+  // A re-describe keeps the version-date and key columns it does not find.
+  ColumnRoles roles;
+  auto kept = [width](int position) { return static_cast<std::size_t>(position) <= width ? position : 0; };
+  roles.nPosDtHist = kept(shape.nPosDtHist());
+  roles.nPosColPK = kept(shape.nPosColPK());
   aSelectList.assign(width, 0);
   if (!lISAM) aLocalBuffer.resize(width);
 
@@ -378,29 +377,30 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   const bool multiLang = sql::SR_GETMULTILANG();
   const Value modifiers = compat ? fieldModifiersOf(*oSql, cFileName) : Value();
   for (std::size_t i = 0; i < width; ++i) {
-    sql::ColumnDescription& col = shape.aFields[i];
+    sql::ColumnDescription& col = fields[i];
     const int pos = static_cast<int>(i + 1);
     col.multiLang = false;
     col.position = pos;
     col.visiblePosition = 0;
     if (multiLang) applyMultiLanguage(col, cFileName);
     if (compat) applyFieldModifier(col, modifiers);
-    if (recogniseColumn(*this, col, pos, compat)) {
-      shape.aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
-      col.visiblePosition = static_cast<int>(shape.aIniFields.size());
+    if (recogniseColumn(*this, roles, col, pos, compat)) {
+      visible.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
+      col.visiblePosition = static_cast<int>(visible.size());
     }
-    shape.aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
+    names[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
     // A multi-language column holds one text per language.
-    shape.aEmptyBuffer[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
+    blank[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
   }
   if (nTCCompat > 0)
-    for (auto& col : shape.aFields) col.nullable = false;
+    for (auto& col : fields) col.nullable = false;
 
-  if (lHistoric && cColPK.empty() && shape.hnRecno > 0) {
-    shape.nPosColPK = shape.hnRecno;
+  if (lHistoric && cColPK.empty() && roles.hnRecno > 0) {
+    roles.nPosColPK = roles.hnRecno;
     cColPK = cRecnoName;
   }
-  if (lISAM && shape.hnRecno == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
+  shape = TableShape(std::move(fields), std::move(names), std::move(blank), std::move(visible), roles);
+  if (lISAM && shape.hnRecno() == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
 
   if (aCacheRow && !aCacheRow->filled) {
     aCacheRow->shape = shape;

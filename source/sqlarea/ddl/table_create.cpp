@@ -282,8 +282,8 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   IniFields(true, false, row.get());
   standOnBlankRow(sys);
 
-  aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
-  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;
+  aInfo.INFO_RECNO_COLUMN = shape.hnRecno();
+  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted();
   aIndexMgmnt.clear();
   if (sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
 

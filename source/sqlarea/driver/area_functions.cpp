@@ -78,7 +78,7 @@ std::string SR_WORKAREAFILENAME() {
 Value SR_DBSTRUCT() {
   Value out = Value::array();
   if (const auto o = sqlObject(true))
-    for (const sql::ColumnDescription& c : o->shape.aFields) out.push(columnRow(c));
+    for (const sql::ColumnDescription& c : o->shape.aFields()) out.push(columnRow(c));
   return out;
 }
 

@@ -44,8 +44,8 @@ std::string rowKey(SR_WORKAREA& wa, const OrderEntry& e) {
 int numericKeyDecimals(const SR_WORKAREA& wa, const OrderEntry& e) {
   if (e.keyColumns.empty()) return 0;
   const int position = e.keyColumns.front().position;
-  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields.size()) return 0;
-  const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(position - 1)];
+  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return 0;
+  const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(position - 1)];
   return f.type == "N" ? f.decimals : 0;
 }
 

@@ -268,7 +268,7 @@ bool SqlWorkAreaRecord::flush() {
 // the other changes are written together.
 bool SqlWorkAreaRecord::goCold() {
   const AreaInfo& info = object_->aInfo;
-  if (info.INFO_HOT && (object_->shape.hnDeleted > 0 || !object_->position.INFO_DELETED())) object_->WriteBuffer();
+  if (info.INFO_HOT && (object_->shape.hnDeleted() > 0 || !object_->position.INFO_DELETED())) object_->WriteBuffer();
   return true;
 }
 

@@ -75,10 +75,10 @@ std::vector<std::string> bagColumns(std::string_view bag) {
 std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& columns) {
   std::string out;
   for (const KeyColumn& k : columns) {
-    if (k.position == wa.shape.hnRecno) continue;
-    const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(k.position - 1)];
+    if (k.position == wa.shape.hnRecno()) continue;
+    const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(k.position - 1)];
     std::string piece;
-    if (k.position == wa.shape.hnDeleted && f.type == "C")
+    if (k.position == wa.shape.hnDeleted() && f.type == "C")
       piece = "Deleted()";
     else if (f.type == "C")
       piece = k.name;

@@ -47,7 +47,7 @@ void runChange(SR_WORKAREA& wa, const std::string& command) {
 
 // The deleted mark of the current row, in the row and in its cache slot.
 void putMark(SR_WORKAREA& wa, const char* mark, bool inCacheRow) {
-  const auto at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
+  const auto at = static_cast<std::size_t>(wa.shape.hnDeleted() - 1);
   if (at < wa.aLocalBuffer.size()) wa.aLocalBuffer[at] = Value(mark);
   if (!inCacheRow) return;
   if (const int p = wa.ring.INFO_CACHE_POS(); p > 0 && p <= wa.ring.rowCount()) {
@@ -68,7 +68,7 @@ void SR_WORKAREA::sqlDeleteRec() {
   if (onPhantom(*this) || position.INFO_DELETED()) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   const char* mark = compatLayout(*this) ? "*" : "T";
-  if (shape.hnDeleted > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
+  if (shape.hnDeleted() > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
     if (keepsDeletedRecno(*this))
       runChange(*this, cUpd + column + " = '*', R_E_C_D_E_L_ = R_E_C_N_O_ " + WhereEqual());
     else
@@ -81,7 +81,7 @@ void SR_WORKAREA::sqlDeleteRec() {
   runChange(*this, cDel + WhereEqual());
   // The row is gone: a go-top or go-bottom must not go back to it.
   ring.forgetRecord(deleted);
-  if (shape.hnDeleted > 0) putMark(*this, mark, false);
+  if (shape.hnDeleted() > 0) putMark(*this, mark, false);
   if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) ring.slot(p).clear();
   position.markDeleted(true);
 }
@@ -92,7 +92,7 @@ void SR_WORKAREA::sqlRecall() {
     logNotAllowed(*this);
     return;
   }
-  if (onPhantom(*this) || shape.hnDeleted <= 0) return;
+  if (onPhantom(*this) || shape.hnDeleted() <= 0) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   runChange(*this, cUpd + column + (keepsDeletedRecno(*this) ? " = ' ', R_E_C_D_E_L_ = 0 " : " = ' ' ") + WhereEqual());
   position.markDeleted(false);
@@ -106,7 +106,7 @@ bool SR_WORKAREA::sqlPack() {
     logNotAllowed(*this);
     return false;
   }
-  if (shape.hnDeleted <= 0) return true;
+  if (shape.hnDeleted() <= 0) return true;
   runChange(*this, cDel + " WHERE " + sql::SR_DBQUALIFY(cDeletedName, systemId()) +
                        (compatLayout(*this) ? " = '*'" : " = 'T'"));
   Refresh();

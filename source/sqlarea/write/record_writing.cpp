@@ -133,15 +133,15 @@ void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
 
 // A re-read of the current record (a record lock) replaces both buffers.
 void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
-  if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno <= 0) return;
+  if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno() <= 0) return;
   const Value& first = aResultSet.at(1);
   if (!first.isArray() || shape.recnoOf(*first.asArray()) != position.INFO_RECNO()) return;
   const Row& row = *first.asArray();
   const bool multiLang = sql::SR_GETMULTILANG();
-  const std::size_t n = std::min(row.size(), shape.aFields.size());
+  const std::size_t n = std::min(row.size(), shape.aFields().size());
   buffers.sizeTo(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields[i]) : row[i];
+    const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields()[i]) : row[i];
     aLocalBuffer[i] = value;
     aOldBuffer[i] = value;
   }
@@ -161,8 +161,8 @@ bool SR_WORKAREA::WriteBuffer() { return WriteBuffer(aInfo.INFO_APPENDING, aLoca
 bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
   if (!lInsert && position.INFO_BOF() && position.INFO_EOF()) RuntimeErr("1");
-  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);
-  if (!lInsert && shape.hnRecno > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
+  if (!lInsert && shape.hnRecno() > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
 
   aInfo.INFO_HOT = false;
   ring.forgetEnds();
@@ -170,7 +170,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
 
   const int sys = systemId();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
-  const std::size_t width = std::min(aBuffer.size(), shape.aFields.size());
+  const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
 
   if (!lInsert) {
     aInfo.INFO_APPENDING = false;
@@ -178,8 +178,8 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     std::string assignments;
     std::vector<std::size_t> written;
     for (std::size_t i = 0; i < width; ++i) {
-      const sql::ColumnDescription& c = shape.aFields[i];
-      if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno)) continue;
+      const sql::ColumnDescription& c = shape.aFields()[i];
+      if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno())) continue;
       const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
       assignments +=
           (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + valueText(*this, c, value) + " ";
@@ -207,10 +207,10 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     std::string values;
     RecNo number = position.INFO_RECNO();
     for (std::size_t i = 0; i < width; ++i) {
-      const sql::ColumnDescription& c = shape.aFields[i];
+      const sql::ColumnDescription& c = shape.aFields()[i];
       if (isSynthetic(c.name)) continue;
-      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer.size()) aBuffer[i] = shape.aEmptyBuffer[i];
-      if (static_cast<int>(i) + 1 == shape.hnRecno) {
+      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer().size()) aBuffer[i] = shape.aEmptyBuffer()[i];
+      if (static_cast<int>(i) + 1 == shape.hnRecno()) {
         if (sequences) continue;
         if (number <= 0) {
           number = GetNextRecordNumber();
@@ -236,8 +236,8 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
     std::string returning;
-    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
-      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
+    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
+      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
     const int result = oSql->Execute(cIns + values + " ) " + returning, true, nLogMode);
     // MySQL's insert id comes with the INSERT's own result: a quick-append
     // area takes it too, for last + 1 is wrong wherever the server's numbers
@@ -259,7 +259,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
     lNumberUnsure = false;
-    if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
+    if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
     buffers.sizeTo(aBuffer.size());
     RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
     if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
@@ -271,7 +271,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     tellOtherAreas();
   }
 
-  if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) position.renumber(shape.recnoOf(aBuffer));
+  if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) position.renumber(shape.recnoOf(aBuffer));
   position.leaveEnds();
   lNoData = false;
   dNextDt = {};
@@ -286,12 +286,9 @@ void SR_WORKAREA::sqlFlush() {
 }
 
 std::string SR_WORKAREA::SetColPK(const std::string& cColName) {
-  const std::string wanted = platform::upper(cColName);
-  for (std::size_t i = 0; i < shape.aFields.size(); ++i) {
-    if (platform::upper(shape.aFields[i].name) != wanted) continue;
-    shape.nPosColPK = static_cast<int>(i) + 1;
-    cColPK = wanted;
-    break;
+  if (const int at = shape.columnIndexOf(cColName); at >= 0) {
+    shape.setKeyColumn(at + 1);
+    cColPK = platform::upper(cColName);
   }
   return cColPK;
 }

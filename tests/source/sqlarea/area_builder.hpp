@@ -85,27 +85,28 @@ class AreaBuilder {
     wa.cUpd = "UPDATE " + qualified_ + " SET ";
     wa.lCanUpd = wa.lCanIns = writable_;
     wa.lISAM = !result_;
-    wa.shape.aFields = fields_;
-    wa.shape.aNames.clear();
-    wa.shape.aEmptyBuffer.clear();
-    for (std::size_t i = 0; i < wa.shape.aFields.size(); ++i) {
-      sql::ColumnDescription& f = wa.shape.aFields[i];
+    sql::Fields fields = fields_;
+    std::vector<std::string> names;
+    Row blank;
+    ColumnRoles roles;
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      sql::ColumnDescription& f = fields[i];
       const int pos = static_cast<int>(i) + 1;
       f.position = pos;
-      if (f.name == wa.cRecnoName) wa.shape.hnRecno = pos;
+      if (f.name == wa.cRecnoName) roles.hnRecno = pos;
       if (f.name == wa.cDeletedName) {
-        wa.shape.hnDeleted = pos;
+        roles.hnDeleted = pos;
         f.nullable = false;
       }
-      wa.shape.aNames.push_back(f.name);
-      wa.shape.aEmptyBuffer.push_back(sql::SR_BLANKVAR(f.type, f.length, f.decimals));
+      names.push_back(f.name);
+      blank.push_back(sql::SR_BLANKVAR(f.type, f.length, f.decimals));
     }
-    wa.shape.aNamesLower.assign(wa.shape.aFields.size(), std::string());
-    wa.nFields = static_cast<int>(wa.shape.aFields.size());
+    wa.shape = TableShape(std::move(fields), std::move(names), std::move(blank), {}, roles);
+    wa.nFields = static_cast<int>(wa.shape.aFields().size());
     wa.aInfo.INFO_FIELD_COUNT = wa.nFields;
-    wa.aInfo.INFO_RECNO_COLUMN = wa.shape.hnRecno;
-    wa.aInfo.INFO_DELETED_COLUMN = wa.shape.hnDeleted;
-    wa.aSelectList.assign(wa.shape.aFields.size(), 0);
+    wa.aInfo.INFO_RECNO_COLUMN = wa.shape.hnRecno();
+    wa.aInfo.INFO_DELETED_COLUMN = wa.shape.hnDeleted();
+    wa.aSelectList.assign(wa.shape.aFields().size(), 0);
     if (order_) {
       wa.aIndex.push_back(*order_);
       wa.aInfo.INFO_ORDER = static_cast<int>(wa.aIndex.size());

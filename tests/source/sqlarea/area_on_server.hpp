@@ -127,11 +127,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return *wa_;
   }
 
-  int column(const std::string& name) const {
-    for (std::size_t i = 0; i < wa_->shape.aFields.size(); ++i)
-      if (wa_->shape.aFields[i].name == name) return static_cast<int>(i) + 1;
-    return 0;
-  }
+  int column(const std::string& name) const { return wa_->shape.namePosition(name); }
 
   // Makes an order over the given columns and the record number current.
   void useOrder(const std::vector<std::string>& names) {

@@ -16,7 +16,7 @@ inline bool openPlainTable(SR_WORKAREA& wa, sql::SR_CONNECTION& conn, const std:
   auto fields = conn.GetStruct(sql::SR_DBQUALIFY(table, conn.nSystemID));
   if (!fields) return false;
   area.columns(*fields).build(wa);
-  return wa.shape.hnRecno > 0;
+  return wa.shape.hnRecno() > 0;
 }
 
 }  // namespace vorel::sqlarea::test

@@ -155,20 +155,22 @@ TEST_F(Predicates, OrderByTexts) {
 TEST_F(Predicates, SelectListNarrowsToUsedAndKeyColumns) {
   SR_WORKAREA& wa = area(PostgreSql, Value("K01"), Value(3));
   EXPECT_EQ(wa.GetSelectList(), " A.* ") << "collecting: every column";
-  EXPECT_EQ(wa.shape.aFields[2].position, 3);
+  EXPECT_EQ(wa.shape.aFields()[2].position, 3);
   wa.lCollectingBehavior = false;
   wa.aInfo.INFO_ORDER = 0;
   wa.aSelectList[2] = 1;  // NOME was used
   EXPECT_EQ(wa.GetSelectList(), " A.\"nome\", A.\"sr_deleted\", A.\"sr_recno\" ");
-  EXPECT_EQ(wa.shape.aFields[0].position, 0);
-  EXPECT_EQ(wa.shape.aFields[2].position, 1);
-  EXPECT_EQ(wa.shape.aFields[4].position, 3);
+  EXPECT_EQ(wa.shape.aFields()[0].position, 0);
+  EXPECT_EQ(wa.shape.aFields()[2].position, 1);
+  EXPECT_EQ(wa.shape.aFields()[4].position, 3);
   wa.aInfo.INFO_ORDER = 1;  // the order's key columns join
   EXPECT_EQ(wa.GetSelectList(), " A.* ");
   EXPECT_TRUE(wa.lAllColumnsSelected);
 
   SR_SETUSEXMLFIELD(true);
-  wa.shape.aFields[2].sqlType = sql::sqltype::Xml;
+  sql::ColumnDescription nome = wa.shape.aFields()[2];
+  nome.sqlType = sql::sqltype::Xml;
+  wa.shape.replaceColumn(2, nome, wa.shape.aEmptyBuffer()[2]);
   EXPECT_EQ(wa.GetSelectList(), " A.\"codigo\", A.\"qtd\", A.\"nome\"::varchar, A.\"sr_deleted\", A.\"sr_recno\" ");
   resetAreaSettings();
 }

@@ -145,15 +145,15 @@ TEST_P(StructureChangesDb, TextToMemoAndBackAndNullability) {
 TEST_P(StructureChangesDb, AReCreatedColumnKeepsTheAreasOtherColumns) {
   makeFixture();
   SR_WORKAREA& a = object();
-  const std::vector<std::string> before = a.shape.aNames;
+  const std::vector<std::string> before = a.shape.aNames();
   ASSERT_TRUE(a.AlterColumns(Value::array({field("NAME", "C", 20, 0)})));
   std::vector<std::string> expected = before;
   expected.push_back("BACKUP_");
-  EXPECT_EQ(a.shape.aNames, expected);
-  ASSERT_EQ(a.shape.aFields.size(), expected.size());
-  EXPECT_EQ(a.shape.aFields[0].length, 20);
-  EXPECT_EQ(a.shape.aFields[1].name, "QTY");
-  EXPECT_EQ(a.shape.aFields[static_cast<std::size_t>(a.shape.hnRecno - 1)].name, "SR_RECNO");
+  EXPECT_EQ(a.shape.aNames(), expected);
+  ASSERT_EQ(a.shape.aFields().size(), expected.size());
+  EXPECT_EQ(a.shape.aFields()[0].length, 20);
+  EXPECT_EQ(a.shape.aFields()[1].name, "QTY");
+  EXPECT_EQ(a.shape.aFields()[static_cast<std::size_t>(a.shape.hnRecno() - 1)].name, "SR_RECNO");
 }
 
 // MySQL cuts a value that no longer fits instead of refusing it.

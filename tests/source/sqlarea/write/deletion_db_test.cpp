@@ -92,7 +92,7 @@ TEST_P(DeletionDb, ARecallWithoutACacheSlotUpdatesTheTableAndTheRow) {
   ASSERT_EQ(object().ring.INFO_CACHE_POS(), 0);
   platform::dbRecall();
   EXPECT_FALSE(platform::Deleted());
-  const auto at = static_cast<std::size_t>(object().shape.hnDeleted - 1);
+  const auto at = static_cast<std::size_t>(object().shape.hnDeleted() - 1);
   EXPECT_EQ(object().aLocalBuffer[at], Value(" "));
   EXPECT_EQ(recnos("SR_DELETED = 'T'"), Texts{});
 }

@@ -75,9 +75,9 @@ TEST_F(RowArea, AMultiLanguageValueGivesItsBaseLanguageTextPadded) {
 
 TEST_F(RowArea, TheKeyColumnIsSetOnlyWhenItExists) {
   EXPECT_EQ(wa_.SetColPK("name"), "NAME");
-  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+  EXPECT_EQ(wa_.shape.nPosColPK(), 2);
   EXPECT_EQ(wa_.SetColPK("missing"), "NAME");
-  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+  EXPECT_EQ(wa_.shape.nPosColPK(), 2);
 }
 
 TEST_F(RowArea, TheHistoricConditionPicksTheVersionOfTheActiveDate) {
