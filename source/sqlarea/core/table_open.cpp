@@ -20,12 +20,11 @@
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/core/table_info.hpp"
 
 namespace vorel::sqlarea {
 
 namespace {
-
-namespace ti = sql::tableinfo;
 
 bool beginsWithSelect(std::string_view s) {
   if (s.size() < 7 || !platform::equalsNoCase(s.substr(0, 6), "SELECT")) return false;
@@ -38,21 +37,6 @@ Value deepCopy(const Value& v) {
   Value out = Value::array(v.len());
   for (std::size_t i = 1; i <= v.len(); ++i) out.at(i) = deepCopy(v.at(i));
   return out;
-}
-
-std::string textSlot(const Value& info, std::size_t slot) { return info.at(slot).textOr(""); }
-
-Value queryTableInfo(const std::string& select) {
-  Value info = Value::array(ti::ReadSlots);
-  info.at(ti::TableName) = Value("");
-  info.at(ti::Filters) = Value::array();
-  info.at(ti::KeyColumn) = Value("");
-  info.at(ti::RelationType) = Value(0);
-  info.at(ti::Owner) = Value("");
-  info.at(ti::AllInCache) = Value(true);
-  info.at(ti::CustomSql) = Value(select);
-  for (std::size_t s : {ti::CanInsert, ti::CanUpdate, ti::CanDelete, ti::Historic}) info.at(s) = Value(false);
-  return info;
 }
 
 // A query area holds its whole result: every row is read at open, and a
@@ -221,46 +205,43 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
                                                                    : sql::SR_GETCONNECTION();
   if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
 
-  Value info;
+  TableInfo info;
   std::shared_ptr<TableInfoCacheRow> cached;
   if (!oSql->cNextQuery.empty() || beginsWithSelect(fileName)) {
     cFileName = !oSql->cNextQuery.empty() ? oSql->cNextQuery : fileName;
-    info = queryTableInfo(cFileName);
+    info = TableInfo::ofQuery(cFileName);
     oSql->cNextQuery.clear();
   } else if (const Value* hit = oSql->aTableInfo->find(Value(cOriginalFN));
              hit && hit->isObject() && std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
     cached = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject());
-    info = deepCopy(cached->aTableInfo);
+    info = TableInfo::read(deepCopy(cached->aTableInfo));
     cFileName = cached->cFileName;
     oSql = cached->oSql;
   } else {
-    info = sql::evalTableInfo(Value(fileName));
-    cFileName = sql::SR_PARSEFILENAME(textSlot(info, ti::TableName));
+    info = TableInfo::read(sql::evalTableInfo(Value(fileName)));
+    cFileName = sql::SR_PARSEFILENAME(info.tableName);
     if (cFileName.size() > 30) cFileName.resize(30);
   }
-  while (info.len() < ti::ReadSlots) info.push(Value());
-  if (!info.at(ti::Connection).isEmpty()) oSql = sql::SR_GETCONNECTION(info.at(ti::Connection));
-  if (info.at(ti::UseTransact).logicalOr(false) && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
-  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->opts.lAllInCache);
+  if (!info.connection.isEmpty()) oSql = sql::SR_GETCONNECTION(info.connection);
+  if (info.useTransact && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
+  info.defaultAllInCache(oSql->opts.lAllInCache);
 
-  aFilters.clear();
-  if (info.at(ti::Filters).isArray())
-    for (const Value& f : *info.at(ti::Filters).asArray()) aFilters.push_back(f.textOr(""));
-  cColPK = platform::upper(platform::alltrim(textSlot(info, ti::KeyColumn)));
-  nRelacType = static_cast<int>(info.at(ti::RelationType).numberOr(0));
-  cOwner = textSlot(info, ti::Owner);
+  aFilters = info.filters;
+  cColPK = info.keyColumn;
+  nRelacType = info.relationType;
+  cOwner = info.owner;
   lISAM = true;
-  cCustomSQL = textSlot(info, ti::CustomSql);
-  lHistoric = info.at(ti::Historic).logicalOr(false);
+  cCustomSQL = info.customSql;
+  lHistoric = info.historic;
 
   const bool noWrites = lReadOnly || !cCustomSQL.empty();
-  lCanUpd = !noWrites && info.at(ti::CanUpdate).logicalOr(false);
-  lCanIns = !noWrites && info.at(ti::CanInsert).logicalOr(false);
-  lCanDel = !noWrites && info.at(ti::CanDelete).logicalOr(false);
+  lCanUpd = !noWrites && info.canUpdate;
+  lCanIns = !noWrites && info.canInsert;
+  lCanDel = !noWrites && info.canDelete;
   cRights = std::string("S") + (lCanUpd ? "U" : "") + (lCanIns ? "I" : "") + (lCanDel ? "D" : "") +
             std::to_string(nRelacType % 10);
-  if (!textSlot(info, ti::RecnoName).empty()) cRecnoName = textSlot(info, ti::RecnoName);
-  if (!textSlot(info, ti::DeletedName).empty()) cDeletedName = textSlot(info, ti::DeletedName);
+  if (!info.recnoName.empty()) cRecnoName = info.recnoName;
+  if (!info.deletedName.empty()) cDeletedName = info.deletedName;
   if (!cCustomSQL.empty()) lISAM = false;
 
   std::string owner = sql::SR_GETGLOBALOWNER().textOr("");
@@ -330,13 +311,13 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   }
 
   if (row && cCustomSQL.empty()) {
-    row->aTableInfo = info;
+    row->aTableInfo = info.array();
     row->cFileName = cFileName;
     row->oSql = oSql;
     row->aIndexMgmnt = aIndexMgmnt;
     (*oSql->aTableInfo)[Value(cOriginalFN)] = Value(std::static_pointer_cast<platform::Object>(row));
   }
-  if (info.at(ti::AllInCache).logicalOr(false)) lGoTopOnFirstInteract = true;
+  if (info.allInCache.value_or(false)) lGoTopOnFirstInteract = true;
   return *this;
 }
 
