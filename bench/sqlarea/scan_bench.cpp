@@ -127,7 +127,7 @@ void run(test::DbKind kind, const char* name, long rows) {
       const auto start = Clock::now();
       wa.sqlGoTop();
       seen = 0;
-      while (!wa.aInfo.INFO_EOF) {
+      while (!wa.position.INFO_EOF()) {
         ++seen;
         sqlarea::skipRaw(wa, 1, false);
       }

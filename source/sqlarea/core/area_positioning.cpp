@@ -24,8 +24,9 @@ void commonStart(SR_WORKAREA& wa) {
 }
 
 void readDeletedMark(SR_WORKAREA& wa) {
-  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
-  wa.aInfo.INFO_DELETED = wa.shape.hnDeleted > 0 && at < wa.aLocalBuffer.size() && markedDeleted(wa.aLocalBuffer[at]);
+  const std::size_t at = static_cast<std::size_t>(wa.shape.hnDeleted() - 1);
+  wa.position.markDeleted(wa.shape.hnDeleted() > 0 && at < wa.aLocalBuffer.size() &&
+                          markedDeleted(wa.aLocalBuffer[at]));
 }
 
 // The first (forward) or last (backward) page of the current order.
@@ -34,9 +35,9 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
   if (!wa.lISAM) {
     if (wa.lNoData) return;
     wa.Stabilize();
-    wa.aInfo.INFO_BOF = wa.aInfo.INFO_EOF = false;
+    wa.position.leaveEnds();
     const bool firstRow = top != wa.aInfo.INFO_ORDER_DESCEND;
-    wa.GetBuffer(false, firstRow ? 1 : static_cast<int>(wa.ring.aCache.size()));
+    wa.GetBuffer(false, firstRow ? 1 : wa.ring.rowCount());
     wa.Normalize(firstRow ? 1 : -1);
     readDeletedMark(wa);
     return;
@@ -50,14 +51,21 @@ void goToEnd(SR_WORKAREA& wa, bool top) {
     wa.ring.emptyRange();
     wa.FirstFetch(page, top ? 1 : 2);
   }
-  AreaInfo& in = wa.aInfo;
-  if (!wa.lNoData) (top ? wa.ring.INFO_TOP_RECNO : wa.ring.INFO_BOTTOM_RECNO) = in.INFO_RECNO;
-  if (wa.lEmptyTable || wa.lNoData) {
-    in.INFO_BOF = in.INFO_EOF = true;
-  } else {
-    in.INFO_BOF = in.INFO_EOF = false;
-    wa.ring.INFO_CACHE_POS = top ? 1 : kCacheSize;
+  AreaPosition& in = wa.position;
+  if (!wa.lNoData) {
+    if (top)
+      wa.ring.reachedTop(in.INFO_RECNO());
+    else
+      wa.ring.reachedBottom(in.INFO_RECNO());
   }
+  // An empty result stands on the phantom record, which is never deleted,
+  // also where a go-bottom kept the row it stood on.
+  if (wa.lEmptyTable || wa.lNoData) {
+    in.toBothEnds();
+    return;
+  }
+  in.leaveEnds();
+  wa.ring.standOn(top ? 1 : kCacheSize);
   readDeletedMark(wa);
 }
 
@@ -68,12 +76,12 @@ void SR_WORKAREA::sqlGoTop() { goToEnd(*this, true); }
 void SR_WORKAREA::sqlGoBottom() { goToEnd(*this, false); }
 
 void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   commonStart(*this);
   const double number = uRecord.isNumber() ? uRecord.asNumber() : 0;
   const RecNo n = static_cast<RecNo>(number);
-  if (!lForce && n == aInfo.INFO_RECNO && !aInfo.INFO_APPENDING && !(aInfo.INFO_BOF && aInfo.INFO_EOF)) {
-    aInfo.INFO_BOF = false;
+  if (!lForce && n == position.INFO_RECNO() && !aInfo.INFO_APPENDING && !position.atBothEnds()) {
+    position.leaveTop();
     return;
   }
   aInfo.INFO_SKIP_COUNT = 0;
@@ -84,19 +92,19 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   if (n == 0 || n == 99999999) {
     GetBuffer(true);
     if (aInfo.INFO_APPENDING) {
-      aInfo.INFO_RECNO = GetNextRecordNumber();
-      if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
-        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(aInfo.INFO_RECNO);
+      position.renumber(GetNextRecordNumber());
+      if (shape.hnRecno() > 0 && static_cast<std::size_t>(shape.hnRecno()) <= aLocalBuffer.size())
+        aLocalBuffer[static_cast<std::size_t>(shape.hnRecno() - 1)] = Value(position.INFO_RECNO());
     }
-    aInfo.INFO_BOF = true;
+    position.hitTop();
     return;
   }
 
   if (!lISAM) {
     int found = 0;
-    for (std::size_t i = 0; i < ring.aCache.size() && !found; ++i) {
-      const Row& row = ring.aCache[i];
-      if (shape.hnRecno > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < ring.aCache().size() && !found; ++i) {
+      const Row& row = ring.aCache()[i];
+      if (shape.hnRecno() > 0 && shape.recnoOf(row) == n) found = static_cast<int>(i) + 1;
     }
     if (!found && sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
@@ -104,7 +112,7 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
       GetBuffer(false, found);
     else
       GetBuffer(true);
-    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    position.leaveEnds();
     return;
   }
 
@@ -112,22 +120,22 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
   // wrote it: going to a row of the page on the screen to change it costs
   // the UPDATE alone. Forced, the row is read again; so is the last row of
   // the order, where a go-bottom lands once it is known.
-  if (const int held = lForce || n == ring.INFO_BOTTOM_RECNO ? 0 : heldSlotOf(*this, n)) {
+  if (const int held = lForce || n == ring.INFO_BOTTOM_RECNO() ? 0 : heldSlotOf(*this, n)) {
     GetBuffer(false, held);
-    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    position.leaveEnds();
     lNoData = false;
     return;
   }
 
   // The go-top of the driver lands here once the top row is known: it is
   // still the begin of the ring unless the ring has moved past it.
-  const int begin = ring.INFO_CACHE_BEGIN;
-  if (begin != 0 && ring.INFO_TOP_RECNO != 0 && ring.holdsRow(begin)) {
+  const int begin = ring.INFO_CACHE_BEGIN();
+  if (begin != 0 && ring.INFO_TOP_RECNO() != 0 && ring.holdsRow(begin)) {
     const Row& row = ring.slot(begin);
-    if (shape.hnRecno > 0 && shape.recnoOf(row) == n) {
-      ring.INFO_CACHE_POS = begin;
+    if (shape.hnRecno() > 0 && shape.recnoOf(row) == n) {
+      ring.standOn(begin);
       GetBuffer();
-      aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+      position.leaveEnds();
       return;
     }
   }
@@ -141,22 +149,23 @@ void SR_WORKAREA::sqlGoTo(const Value& uRecord, bool lForce) {
     if (sql::SR_ERRORONGOTOTOINVALIDRECORD().logicalOr(false))
       RuntimeErr("6", "Invalid record number : " + platform::alltrim(platform::str(number, 15, 0)));
     GetBuffer(true);
-    aInfo.INFO_BOF = true;
+    position.hitTop();
   } else {
-    aInfo.INFO_EOF = aInfo.INFO_BOF = false;
+    position.leaveEnds();
   }
 }
 
-void SR_WORKAREA::SetBOF() { aInfo.INFO_BOF = true; }
+void SR_WORKAREA::SetBOF() { position.hitTop(); }
 
 void SR_WORKAREA::sqlGoPhantom() {
   sqlGoCold();
   GetBuffer(true);
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
 }
 
 bool SR_WORKAREA::sqlGoCold() {
-  if (aInfo.INFO_HOT && (shape.hnDeleted > 0 || !aInfo.INFO_DELETED)) WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
+  if (aInfo.INFO_HOT && (shape.hnDeleted() > 0 || !position.INFO_DELETED()))
+    WriteBuffer(aInfo.INFO_APPENDING, aLocalBuffer);
   return false;
 }
 
@@ -171,7 +180,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
   }
   if (lISAM) {
     ring.forgetEnds();
-    if (!(aInfo.INFO_BOF && aInfo.INFO_EOF))
+    if (!position.atBothEnds())
       ring.keepOnly(aLocalBuffer);
     else
       ring.emptyRange();
@@ -180,7 +189,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
       e.backwardTemplate.clear();
     }
   } else {
-    openQueryArea(*this, ring.INFO_CACHE_POS);
+    openQueryArea(*this, ring.INFO_CACHE_POS());
   }
   LineCount();
   nLastRefresh = platform::secondsSinceMidnight();

@@ -4,7 +4,10 @@
 #include "source/sqlarea/core/cache_ring.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
+
+#include "source/sqlarea/core/row_buffers.hpp"
 
 namespace vorel::sqlarea {
 
@@ -14,13 +17,35 @@ constexpr int kMaxPage = 500;
 
 }  // namespace
 
+CacheRing CacheRing::standingIn(int begin, int end, int pos, RecNo top, RecNo bottom) {
+  CacheRing ring;
+  ring.begin_ = begin;
+  ring.end_ = end;
+  ring.pos_ = pos;
+  ring.top_ = top;
+  ring.bottom_ = bottom;
+  assert(ring.keepsItsRules());
+  return ring;
+}
+
+bool CacheRing::keepsItsRules() const {
+  auto slotOrNone = [](int s) { return s >= 0 && s <= kCacheSize; };
+  if (top_ < 0 || bottom_ < 0) return false;
+  if (wholeResult_) return pos_ >= 0 && pos_ <= rowCount() + 1;
+  if (aCache_.size() != static_cast<std::size_t>(kCacheSize)) return false;
+  if (!slotOrNone(begin_) || !slotOrNone(end_) || !slotOrNone(pos_)) return false;
+  if ((begin_ == 0) != (end_ == 0)) return false;
+  if (begin_ == 0) return pos_ == 0;
+  return pos_ == 0 || isSlotInCache(pos_);
+}
+
 bool CacheRing::holdsRow(int s) const {
-  return s >= 1 && static_cast<std::size_t>(s) <= aCache.size() && !slot(s).empty();
+  return s >= 1 && static_cast<std::size_t>(s) <= aCache_.size() && !slot(s).empty();
 }
 
 bool CacheRing::isSlotInCache(int s) const {
-  const int b = INFO_CACHE_BEGIN;
-  const int e = INFO_CACHE_END;
+  const int b = begin_;
+  const int e = end_;
   if (b < e) return s >= b && s <= e;
   if (b > e) return s >= b || s <= e;
   return s == b && b != 0;
@@ -29,7 +54,7 @@ bool CacheRing::isSlotInCache(int s) const {
 namespace {
 
 int walk(const CacheRing& ring, bool advance, int step) {
-  const int p = ring.INFO_CACHE_POS;
+  const int p = ring.INFO_CACHE_POS();
   if (p == 0) return 0;
   int s = SR_FIXCACHEPOINTER(advance ? p + step : p);
   for (int guard = 0; guard < kCacheSize; ++guard) {
@@ -47,30 +72,83 @@ int CacheRing::nextCachedSlot(bool advance) const { return walk(*this, advance, 
 int CacheRing::previousCachedSlot(bool advance) const { return walk(*this, advance, -1); }
 
 int CacheRing::pageSlot(bool forward) const {
-  const int p = INFO_CACHE_POS;
+  const int p = pos_;
   if (forward) return p + 1 > kCacheSize ? 1 : p + 1;
   return p - 1 < 1 ? kCacheSize : p - 1;
 }
 
+void CacheRing::standOn(int s) {
+  pos_ = s;
+  assert(keepsItsRules());
+}
+
+void CacheRing::toPhantom() {
+  if (wholeResult_) pos_ = rowCount() + 1;
+}
+
+void CacheRing::emptyRange() { begin_ = end_ = pos_ = 0; }
+
+void CacheRing::forgetEnds() { top_ = bottom_ = 0; }
+
+void CacheRing::reachedTop(RecNo recno) {
+  top_ = recno;
+  assert(keepsItsRules());
+}
+
+void CacheRing::reachedBottom(RecNo recno) {
+  bottom_ = recno;
+  assert(keepsItsRules());
+}
+
+void CacheRing::forgetRecord(RecNo recno) {
+  if (recno == bottom_) bottom_ = 0;
+  if (recno == top_) top_ = 0;
+}
+
 void CacheRing::keepOnly(const Row& row) {
-  aCache[0] = row;
-  INFO_CACHE_BEGIN = INFO_CACHE_END = INFO_CACHE_POS = 1;
+  aCache_[0] = row;
+  begin_ = end_ = pos_ = 1;
   noteStored(rowBytes(row));
+  assert(keepsItsRules());
+}
+
+void CacheRing::storeWritten(const Row& row, std::size_t width, bool onlyRow) {
+  if (onlyRow || (begin_ == 0 && end_ == 0)) begin_ = end_ = pos_ = 1;
+  if (aCache_.size() < static_cast<std::size_t>(pos_)) aCache_.resize(static_cast<std::size_t>(pos_));
+  Row& target = slot(pos_);
+  RowBuffers::copyInto(target, row, width);
+  target.resize(width);
+  noteStored(rowBytes(target));
+  assert(keepsItsRules());
+}
+
+void CacheRing::refreshRow(int s, const Row& row, std::size_t width) {
+  Row& target = slot(s);
+  RowBuffers::copyInto(target, row, width);
+  noteStored(rowBytes(target));
 }
 
 void CacheRing::dropRows() {
-  for (Row& r : aCache) r.clear();
-  heldCeiling = 0;
+  for (Row& r : aCache_) r.clear();
+  heldCeiling_ = 0;
+}
+
+void CacheRing::holdResult(std::vector<Row> rows) {
+  aCache_ = std::move(rows);
+  wholeResult_ = true;
+  begin_ = end_ = 0;
+  pos_ = std::min(pos_, rowCount() + 1);
+  assert(keepsItsRules());
 }
 
 void CacheRing::forwardRangeRule(int n) {
-  int& b = INFO_CACHE_BEGIN;
-  int& e = INFO_CACHE_END;
-  int& p = INFO_CACHE_POS;
+  int& b = begin_;
+  int& e = end_;
+  int& p = pos_;
   int end = p + n;
   if (b == e) {
     if (end > kCacheSize) end -= kCacheSize;
-    INFO_BOTTOM_RECNO = 0;
+    bottom_ = 0;
   } else if (b < e) {
     // The extra row goes to end + 1: from an end of 600 on it lands at the
     // front of the ring, where the begin must give way.
@@ -99,16 +177,17 @@ void CacheRing::forwardRangeRule(int n) {
   e = end;
   if (b == 0) b = 1;
   if (p == 0) p = 1;
+  assert(keepsItsRules());
 }
 
 void CacheRing::backwardRangeRule(int n) {
-  int& b = INFO_CACHE_BEGIN;
-  int& e = INFO_CACHE_END;
-  int& p = INFO_CACHE_POS;
+  int& b = begin_;
+  int& e = end_;
+  int& p = pos_;
   int begin = p - n;
   if (b == e) {
     if (begin < 1) begin += kCacheSize;
-    INFO_BOTTOM_RECNO = 0;
+    bottom_ = 0;
   } else if (b < e) {
     // The extra row goes to begin - 1: from a begin of 1 on it lands at the
     // back of the ring, where the end must give way.
@@ -137,23 +216,31 @@ void CacheRing::backwardRangeRule(int n) {
   b = begin;
   if (e == 0) e = kCacheSize;
   if (p == 0) p = kCacheSize;
+  assert(keepsItsRules());
 }
 
 void CacheRing::endOfResultAt(int s, RecNo recno, bool forward) {
   if (forward) {
-    INFO_BOTTOM_RECNO = recno;
-    INFO_CACHE_END = s;
+    bottom_ = recno;
+    end_ = s;
   } else {
-    INFO_TOP_RECNO = recno;
-    INFO_CACHE_BEGIN = s;
+    top_ = recno;
+    begin_ = s;
   }
+  assert(keepsItsRules());
 }
 
 void CacheRing::pageCutBefore(int s, bool forward) {
   if (forward)
-    INFO_CACHE_END = SR_FIXCACHEPOINTER(s - 1);
+    end_ = SR_FIXCACHEPOINTER(s - 1);
   else
-    INFO_CACHE_BEGIN = SR_FIXCACHEPOINTER(s + 1);
+    begin_ = SR_FIXCACHEPOINTER(s + 1);
+  assert(keepsItsRules());
+}
+
+void CacheRing::pageCutAt(int s, bool forward) {
+  (forward ? end_ : begin_) = s;
+  assert(keepsItsRules());
 }
 
 std::size_t CacheRing::rowBytes(const Row& row) {
@@ -164,36 +251,37 @@ std::size_t CacheRing::rowBytes(const Row& row) {
 }
 
 int CacheRing::pageRowsWithin(int n, std::size_t bound) const {
-  if (widestRow == 0) return n;
-  const std::size_t rows = bound / widestRow;
+  if (widestRow_ == 0) return n;
+  const std::size_t rows = bound / widestRow_;
   return static_cast<int>(
       std::clamp<std::size_t>(rows > 0 ? rows - 1 : 0, 1, static_cast<std::size_t>(std::max(n, 1))));
 }
 
 std::size_t CacheRing::makeRoomFor(int n, bool forward, std::size_t bound) {
-  const std::size_t page = static_cast<std::size_t>(std::max(n, 0) + 1) * widestRow;
+  const std::size_t page = static_cast<std::size_t>(std::max(n, 0) + 1) * widestRow_;
   // Counting every slot costs more than a go-to's whole row read: it is
   // done only when the ceiling says the bound may be near.
-  if (heldCeiling + page <= bound) return heldCeiling;
+  if (heldCeiling_ + page <= bound) return heldCeiling_;
   std::size_t held = 0;
-  for (const Row& r : aCache) held += rowBytes(r);
-  heldCeiling = held;
+  for (const Row& r : aCache_) held += rowBytes(r);
+  heldCeiling_ = held;
   if (held + page <= bound) return held;
-  const bool ranged = INFO_CACHE_BEGIN != 0;
-  for (int s = 1; s <= static_cast<int>(aCache.size()); ++s) {
+  const bool ranged = begin_ != 0;
+  for (int s = 1; s <= static_cast<int>(aCache_.size()); ++s) {
     if (ranged && isSlotInCache(s)) continue;
     held -= rowBytes(slot(s));
     slot(s).clear();
   }
-  heldCeiling = held;
-  if (!ranged || INFO_CACHE_POS == 0) return held;
-  int& far = forward ? INFO_CACHE_BEGIN : INFO_CACHE_END;
-  for (int guard = 0; guard < kCacheSize && held + page > bound && far != INFO_CACHE_POS; ++guard) {
+  heldCeiling_ = held;
+  if (!ranged || pos_ == 0) return held;
+  int& far = forward ? begin_ : end_;
+  for (int guard = 0; guard < kCacheSize && held + page > bound && far != pos_; ++guard) {
     held -= rowBytes(slot(far));
     slot(far).clear();
     far = SR_FIXCACHEPOINTER(forward ? far + 1 : far - 1);
   }
-  heldCeiling = held;
+  heldCeiling_ = held;
+  assert(keepsItsRules());
   return held;
 }
 

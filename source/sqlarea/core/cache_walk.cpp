@@ -24,38 +24,37 @@ void fallBackToRecord(SR_WORKAREA& wa, const FallbackMoves& moves, RecNo recno) 
 }
 
 void skipTableForward(SR_WORKAREA& wa, bool afterDeletion) {
-  AreaInfo& in = wa.aInfo;
-  if (in.INFO_EOF) return;
-  if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO) {
+  AreaPosition& in = wa.position;
+  if (in.INFO_EOF()) return;
+  if (wa.ring.INFO_BOTTOM_RECNO() != 0 && wa.ring.INFO_BOTTOM_RECNO() == in.INFO_RECNO()) {
     loadPhantomRow(wa);
     return;
   }
   if (const int slot = wa.ring.nextCachedSlot(true)) {
     loadCachedRow(wa, slot);
-    in.INFO_BOF = false;
+    in.leaveTop();
     return;
   }
-  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS() != 0;
   wa.ReadPage(1, afterDeletion);
   if (const int slot = wa.ring.nextCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
-    in.INFO_EOF = false;
-    in.INFO_BOF = false;
+    in.leaveEnds();
   } else {
     loadPhantomRow(wa);
   }
 }
 
 void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves& moves) {
-  AreaInfo& in = wa.aInfo;
-  if (in.INFO_BOF) return;
-  if (wa.ring.INFO_TOP_RECNO != 0 && wa.ring.INFO_TOP_RECNO == in.INFO_RECNO) {
-    in.INFO_BOF = true;
+  AreaPosition& in = wa.position;
+  if (in.INFO_BOF()) return;
+  if (wa.ring.INFO_TOP_RECNO() != 0 && wa.ring.INFO_TOP_RECNO() == in.INFO_RECNO()) {
+    in.hitTop();
     return;
   }
-  if (in.INFO_EOF) {
-    if (wa.ring.INFO_BOTTOM_RECNO != 0 && wa.ring.INFO_BOTTOM_RECNO == in.INFO_RECNO)
-      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO);
+  if (in.INFO_EOF()) {
+    if (wa.ring.INFO_BOTTOM_RECNO() != 0 && wa.ring.INFO_BOTTOM_RECNO() == in.INFO_RECNO())
+      fallBackToRecord(wa, moves, wa.ring.INFO_BOTTOM_RECNO());
     else
       fallBackToBottom(wa, moves);
     return;
@@ -64,38 +63,38 @@ void skipTableBackward(SR_WORKAREA& wa, bool afterDeletion, const FallbackMoves&
     loadCachedRow(wa, slot);
     return;
   }
-  const bool hadSlot = wa.ring.INFO_CACHE_POS != 0;
+  const bool hadSlot = wa.ring.INFO_CACHE_POS() != 0;
   wa.ReadPage(2, afterDeletion);
   if (const int slot = wa.ring.previousCachedSlot(hadSlot)) {
     loadCachedRow(wa, slot);
-    in.INFO_EOF = false;
   } else {
-    in.INFO_BOF = true;
+    in.hitTop();
   }
 }
 
 void skipQuery(SR_WORKAREA& wa, long long n) {
-  AreaInfo& in = wa.aInfo;
-  if (wa.ring.aCache.empty()) {
+  AreaPosition& in = wa.position;
+  if (wa.ring.aCache().empty()) {
     loadPhantomRow(wa);
     return;
   }
   wa.Stabilize();
-  const long long count = static_cast<long long>(wa.ring.aCache.size());
-  const long long target = wa.ring.INFO_CACHE_POS + n;
+  const long long count = static_cast<long long>(wa.ring.rowCount());
+  const long long target = wa.ring.INFO_CACHE_POS() + n;
   if (target > 0 && target <= count) {
     loadCachedRow(wa, static_cast<int>(target));
-    in.INFO_BOF = in.INFO_EOF = in.INFO_FOUND = false;
+    in.leaveEnds();
+    in.setFound(false);
     // Rows the client-side blocks reject are passed over in the direction
     // of the skip; forward only, a skip back onto a rejected row would be
     // undone at once.
     wa.Normalize(n > 0 ? 1 : -1);
   } else if (target < 1) {
     loadCachedRow(wa, 1);
-    in.INFO_BOF = true;
-    in.INFO_EOF = in.INFO_FOUND = false;
+    in.hitTop();
+    in.setFound(false);
   } else {
-    in.INFO_BOF = false;
+    in.leaveTop();
     loadPhantomRow(wa);
   }
 }
@@ -103,31 +102,28 @@ void skipQuery(SR_WORKAREA& wa, long long n) {
 }  // namespace
 
 void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
-  if (wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  if (wa.lISAM) wa.ring.standOn(slot);
   const Row& row = wa.ring.slot(slot);
   width = std::min(width, row.size());
   wa.buffers.load(row, width);
-  if (wa.shape.hnRecno > 0 && static_cast<std::size_t>(wa.shape.hnRecno) <= width)
-    wa.aInfo.INFO_RECNO = wa.shape.recnoOf(row);
-  wa.aInfo.INFO_DELETED = wa.shape.deletedIn(row);
-  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = slot;
+  const bool numbered = wa.shape.hnRecno() > 0 && static_cast<std::size_t>(wa.shape.hnRecno()) <= width;
+  wa.position.ontoRow(numbered ? wa.shape.recnoOf(row) : wa.position.INFO_RECNO(), wa.shape.deletedIn(row));
+  if (!wa.lISAM) wa.ring.standOn(slot);
 }
 
 void loadPhantomRow(SR_WORKAREA& wa) {
-  wa.buffers.loadBlank(wa.shape.aEmptyBuffer);
-  wa.aInfo.INFO_DELETED = false;
-  wa.aInfo.INFO_EOF = true;
-  wa.aInfo.INFO_RECNO = wa.aInfo.INFO_LAST_RECNO + 1;
-  if (!wa.lISAM) wa.ring.INFO_CACHE_POS = static_cast<int>(wa.ring.aCache.size()) + 1;
+  wa.buffers.loadBlank(wa.shape.aEmptyBuffer());
+  wa.position.toPhantom(wa.aInfo.INFO_LAST_RECNO + 1);
+  wa.ring.toPhantom();
 }
 
 int heldSlotOf(const SR_WORKAREA& wa, RecNo n) {
   const CacheRing& ring = wa.ring;
-  if (ring.INFO_CACHE_BEGIN == 0 || wa.shape.hnRecno <= 0) return 0;
-  int s = ring.INFO_CACHE_BEGIN;
+  if (ring.INFO_CACHE_BEGIN() == 0 || wa.shape.hnRecno() <= 0) return 0;
+  int s = ring.INFO_CACHE_BEGIN();
   for (int guard = 0; guard < kCacheSize; ++guard, s = SR_FIXCACHEPOINTER(s + 1)) {
     if (ring.holdsRow(s) && wa.shape.recnoOf(ring.slot(s)) == n) return s;
-    if (s == ring.INFO_CACHE_END) break;
+    if (s == ring.INFO_CACHE_END()) break;
   }
   return 0;
 }
@@ -136,7 +132,7 @@ int heldSlotOf(const SR_WORKAREA& wa, RecNo n) {
 // always been the object's flag, which a skip does not touch.
 void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMoves& moves) {
   AreaInfo& in = wa.aInfo;
-  const bool bothEnds = in.INFO_BOF && in.INFO_EOF;
+  const bool bothEnds = wa.position.atBothEnds();
   if (bothEnds && n == -1) {
     fallBackToBottom(wa, moves);
     return;
@@ -152,7 +148,7 @@ void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMov
 }
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {
-  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields.size()) return {};
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields().size()) return {};
   const std::size_t i = static_cast<std::size_t>(column - 1);
   if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
   if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);

@@ -29,13 +29,13 @@ const Value& bufferValue(const SR_WORKAREA& wa, int position) {
 }
 
 bool columnNullable(const SR_WORKAREA& wa, int position) {
-  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields.size()) return true;
-  return wa.shape.aFields[static_cast<std::size_t>(position - 1)].nullable;
+  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return true;
+  return wa.shape.aFields()[static_cast<std::size_t>(position - 1)].nullable;
 }
 
 bool columnNumeric(const SR_WORKAREA& wa, int position) {
-  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields.size()) return false;
-  return wa.shape.aFields[static_cast<std::size_t>(position - 1)].type == "N";
+  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return false;
+  return wa.shape.aFields()[static_cast<std::size_t>(position - 1)].type == "N";
 }
 
 // Cuts trailing blanks and returns where the last word of `text` begins.
@@ -86,7 +86,7 @@ std::string forwardOrBackwardTemplate(SR_WORKAREA& wa, const OrderEntry& order, 
 }
 
 std::string recnoPredicate(SR_WORKAREA& wa, const char* op) {
-  const Value recno = wa.shape.hnRecno > 0 ? bufferValue(wa, wa.shape.hnRecno) : Value(wa.aInfo.INFO_RECNO);
+  const Value recno = wa.shape.hnRecno() > 0 ? bufferValue(wa, wa.shape.hnRecno()) : Value(wa.position.INFO_RECNO());
   return " WHERE A." + wa.quotedRecnoName() + op + wa.QuotedNull(recno) + restrictionsAfterKey(wa);
 }
 
@@ -188,7 +188,7 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
     return r.empty() ? std::string() : " AND ( " + r + " ) ";
   }();
   if (wa.aInfo.INFO_ORDER == 0) {
-    const Value recno = wa.shape.hnRecno > 0 ? bufferValue(wa, wa.shape.hnRecno) : Value(wa.aInfo.INFO_RECNO);
+    const Value recno = wa.shape.hnRecno() > 0 ? bufferValue(wa, wa.shape.hnRecno()) : Value(wa.position.INFO_RECNO());
     const std::string lit = forward ? wa.Quoted(recno) : wa.QuotedNull(recno);
     return {"A." + wa.quotedRecnoName() + (forward ? " >= " : " <= ") + lit + tail};
   }

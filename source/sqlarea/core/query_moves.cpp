@@ -25,26 +25,24 @@ bool accepts(const SR_WORKAREA& wa) {
 }  // namespace
 
 void SR_WORKAREA::Default() {
-  if (ring.aCache.empty()) {
-    aInfo.INFO_BOF = true;
+  if (ring.aCache().empty()) {
+    position.hitTop();
     aInfo.INFO_LAST_RECNO = 0;
-    aInfo.INFO_RECNO = 1;
     lNoData = true;
     GetBuffer(true);
-    aInfo.INFO_RECNO = 1;
-    ring.INFO_CACHE_POS = 1;
+    position.renumber(1);
+    ring.standOn(1);
     return;
   }
-  aInfo.INFO_BOF = false;
-  aInfo.INFO_EOF = false;
+  position.leaveEnds();
   aInfo.INFO_LAST_RECNO = nLastRec;
   lNoData = false;
-  GetBuffer(false, ring.INFO_CACHE_POS);
+  GetBuffer(false, ring.INFO_CACHE_POS());
 }
 
 int SR_WORKAREA::SkipRawCache(long long nToSkip) {
-  const long long count = static_cast<long long>(ring.aCache.size());
-  const long long target = ring.INFO_CACHE_POS + nToSkip;
+  const long long count = static_cast<long long>(ring.rowCount());
+  const long long target = ring.INFO_CACHE_POS() + nToSkip;
   if (target > 0 && target <= count) {
     if (nToSkip != 0) GetBuffer(false, static_cast<int>(target));
     return 1;
@@ -53,7 +51,7 @@ int SR_WORKAREA::SkipRawCache(long long nToSkip) {
     GetBuffer(false, 1);
     return 0;
   }
-  aInfo.INFO_BOF = false;
+  position.leaveTop();
   GetBuffer(true);
   return 0;
 }
@@ -70,43 +68,50 @@ int SR_WORKAREA::Normalize(int nDirection) {
       answer = SkipRawCache(1);
       if (answer != 1) break;
     }
-    aInfo.INFO_BOF = true;
+    position.hitTop();
   }
   return answer;
 }
 
 void SR_WORKAREA::Stabilize() {
-  if (lStable || aInfo.INFO_ORDER == 0 || (aIndex.empty() && !ring.aCache.empty())) return;
+  if (lStable || aInfo.INFO_ORDER == 0 || (aIndex.empty() && !ring.aCache().empty())) return;
   if (static_cast<std::size_t>(aInfo.INFO_ORDER) > aIndex.size()) return;
   const std::vector<KeyColumn>& cols = aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)].keyColumns;
   if (cols.size() == 1) {
     const std::size_t at = static_cast<std::size_t>(std::max(cols[0].position, 1) - 1);
-    std::stable_sort(ring.aCache.begin(), ring.aCache.end(), [at](const Row& a, const Row& b) {
-      if (at >= a.size() || at >= b.size()) return a.size() < b.size();
-      return platform::compareValues(a[at], b[at], true) < 0;
+    ring.reorderResult([at](std::vector<Row>& rows) {
+      std::stable_sort(rows.begin(), rows.end(), [at](const Row& a, const Row& b) {
+        if (at >= a.size() || at >= b.size()) return a.size() < b.size();
+        return platform::compareValues(a[at], b[at], true) < 0;
+      });
     });
   } else {
     // Each row's key text once, as AORD would compare them.
     std::vector<int> positions;
     for (const KeyColumn& c : cols) positions.push_back(c.position);
-    std::vector<std::pair<std::string, Row>> keyed;
-    keyed.reserve(ring.aCache.size());
-    for (Row& r : ring.aCache) keyed.emplace_back(rowKeyText(r, positions), std::move(r));
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (std::size_t i = 0; i < keyed.size(); ++i) ring.aCache[i] = std::move(keyed[i].second);
+    ring.reorderResult([&positions](std::vector<Row>& rows) {
+      std::vector<std::pair<std::string, Row>> keyed;
+      keyed.reserve(rows.size());
+      for (Row& r : rows) keyed.emplace_back(rowKeyText(r, positions), std::move(r));
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      for (std::size_t i = 0; i < keyed.size(); ++i) rows[i] = std::move(keyed[i].second);
+    });
   }
-  int slot = static_cast<int>(ring.aCache.size());
-  for (std::size_t i = 0; i < ring.aCache.size(); ++i) {
-    const Row& r = ring.aCache[i];
-    if (shape.hnRecno > 0 && shape.recnoOf(r) == aInfo.INFO_RECNO) {
+  int slot = ring.rowCount();
+  for (std::size_t i = 0; i < ring.aCache().size(); ++i) {
+    const Row& r = ring.aCache()[i];
+    if (shape.hnRecno() > 0 && shape.recnoOf(r) == position.INFO_RECNO()) {
       slot = static_cast<int>(i) + 1;
       break;
     }
   }
   GetBuffer(false, slot);
   lStable = true;
-  aInfo.INFO_FOUND = false;
-  aInfo.INFO_BOF = aInfo.INFO_EOF = ring.aCache.empty();
+  position.setFound(false);
+  if (ring.aCache().empty())
+    position.toBothEnds();
+  else
+    position.leaveEnds();
   lNoData = false;
 }
 

@@ -19,8 +19,8 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
   for (std::size_t i = 0; i < used && i < order.keyColumns.size(); ++i) {
     if (at >= key.size()) break;
     const KeyColumn& column = order.keyColumns[i];
-    if (column.position < 1 || static_cast<std::size_t>(column.position) > wa.shape.aFields.size()) break;
-    const sql::ColumnDescription& field = wa.shape.aFields[static_cast<std::size_t>(column.position - 1)];
+    if (column.position < 1 || static_cast<std::size_t>(column.position) > wa.shape.aFields().size()) break;
+    const sql::ColumnDescription& field = wa.shape.aFields()[static_cast<std::size_t>(column.position - 1)];
     const std::size_t length = static_cast<std::size_t>(std::max(field.length, 0));
     const std::string piece = key.substr(at, length);
     if (piece.empty()) break;

@@ -30,12 +30,12 @@ std::string SR_WORKAREA::GetSelectList() {
   const bool listEvery = systemId() == sql::sysid::PostgreSql && SR_GETUSEXMLFIELD();
   const bool everyColumn = lCollectingBehavior || lAllColumnsSelected;
   if (everyColumn && !listEvery) {
-    for (std::size_t i = 0; i < shape.aFields.size(); ++i) shape.aFields[i].position = static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < shape.aFields().size(); ++i) shape.setSelectPosition(i, static_cast<int>(i) + 1);
     return " A.* ";
   }
   if (!everyColumn) {
-    if (shape.hnDeleted > 0) mark(*this, shape.hnDeleted);
-    mark(*this, shape.hnRecno);
+    if (shape.hnDeleted() > 0) mark(*this, shape.hnDeleted());
+    mark(*this, shape.hnRecno());
     if (aInfo.INFO_ORDER >= 1 && static_cast<std::size_t>(aInfo.INFO_ORDER) <= aIndex.size())
       for (const KeyColumn& c : aIndex[static_cast<std::size_t>(aInfo.INFO_ORDER - 1)].keyColumns)
         mark(*this, c.position);
@@ -43,19 +43,19 @@ std::string SR_WORKAREA::GetSelectList() {
   const int sys = systemId();
   std::string text = " ";
   int count = 0;
-  for (std::size_t i = 0; i < shape.aFields.size(); ++i) {
-    sql::ColumnDescription& f = shape.aFields[i];
+  for (std::size_t i = 0; i < shape.aFields().size(); ++i) {
+    const sql::ColumnDescription& f = shape.aFields()[i];
     const bool wanted = everyColumn || (i < aSelectList.size() && aSelectList[i] == 1);
     if (!wanted) {
-      f.position = 0;
+      shape.setSelectPosition(i, 0);
       continue;
     }
     ++count;
     text += (count == 1 ? "A." : ", A.") + sql::SR_DBQUALIFY(f.name, sys);
     if (sys == sql::sysid::PostgreSql && f.sqlType == sql::sqltype::Xml) text += "::varchar";
-    f.position = count;
+    shape.setSelectPosition(i, count);
   }
-  if (count == static_cast<int>(shape.aFields.size()) && !listEvery) {
+  if (count == static_cast<int>(shape.aFields().size()) && !listEvery) {
     lAllColumnsSelected = true;
     return " A.* ";
   }
@@ -63,7 +63,7 @@ std::string SR_WORKAREA::GetSelectList() {
 }
 
 Value SR_WORKAREA::sqlGetValue(int nField) {
-  if (nField < 1 || static_cast<std::size_t>(nField) > shape.aFields.size()) return {};
+  if (nField < 1 || static_cast<std::size_t>(nField) > shape.aFields().size()) return {};
   const std::size_t at = static_cast<std::size_t>(nField - 1);
   if (aInfo.INFO_LAZY_READS > 5) {
     // Too many rows needed a column of their own: read whole rows from now
@@ -71,28 +71,28 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     // written first.
     lAllColumnsSelected = true;
     sqlGoCold();
-    sqlGoTo(Value(aInfo.INFO_RECNO), true);
+    sqlGoTo(Value(position.INFO_RECNO()), true);
     return at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
   }
-  const std::string command =
-      "SELECT " + sql::SR_DBQUALIFY(shape.aFields[at].name, systemId()) + " FROM " + cQualifiedTableName + WhereEqual();
+  const std::string command = "SELECT " + sql::SR_DBQUALIFY(shape.aFields()[at].name, systemId()) + " FROM " +
+                              cQualifiedTableName + WhereEqual();
   Value value;
   sql::Statement column = oSql->ExecuteStatement(command, {.lErrMsg = false});
   if (column.resultCode() != sql::rc::Ok) return value;
-  sql::Fields single{shape.aFields[at]};
+  sql::Fields single{shape.aFields()[at]};
   single[0].position = 1;
   if (column.fetch() == sql::rc::Ok) {
     platform::ArrayRef line = column.getline(single, true, std::make_shared<platform::ArrayData>(1));
     value = (*line)[0];
     if (aLocalBuffer.size() <= at) aLocalBuffer.resize(at + 1);
     aLocalBuffer[at] = value;
-    if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size()) {
+    if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) {
       Row& row = ring.slot(p);
       if (at < row.size()) row[at] = value;
     }
-    if (aInfo.INFO_LAZY_RECNO != aInfo.INFO_RECNO) {
+    if (aInfo.INFO_LAZY_RECNO != position.INFO_RECNO()) {
       ++aInfo.INFO_LAZY_READS;
-      aInfo.INFO_LAZY_RECNO = aInfo.INFO_RECNO;
+      aInfo.INFO_LAZY_RECNO = position.INFO_RECNO();
     }
   }
   return value;
@@ -148,16 +148,16 @@ std::string SR_WORKAREA::RecnoExpr() {
 }
 
 std::string SR_WORKAREA::WhereEqual() {
-  return " WHERE " + quotedRecnoName() + " = " + Quoted(Value(aInfo.INFO_RECNO));
+  return " WHERE " + quotedRecnoName() + " = " + Quoted(Value(position.INFO_RECNO()));
 }
 
 std::string SR_WORKAREA::notDeletedCondition() const {
-  if (shape.hnDeleted <= 0 || !platform::setDeleted()) return {};
+  if (shape.hnDeleted() <= 0 || !platform::setDeleted()) return {};
   return sql::SR_DBQUALIFY(cDeletedName, systemId()) + " != " + (nTCCompat > 0 ? "'*'" : "'T'");
 }
 
 RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
-  if (!lISAM) return static_cast<RecNo>(ring.aCache.size());
+  if (!lISAM) return static_cast<RecNo>(ring.rowCount());
   const std::string notDeleted = notDeletedCondition();
   const bool hideDeleted = !notDeleted.empty();
   std::string command = "SELECT COUNT(" + quotedRecnoName() + ") FROM " + cQualifiedTableName + " A ";
@@ -178,7 +178,7 @@ RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
 
 long long SR_WORKAREA::sqlRecSize() {
   long long size = 0;
-  for (const auto& f : shape.aFields) size += f.length;
+  for (const auto& f : shape.aFields()) size += f.length;
   return size;
 }
 

@@ -103,11 +103,7 @@ std::string SR_WORKAREA::qualifiedSequenceName() const {
   return cOwner + (plain ? name : sql::SR_DBQUALIFY(name, systemId()));
 }
 
-int namePosition(const SR_WORKAREA& wa, const std::string& name) {
-  const auto& names = wa.shape.aNames;
-  const auto it = std::find(names.begin(), names.end(), name);
-  return it == names.end() ? 0 : static_cast<int>(it - names.begin()) + 1;
-}
+int namePosition(const SR_WORKAREA& wa, const std::string& name) { return wa.shape.namePosition(name); }
 
 bool ISNULL(const std::string& literal) { return literal == "NULL" || literal == "0" || literal == " "; }
 

@@ -4,9 +4,12 @@
 //
 // The driver (sqlarea_driver.hpp) keeps only a thin record of its own and
 // forwards every operation to this object; the object holds the whole state
-// of the area. Everything is public on purpose: the driver and the methods
-// spread over several files read and write the members directly, the way the
-// area's state flags (aInfo), row buffers and cache are shared.
+// of the area. Its members are public: the driver and the methods spread
+// over several files read and write them directly, the way the area's state
+// flags (aInfo) and row buffers are shared. The state with rules of its own
+// is not: the record cache (CacheRing), the position (AreaPosition) and the
+// table's shape (TableShape) change only through the operations that keep
+// their rules.
 //
 // Identity rule: aInfo, aLocalBuffer, aOldBuffer, aEmptyBuffer, aCache,
 // aIndex, aSelectList and aLocked live as long as the object and are changed
@@ -25,6 +28,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sqlarea/core/area_position.hpp"
 #include "source/sqlarea/core/cache_ring.hpp"
 #include "source/sqlarea/core/order_entry.hpp"
 #include "source/sqlarea/core/row.hpp"
@@ -36,14 +40,11 @@ namespace vorel::sqlarea {
 // The area's state flags and counters (aInfo). The driver reads the flags
 // back after every message; the methods read and write all of them.
 struct AreaInfo {
-  bool INFO_BOF = true;         // 1: before the first row
-  bool INFO_EOF = true;         // 2: on the phantom record
-  bool INFO_FOUND = false;      // 3: the last seek found a row
-  RecNo INFO_RECNO = 0;         // 4
+  // slots 1-4 and 8 (INFO_BOF, INFO_EOF, INFO_FOUND, INFO_RECNO,
+  // INFO_DELETED) are the position's
   int INFO_FIELD_COUNT = 0;     // 5: nFields
   RecNo INFO_LAST_RECNO = 0;    // 6: highest record number as last counted
   bool INFO_HOT = false;        // 7: the current row was changed, not yet written
-  bool INFO_DELETED = false;    // 8
   int INFO_RECNO_COLUMN = 0;    // 9: hnRecno
   int INFO_DELETED_COLUMN = 0;  // 10: hnDeleted
   bool INFO_SHARED = false;     // 11
@@ -95,6 +96,7 @@ class SR_WORKAREA : public platform::Object {
 
   // --- instance data, in declaration order -------------------------------
   AreaInfo aInfo;                             // 1
+  AreaPosition position;                      // aInfo slots 1-4 and 8, moved only by its operations
   std::vector<RecNo> aLocked;                 // 2
   std::vector<OrderEntry> aIndex;             // 3
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
@@ -333,7 +335,9 @@ class SR_WORKAREA : public platform::Object {
   bool AlterColumns(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true);
   bool AlterColumnsDirect(const platform::Value& aCreate, bool lDisplayErrorMessage = true, bool lBakcup = true,
                           const platform::Value& aRemove = {});
-  bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = true);
+  // The area's arrays keep the column unless lRemoveFromWA: a re-created
+  // column takes its old place in them, and BACKUP_ stays until a reopen.
+  bool DropColumn(const std::string& cColumn, bool lDisplayErrorMessage = true, bool lRemoveFromWA = false);
   void DropColRules(const std::string& cColumn, bool lDisplayErrorMessage = true,
                     const platform::Value& aDeletedIndexes = {});
   bool AddRuleNotNull(const std::string& cColumn);
@@ -398,7 +402,8 @@ void registerWithConnection(SR_WORKAREA& area);
 // otherwise only this object's own entry.
 void unregisterFromConnection(SR_WORKAREA& area, bool byAreaNumber);
 
-// The 1-based position of a column name in aNames (exact match), 0 when absent.
+// The 1-based position of a column name in aNames (exact match), 0 when
+// absent: the shape's look-up.
 int namePosition(const SR_WORKAREA& wa, const std::string& name);
 
 // True for the bare texts that stand for an empty value: "NULL", "0", " ".

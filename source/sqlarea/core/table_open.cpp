@@ -21,12 +21,11 @@
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/core/table_info.hpp"
 
 namespace vorel::sqlarea {
 
 namespace {
-
-namespace ti = sql::tableinfo;
 
 bool beginsWithSelect(std::string_view s) {
   if (s.size() < 7 || !platform::equalsNoCase(s.substr(0, 6), "SELECT")) return false;
@@ -41,21 +40,6 @@ Value deepCopy(const Value& v) {
   return out;
 }
 
-std::string textSlot(const Value& info, std::size_t slot) { return info.at(slot).textOr(""); }
-
-Value queryTableInfo(const std::string& select) {
-  Value info = Value::array(ti::ReadSlots);
-  info.at(ti::TableName) = Value("");
-  info.at(ti::Filters) = Value::array();
-  info.at(ti::KeyColumn) = Value("");
-  info.at(ti::RelationType) = Value(0);
-  info.at(ti::Owner) = Value("");
-  info.at(ti::AllInCache) = Value(true);
-  info.at(ti::CustomSql) = Value(select);
-  for (std::size_t s : {ti::CanInsert, ti::CanUpdate, ti::CanDelete, ti::Historic}) info.at(s) = Value(false);
-  return info;
-}
-
 // A query area holds its whole result: every row is read at open, and a
 // result without a record-number column gets one holding the row ordinal.
 }  // namespace
@@ -65,49 +49,43 @@ void openQueryArea(SR_WORKAREA& a, int position) {
   a.lGoTopOnFirstInteract = true;
   sql::Statement rows;
   a.IniFields(true, true, nullptr, &rows);
-  if (a.shape.aFields.empty()) {
+  if (a.shape.aFields().empty()) {
     a.lOpened = false;
     a.RuntimeErr("32", sql::SR_MSG(32), 2, 21, 1001);
   }
-  const sql::Fields described = a.shape.aFields;
-  a.ring.aCache.resize(10);
-  const bool addRecno = a.shape.hnRecno == 0;
+  const sql::Fields described = a.shape.aFields();
+  const bool addRecno = a.shape.hnRecno() == 0;
   if (addRecno) {
-    a.shape.hnRecno = ++a.nFields;
+    ++a.nFields;
     a.lCanUpd = a.lCanIns = a.lCanDel = false;
-    a.shape.aNames.push_back(a.cRecnoName);
     sql::ColumnDescription recno;
     recno.name = a.cRecnoName;
     recno.type = "N";
     recno.length = 15;
     recno.decimals = 0;
     recno.position = a.nFields;
-    a.shape.aFields.push_back(recno);
-    a.shape.aEmptyBuffer.push_back(Value(0));
+    a.shape.setRecnoColumn(a.shape.addColumn(recno, a.cRecnoName, Value(0)));
     a.aSelectList.push_back(0);
   }
   const std::size_t width = static_cast<std::size_t>(a.nFields);
-  const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno - 1);
-  std::size_t count = 0;
+  const std::size_t recnoSlot = static_cast<std::size_t>(a.shape.hnRecno() - 1);
+  std::vector<Row> result;
+  result.reserve(10);
   RecNo highest = 0;
   while (rows.fetch() == sql::rc::Ok) {
-    if (count >= a.ring.aCache.size()) {
-      const std::size_t have = a.ring.aCache.size();
-      a.ring.aCache.resize(have < 50 ? 50 : have < 100 ? 100 : have < 500 ? 500 : have + 500);
-    }
-    Row& row = a.ring.aCache[count++];
-    row.assign(width, Value());
+    Row& row = result.emplace_back(width, Value());
     for (std::size_t i = 0; i < described.size() && i < width; ++i)
       row[i] = rows.fieldGet(static_cast<int>(i + 1), described, true);
-    if (addRecno) row[recnoSlot] = Value(static_cast<long long>(count));
+    if (addRecno) row[recnoSlot] = Value(static_cast<long long>(result.size()));
     highest = std::max(highest, static_cast<RecNo>(row[recnoSlot].numberOr(0)));
   }
-  a.ring.aCache.resize(count);
+  const int count = static_cast<int>(result.size());
+  a.ring.holdResult(std::move(result));
   a.nLastRec = highest;
   a.aInfo.INFO_LAST_RECNO = highest;
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
-  a.aInfo.INFO_FOUND = false;
-  a.ring.INFO_CACHE_POS = std::clamp(position, 1, std::max(static_cast<int>(count), 1));
+  a.position.setFound(false);
+  a.ring.standOn(std::clamp(position, 1, std::max(count, 1)));
   a.Default();
 }
 
@@ -163,32 +141,32 @@ void applyFieldModifier(sql::ColumnDescription& col, const Value& modifiers) {
 
 // The visibility and role of one column, tested in a fixed order: the first
 // rule that matches decides.
-bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool compat) {
+bool recogniseColumn(SR_WORKAREA& a, ColumnRoles& roles, sql::ColumnDescription& col, int pos, bool compat) {
   const std::string name = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
   if (name == a.cRecnoName || name == "SR_RECNO") {
-    a.shape.hnRecno = pos;
+    roles.hnRecno = pos;
     if (!compat) a.cRecnoName = name;
     return !(name == sql::recnoName() && sql::SR_GETHIDERECNO());
   }
   if (name == a.cDeletedName) {
-    a.shape.hnDeleted = pos;
+    roles.hnDeleted = pos;
     col.nullable = false;
     return false;
   }
   if (a.lISAM && name == "DT__HIST") {
-    a.shape.nPosDtHist = pos;
+    roles.nPosDtHist = pos;
     a.lHistoric = true;
     return !sql::SR_GETHIDEHISTORIC();
   }
   if (!a.cColPK.empty() && name == a.cColPK) {
-    a.shape.nPosColPK = pos;
+    roles.nPosColPK = pos;
     return true;
   }
   if (name.starts_with("INDKEY_") || name.starts_with("INDFOR_")) return currentDriverName() == "SQLAREAX";
   if (compat) {
     if (name == "R_E_C_N_O_") {
       a.cRecnoName = name;
-      a.shape.hnRecno = pos;
+      roles.hnRecno = pos;
       a.nTCCompat = 2;
       a.lUseSequences = false;
       sql::SR_SETNEXTRECORDBLOCK(tcNextRecordBlock());
@@ -196,7 +174,7 @@ bool recogniseColumn(SR_WORKAREA& a, sql::ColumnDescription& col, int pos, bool 
     }
     if (name == "D_E_L_E_T_") {
       a.cDeletedName = name;
-      a.shape.hnDeleted = pos;
+      roles.hnDeleted = pos;
       return false;
     }
     if (name == "R_E_C_D_E_L_") {
@@ -229,46 +207,43 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
                                                                    : sql::SR_GETCONNECTION();
   if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
 
-  Value info;
+  TableInfo info;
   std::shared_ptr<TableInfoCacheRow> cached;
   if (!oSql->cNextQuery.empty() || beginsWithSelect(fileName)) {
     cFileName = !oSql->cNextQuery.empty() ? oSql->cNextQuery : fileName;
-    info = queryTableInfo(cFileName);
+    info = TableInfo::ofQuery(cFileName);
     oSql->cNextQuery.clear();
   } else if (const Value* hit = oSql->aTableInfo->find(Value(cOriginalFN));
              hit && hit->isObject() && std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
     cached = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject());
-    info = deepCopy(cached->aTableInfo);
+    info = TableInfo::read(deepCopy(cached->aTableInfo));
     cFileName = cached->cFileName;
     oSql = cached->oSql;
   } else {
-    info = sql::evalTableInfo(Value(fileName));
-    cFileName = sql::SR_PARSEFILENAME(textSlot(info, ti::TableName));
+    info = TableInfo::read(sql::evalTableInfo(Value(fileName)));
+    cFileName = sql::SR_PARSEFILENAME(info.tableName);
     if (cFileName.size() > 30) cFileName.resize(30);
   }
-  while (info.len() < ti::ReadSlots) info.push(Value());
-  if (!info.at(ti::Connection).isEmpty()) oSql = sql::SR_GETCONNECTION(info.at(ti::Connection));
-  if (info.at(ti::UseTransact).logicalOr(false) && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
-  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->opts.lAllInCache);
+  if (!info.connection.isEmpty()) oSql = sql::SR_GETCONNECTION(info.connection);
+  if (info.useTransact && oSql->oSqlTransact) oSql = oSql->oSqlTransact.get();
+  info.defaultAllInCache(oSql->opts.lAllInCache);
 
-  aFilters.clear();
-  if (info.at(ti::Filters).isArray())
-    for (const Value& f : *info.at(ti::Filters).asArray()) aFilters.push_back(f.textOr(""));
-  cColPK = platform::upper(platform::alltrim(textSlot(info, ti::KeyColumn)));
-  nRelacType = static_cast<int>(info.at(ti::RelationType).numberOr(0));
-  cOwner = textSlot(info, ti::Owner);
+  aFilters = info.filters;
+  cColPK = info.keyColumn;
+  nRelacType = info.relationType;
+  cOwner = info.owner;
   lISAM = true;
-  cCustomSQL = textSlot(info, ti::CustomSql);
-  lHistoric = info.at(ti::Historic).logicalOr(false);
+  cCustomSQL = info.customSql;
+  lHistoric = info.historic;
 
   const bool noWrites = lReadOnly || !cCustomSQL.empty();
-  lCanUpd = !noWrites && info.at(ti::CanUpdate).logicalOr(false);
-  lCanIns = !noWrites && info.at(ti::CanInsert).logicalOr(false);
-  lCanDel = !noWrites && info.at(ti::CanDelete).logicalOr(false);
+  lCanUpd = !noWrites && info.canUpdate;
+  lCanIns = !noWrites && info.canInsert;
+  lCanDel = !noWrites && info.canDelete;
   cRights = std::string("S") + (lCanUpd ? "U" : "") + (lCanIns ? "I" : "") + (lCanDel ? "D" : "") +
             std::to_string(nRelacType % 10);
-  if (!textSlot(info, ti::RecnoName).empty()) cRecnoName = textSlot(info, ti::RecnoName);
-  if (!textSlot(info, ti::DeletedName).empty()) cDeletedName = textSlot(info, ti::DeletedName);
+  if (!info.recnoName.empty()) cRecnoName = info.recnoName;
+  if (!info.deletedName.empty()) cDeletedName = info.deletedName;
   if (!cCustomSQL.empty()) lISAM = false;
 
   std::string owner = sql::SR_GETGLOBALOWNER().textOr("");
@@ -288,11 +263,11 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     if (cached) {
       aIndexMgmnt = cached->aIndexMgmnt;
       shape = cached->shape;
-      nFields = static_cast<int>(shape.aFields.size());
+      nFields = static_cast<int>(shape.aFields().size());
       aInfo.INFO_FIELD_COUNT = nFields;
-      if (shape.hnRecno > 0) cRecnoName = shape.aFields[static_cast<std::size_t>(shape.hnRecno - 1)].name;
-      if (shape.hnDeleted > 0) cDeletedName = shape.aFields[static_cast<std::size_t>(shape.hnDeleted - 1)].name;
-      aSelectList.assign(shape.aFields.size(), 0);
+      if (shape.hnRecno() > 0) cRecnoName = shape.aFields()[static_cast<std::size_t>(shape.hnRecno() - 1)].name;
+      if (shape.hnDeleted() > 0) cDeletedName = shape.aFields()[static_cast<std::size_t>(shape.hnDeleted() - 1)].name;
+      aSelectList.assign(shape.aFields().size(), 0);
       ring.dropRows();
     } else {
       aIndexMgmnt.clear();
@@ -307,7 +282,7 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     openQueryArea(*this, 1);
   } else {
     if (!cached) IniFields(true, false, row.get());
-    if (shape.aFields.empty()) {
+    if (shape.aFields().empty()) {
       lOpened = false;
       RuntimeErr("32", sql::SR_MSG(32) + ": " + cFileName, 2, 21, 1001);
     }
@@ -319,8 +294,8 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
     standOnBlankRow(sys);
   }
 
-  aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
-  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;
+  aInfo.INFO_RECNO_COLUMN = shape.hnRecno();
+  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted();
   nLogMode = oSql->nLogMode;
 
   if (sql::SR_GETFASTOPEN().logicalOr(true)) {
@@ -338,21 +313,17 @@ SR_WORKAREA& SR_WORKAREA::sqlOpenArea(const std::string& fileName, int nArea, bo
   }
 
   if (row && cCustomSQL.empty()) {
-    row->aTableInfo = info;
+    row->aTableInfo = info.array();
     row->cFileName = cFileName;
     row->oSql = oSql;
     row->aIndexMgmnt = aIndexMgmnt;
     (*oSql->aTableInfo)[Value(cOriginalFN)] = Value(std::static_pointer_cast<platform::Object>(row));
   }
-  if (info.at(ti::AllInCache).logicalOr(false)) lGoTopOnFirstInteract = true;
+  if (info.allInCache.value_or(false)) lGoTopOnFirstInteract = true;
   return *this;
 }
 
 void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* aCacheRow, sql::Statement* rows) {
-  shape.hnRecno = 0;
-  shape.hnDeleted = 0;
-  shape.aIniFields.clear();
-
   // A table is described on the transaction connection when there is one,
   // so the describe does not hold locks in the main session's transaction.
   sql::SR_CONNECTION* describer = lISAM && oSql->oSqlTransact ? oSql->oSqlTransact.get() : oSql;
@@ -367,17 +338,22 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   std::optional<sql::Fields> described = describer->IniFields(args);
   if (describer != oSql) describer->Commit();
   if (!described) {
-    shape.aFields.clear();
+    shape = TableShape();
     return;
   }
-  shape.aFields = std::move(*described);
+  sql::Fields fields = std::move(*described);
 
-  nFields = static_cast<int>(shape.aFields.size());
+  nFields = static_cast<int>(fields.size());
   aInfo.INFO_FIELD_COUNT = nFields;
-  const std::size_t width = shape.aFields.size();
-  shape.aNames.assign(width, std::string());
-  shape.aNamesLower.assign(width, std::string());
-  shape.aEmptyBuffer.resize(width);
+  const std::size_t width = fields.size();
+  std::vector<std::string> names(width);
+  Row blank(width);
+  std::vector<IniField> visible;
+  // A re-describe keeps the version-date and key columns it does not find.
+  ColumnRoles roles;
+  auto kept = [width](int position) { return static_cast<std::size_t>(position) <= width ? position : 0; };
+  roles.nPosDtHist = kept(shape.nPosDtHist());
+  roles.nPosColPK = kept(shape.nPosColPK());
   aSelectList.assign(width, 0);
   if (!lISAM) aLocalBuffer.resize(width);
 
@@ -385,29 +361,30 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
   const bool multiLang = sql::SR_GETMULTILANG();
   const Value modifiers = compat ? fieldModifiersOf(*oSql, cFileName) : Value();
   for (std::size_t i = 0; i < width; ++i) {
-    sql::ColumnDescription& col = shape.aFields[i];
+    sql::ColumnDescription& col = fields[i];
     const int pos = static_cast<int>(i + 1);
     col.multiLang = false;
     col.position = pos;
     col.visiblePosition = 0;
     if (multiLang) applyMultiLanguage(col, cFileName);
     if (compat) applyFieldModifier(col, modifiers);
-    if (recogniseColumn(*this, col, pos, compat)) {
-      shape.aIniFields.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
-      col.visiblePosition = static_cast<int>(shape.aIniFields.size());
+    if (recogniseColumn(*this, roles, col, pos, compat)) {
+      visible.push_back(IniField{col.name, col.type, col.length, col.decimals, pos});
+      col.visiblePosition = static_cast<int>(visible.size());
     }
-    shape.aNames[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
+    names[i] = compat ? platform::upper(platform::alltrim(col.name)) : col.name;
     // A multi-language column holds one text per language.
-    shape.aEmptyBuffer[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
+    blank[i] = col.multiLang ? Value::array() : sql::SR_BLANKVAR(col.type, col.length, col.decimals);
   }
   if (nTCCompat > 0)
-    for (auto& col : shape.aFields) col.nullable = false;
+    for (auto& col : fields) col.nullable = false;
 
-  if (lHistoric && cColPK.empty() && shape.hnRecno > 0) {
-    shape.nPosColPK = shape.hnRecno;
+  if (lHistoric && cColPK.empty() && roles.hnRecno > 0) {
+    roles.nPosColPK = roles.hnRecno;
     cColPK = cRecnoName;
   }
-  if (lISAM && shape.hnRecno == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
+  shape = TableShape(std::move(fields), std::move(names), std::move(blank), std::move(visible), roles);
+  if (lISAM && shape.hnRecno() == 0) RuntimeErr("24", sql::SR_MSG(24) + cRecnoName + " / " + cFileName, 0, 99, 24);
 
   if (aCacheRow && !aCacheRow->filled) {
     aCacheRow->shape = shape;
@@ -418,7 +395,7 @@ void SR_WORKAREA::IniFields(bool lReSelect, bool lLoadCache, TableInfoCacheRow* 
 void SR_WORKAREA::standOnBlankRow(int system) {
   ring.dropRows();
   GetBuffer(true);
-  aInfo.INFO_BOF = true;
+  position.hitTop();
   nCurrentFetch = nFetchSize;
   aInfo.INFO_SKIP_COUNT = 0;
   cLastMove = "OPEN";
@@ -445,7 +422,7 @@ void SR_WORKAREA::setRowLimitTexts(int system) {
 RecNo SR_WORKAREA::LineCount(bool lMsg) {
   RecNo count = 0;
   if (!lISAM) {
-    count = static_cast<RecNo>(ring.aCache.size());
+    count = static_cast<RecNo>(ring.rowCount());
   } else if (const double fixed = fixedLineCount(); fixed != 0) {
     count = static_cast<RecNo>(fixed);
     aInfo.INFO_LAST_RECNO = count;
@@ -477,10 +454,9 @@ RecNo SR_WORKAREA::LineCount(bool lMsg) {
   }
   if (count == 0) {
     lEmptyTable = true;
-    aInfo.INFO_RECNO = 1;
     aInfo.INFO_LAST_RECNO = 0;
-    aInfo.INFO_BOF = true;
-    aInfo.INFO_EOF = true;
+    position.toBothEnds();
+    position.renumber(1);
   }
   return count;
 }

@@ -59,9 +59,9 @@ std::string twoDigits(std::size_t n) {
 }  // namespace
 
 bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
-  const int at = columnIndexOf(*this, cColumn);
+  const int at = shape.columnIndexOf(cColumn);
   if (at < 0) return true;
-  sql::ColumnDescription& col = shape.aFields[static_cast<std::size_t>(at)];
+  const sql::ColumnDescription& col = shape.aFields()[static_cast<std::size_t>(at)];
   const int sys = systemId();
   std::string blank;
   if (col.type == "C")
@@ -86,14 +86,14 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
   const int code = oSql->Exec(alter, false);
   oSql->Commit();
   if (!succeeded(code)) return false;
-  col.nullable = false;
+  shape.setNullable(static_cast<std::size_t>(at), false);
   return true;
 }
 
 bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
-  const int at = columnIndexOf(*this, cColumn);
+  const int at = shape.columnIndexOf(cColumn);
   if (at < 0) return true;
-  sql::ColumnDescription& col = shape.aFields[static_cast<std::size_t>(at)];
+  const sql::ColumnDescription& col = shape.aFields()[static_cast<std::size_t>(at)];
   const int sys = systemId();
   const std::string name = sql::SR_DBQUALIFY(cColumn, sys);
   oSql->Commit();
@@ -104,7 +104,7 @@ bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
   const int code = oSql->Exec(alter, false);
   oSql->Commit();
   if (!succeeded(code)) return false;
-  col.nullable = true;
+  shape.setNullable(static_cast<std::size_t>(at), true);
   return true;
 }
 
@@ -138,8 +138,8 @@ void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value&
   const bool primary = upperTrim(cFileName) == target && platform::upper(sourceList) == platform::upper(targetList);
   if (primary) {
     for (const std::string& column : targetColumns) {
-      const int at = columnIndexOf(*this, column);
-      if (at < 0 || !shape.aFields[static_cast<std::size_t>(at)].nullable) continue;
+      const int at = shape.columnIndexOf(column);
+      if (at < 0 || !shape.aFields()[static_cast<std::size_t>(at)].nullable) continue;
       if (!AddRuleNotNull(column))
         RuntimeErr("30", sql::SR_MSG(30) + " Table: " + cFileName + " Column: " + column, 0, 99, 30);
     }

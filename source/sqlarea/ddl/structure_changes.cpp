@@ -89,13 +89,6 @@ void changeStructLog(const std::string& table, std::vector<Value> items) {
 
 bool upperTrimEq(const std::string& a, const std::string& b) { return upperTrim(a) == upperTrim(b); }
 
-int columnIndexOf(const SR_WORKAREA& a, const std::string& name) {
-  const std::string wanted = upperTrim(name);
-  for (std::size_t i = 0; i < a.shape.aNames.size(); ++i)
-    if (upperTrim(a.shape.aNames[i]) == wanted) return static_cast<int>(i);
-  return -1;
-}
-
 void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMessage, const Value& aDeletedIndexes) {
   const std::string column = upperTrim(cColumn);
   const int sys = systemId();
@@ -158,11 +151,10 @@ bool SR_WORKAREA::DropColumn(const std::string& cColumn, bool lDisplayErrorMessa
     changeStructLog(cFileName, {Value("Warning: DROP COLUMN:"), Value(name), Value(oSql->cSQLError)});
   const bool done = succeededOrEmpty(code);
   if (lRemoveFromWA && done) {
-    const int at = columnIndexOf(*this, name);
+    const int at = shape.columnIndexOf(name);
     if (at >= 0) {
-      shape.aNames.erase(shape.aNames.begin() + at);
-      shape.aFields.erase(shape.aFields.begin() + at);
-      nFields = static_cast<int>(shape.aFields.size());
+      shape.removeColumn(static_cast<std::size_t>(at));
+      nFields = static_cast<int>(shape.aFields().size());
     }
   }
   return done;
@@ -196,9 +188,7 @@ struct Step {
 void keepShapeInCache(SR_WORKAREA& a) {
   if (Value* hit = a.oSql->aTableInfo->find(Value(a.cOriginalFN)); hit && hit->isObject())
     if (auto row = std::dynamic_pointer_cast<TableInfoCacheRow>(hit->asObject())) {
-      row->shape.aFields = a.shape.aFields;
-      row->shape.aNames = a.shape.aNames;
-      row->shape.aEmptyBuffer = a.shape.aEmptyBuffer;
+      row->shape = a.shape;
     }
 }
 
@@ -240,22 +230,16 @@ void updateArea(SR_WORKAREA& a, Step s) {
   auto& shape = a.shape;
   const Value blank = sql::SR_BLANKVAR(s.column.type, s.column.length, s.column.decimals);
   if (s.existing >= 0) {
-    const auto at = static_cast<std::size_t>(s.existing);
-    shape.aFields[at] = s.column;
-    shape.aNames[at] = s.column.name;
-    if (at < shape.aEmptyBuffer.size()) shape.aEmptyBuffer[at] = blank;
+    shape.replaceColumn(static_cast<std::size_t>(s.existing), s.column, blank);
   } else {
     sql::ColumnDescription c = s.column;
-    c.position = static_cast<int>(shape.aFields.size()) + 1;
-    shape.aFields.push_back(c);
-    shape.aNames.push_back(c.name);
-    shape.aEmptyBuffer.push_back(blank);
+    c.position = static_cast<int>(shape.aFields().size()) + 1;
+    shape.addColumn(c, c.name, blank);
   }
-  a.nFields = static_cast<int>(shape.aFields.size());
+  a.nFields = static_cast<int>(shape.aFields().size());
   a.aInfo.INFO_FIELD_COUNT = a.nFields;
-  a.aLocalBuffer.resize(shape.aFields.size());
-  a.aSelectList.assign(shape.aFields.size(), 1);
-  shape.aNamesLower.resize(shape.aFields.size());
+  a.aLocalBuffer.resize(shape.aFields().size());
+  a.aSelectList.assign(shape.aFields().size(), 1);
   keepShapeInCache(a);
 }
 
@@ -323,15 +307,15 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
     Step s;
     s.column = completeColumnRow(row);
     const std::string& name = s.column.name;
-    s.existing = columnIndexOf(a, name);
+    s.existing = a.shape.columnIndexOf(name);
     if (s.existing >= 0) {
-      const auto& old = a.shape.aFields[static_cast<std::size_t>(s.existing)];
+      const auto& old = a.shape.aFields()[static_cast<std::size_t>(s.existing)];
       // With the switch off a multi-language column is a plain memo.
       s.existingMultiLang = old.multiLang && multiLangOn;
       s.oldType = old.type;
     }
     if (s.existing >= 0 && keep && !s.existingMultiLang) {
-      Value copy = columnRow(a.shape.aFields[static_cast<std::size_t>(s.existing)]);
+      Value copy = columnRow(a.shape.aFields()[static_cast<std::size_t>(s.existing)]);
       copy.at(1) = Value(kBackup);
       copy.at(5) = Value(true);
       alterRows(a, Value::array({copy}), lMsg, false, false, Value());
@@ -469,7 +453,7 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
   if (order != 0) platform::OrdSetFocus(Value(0));
 
   changeStructLog(table,
-                  {Value("Original Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(fieldsAsRows(a.shape.aFields)))});
+                  {Value("Original Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(fieldsAsRows(a.shape.aFields())))});
   changeStructLog(table, {Value("New Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(structure))});
 
   const bool pgs = a.systemId() == sql::sysid::PostgreSql;
@@ -485,13 +469,13 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
     const std::string type = platform::upper(platform::alltrim(row.at(2).textOr("")));
     const int length = static_cast<int>(row.at(3).numberOr(0));
     const int decimals = static_cast<int>(row.at(4).numberOr(0));
-    const int at = columnIndexOf(a, name);
+    const int at = a.shape.columnIndexOf(name);
     if (at < 0) {
       changeStructLog(table, {Value("Will add column:"), Value(name)});
       plan.recreate.push(row);
       continue;
     }
-    const sql::ColumnDescription& old = a.shape.aFields[static_cast<std::size_t>(at)];
+    const sql::ColumnDescription& old = a.shape.aFields()[static_cast<std::size_t>(at)];
     const Value nName(name), nOldType(old.type), nNewType(type);
     if (type == old.type && length == old.length && decimals == old.decimals) {
       if (row.len() >= 5 && row.at(5).isLogical() && row.at(5).asLogical() != old.nullable) {
@@ -530,7 +514,7 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
       changeStructLog(table, {Value("Column cannot be changed:"), nName});
     }
   }
-  for (const auto& f : a.shape.aFields) {
+  for (const auto& f : a.shape.aFields()) {
     if (f.name == a.cRecnoName || f.name == a.cDeletedName) continue;
     if (std::find(wantedNames.begin(), wantedNames.end(), f.name) != wantedNames.end()) continue;
     changeStructLog(table, {Value("Will drop:"), Value(f.name)});

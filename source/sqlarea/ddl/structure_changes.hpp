@@ -22,10 +22,6 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const platform::Value& structu
 sql::ColumnDescription completeColumnRow(platform::Value& row);
 platform::Value columnRow(const sql::ColumnDescription& column);
 
-// The column's index (from 0) in the area's names, compared trimmed and in
-// upper case; -1 when absent.
-int columnIndexOf(const SR_WORKAREA& area, const std::string& name);
-
 bool upperTrimEq(const std::string& a, const std::string& b);
 
 // BACKUP_ holds the only copy of a column whose change stopped half-way while

@@ -25,13 +25,12 @@
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "source/sqlarea/core/table_info.hpp"
 #include "source/sqlarea/ddl/create_statements.hpp"
 
 namespace vorel::sqlarea {
 
 namespace {
-
-namespace ti = sql::tableinfo;
 
 std::string upperTrim(const Value& v) { return platform::upper(platform::alltrim(v.textOr(""))); }
 
@@ -81,9 +80,8 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   aFetch.reserve(50);
   if (cWSID.empty()) cWSID = sql::SR_GETUNIQUESYSTEMID();
 
-  Value info = sql::evalTableInfo(Value(fileName));
-  while (info.len() < ti::ReadSlots) info.push(Value());
-  const Value connection = !info.at(ti::Connection).isEmpty() ? info.at(ti::Connection) : nDBConnection;
+  TableInfo info = TableInfo::read(sql::evalTableInfo(Value(fileName)));
+  const Value connection = !info.connection.isEmpty() ? info.connection : nDBConnection;
 
   if (nCnt == 0) nCnt = 1;
   if (alias.empty()) {
@@ -102,33 +100,31 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   lQuickAppend = true;
   if (sql::SR_GETFASTOPEN().logicalOr(true)) aInfo.INFO_SHARED = true;
 
-  cFileName = sql::SR_PARSEFILENAME(info.at(ti::TableName).textOr(""));
-  aFilters.clear();
-  if (info.at(ti::Filters).isArray())
-    for (const Value& f : *info.at(ti::Filters).asArray()) aFilters.push_back(f.textOr(""));
-  cColPK = upperTrim(info.at(ti::KeyColumn));
-  nRelacType = static_cast<int>(info.at(ti::RelationType).numberOr(0));
-  cCustomSQL = info.at(ti::CustomSql).textOr("");
-  lCanIns = info.at(ti::CanInsert).logicalOr(false);
-  lCanUpd = info.at(ti::CanUpdate).logicalOr(false);
-  lCanDel = info.at(ti::CanDelete).logicalOr(false);
-  const bool historic = info.at(ti::Historic).logicalOr(false) || sql::SR_SETCREATEASHISTORIC().logicalOr(false);
+  cFileName = sql::SR_PARSEFILENAME(info.tableName);
+  aFilters = info.filters;
+  cColPK = info.keyColumn;
+  nRelacType = info.relationType;
+  cCustomSQL = info.customSql;
+  lCanIns = info.canInsert;
+  lCanUpd = info.canUpdate;
+  lCanDel = info.canDelete;
+  const bool historic = info.historic || sql::SR_SETCREATEASHISTORIC().logicalOr(false);
   lHistoric = historic;
   lOpened = true;
   lCreating = true;
-  if (const std::string r = upperTrim(info.at(ti::RecnoName)); !r.empty()) cRecnoName = r;
-  if (const std::string d = upperTrim(info.at(ti::DeletedName)); !d.empty()) cDeletedName = d;
+  if (const std::string r = platform::upper(platform::alltrim(info.recnoName)); !r.empty()) cRecnoName = r;
+  if (const std::string d = platform::upper(platform::alltrim(info.deletedName)); !d.empty()) cDeletedName = d;
   oSql =
       connection.isNumber() && connection.asNumber() != 0 ? sql::SR_GETCONNECTION(connection) : sql::SR_GETCONNECTION();
   if (!oSql) sql::SR_RUNTIMEERR(kDriverName, sql::SR_MSG(7));
-  if (info.at(ti::AllInCache).isNil()) info.at(ti::AllInCache) = Value(oSql->opts.lAllInCache);
+  info.defaultAllInCache(oSql->opts.lAllInCache);
   lISAM = true;
   cRights = std::string("S") + (lCanUpd ? "U" : "") + (lCanIns ? "I" : "") + (lCanDel ? "D" : "") +
             std::to_string(nRelacType % 10);
 
   std::string owner = sql::SR_GETGLOBALOWNER().textOr("");
   if (owner.empty()) owner = oSql->cOwner;
-  if (owner.empty()) owner = info.at(ti::Owner).textOr("");
+  if (owner.empty()) owner = info.owner;
   cOwner = sql::ownerPrefix(platform::alltrim(owner));
 
   oSql->aTableInfo->erase(Value(cOriginalFN));
@@ -284,8 +280,8 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   IniFields(true, false, row.get());
   standOnBlankRow(sys);
 
-  aInfo.INFO_RECNO_COLUMN = shape.hnRecno;
-  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted;
+  aInfo.INFO_RECNO_COLUMN = shape.hnRecno();
+  aInfo.INFO_DELETED_COLUMN = shape.hnDeleted();
   aIndexMgmnt.clear();
   if (sql::SR_CHECKMGMNTIND().logicalOr(false)) LoadRegisteredTags();
 
@@ -297,8 +293,8 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
     registerWithConnection(*this);
   }
 
-  info.at(ti::Historic) = Value(historic);
-  row->aTableInfo = info;
+  info.setHistoric(historic);
+  row->aTableInfo = info.array();
   row->cFileName = cFileName;
   row->oSql = oSql;
   row->aIndexMgmnt = aIndexMgmnt;

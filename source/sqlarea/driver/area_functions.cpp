@@ -78,7 +78,7 @@ std::string SR_WORKAREAFILENAME() {
 Value SR_DBSTRUCT() {
   Value out = Value::array();
   if (const auto o = sqlObject(true))
-    for (const sql::ColumnDescription& c : o->shape.aFields) out.push(columnRow(c));
+    for (const sql::ColumnDescription& c : o->shape.aFields()) out.push(columnRow(c));
   return out;
 }
 
@@ -171,8 +171,8 @@ void SR_DBREFRESH() {
   o->Refresh();
   // Forced: a go-to the current record number keeps the row it holds, and
   // the row is what the caller wants read again.
-  if (!o->aInfo.INFO_EOF)
-    o->sqlGoTo(Value(static_cast<long long>(o->aInfo.INFO_RECNO)), true);
+  if (!o->position.INFO_EOF())
+    o->sqlGoTo(Value(static_cast<long long>(o->position.INFO_RECNO())), true);
   else
     o->sqlGoPhantom();
 }

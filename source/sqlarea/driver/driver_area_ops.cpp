@@ -26,7 +26,7 @@ bool engineType(const std::string& letter, char& type) {
 }  // namespace
 
 bool SqlWorkAreaRecord::buildFieldList() {
-  const auto& rows = object_->shape.aIniFields;
+  const auto& rows = object_->shape.aIniFields();
   setFieldExtent(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i) {
     platform::FieldInfo f;
@@ -41,12 +41,12 @@ bool SqlWorkAreaRecord::buildFieldList() {
 }
 
 void SqlWorkAreaRecord::linkFlags() {
-  AreaInfo& flags = object_->aInfo;
-  linkPositionFlags(flags.INFO_BOF, flags.INFO_EOF, flags.INFO_FOUND);
+  const AreaPosition::EngineFlags flags = object_->position.engineFlags();
+  linkPositionFlags(flags.bof, flags.eof, flags.found);
 }
 
 void SqlWorkAreaRecord::rebuildFieldMap() {
-  const auto& rows = object_->shape.aIniFields;
+  const auto& rows = object_->shape.aIniFields();
   fieldMap_.assign(rows.size(), 0);
   selected_.assign(rows.size(), false);
   for (std::size_t i = 0; i < rows.size(); ++i) fieldMap_[i] = rows[i].position;
@@ -94,7 +94,7 @@ bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
   object_->sqlCreate(structure_, info.fileName, info.alias, info.area, Value(info.connection));
   goTopPending_ = object_->lGoTopOnFirstInteract;
   opened_ = true;
-  const auto& rows = object_->shape.aIniFields;
+  const auto& rows = object_->shape.aIniFields();
   if (!object_->lOpened || rows.empty()) return false;
   // The engine's fields come from the structure, which may hold a field of
   // the record-number column's name: the driver made its own column of it,
@@ -103,7 +103,7 @@ bool SqlWorkAreaRecord::create(const platform::OpenInfo& info) {
     const std::string name = fieldName(i + 1);
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const IniField& r) { return r.name == name; });
     fieldMap_[i] = row != rows.end()             ? row->position
-                   : name == object_->cRecnoName ? object_->shape.hnRecno
+                   : name == object_->cRecnoName ? object_->shape.hnRecno()
                                                  : (i < rows.size() ? rows[i].position : 0);
   }
   // The engine's part of a create is the open's: alias and area number.

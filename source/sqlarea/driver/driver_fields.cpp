@@ -78,7 +78,7 @@ bool SqlWorkAreaRecord::putValue(std::size_t field, const platform::Value& value
   const platform::FieldInfo& f = fields()[field - 1];
   if (!sameKind(value, current)) {
     const bool multiLang =
-        value.isText() && sql::SR_GETMULTILANG() && at < wa.shape.aFields.size() && wa.shape.aFields[at].multiLang;
+        value.isText() && sql::SR_GETMULTILANG() && at < wa.shape.aFields().size() && wa.shape.aFields()[at].multiLang;
     if (value.isText() && current.isHash() && sql::SR_GETMULTILANG())
       (*current.asHash())[Value(sql::SR_GETBASELANG())] = value;
     else if (multiLang) {

@@ -44,8 +44,8 @@ std::string rowKey(SR_WORKAREA& wa, const OrderEntry& e) {
 int numericKeyDecimals(const SR_WORKAREA& wa, const OrderEntry& e) {
   if (e.keyColumns.empty()) return 0;
   const int position = e.keyColumns.front().position;
-  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields.size()) return 0;
-  const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(position - 1)];
+  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return 0;
+  const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(position - 1)];
   return f.type == "N" ? f.decimals : 0;
 }
 
@@ -100,12 +100,12 @@ bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
   leaveRow();
   object_->sqlSeek(key, Value(softSeek), findLast);
   SR_WORKAREA& wa = *object_;
-  if ((platform::setDeleted() || hasFilter()) && !wa.aInfo.INFO_EOF) {
+  if ((platform::setDeleted() || hasFilter()) && !wa.position.INFO_EOF()) {
     skipFilter(findLast ? -1 : 1);
     bool found = false;
     // Found needs the key's bytes themselves: the compare answers a byte
     // difference for keys that are not text, which is not a match.
-    if (!wa.aInfo.INFO_EOF) {
+    if (!wa.position.INFO_EOF()) {
       const OrderEntry* e = currentOrderEntry(wa);
       if (e) {
         const KeyBytes c = compareKeyBytes(wa, *e, key);
@@ -113,7 +113,7 @@ bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
       }
     }
     if (!found && !softSeek) wa.sqlGoPhantom();
-    wa.aInfo.INFO_FOUND = found;
+    wa.position.setFound(found);
   }
   if (!relations_.empty()) syncChildren();
   return true;

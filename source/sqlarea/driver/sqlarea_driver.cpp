@@ -106,7 +106,7 @@ void SqlWorkAreaRecord::driverError(const std::string& fileName) {
 bool SqlWorkAreaRecord::bof() {
   runPendingGoTop();
   forcePendingRelation();
-  return object_->aInfo.INFO_BOF;
+  return object_->position.INFO_BOF();
 }
 
 bool SqlWorkAreaRecord::eof() {
@@ -115,17 +115,17 @@ bool SqlWorkAreaRecord::eof() {
   const AreaInfo& info = object_->aInfo;
   // A new record that was not written yet is a record, not the end.
   if (info.INFO_APPENDING && info.INFO_HOT) return false;
-  return info.INFO_EOF;
+  return object_->position.INFO_EOF();
 }
 
 bool SqlWorkAreaRecord::found() {
   forcePendingRelation();
-  return object_->aInfo.INFO_FOUND;
+  return object_->position.INFO_FOUND();
 }
 
 bool SqlWorkAreaRecord::deleted() {
   relationOrGoTop();
-  return object_->aInfo.INFO_DELETED;
+  return object_->position.INFO_DELETED();
 }
 
 RecordNo SqlWorkAreaRecord::reccount() {
@@ -136,13 +136,13 @@ RecordNo SqlWorkAreaRecord::reccount() {
 
 RecordNo SqlWorkAreaRecord::recno() {
   relationOrGoTop();
-  return object_->aInfo.INFO_RECNO;
+  return object_->position.INFO_RECNO();
 }
 
 Value SqlWorkAreaRecord::recid() {
   relationOrGoTop();
   if (!opened_) return Value(0);
-  return Value(static_cast<long long>(object_->aInfo.INFO_RECNO));
+  return Value(static_cast<long long>(object_->position.INFO_RECNO()));
 }
 
 // --- positioning ------------------------------------------------------------
@@ -158,7 +158,7 @@ bool SqlWorkAreaRecord::goToEnd(bool top) {
   goTopPending_ = false;
   afterDeletion_ = false;
   leaveRow();
-  const RecNo known = top ? object_->ring.INFO_TOP_RECNO : object_->ring.INFO_BOTTOM_RECNO;
+  const RecNo known = top ? object_->ring.INFO_TOP_RECNO() : object_->ring.INFO_BOTTOM_RECNO();
   if (known != 0)
     object_->sqlGoTo(Value(static_cast<long long>(known)));
   else if (top)
@@ -271,7 +271,7 @@ bool SqlWorkAreaRecord::flush() {
 // the other changes are written together.
 bool SqlWorkAreaRecord::goCold() {
   const AreaInfo& info = object_->aInfo;
-  if (info.INFO_HOT && (object_->shape.hnDeleted > 0 || !info.INFO_DELETED)) object_->WriteBuffer();
+  if (info.INFO_HOT && (object_->shape.hnDeleted() > 0 || !object_->position.INFO_DELETED())) object_->WriteBuffer();
   return true;
 }
 
@@ -371,11 +371,11 @@ bool SqlWorkAreaRecord::setFilter(const platform::FilterInfo& filter) {
 bool SqlWorkAreaRecord::lock(platform::LockInfo& lock) {
   runPendingGoTop();
   const AreaInfo& info = object_->aInfo;
-  if (info.INFO_APPENDING || info.INFO_EOF || !shared_) {
+  if (info.INFO_APPENDING || object_->position.INFO_EOF() || !shared_) {
     lock.result = true;
     return true;
   }
-  const Value current(static_cast<long long>(info.INFO_RECNO));
+  const Value current(static_cast<long long>(object_->position.INFO_RECNO()));
   lock.result = false;
   switch (lock.method) {
     case platform::LockMethod::Exclusive:

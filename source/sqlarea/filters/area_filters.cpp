@@ -16,10 +16,10 @@ ConditionTable conditionTable(const SR_WORKAREA& wa) {
   table.columnType = [&wa](const std::string& name) -> char {
     const int at = namePosition(wa, name);
     if (at == 0) return 0;
-    const std::string& type = wa.shape.aFields[static_cast<std::size_t>(at - 1)].type;
+    const std::string& type = wa.shape.aFields()[static_cast<std::size_t>(at - 1)].type;
     return type.empty() ? 0 : type[0];
   };
-  if (wa.shape.hnDeleted > 0) table.deletedName = wa.cDeletedName;
+  if (wa.shape.hnDeleted() > 0) table.deletedName = wa.cDeletedName;
   return table;
 }
 

@@ -133,7 +133,7 @@ int freeColumnNumber(const std::vector<int>& taken) {
 
 std::vector<int> columnNumbersInUse(const SR_WORKAREA& wa, const std::string& prefix) {
   std::vector<int> out;
-  for (const std::string& name : wa.shape.aNames) {
+  for (const std::string& name : wa.shape.aNames()) {
     const std::string upper = platform::upper(platform::alltrim(name));
     if (upper.size() == prefix.size() + 3 && upper.starts_with(prefix))
       out.push_back(static_cast<int>(std::strtol(upper.c_str() + prefix.size(), nullptr, 10)));
@@ -156,7 +156,7 @@ bool addOrderColumn(SR_WORKAREA& wa, const std::string& name, int width) {
 }
 
 void dropOrderColumn(SR_WORKAREA& wa, const std::string& name) {
-  const int at = columnIndexOf(wa, name);
+  const int at = wa.shape.columnIndexOf(name);
   if (at < 0) return;
   // The drop ignores its errors: a column the database no longer has is
   // gone from the area all the same.
@@ -166,17 +166,12 @@ void dropOrderColumn(SR_WORKAREA& wa, const std::string& name) {
     if (i < v.size()) v.erase(v.begin() + static_cast<std::ptrdiff_t>(i));
   };
   TableShape& shape = wa.shape;
-  drop(shape.aFields);
-  drop(shape.aNames);
-  drop(shape.aNamesLower);
-  drop(shape.aEmptyBuffer);
+  if (i < shape.aFields().size()) shape.removeColumn(i);
   drop(wa.aLocalBuffer);
   drop(wa.aOldBuffer);
   drop(wa.aSelectList);
-  for (std::size_t k = i; k < shape.aFields.size(); ++k) shape.aFields[k].position = static_cast<int>(k) + 1;
-  for (int* position : {&shape.hnRecno, &shape.hnDeleted, &shape.nPosDtHist, &shape.nPosColPK})
-    if (*position > at + 1) --*position;
-  wa.nFields = static_cast<int>(shape.aFields.size());
+  for (std::size_t k = i; k < shape.aFields().size(); ++k) shape.setSelectPosition(k, static_cast<int>(k) + 1);
+  wa.nFields = static_cast<int>(shape.aFields().size());
   wa.aInfo.INFO_FIELD_COUNT = wa.nFields;
   // The orders in the list name their columns by position.
   for (OrderEntry& e : wa.aIndex) {
@@ -201,14 +196,14 @@ void fillOrderColumns(SR_WORKAREA& wa, const OrderColumnsPlan& plan, const std::
   const std::size_t width = static_cast<std::size_t>(plan.keyWidth);
   {
     EveryRowInNaturalOrder every(wa);
-    while (!wa.aInfo.INFO_EOF) {
-      const std::string row = where + platform::str(static_cast<double>(wa.aInfo.INFO_RECNO), 10);
+    while (!wa.position.INFO_EOF()) {
+      const std::string row = where + platform::str(static_cast<double>(wa.position.INFO_RECNO()), 10);
       if (!keyColumn.empty()) {
         const std::string key = evaluated(wa, plan.keyBlock, "Index key cannot be evaluated: ", plan.key).textOr("");
         if (key.size() > width)
           refuse(wa,
                  "Index key longer than its column (" + std::to_string(width) + ") in record " +
-                     std::to_string(wa.aInfo.INFO_RECNO) + ": ",
+                     std::to_string(wa.position.INFO_RECNO()) + ": ",
                  plan.key);
         wa.oSql->Exec(setKey + textLiteral(key, sys) + row, true);
       }

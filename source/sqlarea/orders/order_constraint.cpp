@@ -40,9 +40,9 @@ bool isPrimaryKey(const SR_WORKAREA& wa, const OrderConstraint& c, const std::ve
 
 // The column's nullable flag in the area; nothing for a column it lacks.
 std::optional<bool> nullable(const SR_WORKAREA& wa, const std::string& column) {
-  for (std::size_t i = 0; i < wa.shape.aNames.size() && i < wa.shape.aFields.size(); ++i)
-    if (upperTrim(wa.shape.aNames[i]) == upperTrim(column)) return wa.shape.aFields[i].nullable;
-  return std::nullopt;
+  const int at = wa.shape.columnIndexOf(column);
+  if (at < 0 || static_cast<std::size_t>(at) >= wa.shape.aFields().size()) return std::nullopt;
+  return wa.shape.aFields()[static_cast<std::size_t>(at)].nullable;
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ std::string cellText(const Value& row, std::size_t column) {
 char columnTypeIn(const SR_WORKAREA& wa, const std::string& name) {
   const int at = namePosition(wa, name);
   if (at == 0) return 0;
-  const std::string& type = wa.shape.aFields[static_cast<std::size_t>(at - 1)].type;
+  const std::string& type = wa.shape.aFields()[static_cast<std::size_t>(at - 1)].type;
   return type.empty() ? 0 : type[0];
 }
 
@@ -114,7 +114,7 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
   KeyAnalysisRules rules;
   rules.allSynthetic = sql::SR_GETSYNTHETICINDEX().logicalOr(false);
   rules.relationsInIndexes = SR_SETALLOWRELATIONSININDX().logicalOr(false);
-  if (shape.hnDeleted > 0) rules.deletedName = cDeletedName;
+  if (shape.hnDeleted() > 0) rules.deletedName = cDeletedName;
   rules.columnType = [this](const std::string& name) { return columnTypeIn(*this, name); };
   const int minimum = static_cast<int>(sql::syntheticIndexMinimum(sys).numberOr(10));
   KeyAnalysis keyColumns = analyseKey(key, rules);

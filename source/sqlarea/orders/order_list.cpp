@@ -69,10 +69,10 @@ std::vector<std::string> bagColumns(std::string_view bag) {
 std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& columns) {
   std::string out;
   for (const KeyColumn& k : columns) {
-    if (k.position == wa.shape.hnRecno) continue;
-    const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(k.position - 1)];
+    if (k.position == wa.shape.hnRecno()) continue;
+    const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(k.position - 1)];
     std::string piece;
-    if (k.position == wa.shape.hnDeleted && f.type == "C")
+    if (k.position == wa.shape.hnDeleted() && f.type == "C")
       piece = "Deleted()";
     else if (f.type == "C")
       piece = k.name;
@@ -254,7 +254,7 @@ int SR_WORKAREA::sqlOrderListFocus(const Value& uOrder, const Value&) {
   aInfo.INFO_ORDER_DESCEND = e.descending;
   lOrderValid = true;
   ring.forgetEnds();
-  if (!(aInfo.INFO_BOF && aInfo.INFO_EOF) && !aInfo.INFO_DELETED && ring.INFO_CACHE_POS > 0)
+  if (!(position.INFO_BOF() && position.INFO_EOF()) && !position.INFO_DELETED() && ring.INFO_CACHE_POS() > 0)
     ring.keepOnly(aLocalBuffer);
   else
     ring.emptyRange();
@@ -270,7 +270,7 @@ int SR_WORKAREA::sqlOrderListNum(const Value& uOrder) {
 }
 
 int SR_WORKAREA::sqlOrderListClear() {
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   aIndex.clear();
   cFor.clear();
   aInfo.INFO_ORDER = 0;

@@ -37,7 +37,8 @@ struct FirstColumn {
 
 FirstColumn firstColumn(SR_WORKAREA& wa, const OrderEntry& e) {
   const KeyColumn& c = e.keyColumns.front();
-  return {"A." + sql::SR_DBQUALIFY(c.name, wa.systemId()), &wa.shape.aFields[static_cast<std::size_t>(c.position - 1)]};
+  return {"A." + sql::SR_DBQUALIFY(c.name, wa.systemId()),
+          &wa.shape.aFields()[static_cast<std::size_t>(c.position - 1)]};
 }
 
 std::string scalarLiteral(SR_WORKAREA& wa, const FirstColumn& c, const Value& v) {

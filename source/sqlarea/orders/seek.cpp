@@ -78,12 +78,12 @@ bool readsBackward(const SR_WORKAREA& wa, bool last) { return wa.aInfo.INFO_ORDE
 std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Value& key, bool soft, bool last,
                             SeekTarget& t) {
   const KeyColumn& column = order.keyColumns.front();
-  const sql::ColumnDescription& f = wa.shape.aFields[static_cast<std::size_t>(column.position - 1)];
+  const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(column.position - 1)];
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   std::string literal;
   Value dat = key;
   bool like = false;
-  if (!postgres && column.position == wa.shape.hnDeleted && key.isLogical()) {
+  if (!postgres && column.position == wa.shape.hnDeleted() && key.isLogical()) {
     const std::string mark = key.asLogical() ? (wa.nTCCompat > 0 ? "*" : "T") : " ";
     literal = "'" + mark + "'";
     dat = Value(mark);
@@ -96,7 +96,7 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
       if (expr.find("VAL(") != std::string::npos) {
         const std::string name = platform::alltrim(platform::strtran(platform::strtran(expr, "VAL(", ""), ")", ""));
         if (const int at = namePosition(wa, name); at > 0) {
-          const int width = wa.shape.aFields[static_cast<std::size_t>(at - 1)].length;
+          const int width = wa.shape.aFields()[static_cast<std::size_t>(at - 1)].length;
           const std::string text = platform::str(key.asNumber(), width);
           value = Value(text + "%");
           dat = Value(text);
@@ -335,7 +335,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     lCollectingBehavior = false;
   nPartialDateSeek = 0;
   sqlGoCold();
-  aInfo.INFO_FOUND = false;
+  position.setFound(false);
   aInfo.INFO_LAZY_READS = 0;
   aQuoted = Value::array();
   aDat = Value::array();
@@ -373,9 +373,9 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   // row that follows the key in order; its statement read the rows before
   // the key, so the row it found is the one before that row.
   const bool afterKey = soft && lLast;
-  if (lNoData || aInfo.INFO_EOF) {
-    aInfo.INFO_EOF = true;
-    aInfo.INFO_FOUND = false;
+  // Without a row the read left the area on the phantom record.
+  if (lNoData || position.INFO_EOF()) {
+    position.setFound(false);
     if (afterKey) {
       result.free();  // the connection reads the next statement
       sqlGoTop();
@@ -398,10 +398,9 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
       }
     }
   }
-  aInfo.INFO_FOUND = found;
+  position.setFound(found);
   if (found || soft) {
-    aInfo.INFO_EOF = false;
-    if (found) aInfo.INFO_BOF = false;
+    if (found) position.leaveEnds();
     if (!found && afterKey) {
       result.free();
       skipRaw(*this, 1, false);
@@ -410,8 +409,8 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   }
   // Not found: the phantom record, numbered as the next one.
   GetBuffer(true);
-  if (shape.hnRecno > 0 && static_cast<std::size_t>(shape.hnRecno) <= aLocalBuffer.size())
-    aLocalBuffer[static_cast<std::size_t>(shape.hnRecno - 1)] = Value(static_cast<long long>(aInfo.INFO_RECNO));
+  if (shape.hnRecno() > 0 && static_cast<std::size_t>(shape.hnRecno()) <= aLocalBuffer.size())
+    aLocalBuffer[static_cast<std::size_t>(shape.hnRecno() - 1)] = Value(static_cast<long long>(position.INFO_RECNO()));
   return {};
 }
 

@@ -26,6 +26,11 @@ bool succeeded(int result) {
 bool compatLayout(const SR_WORKAREA& wa) { return wa.nTCCompat >= 2; }
 bool keepsDeletedRecno(const SR_WORKAREA& wa) { return wa.nTCCompat >= 4; }
 
+// The phantom record is no row of the table: its number is one above the
+// highest as last counted, which another session may have given a row
+// since, and a delete or recall there would change that row.
+bool onPhantom(const SR_WORKAREA& wa) { return wa.position.INFO_EOF(); }
+
 void logNotAllowed(const SR_WORKAREA& wa) { sql::SR_MSGLOGFILE({Value(sql::SR_MSG(12) + wa.cFileName)}); }
 
 // Execute raises on a refused statement; a failure it answers all the same
@@ -42,10 +47,10 @@ void runChange(SR_WORKAREA& wa, const std::string& command) {
 
 // The deleted mark of the current row, in the row and in its cache slot.
 void putMark(SR_WORKAREA& wa, const char* mark, bool inCacheRow) {
-  const auto at = static_cast<std::size_t>(wa.shape.hnDeleted - 1);
+  const auto at = static_cast<std::size_t>(wa.shape.hnDeleted() - 1);
   if (at < wa.aLocalBuffer.size()) wa.aLocalBuffer[at] = Value(mark);
   if (!inCacheRow) return;
-  if (const int p = wa.ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= wa.ring.aCache.size()) {
+  if (const int p = wa.ring.INFO_CACHE_POS(); p > 0 && p <= wa.ring.rowCount()) {
     Row& row = wa.ring.slot(p);
     if (at < row.size()) row[at] = Value(mark);
   }
@@ -54,33 +59,31 @@ void putMark(SR_WORKAREA& wa, const char* mark, bool inCacheRow) {
 }  // namespace
 
 void SR_WORKAREA::sqlDeleteRec() {
-  const RecNo deleted = aInfo.INFO_RECNO;
+  const RecNo deleted = position.INFO_RECNO();
   sqlGoCold();
   if (!lCanDel) {
     logNotAllowed(*this);
     return;
   }
-  if (aInfo.INFO_DELETED) return;
+  if (onPhantom(*this) || position.INFO_DELETED()) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   const char* mark = compatLayout(*this) ? "*" : "T";
-  if (shape.hnDeleted > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
+  if (shape.hnDeleted() > 0 && sql::SR_USEDELETEDS().logicalOr(true)) {
     if (keepsDeletedRecno(*this))
       runChange(*this, cUpd + column + " = '*', R_E_C_D_E_L_ = R_E_C_N_O_ " + WhereEqual());
     else
       runChange(*this, cUpd + column + " = '" + mark + "' " + WhereEqual());
-    aInfo.INFO_DELETED = true;
+    position.markDeleted(true);
     putMark(*this, mark, true);
     tellOtherAreas();
     return;
   }
   runChange(*this, cDel + WhereEqual());
   // The row is gone: a go-top or go-bottom must not go back to it.
-  if (deleted == ring.INFO_BOTTOM_RECNO) ring.INFO_BOTTOM_RECNO = 0;
-  if (deleted == ring.INFO_TOP_RECNO) ring.INFO_TOP_RECNO = 0;
-  if (shape.hnDeleted > 0) putMark(*this, mark, false);
-  if (const int p = ring.INFO_CACHE_POS; p > 0 && static_cast<std::size_t>(p) <= ring.aCache.size())
-    ring.slot(p).clear();
-  aInfo.INFO_DELETED = true;
+  ring.forgetRecord(deleted);
+  if (shape.hnDeleted() > 0) putMark(*this, mark, false);
+  if (const int p = ring.INFO_CACHE_POS(); p > 0 && p <= ring.rowCount()) ring.slot(p).clear();
+  position.markDeleted(true);
 }
 
 void SR_WORKAREA::sqlRecall() {
@@ -89,10 +92,10 @@ void SR_WORKAREA::sqlRecall() {
     logNotAllowed(*this);
     return;
   }
-  if (shape.hnDeleted <= 0) return;
+  if (onPhantom(*this) || shape.hnDeleted() <= 0) return;
   const std::string column = sql::SR_DBQUALIFY(cDeletedName, systemId());
   runChange(*this, cUpd + column + (keepsDeletedRecno(*this) ? " = ' ', R_E_C_D_E_L_ = 0 " : " = ' ' ") + WhereEqual());
-  aInfo.INFO_DELETED = false;
+  position.markDeleted(false);
   putMark(*this, " ", true);
   tellOtherAreas();
 }
@@ -103,7 +106,7 @@ bool SR_WORKAREA::sqlPack() {
     logNotAllowed(*this);
     return false;
   }
-  if (shape.hnDeleted <= 0) return true;
+  if (shape.hnDeleted() <= 0) return true;
   runChange(*this, cDel + " WHERE " + sql::SR_DBQUALIFY(cDeletedName, systemId()) +
                        (compatLayout(*this) ? " = '*'" : " = 'T'"));
   Refresh();
@@ -132,7 +135,7 @@ bool SR_WORKAREA::sqlZap() {
   }
   sqlFlush();
   ring.invalidate();
-  aInfo.INFO_EOF = aInfo.INFO_BOF = true;
+  position.toBothEnds();
   // The table is empty now; the next number comes from the database.
   aInfo.INFO_LAST_RECNO = 0;
   lNumberUnsure = true;

@@ -21,17 +21,18 @@ platform::Date activeDate() {
 }  // namespace
 
 bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
-  const int dtPos = shape.nPosDtHist;
+  const int dtPos = shape.nPosDtHist();
   if (dtPos <= 0 || static_cast<std::size_t>(dtPos) > aBuffer.size()) return lInsert;
   Value& version = aBuffer[static_cast<std::size_t>(dtPos - 1)];
-  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);
-  const bool numbered = shape.hnRecno > 0 && recnoAt < aBuffer.size() && !aBuffer[recnoAt].isEmpty();
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
+  const bool numbered = shape.hnRecno() > 0 && recnoAt < aBuffer.size() && !aBuffer[recnoAt].isEmpty();
   const int sys = systemId();
-  if (!version.isEmpty() && numbered && shape.nPosColPK > 0 &&
-      static_cast<std::size_t>(shape.nPosColPK) <= aBuffer.size()) {
+  if (!version.isEmpty() && numbered && shape.nPosColPK() > 0 &&
+      static_cast<std::size_t>(shape.nPosColPK()) <= aBuffer.size()) {
     const Value date = usedtHistAuto() ? version : Value(activeDate());
     const std::string command = "SELECT " + quotedRecnoName() + " FROM " + cQualifiedTableName + " WHERE " + cColPK +
-                                " = " + sql::SR_CDBVALUE(aBuffer[static_cast<std::size_t>(shape.nPosColPK - 1)], sys) +
+                                " = " +
+                                sql::SR_CDBVALUE(aBuffer[static_cast<std::size_t>(shape.nPosColPK() - 1)], sys) +
                                 " AND DT__HIST = " + sql::SR_CDBVALUE(date, sys);
     Value rows = Value::array();
     oSql->Exec(command, false, true, &rows);
@@ -39,7 +40,7 @@ bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
       // That day's version exists: it is the row written.
       const Value found = rows.at(1).at(1);
       if (found.isNumber()) {
-        aInfo.INFO_RECNO = static_cast<RecNo>(found.asNumber());
+        position.renumber(static_cast<RecNo>(found.asNumber()));
         aBuffer[recnoAt] = found;
       }
       return false;
@@ -47,9 +48,9 @@ bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
   }
   if (version.isEmpty()) version = Value(activeDate());
   if (!lInsert && lVers) {
-    if (!(oSql->opts.lUseSequences && lUseSequences) && shape.hnRecno > 0 && recnoAt < aBuffer.size()) {
+    if (!(oSql->opts.lUseSequences && lUseSequences) && shape.hnRecno() > 0 && recnoAt < aBuffer.size()) {
       aBuffer[recnoAt] = Value(0);
-      aInfo.INFO_RECNO = 0;
+      position.renumber(0);
     }
     version = Value(dNextDt.empty() ? activeDate() : dNextDt);
     return true;

@@ -131,39 +131,28 @@ std::optional<RecNo> insertedNumber(const sql::Statement& insert) {
 
 // The cache holds the written row at the current position.
 void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
-  CacheRing& ring = wa.ring;
-  if (onlyRow || (ring.INFO_CACHE_BEGIN == 0 && ring.INFO_CACHE_END == 0)) {
-    ring.INFO_CACHE_BEGIN = ring.INFO_CACHE_END = ring.INFO_CACHE_POS = 1;
-  }
-  if (ring.aCache.size() < static_cast<std::size_t>(ring.INFO_CACHE_POS))
-    ring.aCache.resize(static_cast<std::size_t>(ring.INFO_CACHE_POS));
-  Row& slot = ring.slot(ring.INFO_CACHE_POS);
-  RowBuffers::copyInto(slot, wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields));
-  slot.resize(static_cast<std::size_t>(wa.nFields));
-  ring.noteStored(CacheRing::rowBytes(slot));
+  wa.ring.storeWritten(wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields), onlyRow);
 }
 
 }  // namespace
 
 // A re-read of the current record (a record lock) replaces both buffers.
 void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
-  if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno <= 0) return;
+  if (!aResultSet.isArray() || aResultSet.len() == 0 || shape.hnRecno() <= 0) return;
   const Value& first = aResultSet.at(1);
-  if (!first.isArray() || shape.recnoOf(*first.asArray()) != aInfo.INFO_RECNO) return;
+  if (!first.isArray() || shape.recnoOf(*first.asArray()) != position.INFO_RECNO()) return;
   const Row& row = *first.asArray();
   const bool multiLang = sql::SR_GETMULTILANG();
-  const std::size_t n = std::min(row.size(), shape.aFields.size());
+  const std::size_t n = std::min(row.size(), shape.aFields().size());
   buffers.sizeTo(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields[i]) : row[i];
+    const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields()[i]) : row[i];
     aLocalBuffer[i] = value;
     aOldBuffer[i] = value;
   }
   // The ring's copy of the row is the one a later go-to takes.
-  if (ring.holdsRow(ring.INFO_CACHE_POS) && shape.recnoOf(ring.slot(ring.INFO_CACHE_POS)) == aInfo.INFO_RECNO) {
-    RowBuffers::copyInto(ring.slot(ring.INFO_CACHE_POS), row, n);
-    ring.noteStored(CacheRing::rowBytes(row));
-  }
+  const int at = ring.INFO_CACHE_POS();
+  if (ring.holdsRow(at) && shape.recnoOf(ring.slot(at)) == position.INFO_RECNO()) ring.refreshRow(at, row, n);
 }
 
 RecNo SR_WORKAREA::GetNextRecordNumber() {
@@ -180,17 +169,17 @@ bool SR_WORKAREA::WriteBuffer() { return WriteBuffer(aInfo.INFO_APPENDING, aLoca
 bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
-  if (!lInsert && aInfo.INFO_BOF && aInfo.INFO_EOF) RuntimeErr("1");
-  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno - 1);
-  if (!lInsert && shape.hnRecno > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
+  if (!lInsert && position.INFO_BOF() && position.INFO_EOF()) RuntimeErr("1");
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
+  if (!lInsert && shape.hnRecno() > 0 && (recnoAt >= aBuffer.size() || aBuffer[recnoAt].isEmpty())) return false;
 
   aInfo.INFO_HOT = false;
-  ring.INFO_TOP_RECNO = ring.INFO_BOTTOM_RECNO = 0;
+  ring.forgetEnds();
   if (lHistoric && lHistEnable) lInsert = historicWriteIsInsert(lInsert, aBuffer);
 
   const int sys = systemId();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
-  const std::size_t width = std::min(aBuffer.size(), shape.aFields.size());
+  const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
 
   if (!lInsert) {
     aInfo.INFO_APPENDING = false;
@@ -198,8 +187,8 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     std::string assignments;
     std::vector<std::size_t> written;
     for (std::size_t i = 0; i < width; ++i) {
-      const sql::ColumnDescription& c = shape.aFields[i];
-      if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno)) continue;
+      const sql::ColumnDescription& c = shape.aFields()[i];
+      if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno())) continue;
       const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
       assignments +=
           (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + valueText(*this, c, value) + " ";
@@ -224,16 +213,16 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     }
     std::vector<std::string> names;
     std::string values;
-    RecNo number = aInfo.INFO_RECNO;
+    RecNo number = position.INFO_RECNO();
     for (std::size_t i = 0; i < width; ++i) {
-      const sql::ColumnDescription& c = shape.aFields[i];
+      const sql::ColumnDescription& c = shape.aFields()[i];
       if (isSynthetic(c.name)) continue;
-      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer.size()) aBuffer[i] = shape.aEmptyBuffer[i];
-      if (static_cast<int>(i) + 1 == shape.hnRecno) {
+      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer().size()) aBuffer[i] = shape.aEmptyBuffer()[i];
+      if (static_cast<int>(i) + 1 == shape.hnRecno()) {
         if (sequences) continue;
         if (number <= 0) {
           number = GetNextRecordNumber();
-          aInfo.INFO_RECNO = number;
+          position.renumber(number);
         }
         aBuffer[i] = Value(static_cast<long long>(number));
       }
@@ -255,8 +244,8 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
     std::string returning;
-    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno > 0 && recnoAt < shape.aFields.size())
-      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields[recnoAt].name, sys);
+    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
+      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
     sql::Statement insert = oSql->ExecuteStatement(cIns + values + " ) " + returning, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
@@ -278,20 +267,20 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
     lNumberUnsure = false;
-    if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
+    if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
     buffers.sizeTo(aBuffer.size());
     RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
     if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
     lEmptyTable = false;
     aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
     nLastRecordAded = number;
-    aInfo.INFO_RECNO = number;
+    position.renumber(number);
     storeInCache(*this, true);
     tellOtherAreas();
   }
 
-  if (shape.hnRecno > 0 && recnoAt < aBuffer.size()) aInfo.INFO_RECNO = shape.recnoOf(aBuffer);
-  aInfo.INFO_BOF = aInfo.INFO_EOF = false;
+  if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) position.renumber(shape.recnoOf(aBuffer));
+  position.leaveEnds();
   lNoData = false;
   dNextDt = {};
   if (lCollectingBehavior && std::any_of(aSelectList.begin(), aSelectList.end(), [](int v) { return v == 1; }))
@@ -305,12 +294,9 @@ void SR_WORKAREA::sqlFlush() {
 }
 
 std::string SR_WORKAREA::SetColPK(const std::string& cColName) {
-  const std::string wanted = platform::upper(cColName);
-  for (std::size_t i = 0; i < shape.aFields.size(); ++i) {
-    if (platform::upper(shape.aFields[i].name) != wanted) continue;
-    shape.nPosColPK = static_cast<int>(i) + 1;
-    cColPK = wanted;
-    break;
+  if (const int at = shape.columnIndexOf(cColName); at >= 0) {
+    shape.setKeyColumn(at + 1);
+    cColPK = platform::upper(cColName);
   }
   return cColPK;
 }

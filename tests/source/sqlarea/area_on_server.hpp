@@ -127,11 +127,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return *wa_;
   }
 
-  int column(const std::string& name) const {
-    for (std::size_t i = 0; i < wa_->shape.aFields.size(); ++i)
-      if (wa_->shape.aFields[i].name == name) return static_cast<int>(i) + 1;
-    return 0;
-  }
+  int column(const std::string& name) const { return wa_->shape.namePosition(name); }
 
   // Makes an order over the given columns and the record number current.
   void useOrder(const std::vector<std::string>& names) {
@@ -152,8 +148,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     wa.aInfo.INFO_ORDER = static_cast<int>(wa.aIndex.size());
     wa.lOrderValid = true;
     wa.lStable = false;
-    wa.ring.INFO_CACHE_BEGIN = wa.ring.INFO_CACHE_END = wa.ring.INFO_CACHE_POS = 0;
-    wa.ring.INFO_TOP_RECNO = wa.ring.INFO_BOTTOM_RECNO = 0;
+    wa.ring.invalidate();
   }
 
   // The rows as the current order lists them (NULL codes first).
@@ -172,16 +167,16 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
 
   // --- the driver's moves (the engine reads the area's own flags) --------
   void goTop() {
-    if (wa_->ring.INFO_TOP_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO));
+    if (wa_->ring.INFO_TOP_RECNO() != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_TOP_RECNO()));
     else
       wa_->sqlGoTop();
     skipFilter(1);
   }
 
   void goBottom() {
-    if (wa_->ring.INFO_BOTTOM_RECNO != 0)
-      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO));
+    if (wa_->ring.INFO_BOTTOM_RECNO() != 0)
+      wa_->sqlGoTo(Value(wa_->ring.INFO_BOTTOM_RECNO()));
     else
       wa_->sqlGoBottom();
     skipFilter(-1);
@@ -194,7 +189,7 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     const long long step = direction <= 0 ? -1 : 1;
     for (;;) {
       if (bof() || eof()) break;
-      if (!wa_->aInfo.INFO_DELETED) return;
+      if (!wa_->position.INFO_DELETED()) return;
       skipRaw(*wa_, step, afterDeletion_, moves());
     }
     if (step < 0) {
@@ -214,10 +209,11 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
       skipFilter(step);
       if (bof() || eof()) break;
     }
+    // As the engine's base skip does, through its link to the flags.
     if (step < 0)
-      wa_->aInfo.INFO_EOF = false;
+      wa_->position.engineFlags().eof = false;
     else
-      wa_->aInfo.INFO_BOF = false;
+      wa_->position.engineFlags().bof = false;
     afterDeletion_ = false;
   }
 
@@ -225,9 +221,9 @@ class AreaOnServer : public ::testing::TestWithParam<DbKind> {
     return {[this] { goBottom(); }, [this](RecNo r) { goTo(r); }};
   }
 
-  RecNo recno() const { return wa_->aInfo.INFO_RECNO; }
-  bool eof() const { return wa_->aInfo.INFO_EOF; }
-  bool bof() const { return wa_->aInfo.INFO_BOF; }
+  RecNo recno() const { return wa_->position.INFO_RECNO(); }
+  bool eof() const { return wa_->position.INFO_EOF(); }
+  bool bof() const { return wa_->position.INFO_BOF(); }
 
   // Statements sent since the last call.
   std::vector<std::string> takeSent() {

@@ -11,10 +11,7 @@ namespace {
 // A ring whose range is begin..end with a row in every slot of it except the
 // ones listed as holes.
 CacheRing filled(int begin, int end, int pos, std::initializer_list<int> holes = {}) {
-  CacheRing r;
-  r.INFO_CACHE_BEGIN = begin;
-  r.INFO_CACHE_END = end;
-  r.INFO_CACHE_POS = pos;
+  CacheRing r = CacheRing::standingIn(begin, end, pos);
   for (int s = 1; s <= kCacheSize; ++s)
     if (r.isSlotInCache(s)) r.slot(s) = {Value(s)};
   for (int h : holes) r.slot(h).clear();
@@ -56,34 +53,63 @@ TEST(CacheRingWalk, PageSlotsAndTheEndOfTheResult) {
   EXPECT_EQ(filled(1, 10, 10).pageSlot(true), 11);
 
   CacheRing r = filled(1, 30, 10);
-  r.INFO_TOP_RECNO = 1;
+  r.reachedTop(1);
   r.endOfResultAt(17, 170, true);
-  EXPECT_EQ(r.INFO_CACHE_END, 17);
-  EXPECT_EQ(r.INFO_BOTTOM_RECNO, 170);
-  EXPECT_EQ(r.INFO_TOP_RECNO, 1);
+  EXPECT_EQ(r.INFO_CACHE_END(), 17);
+  EXPECT_EQ(r.INFO_BOTTOM_RECNO(), 170);
+  EXPECT_EQ(r.INFO_TOP_RECNO(), 1);
   r.endOfResultAt(4, 40, false);
-  EXPECT_EQ(r.INFO_CACHE_BEGIN, 4);
-  EXPECT_EQ(r.INFO_TOP_RECNO, 40);
+  EXPECT_EQ(r.INFO_CACHE_BEGIN(), 4);
+  EXPECT_EQ(r.INFO_TOP_RECNO(), 40);
 }
 
 TEST(CacheRingWalk, KeepOnlyAndInvalidate) {
   CacheRing r = filled(590, 20, 3);
-  r.INFO_TOP_RECNO = 5;
-  r.INFO_BOTTOM_RECNO = 9;
+  r.reachedTop(5);
+  r.reachedBottom(9);
   r.keepOnly({Value("current")});
   EXPECT_EQ(r.nextCachedSlot(false), 1);
   EXPECT_EQ(r.nextCachedSlot(true), 0) << "slot 1 is the whole range";
   EXPECT_EQ(r.slot(1)[0].asText(), "current");
-  EXPECT_EQ(r.INFO_TOP_RECNO, 5) << "the ends are the caller's to forget";
+  EXPECT_EQ(r.INFO_TOP_RECNO(), 5) << "the ends are the caller's to forget";
   r.invalidate();
   EXPECT_FALSE(r.isSlotInCache(1));
-  EXPECT_EQ(r.INFO_CACHE_POS, 0);
-  EXPECT_EQ(r.INFO_TOP_RECNO, 0);
-  EXPECT_EQ(r.INFO_BOTTOM_RECNO, 0);
+  EXPECT_EQ(r.INFO_CACHE_POS(), 0);
+  EXPECT_EQ(r.INFO_TOP_RECNO(), 0);
+  EXPECT_EQ(r.INFO_BOTTOM_RECNO(), 0);
   EXPECT_TRUE(r.holdsRow(1)) << "the rows stay, stale";
   r.dropRows();
   EXPECT_FALSE(r.holdsRow(1));
-  EXPECT_EQ(r.aCache.size(), static_cast<std::size_t>(kCacheSize));
+  EXPECT_EQ(r.aCache().size(), static_cast<std::size_t>(kCacheSize));
+}
+
+// The rules are checked after every change in the test build: a state that
+// breaks them stops the program there, not a page read later.
+TEST(CacheRingRules, AStateOutsideTheRulesStops) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "the rules are checked in the test build only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    int b, e, p;
+    const char* what;
+  } broken[] = {
+      {0, 5, 0, "an end without a begin"},
+      {5, 0, 0, "a begin without an end"},
+      {0, 0, 3, "a current slot in an empty ring"},
+      {1, 10, 11, "a current slot outside the range"},
+      {590, 20, 300, "a current slot outside a wrapped range"},
+      {601, 601, 601, "a slot past the ring"},
+  };
+  for (const auto& c : broken) EXPECT_DEATH(CacheRing::standingIn(c.b, c.e, c.p), "keepsItsRules") << c.what;
+
+  CacheRing result;
+  result.holdResult({{Value(1)}, {Value(2)}});
+  result.standOn(3);  // the phantom of a two-row result
+  EXPECT_DEATH(result.standOn(4), "keepsItsRules") << "past the phantom";
+  CacheRing ring = CacheRing::standingIn(1, 10, 5);
+  EXPECT_DEATH(ring.standOn(11), "keepsItsRules") << "a table area stands on a slot of its range";
+#endif
 }
 
 }  // namespace

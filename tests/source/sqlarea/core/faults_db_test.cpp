@@ -57,7 +57,7 @@ TEST_P(Faults, PageEndingOnSlot600DoesNotCoverTheFirstRow) {
   goTop();
   skip(120);
   ASSERT_EQ(recno(), 121);
-  EXPECT_EQ(wa.ring.INFO_CACHE_END, 600);
+  EXPECT_EQ(wa.ring.INFO_CACHE_END(), 600);
   skip(-120);
   EXPECT_EQ(recno(), 1);
   skip(599);

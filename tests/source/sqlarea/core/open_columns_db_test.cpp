@@ -25,7 +25,7 @@ class OpenColumnsDb : public dbtest::AreaDb {
   }
 
   const sql::ColumnDescription& field(const SR_WORKAREA& a, const std::string& name) {
-    for (const auto& f : a.shape.aFields)
+    for (const auto& f : a.shape.aFields())
       if (f.name == name) return f;
     ADD_FAILURE() << "no column " << name;
     static const sql::ColumnDescription none;
@@ -33,7 +33,7 @@ class OpenColumnsDb : public dbtest::AreaDb {
   }
   static std::vector<std::string> visible(const SR_WORKAREA& a) {
     std::vector<std::string> out;
-    for (const IniField& f : a.shape.aIniFields)
+    for (const IniField& f : a.shape.aIniFields())
       out.push_back(f.name + ":" + f.type + std::to_string(f.length) + "." + std::to_string(f.decimals));
     return out;
   }
@@ -57,10 +57,10 @@ TEST_P(OpenColumnsDb, MultiLanguageMemoTakesItsRegisteredTypeWhileTheSwitchIsOn)
   EXPECT_FALSE(field(*on, "TITLE").multiLang);
   EXPECT_TRUE(field(*on, "DESCR").multiLang);
   EXPECT_FALSE(field(*on, "CODE").multiLang);
-  ASSERT_EQ(on->shape.aEmptyBuffer.size(), 4u);
-  EXPECT_TRUE(on->shape.aEmptyBuffer[1].isArray());
-  EXPECT_EQ(on->shape.aEmptyBuffer[1].len(), 0u);
-  EXPECT_TRUE(on->shape.aEmptyBuffer[2].isText());
+  ASSERT_EQ(on->shape.aEmptyBuffer().size(), 4u);
+  EXPECT_TRUE(on->shape.aEmptyBuffer()[1].isArray());
+  EXPECT_EQ(on->shape.aEmptyBuffer()[1].len(), 0u);
+  EXPECT_TRUE(on->shape.aEmptyBuffer()[2].isText());
   on->sqlClose();
 
   sql::SR_CLEANTABINFOCACHE();
@@ -68,7 +68,7 @@ TEST_P(OpenColumnsDb, MultiLanguageMemoTakesItsRegisteredTypeWhileTheSwitchIsOn)
   auto off = open("notes");
   EXPECT_EQ(visible(*off), (std::vector<std::string>{"TITLE:M10.0", "DESCR:M10.0", "CODE:C5.0"}));
   EXPECT_FALSE(field(*off, "DESCR").multiLang);
-  EXPECT_FALSE(off->shape.aEmptyBuffer[1].isArray());
+  EXPECT_FALSE(off->shape.aEmptyBuffer()[1].isArray());
   off->sqlClose();
 }
 
@@ -118,18 +118,18 @@ TEST_P(OpenColumnsDb, CompatibilityLayoutReadsFieldModifiersAndItsReservedColumn
   EXPECT_EQ(field(*a, "A1_VALOR").sqlType, sql::sqltype::NumText);
   EXPECT_EQ(field(*a, "A1_NASC").sqlType, sql::sqltype::DateText);
   EXPECT_EQ(field(*a, "A1_REAL").sqlType, sql::sqltype::Date) << "already a date";
-  for (const auto& f : a->shape.aFields) EXPECT_FALSE(f.nullable) << f.name;
+  for (const auto& f : a->shape.aFields()) EXPECT_FALSE(f.nullable) << f.name;
   EXPECT_EQ(a->cRecnoName, "R_E_C_N_O_");
   EXPECT_EQ(a->cDeletedName, "D_E_L_E_T_");
-  EXPECT_EQ(a->shape.hnRecno, 7);
-  EXPECT_EQ(a->shape.hnDeleted, 6);
+  EXPECT_EQ(a->shape.hnRecno(), 7);
+  EXPECT_EQ(a->shape.hnDeleted(), 6);
   EXPECT_EQ(a->nTCCompat, 4);
   EXPECT_FALSE(a->lUseSequences);
   EXPECT_EQ(a->aInfo.INFO_LAST_RECNO, 5);
 
   // The row reader converts the text columns the modifiers describe.
   a->sqlGoTop();
-  ASSERT_FALSE(a->aInfo.INFO_EOF);
+  ASSERT_FALSE(a->position.INFO_EOF());
   EXPECT_DOUBLE_EQ(a->aLocalBuffer[1].asNumber(), 123.45);
   EXPECT_EQ(a->aLocalBuffer[2].asDate(), platform::makeDate(2020, 1, 31));
   EXPECT_EQ(platform::alltrim(a->aLocalBuffer[4].asText()), "abc");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -45,21 +46,11 @@ std::string sentBy(int system, Read read, bool restricted, bool comments, Order 
   Recording c(system);
   c.opts.lComments = comments;
   SR_WORKAREA wa;
-  wa.oSql = &c;
-  wa.cRecnoName = "SR_RECNO";
-  wa.cDeletedName = "SR_DELETED";
-  wa.cQualifiedTableName = system == MySql ? "`t`" : "\"t\"";
-  wa.shape.aFields = {column("CODIGO", "C", true), column("SR_DELETED", "C", false), column("SR_RECNO", "N", false)};
-  wa.shape.hnDeleted = 2;
-  wa.shape.hnRecno = 3;
-  wa.shape.aEmptyBuffer = {Value(" "), Value(" "), Value(0)};
-  wa.nFields = 3;
-  wa.aSelectList.assign(3, 0);
-  wa.aLocalBuffer = {Value(order == Order::NullKey ? "   " : "K01"), Value(" "), Value(42)};
-  wa.aInfo.INFO_RECNO = 42;
-  wa.aInfo.INFO_LAST_RECNO = 90;
-  wa.aInfo.INFO_SKIP_COUNT = 10;
-  wa.setRowLimitTexts(system);
+  test::AreaBuilder area(c);
+  area.qualifiedName(system == MySql ? "`t`" : "\"t\"")
+      .columns({column("CODIGO", "C", true), column("SR_DELETED", "C", false), column("SR_RECNO", "N", false)})
+      .lastRecno(90)
+      .onRow({Value(order == Order::NullKey ? "   " : "K01"), Value(" "), Value(42)});
   if (restricted) wa.cFilter = "A.qtd > 0";
   if (order != Order::None) {
     const char* q = system == MySql ? "`" : "\"";
@@ -68,11 +59,10 @@ std::string sentBy(int system, Read read, bool restricted, bool comments, Order 
     e.keyColumns = {{"CODIGO", 1}, {"SR_RECNO", 3}};
     e.ascendingOrderBy = " ORDER BY " + codigo + ", " + recno + " ";
     e.descendingOrderBy = " ORDER BY " + codigo + " DESC, " + recno + " DESC ";
-    wa.aIndex.push_back(e);
-    wa.aInfo.INFO_ORDER = 1;
-    wa.lOrderValid = order != Order::NotValid;
-    wa.aInfo.INFO_ORDER_DESCEND = order == Order::Descending;
+    area.order(e, order != Order::NotValid, order == Order::Descending);
   }
+  area.build(wa);
+  wa.aInfo.INFO_SKIP_COUNT = 10;
   switch (read) {
     case Read::Top:
       wa.sqlGoTop();

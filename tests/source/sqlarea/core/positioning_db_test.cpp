@@ -28,7 +28,7 @@ TEST_P(Positioning, GoToSpecialAndMissingRecords) {
     takeSent();
     goTo(blank);
     EXPECT_TRUE(takeSent().empty()) << blank;
-    EXPECT_TRUE(wa.aInfo.INFO_BOF && wa.aInfo.INFO_EOF) << blank;
+    EXPECT_TRUE(wa.position.INFO_BOF() && wa.position.INFO_EOF()) << blank;
     EXPECT_EQ(recno(), 31) << blank;
     EXPECT_TRUE(wa.aLocalBuffer[static_cast<std::size_t>(column("CODIGO") - 1)].asText().find_first_not_of(' ') ==
                 std::string::npos);
@@ -36,8 +36,8 @@ TEST_P(Positioning, GoToSpecialAndMissingRecords) {
 
   // A record that does not exist: the phantom record, at both ends.
   goTo(5000);
-  EXPECT_TRUE(wa.aInfo.INFO_BOF);
-  EXPECT_TRUE(wa.aInfo.INFO_EOF);
+  EXPECT_TRUE(wa.position.INFO_BOF());
+  EXPECT_TRUE(wa.position.INFO_EOF());
   EXPECT_EQ(recno(), 31);
   // ... or error 6 when the switch asks for it.
   sql::SR_ERRORONGOTOTOINVALIDRECORD(Value(true));
@@ -55,14 +55,32 @@ TEST_P(Positioning, EmptyTable) {
   createTable({});
   SR_WORKAREA& wa = openArea();
   goTop();
-  EXPECT_TRUE(wa.aInfo.INFO_BOF);
-  EXPECT_TRUE(wa.aInfo.INFO_EOF);
+  EXPECT_TRUE(wa.position.INFO_BOF());
+  EXPECT_TRUE(wa.position.INFO_EOF());
   EXPECT_EQ(recno(), 1);
   goBottom();
-  EXPECT_TRUE(wa.aInfo.INFO_BOF && wa.aInfo.INFO_EOF);
+  EXPECT_TRUE(wa.position.INFO_BOF() && wa.position.INFO_EOF());
   skip(1);
   skip(-1);
   EXPECT_EQ(recno(), 1);
+}
+
+// A go-bottom that finds nothing keeps the row it stood on in the buffers,
+// but the area is on the phantom record, which is never deleted.
+TEST_P(Positioning, AnEmptyResultIsThePhantomAlsoFromADeletedRow) {
+  std::vector<TestRow> rows = plainRows(5);
+  rows[2].deleted = true;
+  createTable(rows);
+  SR_WORKAREA& wa = openArea();
+  goTo(3);
+  ASSERT_TRUE(wa.position.INFO_DELETED());
+  wa.cFilter = "A." + q("SR_RECNO") + " > 100";
+  for (const bool top : {false, true}) {
+    goTo(3);
+    top ? wa.sqlGoTop() : wa.sqlGoBottom();
+    EXPECT_TRUE(wa.position.atBothEnds()) << top;
+    EXPECT_FALSE(wa.position.INFO_DELETED()) << top;
+  }
 }
 
 TEST_P(Positioning, GoTopIsServedByTheRingWhileTheTopRowIsItsBegin) {
@@ -87,7 +105,7 @@ TEST_P(Positioning, AnotherAreaOnTheWrittenRowTakesItAndReadsAFreshPage) {
   SR_WORKAREA& reader = openArea();
   goTop();
   skip(4);
-  ASSERT_EQ(reader.aInfo.INFO_RECNO, 5);
+  ASSERT_EQ(reader.position.INFO_RECNO(), 5);
 
   writer.sqlGoTo(Value(5));
   const std::size_t codigo = static_cast<std::size_t>(column("CODIGO") - 1);
@@ -95,7 +113,7 @@ TEST_P(Positioning, AnotherAreaOnTheWrittenRowTakesItAndReadsAFreshPage) {
   conn().Exec("UPDATE " + table_ + " SET codigo = 'WRITTEN' WHERE sr_recno IN (5, 6)", true);
   writer.CheckCache(reader);
   EXPECT_EQ(reader.aLocalBuffer[codigo].asText(), "WRITTEN");
-  EXPECT_EQ(reader.ring.INFO_CACHE_BEGIN, 0);
+  EXPECT_EQ(reader.ring.INFO_CACHE_BEGIN(), 0);
   takeSent();
   skip(1);
   EXPECT_EQ(recno(), 6);

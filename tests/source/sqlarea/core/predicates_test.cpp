@@ -6,6 +6,7 @@
 #include "source/sqlarea/core/keyset_predicates.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -32,26 +33,16 @@ class Predicates : public ::testing::Test {
   SR_WORKAREA& area(int system, Value codigo, Value qtd) {
     connection_ = std::make_unique<test::OfflineConnection>(system);
     wa_ = std::make_unique<SR_WORKAREA>();
-    SR_WORKAREA& wa = *wa_;
-    wa.oSql = connection_.get();
-    wa.cRecnoName = "SR_RECNO";
-    wa.cDeletedName = "SR_DELETED";
-    wa.cQualifiedTableName = system == MySql ? "`t`" : "\"t\"";
-    wa.shape.aFields = {column("CODIGO", "C", 10, 0, true), column("QTD", "N", 5, 0, true),
-                        column("NOME", "C", 30, 0, true), column("SR_DELETED", "C", 1, 0, false),
-                        column("SR_RECNO", "N", 15, 0, false)};
-    wa.nFields = 5;
-    wa.shape.hnDeleted = 4;
-    wa.shape.hnRecno = 5;
-    wa.aSelectList.assign(5, 0);
-    wa.aLocalBuffer = {codigo, qtd, Value("x"), Value(" "), Value(42)};
-    wa.aInfo.INFO_RECNO = 42;
     OrderEntry e;
     e.keyColumns = {{"CODIGO", 1}, {"QTD", 2}, {"SR_RECNO", 5}};
-    wa.aIndex.push_back(e);
-    wa.aInfo.INFO_ORDER = 1;
-    wa.lOrderValid = true;
-    return wa;
+    test::AreaBuilder(*connection_)
+        .qualifiedName(system == MySql ? "`t`" : "\"t\"")
+        .columns({column("CODIGO", "C", 10, 0, true), column("QTD", "N", 5, 0, true), column("NOME", "C", 30, 0, true),
+                  column("SR_DELETED", "C", 1, 0, false), column("SR_RECNO", "N", 15, 0, false)})
+        .onRow({codigo, qtd, Value("x"), Value(" "), Value(42)})
+        .order(e)
+        .build(*wa_);
+    return *wa_;
   }
   std::unique_ptr<test::OfflineConnection> connection_;
   std::unique_ptr<SR_WORKAREA> wa_;
@@ -164,20 +155,22 @@ TEST_F(Predicates, OrderByTexts) {
 TEST_F(Predicates, SelectListNarrowsToUsedAndKeyColumns) {
   SR_WORKAREA& wa = area(PostgreSql, Value("K01"), Value(3));
   EXPECT_EQ(wa.GetSelectList(), " A.* ") << "collecting: every column";
-  EXPECT_EQ(wa.shape.aFields[2].position, 3);
+  EXPECT_EQ(wa.shape.aFields()[2].position, 3);
   wa.lCollectingBehavior = false;
   wa.aInfo.INFO_ORDER = 0;
   wa.aSelectList[2] = 1;  // NOME was used
   EXPECT_EQ(wa.GetSelectList(), " A.\"nome\", A.\"sr_deleted\", A.\"sr_recno\" ");
-  EXPECT_EQ(wa.shape.aFields[0].position, 0);
-  EXPECT_EQ(wa.shape.aFields[2].position, 1);
-  EXPECT_EQ(wa.shape.aFields[4].position, 3);
+  EXPECT_EQ(wa.shape.aFields()[0].position, 0);
+  EXPECT_EQ(wa.shape.aFields()[2].position, 1);
+  EXPECT_EQ(wa.shape.aFields()[4].position, 3);
   wa.aInfo.INFO_ORDER = 1;  // the order's key columns join
   EXPECT_EQ(wa.GetSelectList(), " A.* ");
   EXPECT_TRUE(wa.lAllColumnsSelected);
 
   SR_SETUSEXMLFIELD(true);
-  wa.shape.aFields[2].sqlType = sql::sqltype::Xml;
+  sql::ColumnDescription nome = wa.shape.aFields()[2];
+  nome.sqlType = sql::sqltype::Xml;
+  wa.shape.replaceColumn(2, nome, wa.shape.aEmptyBuffer()[2]);
   EXPECT_EQ(wa.GetSelectList(), " A.\"codigo\", A.\"qtd\", A.\"nome\"::varchar, A.\"sr_deleted\", A.\"sr_recno\" ");
   resetAreaSettings();
 }

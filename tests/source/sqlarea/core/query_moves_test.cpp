@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "source/sqlarea/core/cache_walk.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -12,32 +13,21 @@ namespace {
 class QueryArea : public ::testing::Test {
  protected:
   void SetUp() override {
-    wa_.oSql = &connection_;
-    wa_.lISAM = false;
-    wa_.nFields = 2;
-    wa_.shape.hnRecno = 2;
-    sql::ColumnDescription code, recno;
-    code.name = "CODE";
-    code.type = "C";
-    recno.name = "SR_RECNO";
-    recno.type = "N";
-    wa_.shape.aFields = {code, recno};
-    wa_.shape.aEmptyBuffer = {Value(" "), Value(0)};
-    wa_.ring.aCache.clear();
+    std::vector<Row> rows;
     const char* codes = "EDCBA";
-    for (int i = 0; i < 5; ++i) wa_.ring.aCache.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
-    wa_.aInfo.INFO_LAST_RECNO = 5;
-    wa_.ring.INFO_CACHE_POS = 1;
-    wa_.GetBuffer(false, 1);
-    wa_.aInfo.INFO_EOF = wa_.aInfo.INFO_BOF = false;
+    for (int i = 0; i < 5; ++i) rows.push_back({Value(std::string(1, codes[i])), Value(i + 1)});
+    test::AreaBuilder(connection_)
+        .columns({test::column("CODE", "C", 1), test::column("SR_RECNO", "N", 15)})
+        .result(rows)
+        .build(wa_);
   }
   void skip(long long n) { skipRaw(wa_, n, false); }
-  RecNo recno() const { return wa_.aInfo.INFO_RECNO; }
+  RecNo recno() const { return wa_.position.INFO_RECNO(); }
 
   test::OfflineConnection connection_{sql::sysid::PostgreSql};
   SR_WORKAREA wa_;
   // The engine reads the area's own flags.
-  const AreaInfo& pos_ = wa_.aInfo;
+  const AreaPosition& pos_ = wa_.position;
 };
 
 TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
@@ -46,13 +36,13 @@ TEST_F(QueryArea, MovesByIndexToThePhantomAndBack) {
   skip(3);
   EXPECT_EQ(recno(), 5);
   skip(1);
-  EXPECT_TRUE(pos_.INFO_EOF);
+  EXPECT_TRUE(pos_.INFO_EOF());
   EXPECT_EQ(recno(), 6);
-  EXPECT_EQ(wa_.ring.INFO_CACHE_POS, 6);
+  EXPECT_EQ(wa_.ring.INFO_CACHE_POS(), 6);
   skip(-1);
   EXPECT_EQ(recno(), 5);
   skip(-9);
-  EXPECT_TRUE(pos_.INFO_BOF);
+  EXPECT_TRUE(pos_.INFO_BOF());
   EXPECT_EQ(recno(), 1);
 }
 
@@ -79,7 +69,7 @@ TEST_F(QueryArea, StabilizeSortsIntoTheOrderAndKeepsTheRow) {
   wa_.lStable = false;
   skip(1);  // from record 1 (code E), which sorts last
   EXPECT_TRUE(wa_.lStable);
-  EXPECT_TRUE(pos_.INFO_EOF) << "E was the last row in code order";
+  EXPECT_TRUE(pos_.INFO_EOF()) << "E was the last row in code order";
   wa_.sqlGoTop();
   EXPECT_EQ(recno(), 5) << "code A";
   skip(1);

@@ -7,15 +7,7 @@
 namespace vorel::sqlarea {
 namespace {
 
-CacheRing ring(int begin, int end, int pos) {
-  CacheRing in;
-  in.INFO_CACHE_BEGIN = begin;
-  in.INFO_CACHE_END = end;
-  in.INFO_CACHE_POS = pos;
-  in.INFO_TOP_RECNO = 7;
-  in.INFO_BOTTOM_RECNO = 9;
-  return in;
-}
+CacheRing ring(int begin, int end, int pos) { return CacheRing::standingIn(begin, end, pos, 7, 9); }
 
 TEST(RingRange, WrappedAndPlainRanges) {
   const struct {
@@ -41,7 +33,7 @@ TEST(RingRange, ForwardPageNeverCoversItsExtraRow) {
         in.forwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(e + n) + 1);
         ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
-        ASSERT_EQ(in.INFO_CACHE_END, SR_FIXCACHEPOINTER(e + n));
+        ASSERT_EQ(in.INFO_CACHE_END(), SR_FIXCACHEPOINTER(e + n));
         ASSERT_TRUE(in.isSlotInCache(e)) << "the current row stays in the ring";
       }
     }
@@ -57,7 +49,7 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
         in.backwardRangeRule(n);
         const int extra = SR_FIXCACHEPOINTER(SR_FIXCACHEPOINTER(b - n) - 1);
         ASSERT_FALSE(in.isSlotInCache(extra)) << "b " << b << " e " << e << " n " << n;
-        ASSERT_EQ(in.INFO_CACHE_BEGIN, SR_FIXCACHEPOINTER(b - n));
+        ASSERT_EQ(in.INFO_CACHE_BEGIN(), SR_FIXCACHEPOINTER(b - n));
         ASSERT_TRUE(in.isSlotInCache(b));
       }
     }
@@ -69,29 +61,29 @@ TEST(RingRange, BackwardPageNeverCoversItsExtraRow) {
 TEST(RingRange, EndOnSlot600MovesTheBegin) {
   CacheRing in = ring(1, 550, 550);
   in.forwardRangeRule(50);
-  EXPECT_EQ(in.INFO_CACHE_END, 600);
-  EXPECT_EQ(in.INFO_CACHE_BEGIN, 2);
-  EXPECT_EQ(in.INFO_TOP_RECNO, 0) << "the first row of the order is no longer in the ring";
+  EXPECT_EQ(in.INFO_CACHE_END(), 600);
+  EXPECT_EQ(in.INFO_CACHE_BEGIN(), 2);
+  EXPECT_EQ(in.INFO_TOP_RECNO(), 0) << "the first row of the order is no longer in the ring";
 
   CacheRing back = ring(51, 600, 51);
   back.backwardRangeRule(50);
-  EXPECT_EQ(back.INFO_CACHE_BEGIN, 1);
-  EXPECT_EQ(back.INFO_CACHE_END, 599);
-  EXPECT_EQ(back.INFO_BOTTOM_RECNO, 0);
+  EXPECT_EQ(back.INFO_CACHE_BEGIN(), 1);
+  EXPECT_EQ(back.INFO_CACHE_END(), 599);
+  EXPECT_EQ(back.INFO_BOTTOM_RECNO(), 0);
 }
 
 TEST(RingRange, FirstPagesFromAnEmptyRing) {
   CacheRing top = ring(0, 0, 0);
   top.forwardRangeRule(10);
-  EXPECT_EQ(top.INFO_CACHE_BEGIN, 1);
-  EXPECT_EQ(top.INFO_CACHE_END, 10);
-  EXPECT_EQ(top.INFO_CACHE_POS, 1);
+  EXPECT_EQ(top.INFO_CACHE_BEGIN(), 1);
+  EXPECT_EQ(top.INFO_CACHE_END(), 10);
+  EXPECT_EQ(top.INFO_CACHE_POS(), 1);
 
   CacheRing bottom = ring(0, 0, 0);
   bottom.backwardRangeRule(10);
-  EXPECT_EQ(bottom.INFO_CACHE_BEGIN, 590);
-  EXPECT_EQ(bottom.INFO_CACHE_END, 600);
-  EXPECT_EQ(bottom.INFO_CACHE_POS, 600);
+  EXPECT_EQ(bottom.INFO_CACHE_BEGIN(), 590);
+  EXPECT_EQ(bottom.INFO_CACHE_END(), 600);
+  EXPECT_EQ(bottom.INFO_CACHE_POS(), 600);
 }
 
 TEST(PageSize, GrowsWithTheDistanceSkipped) {
@@ -121,11 +113,11 @@ TEST(RingBytes, PageSizeKeepsThePageWithinTheBound) {
   };
   for (const auto& c : cases) {
     CacheRing in;
-    in.widestRow = c.widest;
+    in.measurePagesBy(c.widest);
     EXPECT_EQ(in.pageRowsWithin(c.n, bound), c.rows) << "widest " << c.widest << " n " << c.n;
   }
   CacheRing narrow;
-  narrow.widestRow = 200;
+  narrow.measurePagesBy(200);
   EXPECT_EQ(narrow.pageRowsWithin(500), 500) << "rows of a few hundred bytes keep the full page";
 }
 
@@ -145,17 +137,17 @@ TEST(RingBytes, MakingRoomReleasesStaleRowsThenTheFarEnd) {
           const int e = forward ? SR_FIXCACHEPOINTER(far + len) : far;
           const int p = forward ? e : b;
           CacheRing in = ring(b, e, p);
-          for (Row& r : in.aCache) {
-            r = wide;
+          for (int s = 1; s <= kCacheSize; ++s) {
+            in.slot(s) = wide;
             in.noteStored(width);
           }
-          in.widestRow = width;
+          in.measurePagesBy(width);
           in.makeRoomFor(n, forward, bound);
           const std::string at = std::string(forward ? "forward" : "backward") + " b " + std::to_string(b) + " e " +
                                  std::to_string(e) + " n " + std::to_string(n);
-          ASSERT_EQ(in.INFO_CACHE_POS, p) << at;
+          ASSERT_EQ(in.INFO_CACHE_POS(), p) << at;
           ASSERT_TRUE(in.isSlotInCache(p) && in.holdsRow(p)) << at;
-          ASSERT_EQ(forward ? in.INFO_CACHE_END : in.INFO_CACHE_BEGIN, p) << at << ": the reading side stays";
+          ASSERT_EQ(forward ? in.INFO_CACHE_END() : in.INFO_CACHE_BEGIN(), p) << at << ": the reading side stays";
           std::size_t held = 0, kept = 0;
           for (int s = 1; s <= kCacheSize; ++s) {
             held += CacheRing::rowBytes(in.slot(s));
@@ -182,25 +174,25 @@ TEST(RingBytes, MakingRoomReleasesStaleRowsThenTheFarEnd) {
 TEST(RingBytes, NarrowRowsAndAnEmptyRingKeepTheirRows) {
   const Row narrow{Value(std::string(20, 'x')), Value(1)};
   CacheRing in = ring(1, 600, 600);
-  for (Row& r : in.aCache) r = narrow;
-  in.widestRow = CacheRing::rowBytes(narrow);
+  for (int s = 1; s <= kCacheSize; ++s) in.slot(s) = narrow;
+  in.measurePagesBy(CacheRing::rowBytes(narrow));
   // Many pages stored over the same slots: the ceiling passes the bound,
   // the count finds the ring far below it.
   in.noteStored(CacheRing::kHeldBytes);
-  EXPECT_EQ(in.makeRoomFor(500, true), kCacheSize * in.widestRow);
+  EXPECT_EQ(in.makeRoomFor(500, true), kCacheSize * in.widestRow());
   for (int s = 1; s <= kCacheSize; ++s) ASSERT_TRUE(in.holdsRow(s)) << s;
-  EXPECT_EQ(in.INFO_CACHE_BEGIN, 1);
-  EXPECT_EQ(in.heldCeiling, kCacheSize * in.widestRow);
+  EXPECT_EQ(in.INFO_CACHE_BEGIN(), 1);
+  EXPECT_EQ(in.heldCeiling(), kCacheSize * in.widestRow());
 
   // After a go-to or go-top empties the range, every row is stale: wide
   // ones go before the first page is stored.
   CacheRing emptied = ring(0, 0, 0);
   const Row wide{Value(std::string(CacheRing::kHeldBytes / 100, 'x'))};
-  for (Row& r : emptied.aCache) {
-    r = wide;
+  for (int s = 1; s <= kCacheSize; ++s) {
+    emptied.slot(s) = wide;
     emptied.noteStored(CacheRing::rowBytes(wide));
   }
-  emptied.widestRow = CacheRing::rowBytes(wide);
+  emptied.measurePagesBy(CacheRing::rowBytes(wide));
   emptied.makeRoomFor(10, true);
   for (int s = 1; s <= kCacheSize; ++s) ASSERT_FALSE(emptied.holdsRow(s)) << s;
 }

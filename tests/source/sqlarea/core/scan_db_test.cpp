@@ -100,7 +100,7 @@ TEST_P(Scan, DeletedRowsWithTheFilterOnAndOff) {
     std::vector<RecNo> forward;
     while (!eof()) {
       forward.push_back(recno());
-      EXPECT_EQ(wa_->aInfo.INFO_DELETED, rows[static_cast<std::size_t>(recno() - 1)].deleted);
+      EXPECT_EQ(wa_->position.INFO_DELETED(), rows[static_cast<std::size_t>(recno() - 1)].deleted);
       skip(1);
     }
     EXPECT_EQ(forward, modelOrder(false, hide));
@@ -212,7 +212,7 @@ TEST_P(Scan, WideRowsKeepTheRingWithinItsBytes) {
   const std::size_t wideRow = 2 * sizeof(Value) + kMemo + 64;
   const auto held = [&wa] {
     std::size_t bytes = 0;
-    for (const Row& r : wa.ring.aCache) bytes += CacheRing::rowBytes(r);
+    for (const Row& r : wa.ring.aCache()) bytes += CacheRing::rowBytes(r);
     return bytes;
   };
   std::size_t most = 0;

@@ -12,7 +12,7 @@ class TableOpenDb : public dbtest::AreaDb {};
 
 std::vector<std::string> visibleNames(const SR_WORKAREA& a) {
   std::vector<std::string> out;
-  for (const IniField& f : a.shape.aIniFields) out.push_back(f.name + ":" + f.type);
+  for (const IniField& f : a.shape.aIniFields()) out.push_back(f.name + ":" + f.type);
   return out;
 }
 
@@ -25,11 +25,11 @@ TEST_P(TableOpenDb, OpensATableWithoutShowingItsReservedColumns) {
   auto a = open("items");
   ASSERT_TRUE(a->lOpened);
   EXPECT_EQ(visibleNames(*a), (std::vector<std::string>{"NAME:C", "QTY:N", "BORN:D"}));
-  EXPECT_EQ(a->shape.aIniFields[0].length, 10);
-  EXPECT_EQ(a->shape.aIniFields[1].decimals, 2);
-  EXPECT_EQ(a->shape.aIniFields[2].position, 3);
-  EXPECT_EQ(a->shape.hnRecno, 4);
-  EXPECT_EQ(a->shape.hnDeleted, 5);
+  EXPECT_EQ(a->shape.aIniFields()[0].length, 10);
+  EXPECT_EQ(a->shape.aIniFields()[1].decimals, 2);
+  EXPECT_EQ(a->shape.aIniFields()[2].position, 3);
+  EXPECT_EQ(a->shape.hnRecno(), 4);
+  EXPECT_EQ(a->shape.hnDeleted(), 5);
   EXPECT_EQ(a->aInfo.INFO_RECNO_COLUMN, 4);
   EXPECT_EQ(a->aInfo.INFO_DELETED_COLUMN, 5);
   EXPECT_EQ(a->aInfo.INFO_LAST_RECNO, 7);
@@ -37,13 +37,13 @@ TEST_P(TableOpenDb, OpensATableWithoutShowingItsReservedColumns) {
   EXPECT_EQ(a->cFileName, "ITEMS");
   EXPECT_EQ(a->cRights.substr(0, 4), "SUID");
   EXPECT_TRUE(a->aInfo.INFO_SHARED);
-  EXPECT_TRUE(a->aInfo.INFO_EOF);  // on the phantom record until the first move
-  EXPECT_EQ(a->aInfo.INFO_RECNO, 8);
+  EXPECT_TRUE(a->position.INFO_EOF());  // on the phantom record until the first move
+  EXPECT_EQ(a->position.INFO_RECNO(), 8);
   EXPECT_TRUE(a->lGoTopOnFirstInteract);
   EXPECT_EQ(a->cLastMove, "OPEN");
   EXPECT_EQ(a->Optmizer_1e, " LIMIT 1");
   EXPECT_EQ(a->Optmizer_ne(10), " LIMIT    12");
-  EXPECT_FALSE(a->shape.aFields[4].nullable);
+  EXPECT_FALSE(a->shape.aFields()[4].nullable);
 
   const std::string t = trace();
   const std::string q = pg() ? "\"items\"" : "`items`";
@@ -65,15 +65,15 @@ TEST_P(TableOpenDb, SecondOpenReusesTheDescriptionAndCountsAgain) {
   auto first = open("stock");
   ASSERT_TRUE(first->lOpened);
   EXPECT_TRUE(first->lEmptyTable);
-  EXPECT_EQ(first->aInfo.INFO_RECNO, 1);
-  EXPECT_TRUE(first->aInfo.INFO_BOF);
+  EXPECT_EQ(first->position.INFO_RECNO(), 1);
+  EXPECT_TRUE(first->position.INFO_BOF());
   exec("INSERT INTO stock (NAME, SR_RECNO, SR_DELETED) VALUES ('X', 3, ' ')");
 
   auto second = open("STOCK ");
   ASSERT_TRUE(second->lOpened);
   EXPECT_EQ(visibleNames(*second), visibleNames(*first));
-  EXPECT_EQ(second->shape.hnRecno, first->shape.hnRecno);
-  EXPECT_EQ(second->shape.aEmptyBuffer.size(), 5u);
+  EXPECT_EQ(second->shape.hnRecno(), first->shape.hnRecno());
+  EXPECT_EQ(second->shape.aEmptyBuffer().size(), 5u);
   EXPECT_EQ(second->aInfo.INFO_LAST_RECNO, 3);
   EXPECT_EQ(conn_->aTableInfo->size(), 1u);
   const std::string t = trace();
@@ -122,12 +122,12 @@ TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   EXPECT_TRUE(a->lTableIsSelect);
   EXPECT_EQ(a->cRights, "S0");
   EXPECT_EQ(a->nFields, 3);
-  EXPECT_EQ(a->shape.hnRecno, 3);
-  ASSERT_EQ(a->ring.aCache.size(), 2u);
-  EXPECT_EQ(platform::alltrim(a->ring.aCache[1][0].asText()), "R");
-  EXPECT_EQ(a->ring.aCache[1][2].asInt(), 2);
+  EXPECT_EQ(a->shape.hnRecno(), 3);
+  ASSERT_EQ(a->ring.aCache().size(), 2u);
+  EXPECT_EQ(platform::alltrim(a->ring.aCache()[1][0].asText()), "R");
+  EXPECT_EQ(a->ring.aCache()[1][2].asInt(), 2);
   EXPECT_EQ(a->aInfo.INFO_LAST_RECNO, 2);
-  EXPECT_FALSE(a->aInfo.INFO_EOF);
+  EXPECT_FALSE(a->position.INFO_EOF());
   EXPECT_EQ(platform::alltrim(a->aLocalBuffer[0].asText()), "Q");
   EXPECT_EQ(conn_->aTableInfo->size(), 0u);  // queries are never cached
 
@@ -139,7 +139,7 @@ TEST_P(TableOpenDb, OpensAQueryAreaWithItsRowsNumbered) {
   // An empty result stands on the blank row.
   auto e = open("SELECT NAME FROM parts WHERE 1 = 0");
   EXPECT_TRUE(e->lNoData);
-  EXPECT_TRUE(e->aInfo.INFO_BOF);
+  EXPECT_TRUE(e->position.INFO_BOF());
   EXPECT_EQ(e->aInfo.INFO_LAST_RECNO, 0);
 
   // SELECT followed by a letter is a table name.

@@ -93,7 +93,7 @@ TEST_P(ColumnRulesDb, NotNullFillsTheNullsOfEachTypeAndIsRefusedForOthers) {
   EXPECT_EQ(rows(*conn_, std::string("SELECT ") + (pg() ? "'[' || c1 || ']'" : "CONCAT('[', c1, ']')") + ", n1, " +
                              (pg() ? "d1::text" : "CAST(d1 AS CHAR)") + " FROM rules ORDER BY sr_recno"),
             (Rows{{"[ ]", "0", "1755-01-01"}, {"[x]", "1", "2020-02-03"}}));
-  const auto& fields = object().shape.aFields;
+  const auto& fields = object().shape.aFields();
   EXPECT_FALSE(fields[0].nullable);
   EXPECT_TRUE(fields[3].nullable);
 

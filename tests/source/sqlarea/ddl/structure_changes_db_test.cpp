@@ -165,6 +165,23 @@ TEST_P(StructureChangesDb, WhatIsNotThereIsNotDroppedAndItsRegistryRowGoes) {
   EXPECT_EQ(log().find("Warning"), std::string::npos) << log();
 }
 
+// A column re-created in the open area keeps its place among the others,
+// which keep theirs; the copy of its data stays in the arrays as BACKUP_.
+// (The table's own column order has changed: reads wait for a reopen.)
+TEST_P(StructureChangesDb, AReCreatedColumnKeepsTheAreasOtherColumns) {
+  makeFixture();
+  SR_WORKAREA& a = object();
+  const std::vector<std::string> before = a.shape.aNames();
+  ASSERT_TRUE(a.AlterColumns(Value::array({field("NAME", "C", 20, 0)})));
+  std::vector<std::string> expected = before;
+  expected.push_back("BACKUP_");
+  EXPECT_EQ(a.shape.aNames(), expected);
+  ASSERT_EQ(a.shape.aFields().size(), expected.size());
+  EXPECT_EQ(a.shape.aFields()[0].length, 20);
+  EXPECT_EQ(a.shape.aFields()[1].name, "QTY");
+  EXPECT_EQ(a.shape.aFields()[static_cast<std::size_t>(a.shape.hnRecno() - 1)].name, "SR_RECNO");
+}
+
 // MySQL cuts a value that no longer fits instead of refusing it.
 TEST_P(StructureChangesDb, AFailedShrinkKeepsItsDataInBackup) {
   if (!pg()) GTEST_SKIP() << "MySQL cuts the values";

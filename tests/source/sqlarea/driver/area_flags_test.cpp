@@ -9,6 +9,7 @@
 #include "platform/settings/settings.hpp"
 #include "platform/table/driver.hpp"
 #include "source/sqlarea/driver/sqlarea_driver.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -21,28 +22,13 @@ class AreaFlags : public ::testing::Test {
   void open(const std::vector<std::pair<const char*, bool>>& rows) {
     record_.object_ = std::make_shared<SR_WORKAREA>();
     record_.linkFlags();
-    SR_WORKAREA& wa = object();
-    wa.oSql = &connection_;
-    wa.lISAM = false;
-    wa.nFields = 3;
-    sql::ColumnDescription code, mark, recno;
-    code.name = "CODE";
-    code.type = "C";
-    mark.name = "SR_DELETED";
-    mark.type = "C";
-    recno.name = "SR_RECNO";
-    recno.type = "N";
-    wa.shape.aFields = {code, mark, recno};
-    wa.shape.hnDeleted = 2;
-    wa.shape.hnRecno = 3;
-    wa.shape.aEmptyBuffer = {Value(" "), Value(" "), Value(0)};
-    wa.ring.aCache.clear();
+    std::vector<Row> result;
     for (std::size_t i = 0; i < rows.size(); ++i)
-      wa.ring.aCache.push_back(
-          {Value(rows[i].first), Value(rows[i].second ? "T" : " "), Value(static_cast<long long>(i + 1))});
-    wa.nLastRec = static_cast<RecNo>(rows.size());
-    wa.ring.INFO_CACHE_POS = 1;
-    wa.Default();
+      result.push_back({Value(rows[i].first), Value(rows[i].second ? "T" : " "), Value(static_cast<long long>(i + 1))});
+    test::AreaBuilder(connection_)
+        .columns({test::column("CODE", "C", 1), test::column("SR_DELETED", "C", 1), test::column("SR_RECNO", "N", 15)})
+        .result(result)
+        .build(object());
   }
   void TearDown() override { platform::resetSettings(); }
   SR_WORKAREA& object() { return *record_.object_; }
@@ -57,18 +43,18 @@ TEST_F(AreaFlags, TheEnginesSkipMovesTheObjectsFlags) {
   ASSERT_TRUE(record_.goTop());
   EXPECT_FALSE(record_.bof());
   ASSERT_TRUE(record_.skip(5));  // the engine's base skip, row by row
-  EXPECT_TRUE(object().aInfo.INFO_EOF) << "the engine's EOF is the object's";
+  EXPECT_TRUE(object().position.INFO_EOF()) << "the engine's EOF is the object's";
   EXPECT_TRUE(record_.eof());
   EXPECT_EQ(record_.recno(), 4);
   ASSERT_TRUE(record_.skip(-9));
-  EXPECT_TRUE(object().aInfo.INFO_BOF);
-  EXPECT_FALSE(object().aInfo.INFO_EOF);
+  EXPECT_TRUE(object().position.INFO_BOF());
+  EXPECT_FALSE(object().position.INFO_EOF());
   EXPECT_EQ(record_.recno(), 1);
 
   // FOUND set through the driver is the object's; the object's own clear
   // (a query area's skip) is what the driver answers next.
   record_.setFound(true);
-  EXPECT_TRUE(object().aInfo.INFO_FOUND);
+  EXPECT_TRUE(object().position.INFO_FOUND());
   EXPECT_TRUE(record_.found());
   ASSERT_TRUE(record_.skip(1));
   EXPECT_FALSE(record_.found());

@@ -43,7 +43,7 @@ TEST_P(DriverOpenDb, FirstInteractionGoesToTheTopAndAPendingAppendCounts) {
   // which comes with record writing; here the area is put in the state the
   // append leaves.
   SR_WORKAREA& a = object();
-  a.aInfo.INFO_EOF = true;
+  a.position.toPhantom(a.aInfo.INFO_LAST_RECNO + 1);
   a.aInfo.INFO_APPENDING = true;
   a.aInfo.INFO_HOT = true;
   EXPECT_FALSE(platform::Eof());
@@ -82,7 +82,7 @@ TEST_P(DriverOpenDb, SetCurrentFoundReachesTheEngineAndTheArea) {
   ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m002", "", true));
   ASSERT_FALSE(platform::Found());
   SR_SETCURRENTFOUND(Value(true));
-  EXPECT_TRUE(object().aInfo.INFO_FOUND);
+  EXPECT_TRUE(object().position.INFO_FOUND());
   EXPECT_TRUE(platform::Found());
   SR_SETCURRENTFOUND(Value(0));  // not a logical: nothing changes
   EXPECT_TRUE(platform::Found());

@@ -77,9 +77,9 @@ TEST_P(DropExistsDb, DropsAnIndexThenTheTableAndForgetsItsDescription) {
        "(15,0) NOT NULL)");
   auto third = open("M001.DBF");
   ASSERT_TRUE(third->lOpened);
-  ASSERT_EQ(third->shape.aIniFields.size(), 1u);
-  EXPECT_EQ(third->shape.aIniFields[0].name, "CODE");
-  EXPECT_EQ(third->shape.hnDeleted, 0);
+  ASSERT_EQ(third->shape.aIniFields().size(), 1u);
+  EXPECT_EQ(third->shape.aIniFields()[0].name, "CODE");
+  EXPECT_EQ(third->shape.hnDeleted(), 0);
   third->sqlClose();
 }
 

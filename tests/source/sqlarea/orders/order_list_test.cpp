@@ -7,6 +7,7 @@
 
 #include "platform/error/error.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -24,23 +25,16 @@ sql::ColumnDescription column(const char* name, const char* type, int len, int d
 // (CODIGO C10, DATA D8, PRECO N12.2, ATIVO L1, VISTO T8, SR_DELETED C1, SR_RECNO N15)
 class OrderList : public ::testing::Test {
  protected:
-  SR_WORKAREA& area(int system, bool pg8 = false) {
+  SR_WORKAREA& area(int system, bool pg8 = false, sql::Fields extra = {}) {
     connection_ = std::make_unique<test::OfflineConnection>(system);
     connection_->lPostgresql8 = pg8;
     wa_ = std::make_unique<SR_WORKAREA>();
-    SR_WORKAREA& wa = *wa_;
-    wa.oSql = connection_.get();
-    wa.cFileName = "m001";
-    wa.cRecnoName = "SR_RECNO";
-    wa.cDeletedName = "SR_DELETED";
-    wa.shape.aFields = {column("CODIGO", "C", 10, 0),  column("DATA", "D", 8, 0),  column("PRECO", "N", 12, 2),
-                        column("ATIVO", "L", 1, 0),    column("VISTO", "T", 8, 0), column("SR_DELETED", "C", 1, 0),
-                        column("SR_RECNO", "N", 15, 0)};
-    for (const auto& f : wa.shape.aFields) wa.shape.aNames.push_back(f.name);
-    wa.shape.hnDeleted = 6;
-    wa.shape.hnRecno = 7;
-    wa.aSelectList.assign(7, 0);
-    return wa;
+    sql::Fields fields = {column("CODIGO", "C", 10, 0),  column("DATA", "D", 8, 0),  column("PRECO", "N", 12, 2),
+                          column("ATIVO", "L", 1, 0),    column("VISTO", "T", 8, 0), column("SR_DELETED", "C", 1, 0),
+                          column("SR_RECNO", "N", 15, 0)};
+    fields.insert(fields.end(), extra.begin(), extra.end());
+    test::AreaBuilder(*connection_).table("m001").columns(fields).build(*wa_);
+    return *wa_;
   }
   static IndexRegistryRow registered(const std::string& key, const std::string& signature = "20260101 10:00:00 A") {
     IndexRegistryRow r;
@@ -81,9 +75,7 @@ TEST_F(OrderList, KeyTextsByColumnType) {
 }
 
 TEST_F(OrderList, SyntheticRowsAndConditionColumns) {
-  SR_WORKAREA& wa = area(sql::sysid::MySql);
-  wa.shape.aNames.push_back("INDKEY_003");
-  wa.shape.aFields.push_back(column("INDKEY_003", "C", 40, 0));
+  SR_WORKAREA& wa = area(sql::sysid::MySql, false, {column("INDKEY_003", "C", 40, 0)});
   IndexRegistryRow r = registered("UPPER(CODIGO)");
   r.column = "003";
   r.forText = "#002ATIVO";

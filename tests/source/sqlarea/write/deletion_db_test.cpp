@@ -89,10 +89,10 @@ TEST_P(DeletionDb, ARecallWithoutACacheSlotUpdatesTheTableAndTheRow) {
   platform::dbSelectArea(first);
   platform::dbDelete();
   platform::dbSelectArea("B");
-  ASSERT_EQ(object().ring.INFO_CACHE_POS, 0);
+  ASSERT_EQ(object().ring.INFO_CACHE_POS(), 0);
   platform::dbRecall();
   EXPECT_FALSE(platform::Deleted());
-  const auto at = static_cast<std::size_t>(object().shape.hnDeleted - 1);
+  const auto at = static_cast<std::size_t>(object().shape.hnDeleted() - 1);
   EXPECT_EQ(object().aLocalBuffer[at], Value(" "));
   EXPECT_EQ(recnos("SR_DELETED = 'T'"), Texts{});
 }
@@ -165,6 +165,30 @@ TEST_P(DeletionDb, WithoutTheDeletedFlagTheRowIsRemovedAndNeverShownAgain) {
   platform::dbRecall();
   EXPECT_TRUE(sentSince(from, true).empty());
   EXPECT_NE(errorLog().find("Delete not allowed in table : STOCK"), std::string::npos) << errorLog();
+}
+
+// The phantom's number is the highest as the open counted it, plus one:
+// another session may have appended that row since. Neither form of the
+// delete, nor a recall, may reach it.
+TEST_P(DeletionDb, ThePhantomRecordIsNeitherDeletedNorRecalled) {
+  for (const bool keepRows : {true, false}) {
+    SCOPED_TRACE(keepRows ? "deleted flags" : "rows removed");
+    sql::SR_USEDELETEDS(Value(keepRows));
+    use("T");
+    exec("INSERT INTO stock (NAME, QTY, SR_RECNO, SR_DELETED) VALUES ('R6', 6, 6, ' ')");
+    platform::dbGoBottom();
+    platform::dbSkip(1);
+    ASSERT_TRUE(platform::Eof());
+    ASSERT_EQ(platform::RecNo(), 6);
+    const std::size_t from = mark();
+    platform::dbDelete();
+    EXPECT_FALSE(platform::Deleted());
+    platform::dbRecall();
+    EXPECT_TRUE(sentSince(from, true).empty());
+    EXPECT_EQ(recnos("SR_DELETED = ' '"), (Texts{"1", "2", "3", "4", "5", "6"}));
+    platform::dbCloseArea();
+    exec("DELETE FROM stock WHERE SR_RECNO = 6");
+  }
 }
 
 TEST_P(DeletionDb, AnAreaWithoutTheDeleteRightSendsNothingAndLogs) {

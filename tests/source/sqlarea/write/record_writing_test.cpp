@@ -7,6 +7,7 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
+#include "tests/source/sqlarea/area_builder.hpp"
 #include "tests/source/sqlarea/offline_connection.hpp"
 
 namespace vorel::sqlarea {
@@ -15,22 +16,10 @@ namespace {
 class RowArea : public ::testing::Test {
  protected:
   void SetUp() override {
-    wa_.oSql = &connection_;
-    wa_.nFields = 3;
-    wa_.shape.hnRecno = 3;
-    sql::ColumnDescription code, name, recno;
-    code.name = "CODE";
-    code.type = "C";
-    code.length = 4;
-    name.name = "NAME";
-    name.type = "C";
-    name.length = 6;
-    recno.name = "SR_RECNO";
-    recno.type = "N";
-    wa_.shape.aFields = {code, name, recno};
-    wa_.aLocalBuffer = {Value("A1  "), Value("old   "), Value(7)};
-    wa_.aOldBuffer = wa_.aLocalBuffer;
-    wa_.aInfo.INFO_RECNO = 7;
+    test::AreaBuilder(connection_)
+        .columns({test::column("CODE", "C", 4), test::column("NAME", "C", 6), test::column("SR_RECNO", "N", 15)})
+        .onRow({Value("A1  "), Value("old   "), Value(7)})
+        .build(wa_);
   }
   static Value rows(std::initializer_list<Row> list) {
     Value out = Value::array();
@@ -86,9 +75,9 @@ TEST_F(RowArea, AMultiLanguageValueGivesItsBaseLanguageTextPadded) {
 
 TEST_F(RowArea, TheKeyColumnIsSetOnlyWhenItExists) {
   EXPECT_EQ(wa_.SetColPK("name"), "NAME");
-  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+  EXPECT_EQ(wa_.shape.nPosColPK(), 2);
   EXPECT_EQ(wa_.SetColPK("missing"), "NAME");
-  EXPECT_EQ(wa_.shape.nPosColPK, 2);
+  EXPECT_EQ(wa_.shape.nPosColPK(), 2);
 }
 
 TEST_F(RowArea, TheHistoricConditionPicksTheVersionOfTheActiveDate) {
