@@ -1,5 +1,6 @@
 #include "platform/dbf/field_codec.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -221,6 +222,12 @@ constexpr std::uint64_t kKeepDigitsFrom = 1000000000000000ULL;  // 10^15
   if (q == end && digits <= 18 && d.mant < kExactMantissa) {
     n.value = numberOf(d);
     if (d.mant >= kKeepDigitsFrom && d.frac > 0) keepDigits(n, d.mant, static_cast<int>(d.frac), d.neg);
+    return;
+  }
+  // A zero of many digits keeps its sign, as every shorter one does.
+  if (q == end && digits > 0 && d.mant == 0 &&
+      std::all_of(start + (d.neg ? 1 : 0), end, [](char c) { return c == '0' || c == '.' || c == ' ' || c == '\0'; })) {
+    n.value = d.neg ? -0.0 : 0.0;
     return;
   }
   // More digits than one integer holds exactly: the decimal reader keeps
