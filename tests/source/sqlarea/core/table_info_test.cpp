@@ -14,10 +14,9 @@ using platform::Value;
 namespace ti = sql::tableinfo;
 
 TEST(TableInfo, EverySlotGoesToItsMember) {
-  Value array = Value::array(
-      {Value("m001"), Value::array({Value("A.x > 1"), Value(7)}), Value(" codigo "), Value(3), Value("erp."), Value(),
-       Value(""), Value(true), Value(false), Value(true), Value(true), Value("r_e_c_n_o_"), Value("d_e_l_e_t_"),
-       Value(2), Value("erp.m001"), Value(true)});
+  Value array = Value::array({Value("m001"), Value::array({Value("A.x > 1"), Value(7)}), Value(" codigo "), Value(3),
+                              Value("erp."), Value(), Value(""), Value(true), Value(false), Value(true), Value(true),
+                              Value("r_e_c_n_o_"), Value("d_e_l_e_t_"), Value(2), Value("erp.m001"), Value(true)});
   const TableInfo info = TableInfo::read(array);
   EXPECT_EQ(info.tableName, "m001");
   EXPECT_EQ(info.filters, (std::vector<std::string>{"A.x > 1", ""}));
