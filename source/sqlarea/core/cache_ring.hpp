@@ -28,7 +28,8 @@ inline int SR_FIXCACHEPOINTER(int slot) {
   return slot;
 }
 
-// The ring keeps these rules (checked after every change in the test build):
+// The ring keeps these rules (checked in the test build after every change
+// that could break them):
 // - a table area's ring has 600 slots; begin, end and the current slot lie
 //   in 0..600; begin and end are 0 together (an empty ring), which has no
 //   current slot; otherwise the current slot is 0 or lies in the range;

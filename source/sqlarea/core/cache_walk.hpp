@@ -6,8 +6,8 @@
 //
 // The driver calls skipRaw from its skip and skipFilter operations and
 // getFieldValue from getValue, after its own ordering rules (pending
-// relation, pending go-top, pending write). The position flags it moves are
-// the area's aInfo, which the table engine reads as its own.
+// relation, pending go-top, pending write). The flags it moves are the
+// area's position, which the table engine reads as its own.
 
 #include <cstddef>
 #include <functional>

@@ -33,7 +33,8 @@ struct ColumnRoles {
   int nPosColPK = 0;   // the key column
 };
 
-// The rules the shape keeps (checked after every change in the test build):
+// The rules the shape keeps (checked in the test build after every change
+// that could break them):
 // aNames, aNamesLower and aEmptyBuffer hold one entry per aFields column, in
 // aFields order; every role and every aIniFields entry names a column of
 // aFields or none. A column removed takes its roles and its field with it,

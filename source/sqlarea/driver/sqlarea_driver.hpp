@@ -6,7 +6,7 @@
 //   3. before a move or a deletion a changed row is written,
 //   4. the object's method runs.
 // The object holds all state, also the BOF, EOF and FOUND that the engine
-// reads (the record links them to the object's aInfo at open); this record
+// reads (the record links them to the object's position at open); this record
 // adds only those ordering flags, the field map and the cache walk of
 // skipRaw.
 
