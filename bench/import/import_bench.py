@@ -31,22 +31,35 @@ def sqltype(kind, t, l, d):
             'L': 'BOOLEAN' if kind == 'pg' else 'TINYINT', 'M': 'TEXT' if kind == 'pg' else 'MEDIUMBLOB'}[t]
 
 
-def setup(kind, args):
-    host, port, user, password, base, db, rows = args
-    conn = connect(kind, host, port, user, password, base)
-    q = '"%s"' if kind == 'pg' else '`%s`'
-    conn.cursor().execute('DROP DATABASE IF EXISTS ' + q % db)
-    conn.cursor().execute('CREATE DATABASE ' + q % db)
-    conn = connect(kind, host, port, user, password, db)
-    cur = conn.cursor()
-    cols = ['%s %s' % (q % c[0], sqltype(kind, *c[1:])) for c in COLUMNS]
+def quoted(kind, name):
+    return ('"%s"' if kind == 'pg' else '`%s`') % name
+
+
+def drop_database(kind, host, port, user, password, base, db):
+    connect(kind, host, port, user, password, base).cursor().execute('DROP DATABASE IF EXISTS ' + quoted(kind, db))
+
+
+def new_table(kind, host, port, user, password, base, db, cols):
+    """A new database db holding m206_dbf of the given column definitions and
+    the driver's record-number and deleted-flag columns; answers its cursor."""
+    drop_database(kind, host, port, user, password, base, db)
+    connect(kind, host, port, user, password, base).cursor().execute('CREATE DATABASE ' + quoted(kind, db))
+    cur = connect(kind, host, port, user, password, db).cursor()
+    cols = list(cols)
     if kind == 'pg':
         cur.execute('CREATE SEQUENCE m206_dbf_SQ START 1')
         cols += ['"sr_recno" NUMERIC (15,0) default (nextval(\'m206_dbf_SQ\')) NOT NULL UNIQUE',
                  '"sr_deleted" CHAR (1) NOT NULL default \' \'']
     else:
         cols += ['`sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT', '`sr_deleted` CHAR (1) NOT NULL default \' \'']
-    cur.execute('CREATE TABLE %s ( %s )' % (q % 'm206_dbf', ', '.join(cols)))
+    cur.execute('CREATE TABLE %s ( %s )' % (quoted(kind, 'm206_dbf'), ', '.join(cols)))
+    return cur
+
+
+def setup(kind, args):
+    host, port, user, password, base, db, rows = args
+    cur = new_table(kind, host, port, user, password, base, db,
+                    ['%s %s' % (quoted(kind, c[0]), sqltype(kind, *c[1:])) for c in COLUMNS])
     names = ', '.join(c[0] for c in COLUMNS)
     memo = 'memo text ' * 30
     day = datetime.date(2020, 1, 1)

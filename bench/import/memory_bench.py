@@ -18,7 +18,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from import_bench import connect  # noqa: E402
+from import_bench import drop_database, new_table  # noqa: E402
 
 BOUND = 64 * 1024 * 1024
 
@@ -30,28 +30,14 @@ def memo(i, size):
 
 def setup(kind, args):
     host, port, user, password, base, db, rows, size = args
-    conn = connect(kind, host, port, user, password, base)
-    q = '"%s"' if kind == 'pg' else '`%s`'
-    conn.cursor().execute('DROP DATABASE IF EXISTS ' + q % db)
-    conn.cursor().execute('CREATE DATABASE ' + q % db)
-    conn = connect(kind, host, port, user, password, db)
-    cur = conn.cursor()
-    cols = ['codigo CHAR (10)', 'obs ' + ('TEXT' if kind == 'pg' else 'MEDIUMBLOB')]
-    if kind == 'pg':
-        cur.execute('CREATE SEQUENCE m206_dbf_SQ START 1')
-        cols += ['"sr_recno" NUMERIC (15,0) default (nextval(\'m206_dbf_SQ\')) NOT NULL UNIQUE',
-                 '"sr_deleted" CHAR (1) NOT NULL default \' \'']
-    else:
-        cols += ['`sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT', '`sr_deleted` CHAR (1) NOT NULL default \' \'']
-    cur.execute('CREATE TABLE m206_dbf ( %s )' % ', '.join(cols))
+    cur = new_table(kind, host, port, user, password, base, db,
+                    ['codigo CHAR (10)', 'obs ' + ('TEXT' if kind == 'pg' else 'MEDIUMBLOB')])
     for i in range(int(rows)):
         cur.execute('INSERT INTO m206_dbf (codigo, obs) VALUES (%s, %s)', ('K%d' % i, memo(i, int(size))))
 
 
 def drop(kind, args):
-    host, port, user, password, base, db = args
-    conn = connect(kind, host, port, user, password, base)
-    conn.cursor().execute('DROP DATABASE IF EXISTS ' + ('"%s"' if kind == 'pg' else '`%s`') % db)
+    drop_database(kind, *args)
 
 
 def peak_of(pid):

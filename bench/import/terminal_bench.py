@@ -25,25 +25,13 @@ import termios
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from import_bench import connect  # noqa: E402
+from import_bench import drop_database, new_table  # noqa: E402
 
 
 def setup(kind, args):
     host, port, user, password, base, db, rows = args
-    conn = connect(kind, host, port, user, password, base)
-    q = '"%s"' if kind == 'pg' else '`%s`'
-    conn.cursor().execute('DROP DATABASE IF EXISTS ' + q % db)
-    conn.cursor().execute('CREATE DATABASE ' + q % db)
-    conn = connect(kind, host, port, user, password, db)
-    cur = conn.cursor()
-    cols = ['codigo CHAR (10)', 'nome CHAR (30)', 'valor ' + ('NUMERIC' if kind == 'pg' else 'REAL') + ' (12,2)']
-    if kind == 'pg':
-        cur.execute('CREATE SEQUENCE m206_dbf_SQ START 1')
-        cols += ['"sr_recno" NUMERIC (15,0) default (nextval(\'m206_dbf_SQ\')) NOT NULL UNIQUE',
-                 '"sr_deleted" CHAR (1) NOT NULL default \' \'']
-    else:
-        cols += ['`sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT', '`sr_deleted` CHAR (1) NOT NULL default \' \'']
-    cur.execute('CREATE TABLE m206_dbf ( %s )' % ', '.join(cols))
+    cur = new_table(kind, host, port, user, password, base, db,
+                    ['codigo CHAR (10)', 'nome CHAR (30)', 'valor ' + ('NUMERIC' if kind == 'pg' else 'REAL') + ' (12,2)'])
     batch = []
     for i in range(int(rows)):
         batch.append(('K%d' % i, 'nome %d' % i, i * 0.25))
@@ -53,9 +41,7 @@ def setup(kind, args):
 
 
 def drop(kind, args):
-    host, port, user, password, base, db = args
-    conn = connect(kind, host, port, user, password, base)
-    conn.cursor().execute('DROP DATABASE IF EXISTS ' + ('"%s"' if kind == 'pg' else '`%s`') % db)
+    drop_database(kind, *args)
 
 
 def copied(folder):
