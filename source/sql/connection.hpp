@@ -242,6 +242,9 @@ class SR_CONNECTION : public platform::Object {
   // statement fails, so a failure tells nothing about the statement itself.
   // Asked after a failure only: it may send a probe to the server.
   virtual bool sessionLost() { return false; }
+  // The encoding the database keeps its texts in, as the server reported it
+  // when the session began (PostgreSQL); empty when unknown.
+  virtual std::string serverEncoding() const { return {}; }
   // The same for a session that is idle between statements, asked often (at
   // every record of a run): the server's end of a session (a kill, a
   // stopped server) makes its socket readable while nothing was asked, so

@@ -1,5 +1,7 @@
 #include "source/sql/mgmt/catalogue_ddl.hpp"
 
+#include "platform/value/text.hpp"
+
 namespace vorel::sql {
 
 namespace {
@@ -105,9 +107,7 @@ constexpr std::string_view kColsIndexCols = "SOURCETABLE_, CONSTRNAME_, ORDER_";
 }  // namespace
 
 std::string pgClientEncoding(std::string_view serverEncoding) {
-  std::string e(serverEncoding);
-  for (char& c : e)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const std::string e = platform::upper(serverEncoding);
   if (e == "WIN1252" || e == "UTF8") return e;
   return "LATIN1";
 }

@@ -220,17 +220,6 @@ void setUpOnCluster(SR_CONNECTION& c, const std::string& owner, const std::strin
   awaitCatalogue(c, owner, steps);
 }
 
-// The encoding of the PostgreSQL database the session is on; empty when the
-// server does not say.
-std::string serverEncoding(SR_CONNECTION& c) {
-  Value rows;
-  const int result = c.Exec("SELECT current_setting('server_encoding')", false, true, &rows);
-  c.Commit();
-  if (result != rc::Ok || !rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0)
-    return {};
-  return platform::alltrim(rows.at(1).at(1).textOr(""));
-}
-
 // The session statements of one session; on a cluster node its reads then
 // wait until the node has applied what the cluster committed before them.
 void setUpSession(SR_CONNECTION& session, const std::string& owner, const SetupSteps& steps, bool cluster) {
@@ -245,7 +234,7 @@ namespace mgmt {
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   const std::string owner = toolsOwnerOf(c);
   const bool cluster = onClusterNode(c);
-  const std::string encoding = c.nSystemID == sysid::PostgreSql ? pgClientEncoding(serverEncoding(c)) : "LATIN1";
+  const std::string encoding = c.nSystemID == sysid::PostgreSql ? pgClientEncoding(c.serverEncoding()) : "LATIN1";
   setUpSession(c, owner, sessionSteps(c.nSystemID, owner, encoding), cluster);
   if (c.oSqlTransact)
     setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner, encoding), cluster);

@@ -150,6 +150,11 @@ PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) {
   return s;
 }
 
+std::string PGSPARAMETER(const PgsSession& s, const char* name) {
+  const char* v = s.connection ? PQparameterStatus(s.connection.get(), name) : nullptr;
+  return v ? v : "";
+}
+
 int PGSSTATUS(const PgsSession* s) { return s && PQstatus(s->connection.get()) == CONNECTION_OK ? 0 : -1; }
 
 int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->connection.get())) : CONNECTION_BAD; }

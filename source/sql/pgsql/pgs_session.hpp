@@ -51,6 +51,9 @@ using PgsConnectParams = std::vector<std::pair<std::string, std::string>>;
 // Always yields a record; its status tells whether the connection is up.
 PgsSessionPtr PGSCONNECT(const PgsConnectParams& params);
 int PGSSTATUS(const PgsSession* s);
+// A parameter the server reported for the session (server_encoding,
+// client_encoding...); empty when it reported none.
+std::string PGSPARAMETER(const PgsSession& s, const char* name);
 int PGSSTATUS2(const PgsSession* s);
 void PGSFINISH(PgsSessionPtr& s);
 // Sends a statement (several separated by ";" go as one text) and hands its

@@ -214,6 +214,8 @@ FailureKind SR_PGS::failureKind() {
 
 int SR_PGS::socketDescriptor() const { return session_ ? PGSSOCKET(*session_) : -1; }
 
+std::string SR_PGS::serverEncoding() const { return session_ ? PGSPARAMETER(*session_, "server_encoding") : ""; }
+
 bool SR_PGS::sessionLost() {
   PgsSession* s = session_.get();
   if (PGSSTATUS(s) != 0) return true;

@@ -29,6 +29,7 @@ class SR_PGS : public SR_CONNECTION {
   int MoreResults() override { return -1; }
   long long GetAffectedRows() override;
   bool sessionLost() override;
+  std::string serverEncoding() const override;
 
   // The connect text as the layer shows it: keywords and values without the
   // password (libpq receives them as separate parameters).
