@@ -93,10 +93,6 @@ SnapshotRead::~SnapshotRead() {
   }
 }
 
-bool retryAfterConflict(SR_CONNECTION& c, int tries) {
-  return c.refusedForConflict() && anotherTryAfterConflict(tries);
-}
-
 int SR_TRANSACTIONCOUNT(const Value& connection) {
   SR_CONNECTION* c = connection.isObject() ? objectOf(connection) : SR_GETCNN(connection);
   return c ? c->nTransacCount : 0;

@@ -16,12 +16,6 @@ void SR_ROLLBACKTRANSACTION(const platform::Value& connection = {});
 void SR_ENDTRANSACTION(const platform::Value& connection = {});
 int SR_TRANSACTIONCOUNT(const platform::Value& connection = {});
 
-// Asked after a failure inside a transaction level, once the caller has
-// rolled the level back: true when the failure was such a refusal and try
-// number `tries` (from 1) was not the last. It pauses before it answers
-// true, so that the party that won has time to finish.
-bool retryAfterConflict(SR_CONNECTION& connection, int tries);
-
 // Reads that see the database as it was at one moment: from construction to
 // destruction every read of the connection's own session sees what was
 // committed before the first of them, nothing that other sessions commit

@@ -22,6 +22,12 @@ namespace {
 
 using platform::Value;
 
+// What the record transaction's retry loop asks after a rolled-back try: a
+// refusal for a conflict, and tries left.
+bool retryAfterConflict(SR_CONNECTION& c, int tries) {
+  return c.refusedForConflict() && anotherTryAfterConflict(tries);
+}
+
 struct Driver {
   const char* name;
   test::DbKind kind;
