@@ -283,6 +283,9 @@ bool DbfArea::goEnd(long long direction) {
   }
   if (recCount_ == 0 || eof_) bof_ = eof_ = true, goPhantom();
   skipFilter(direction);
+  // Every row hidden by the filter or the deleted marks: the range is empty,
+  // and an empty range stands at both ends.
+  if (eof_) bof_ = true;
   if (!relations_.empty()) syncChildren();
   return true;
 }

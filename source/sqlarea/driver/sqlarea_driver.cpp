@@ -168,6 +168,9 @@ bool SqlWorkAreaRecord::goToEnd(bool top) {
   top_ = top;
   bottom_ = !top;
   const bool ok = skipFilter(top ? 1 : -1);
+  // A go-top whose every row the filter or the deleted marks hide ran onto
+  // the phantom record: an empty range, at both ends.
+  if (ok && eofFlag()) object_->SetBOF();
   if (!relations_.empty()) syncChildren();
   return ok;
 }

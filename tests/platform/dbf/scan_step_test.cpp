@@ -98,3 +98,26 @@ TEST_F(ScanTest, AChildFollowsItsParentsSteps) {
   dbSelectArea("child");
   EXPECT_EQ(RecNo(), 5);
 }
+
+// A filter that hides every record leaves an empty range: go-top and
+// go-bottom end on the phantom record at both ends, in the file's order and
+// in an index's, so a DO WHILE !EOF() loop reads nothing and a step back
+// finds no row either.
+TEST_F(ScanTest, AFilterThatHidesEveryRecordStandsAtBothEnds) {
+  OrdCreate(path("n.ntx"), "", "N");
+  for (int order : {1, 0}) {
+    OrdSetFocus(Value(order));
+    dbSetFilter(Value::block([](std::span<const Value>) { return Value(false); }));
+    for (bool top : {true, false}) {
+      SCOPED_TRACE(std::string(top ? "go-top" : "go-bottom") + (order ? " in the index" : " in the file"));
+      top ? dbGoTop() : dbGoBottom();
+      EXPECT_TRUE(Eof());
+      EXPECT_TRUE(Bof());
+      EXPECT_EQ(RecNo(), RecCount() + 1);
+      dbSkip(-1);
+      EXPECT_TRUE(Eof());
+      EXPECT_TRUE(Bof());
+    }
+    dbClearFilter();
+  }
+}
