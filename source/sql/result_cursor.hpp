@@ -43,6 +43,10 @@ class ResultCursor {
   // The same into a row the caller keeps (a cache slot): its values' storage
   // is reused and no shared line is made.
   void getlineInto(const Fields& fields, bool translate, platform::ArrayData& line);
+  // Whether the column at result position `position` (from 1) of the
+  // current row is NULL, which its converted value no longer tells: NULL
+  // reads as the empty value of the column's type. False outside a row.
+  virtual bool isNull(int /*position*/) { return false; }
 
   // The number the database gave the row this statement inserted (the client
   // library's insert id, or the value a RETURNING clause gave); none when it

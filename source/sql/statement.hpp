@@ -42,6 +42,8 @@ class Statement {
   platform::ArrayRef getline(const Fields& fields, bool translate = true, platform::ArrayRef line = nullptr);
   // The current row into a row the caller keeps (a cache slot).
   void getlineInto(const Fields& fields, bool translate, platform::ArrayData& line);
+  // Whether the current row holds NULL at result position `position` (from 1).
+  bool isNull(int position) { return cursor_ && cursor_->isNull(position); }
   // What the INSERT this statement sent numbered its row (ResultCursor).
   std::optional<long long> insertedNumber() const;
 

@@ -129,6 +129,9 @@ void closeResult(MysCursor& r) {
   r.streamed = false;
   r.streamedRow = nullptr;
   r.streamedLengths = nullptr;
+  r.storedRow = nullptr;
+  r.storedLengths = nullptr;
+  r.storedRowIndex = -1;
   r.result.reset();
   if (onWire) skipFurtherResults(r.session->client.get());
 }
@@ -161,6 +164,9 @@ void takeResult(MysCursor& to, MysCursor& from) {
   to.rowsOnWire = std::exchange(from.rowsOnWire, false);
   to.streamedRow = std::exchange(from.streamedRow, nullptr);
   to.streamedLengths = std::exchange(from.streamedLengths, nullptr);
+  to.storedRow = std::exchange(from.storedRow, nullptr);
+  to.storedLengths = std::exchange(from.storedLengths, nullptr);
+  to.storedRowIndex = std::exchange(from.storedRowIndex, -1);
   to.utf8Columns = std::move(from.utf8Columns);
   to.latin1Scratch = std::move(from.latin1Scratch);
   if (to.rowsOnWire) to.session->streaming = &to;
@@ -299,19 +305,43 @@ int MYSFETCH(MysCursor& r) {
   return rows - 1 < r.rowPosition ? 100 : 0;
 }
 
+namespace {
+
+// The row the cursor stands on and its lengths; none outside a row.
+MYSQL_ROW currentRow(MysCursor& r, const unsigned long*& lengths) {
+  lengths = nullptr;
+  if (r.errorNumber != 0 || r.rowPosition < 0 || !r.result) return nullptr;
+  if (r.streamed) {
+    lengths = r.streamedLengths;
+    return r.streamedRow;
+  }
+  if (r.storedRowIndex == r.rowPosition) {
+    lengths = r.storedLengths;
+    return r.storedRow;
+  }
+  MYSQL_RES* res = r.result.get();
+  if (static_cast<std::uint64_t>(r.rowPosition) >= mysql_num_rows(res)) return nullptr;
+  if (r.resultCursor != r.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(r.rowPosition));
+  r.storedRow = mysql_fetch_row(res);
+  r.resultCursor = r.rowPosition + 1;
+  r.storedLengths = mysql_fetch_lengths(res);
+  r.storedRowIndex = r.rowPosition;
+  lengths = r.storedLengths;
+  return r.storedRow;
+}
+
+}  // namespace
+
+bool MYSISNULL(MysCursor& r, int p) {
+  const unsigned long* lengths = nullptr;
+  MYSQL_ROW row = currentRow(r, lengths);
+  return row && p > 0 && p <= r.columnCount && row[p - 1] == nullptr;
+}
+
 int MYSLINEPROCESSED(MysCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                      bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
-  if (r.errorNumber != 0 || r.rowPosition < 0 || !r.result) return -2;
-  MYSQL_RES* res = r.result.get();
-  MYSQL_ROW row = r.streamedRow;
-  const unsigned long* lengths = r.streamedLengths;
-  if (!r.streamed) {
-    if (static_cast<std::uint64_t>(r.rowPosition) >= mysql_num_rows(res)) return -2;
-    if (r.resultCursor != r.rowPosition) mysql_data_seek(res, static_cast<std::uint64_t>(r.rowPosition));
-    row = mysql_fetch_row(res);
-    r.resultCursor = r.rowPosition + 1;
-    lengths = mysql_fetch_lengths(res);
-  }
+  const unsigned long* lengths = nullptr;
+  MYSQL_ROW row = currentRow(r, lengths);
   if (!row || !lengths) return -2;
   if (line.size() < fields.size()) line.resize(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {

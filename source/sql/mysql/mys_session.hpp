@@ -84,6 +84,11 @@ struct MysCursor {
   bool rowsOnWire = false;  // the session's streaming result is this one
   MYSQL_ROW streamedRow = nullptr;
   const unsigned long* streamedLengths = nullptr;
+  // A stored result's row last taken from the library and its index: the
+  // conversion and the NULL test of one row take it once.
+  MYSQL_ROW storedRow = nullptr;
+  const unsigned long* storedLengths = nullptr;
+  std::int64_t storedRowIndex = -1;
   // Per column: whether its text comes as UTF-8 and is turned back into the
   // tables' single-byte code page. Binary columns (BLOB, VARBINARY) and
   // numbers arrive as they are stored.
@@ -122,6 +127,8 @@ int MYSFETCH(MysCursor& r);
 // no latin1 form, naming the column and the character.
 int MYSLINEPROCESSED(MysCursor& r, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                      platform::ArrayData& line, const MemoDecoder* memo = nullptr);
+// Whether column p (from 1) of the current row is NULL; false outside a row.
+bool MYSISNULL(MysCursor& r, int p);
 int MYSCOLS(const MysCursor& r);
 Fields MYSQUERYATTR(const MysCursor& r);
 void MYSCLEAR(MysCursor& r);

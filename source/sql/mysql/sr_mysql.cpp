@@ -28,6 +28,7 @@ class MysResult final : public ResultCursor {
   void convertRow(const Fields& fields, bool translate, platform::ArrayData& line) override {
     MYSLINEPROCESSED(rows_, 4096, fields, queryOnly_, systemId_, translate, line, &layerMemoDecoder());
   }
+  bool isNull(int position) override { return MYSISNULL(rows_, position); }
 
  private:
   MysCursor rows_;

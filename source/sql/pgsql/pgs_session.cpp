@@ -207,6 +207,12 @@ int PGSFETCH(PgsCursor& r) {
   return code;
 }
 
+bool PGSISNULL(const PgsCursor& r, int p) {
+  PGresult* res = r.result.get();
+  return res && r.rowPosition >= 0 && r.rowPosition < PQntuples(res) && p > 0 && p <= PQnfields(res) &&
+         PQgetisnull(res, r.rowPosition, p - 1);
+}
+
 void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                       bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());

@@ -61,6 +61,8 @@ void PGSFINISH(PgsSessionPtr& s);
 PgsCursor PGSEXEC(PgsSession& s, std::string_view command);
 int PGSRESULTSTATUS(const PgsCursor& r);
 int PGSFETCH(PgsCursor& r);
+// Whether column p (from 1) of the current row is NULL; false outside a row.
+bool PGSISNULL(const PgsCursor& r, int p);
 void PGSLINEPROCESSED(PgsCursor& r, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                       platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 int PGSCOLS(const PgsCursor& r);

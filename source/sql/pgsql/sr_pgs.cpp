@@ -41,6 +41,7 @@ class PgsResult final : public ResultCursor {
     PGSLINEPROCESSED(rows_, 4096, fields, queryOnly_, systemId_, translate, line, &layerMemoDecoder());
   }
   bool lineFitsColumnsExactly() const override { return true; }
+  bool isNull(int position) override { return PGSISNULL(rows_, position); }
 
  private:
   PgsCursor rows_;

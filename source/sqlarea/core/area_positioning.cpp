@@ -181,7 +181,7 @@ void SR_WORKAREA::Refresh(bool lGoCold) {
   if (lISAM) {
     ring.forgetEnds();
     if (!position.atBothEnds())
-      ring.keepOnly(aLocalBuffer);
+      ring.keepOnly(aLocalBuffer, buffers.storedNull);
     else
       ring.emptyRange();
     for (OrderEntry& e : aIndex) {

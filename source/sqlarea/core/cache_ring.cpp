@@ -105,31 +105,41 @@ void CacheRing::forgetRecord(RecNo recno) {
   if (recno == top_) top_ = 0;
 }
 
-void CacheRing::keepOnly(const Row& row) {
+const NullMarks& CacheRing::nullsOf(int s) const {
+  static const NullMarks none;
+  if (wholeResult_ || s < 1 || static_cast<std::size_t>(s) > nulls_.size()) return none;
+  return nulls_[static_cast<std::size_t>(s - 1)];
+}
+
+void CacheRing::keepOnly(const Row& row, const NullMarks& nulls) {
   aCache_[0] = row;
+  nulls_[0] = nulls;
   begin_ = end_ = pos_ = 1;
   noteStored(rowBytes(row));
   assert(keepsItsRules());
 }
 
-void CacheRing::storeWritten(const Row& row, std::size_t width, bool onlyRow) {
+void CacheRing::storeWritten(const Row& row, std::size_t width, bool onlyRow, const NullMarks& nulls) {
   if (onlyRow || (begin_ == 0 && end_ == 0)) begin_ = end_ = pos_ = 1;
   if (aCache_.size() < static_cast<std::size_t>(pos_)) aCache_.resize(static_cast<std::size_t>(pos_));
   Row& target = slot(pos_);
   RowBuffers::copyInto(target, row, width);
   target.resize(width);
+  if (!wholeResult_) nulls_[static_cast<std::size_t>(pos_ - 1)] = nulls;
   noteStored(rowBytes(target));
   assert(keepsItsRules());
 }
 
-void CacheRing::refreshRow(int s, const Row& row, std::size_t width) {
+void CacheRing::refreshRow(int s, const Row& row, std::size_t width, const NullMarks& nulls) {
   Row& target = slot(s);
   RowBuffers::copyInto(target, row, width);
+  if (!wholeResult_) nulls_[static_cast<std::size_t>(s - 1)] = nulls;
   noteStored(rowBytes(target));
 }
 
 void CacheRing::dropRows() {
   for (Row& r : aCache_) r.clear();
+  for (NullMarks& m : nulls_) m.clear();
   heldCeiling_ = 0;
 }
 

@@ -41,7 +41,7 @@ inline int SR_FIXCACHEPOINTER(int slot) {
 // and the number of rows; the rows themselves are the readers' to fill.
 class CacheRing {
  public:
-  CacheRing() : aCache_(kCacheSize) {}
+  CacheRing() : aCache_(kCacheSize), nulls_(kCacheSize) {}
   // A table area's ring part-way through its work, as the rules leave it.
   static CacheRing standingIn(int begin, int end, int pos, RecNo top = 0, RecNo bottom = 0);
 
@@ -59,6 +59,9 @@ class CacheRing {
   // The slot's row (1-based); the slot must exist.
   Row& slot(int s) { return aCache_[static_cast<std::size_t>(s - 1)]; }
   const Row& slot(int s) const { return aCache_[static_cast<std::size_t>(s - 1)]; }
+  // The NULL marks of a table area's slot as its row was read (empty: not
+  // known); a query area keeps none.
+  const NullMarks& nullsOf(int s) const;
   // True when the slot exists and holds a row.
   bool holdsRow(int s) const;
   // True when slot s lies in the range begin..end (wrapped when begin > end).
@@ -96,13 +99,13 @@ class CacheRing {
   // The row is gone from the table: it is no longer the first or last row.
   void forgetRecord(RecNo recno);
   // Slot 1 holds the one row and is the whole range and the current slot.
-  void keepOnly(const Row& row);
+  void keepOnly(const Row& row, const NullMarks& nulls);
   // The written current row goes into its slot; after an insert (onlyRow),
   // or into an empty ring, slot 1 is the whole range and the current slot.
-  void storeWritten(const Row& row, std::size_t width, bool onlyRow);
+  void storeWritten(const Row& row, std::size_t width, bool onlyRow, const NullMarks& nulls);
   // The row in slot s was read again: its first width values are the new
   // ones.
-  void refreshRow(int s, const Row& row, std::size_t width);
+  void refreshRow(int s, const Row& row, std::size_t width, const NullMarks& nulls);
   // Every slot of a table area empty, as at open.
   void dropRows();
 
@@ -110,10 +113,11 @@ class CacheRing {
   // within the bound of bytes and the range rule for a page of n rows more
   // (forward: after the current slot; else before it), then the reader's
   // current row into the first slot and up to n more rows into the slots
-  // after (before) it, wrapping. The reader has readInto(Row&) (the page's
-  // first row), next() (false when the result has ended inside the page:
-  // its last row is then the last (first) row of the order),
-  // tryReadInto(Row&) (a later row; false when the driver refuses one of
+  // after (before) it, wrapping. The reader has readInto(Row&, NullMarks&)
+  // (the page's first row and its NULL marks), next() (false when the
+  // result has ended inside the page: its last row is then the last (first)
+  // row of the order), tryReadInto(Row&, NullMarks&) (a later row; false
+  // when the driver refuses one of
   // its values, which cuts the page before it) and recnoOf(const Row&). A
   // page whose rows take the ring past the bound (rows wider than the last
   // page's) stops there, the rest of its result unread.
@@ -185,7 +189,8 @@ class CacheRing {
  private:
   bool keepsItsRules() const;
 
-  std::vector<Row> aCache_;  // kCacheSize slots (table areas); the result (query areas)
+  std::vector<Row> aCache_;       // kCacheSize slots (table areas); the result (query areas)
+  std::vector<NullMarks> nulls_;  // per slot of a table area
   bool wholeResult_ = false;
   int pos_ = 0;
   int begin_ = 0;
@@ -204,7 +209,7 @@ void CacheRing::storePage(bool forward, int n, Reader& reader) {
     forwardRangeRule(n);
   else
     backwardRangeRule(n);
-  reader.readInto(slot(s));
+  reader.readInto(slot(s), nulls_[static_cast<std::size_t>(s - 1)]);
   std::size_t widest = rowBytes(slot(s));
   std::size_t pageBytes = widest;
   for (int i = 0; i < n; ++i) {
@@ -217,7 +222,7 @@ void CacheRing::storePage(bool forward, int n, Reader& reader) {
       break;
     }
     s = SR_FIXCACHEPOINTER(forward ? s + 1 : s - 1);
-    if (!reader.tryReadInto(slot(s))) {
+    if (!reader.tryReadInto(slot(s), nulls_[static_cast<std::size_t>(s - 1)])) {
       pageCutBefore(s, forward);
       break;
     }
@@ -234,7 +239,7 @@ void CacheRing::storeRow(Reader& reader) {
   makeRoomFor(0, true);
   begin_ = end_ = pos_ = 1;
   assert(keepsItsRules());
-  reader.readInto(slot(1));
+  reader.readInto(slot(1), nulls_[0]);
   widestRow_ = rowBytes(slot(1));
   noteStored(widestRow_);
 }

@@ -105,7 +105,7 @@ void loadCachedRow(SR_WORKAREA& wa, int slot, std::size_t width) {
   if (wa.lISAM) wa.ring.standOn(slot);
   const Row& row = wa.ring.slot(slot);
   width = std::min(width, row.size());
-  wa.buffers.load(row, width);
+  wa.buffers.load(row, width, wa.ring.nullsOf(slot));
   const bool numbered = wa.shape.hnRecno() > 0 && static_cast<std::size_t>(wa.shape.hnRecno()) <= width;
   wa.position.ontoRow(numbered ? wa.shape.recnoOf(row) : wa.position.INFO_RECNO(), wa.shape.deletedIn(row));
   if (!wa.lISAM) wa.ring.standOn(slot);

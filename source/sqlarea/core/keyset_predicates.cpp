@@ -5,6 +5,8 @@
 #include "source/sqlarea/core/keyset_predicates.hpp"
 
 #include <cctype>
+#include <optional>
+#include <string_view>
 
 #include "source/sql/literals.hpp"
 #include "source/sqlarea/core/seek_key.hpp"
@@ -33,9 +35,11 @@ bool columnNullable(const SR_WORKAREA& wa, int position) {
   return wa.shape.aFields()[static_cast<std::size_t>(position - 1)].nullable;
 }
 
-bool columnNumeric(const SR_WORKAREA& wa, int position) {
-  if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return false;
-  return wa.shape.aFields()[static_cast<std::size_t>(position - 1)].type == "N";
+// Whether the table holds NULL in the current row's column: as the row was
+// read, and for a row not read (new, written) none when it does not tell.
+std::optional<bool> heldNull(const SR_WORKAREA& wa, int position) {
+  if (position < 1) return std::nullopt;
+  return wa.buffers.heldNull(static_cast<std::size_t>(position - 1));
 }
 
 // Cuts trailing blanks and returns where the last word of `text` begins.
@@ -147,17 +151,20 @@ std::string SR_WORKAREA::WhereMinor() {
 
 namespace {
 
-// The current key values as PostgreSQL literals. An empty value of a
-// nullable column is NULL: the work area writes NULL for empty values there
-// and reads NULL back as the empty value, so comparing it with '' or 0 would
-// lose the rows whose key is NULL.
+// The current key values as PostgreSQL literals, NULL where the row holds
+// NULL: NULL reads back as the empty value, and NULL sorts before it, so
+// comparing a NULL key with '' or 0 would lose the rows between them, and
+// taking a '' or 0 read for NULL would take them twice. A row whose marks do
+// not tell holds NULL for an empty value of a nullable column, as the area
+// writes it.
 std::vector<std::string> currentKeyLiterals(SR_WORKAREA& wa, const OrderEntry& order) {
   std::vector<std::string> out;
   out.reserve(order.keyColumns.size());
   for (const KeyColumn& c : order.keyColumns) {
     const Value& v = bufferValue(wa, c.position);
-    const bool nullable = columnNullable(wa, c.position);
-    if (nullable && !v.isLogical() && (v.isNil() || v.isEmpty()))
+    const std::optional<bool> held = heldNull(wa, c.position);
+    const bool isNull = held ? *held : columnNullable(wa, c.position) && !v.isLogical() && (v.isNil() || v.isEmpty());
+    if (isNull)
       out.emplace_back("NULL");
     else
       out.push_back(wa.Quoted(v));
@@ -182,7 +189,7 @@ std::string joinTerm(const std::vector<std::string>& comparisons) {
 }
 
 std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* given, bool forward, bool openRange,
-                                  const std::string* prefix = nullptr) {
+                                  const std::string* prefix = nullptr, const std::vector<bool>* emptyGiven = nullptr) {
   const std::string tail = [&] {
     const std::string r = wa.SolveRestrictors();
     return r.empty() ? std::string() : " AND ( " + r + " ) ";
@@ -205,10 +212,25 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
   values.resize(n, "NULL");
   auto ref = [&](std::size_t i) { return "A." + sql::SR_DBQUALIFY(cols[i].name, sys); };
 
+  // A blank or zero piece given (a seek's) is matched by the rows holding
+  // NULL too, which read as that value: "=" and ">=" take them (">=" a
+  // blank text or an empty date takes every row).
+  auto emptyPiece = [&](std::size_t i) {
+    return emptyGiven && i < emptyGiven->size() && (*emptyGiven)[i] && values[i] != "NULL";
+  };
+  auto emptyComparison = [&](std::size_t i, const char* op) {
+    const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(cols[i].position - 1)];
+    if (std::string_view(op) == " >= " && f.type != "N") return std::string();
+    std::string c = ref(i) + op + values[i];
+    if (f.nullable) c = "( " + c + " OR " + ref(i) + " IS NULL )";
+    return c;
+  };
+
   std::vector<std::string> terms;
   if (!openRange) {
     std::vector<std::string> eq;
-    for (std::size_t i = 0; i < n; ++i) eq.push_back(CATSEP("", ref(i), " = ", values[i]));
+    for (std::size_t i = 0; i < n; ++i)
+      eq.push_back(emptyPiece(i) ? emptyComparison(i, " = ") : CATSEP("", ref(i), " = ", values[i]));
     if (std::string t = joinTerm(eq); !t.empty()) terms.push_back(t + tail);
     return terms;
   }
@@ -226,12 +248,17 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
         op = forward ? " >= " : " <= ";
       // NULL sorts first, so going backward from a value the NULL keys
       // still lie ahead: a plain comparison would never return them.
-      const bool nullsAhead = !forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position);
+      // A blank or zero piece given has no NULLs below it: they are equal.
+      const std::string_view o = op;
+      const bool nullsAhead = !forward && op[1] == '<' && values[i] != "NULL" && columnNullable(wa, cols[i].position) &&
+                              !(emptyPiece(i) && o == " < ");
       // Going backward from a partial key, the keys that only begin with it
       // ("ABCZ01" for "ABC") sort after the key itself and are the first
       // ones wanted.
       const bool withPrefix = !forward && prefix && !prefix->empty() && k == n && i + 1 == n && values[i] != "NULL";
-      if (withPrefix || nullsAhead)
+      if (emptyPiece(i) && (o == " = " || o == " >= "))
+        cmp.push_back(emptyComparison(i, op));
+      else if (withPrefix || nullsAhead)
         cmp.push_back("( " + ref(i) + op + values[i] +
                       (withPrefix ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix, true) : std::string()) +
                       (nullsAhead ? " OR " + ref(i) + " IS NULL" : std::string()) + " )");
@@ -267,12 +294,14 @@ std::string pgsForwardRowPredicate(SR_WORKAREA& wa) {
   return out;
 }
 
-std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQuotedCols, bool lPartialSeek) {
-  return pgsTerms(*this, aQuotedCols, true, lPartialSeek);
+std::vector<std::string> SR_WORKAREA::WherePgsMajor(const std::vector<Value>* aQuotedCols, bool lPartialSeek,
+                                                    const std::vector<bool>* aEmpty) {
+  return pgsTerms(*this, aQuotedCols, true, lPartialSeek, nullptr, aEmpty);
 }
 
-std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols, const std::string* cPrefix) {
-  return pgsTerms(*this, aQuotedCols, false, true, cPrefix);
+std::vector<std::string> SR_WORKAREA::WherePgsMinor(const std::vector<Value>* aQuotedCols, const std::string* cPrefix,
+                                                    const std::vector<bool>* aEmpty) {
+  return pgsTerms(*this, aQuotedCols, false, true, cPrefix, aEmpty);
 }
 
 std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
@@ -280,11 +309,17 @@ std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
   if (!order) return cSQL;
   const int sys = systemId();
   const auto& cols = order->keyColumns;
+  // NULL where the row holds NULL (see currentKeyLiterals).
   std::vector<std::string> values;
   values.reserve(cols.size());
-  for (const KeyColumn& c : cols)
-    values.push_back(QuotedNull(bufferValue(*this, c.position), false, std::nullopt, std::nullopt, std::nullopt,
-                                columnNullable(*this, c.position)));
+  for (const KeyColumn& c : cols) {
+    const std::optional<bool> held = heldNull(*this, c.position);
+    if (held && *held)
+      values.emplace_back("NULL");
+    else
+      values.push_back(QuotedNull(bufferValue(*this, c.position), false, std::nullopt, std::nullopt, std::nullopt,
+                                  held ? false : columnNullable(*this, c.position)));
+  }
 
   std::string out = cSQL.substr(0, std::min(kTemplateHead, cSQL.size()));
   for (std::size_t i = out.size(); i < cSQL.size(); ++i) {
@@ -329,27 +364,9 @@ std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
         default:
           break;
       }
-    } else if (columnNumeric(*this, pos)) {
-      switch (op) {
-        case '1':
-          wrapLastWord(out, " IS NOT NULL AND " + col + " > 0 )");
-          break;
-        case '2':
-          wrapLastWord(out, " IS NULL OR " + col + " = 0 )");
-          break;
-        case '3':
-          wrapLastWord(out, " IS NULL OR " + col + " >= 0 )");
-          break;
-        case '4':
-          wrapLastWord(out, " IS NOT NULL AND " + col + " < 0 )");
-          break;
-        case '6':
-          wrapLastWord(out, " IS NULL OR " + col + " < 0 )");
-          break;
-        default:
-          break;
-      }
     } else {
+      // NULL is the lowest key of every column, numbers too: both servers
+      // put it first in the ascending order.
       switch (op) {
         case '1':
           out += "IS NOT NULL";

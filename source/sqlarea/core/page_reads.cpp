@@ -26,6 +26,15 @@ void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, Row& target) {
   if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(target));
 }
 
+// Which of the row's columns the table holds as NULL: the keyset predicates
+// of the next page start from the row's key as the table holds it.
+void readNullsInto(SR_WORKAREA& wa, sql::Statement& rows, NullMarks& nulls) {
+  const sql::Fields& fields = wa.shape.aFields();
+  nulls.assign(fields.size(), false);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].nullable && fields[i].position > 0 && rows.isNull(fields[i].position)) nulls[i] = true;
+}
+
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {
   wa.RuntimeErr("999", std::string(what) + std::to_string(code) + "] " + wa.oSql->LastError() + kCrLf + kCrLf +
                            "Last command sent to database : " + kCrLf + wa.oSql->cLastComm);
@@ -35,15 +44,19 @@ void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, Row& target) {
 struct PageReader {
   SR_WORKAREA& wa;
   sql::Statement& rows;
-  void readInto(Row& slot) { readRowInto(wa, rows, slot); }
+  void readInto(Row& slot, NullMarks& nulls) {
+    readRowInto(wa, rows, slot);
+    readNullsInto(wa, rows, nulls);
+  }
   // A row after the page's first that the driver refuses to convert (a
   // value it would read changed) cuts the page before it: the rows before
   // it are there to be read, and the move onto it reads it again as the
   // first row of the next page, which raises at that move, where the reader
   // stands on it.
-  bool tryReadInto(Row& slot) {
+  bool tryReadInto(Row& slot, NullMarks& nulls) {
     try {
       readRowInto(wa, rows, slot);
+      readNullsInto(wa, rows, nulls);
       return true;
     } catch (const platform::Error& e) {
       if (!sql::refusedColumn(e)) throw;
@@ -170,6 +183,7 @@ void SR_WORKAREA::CheckCache(SR_WORKAREA& oWorkArea) {
   if (onWrittenRow) {
     const std::size_t n = std::min(oWorkArea.aLocalBuffer.size(), aLocalBuffer.size());
     std::copy_n(aLocalBuffer.begin(), n, oWorkArea.aLocalBuffer.begin());
+    oWorkArea.buffers.storedNull = buffers.storedNull;
   }
   oWorkArea.ring.invalidate();
 }

@@ -12,5 +12,9 @@ namespace vorel::sqlarea {
 using platform::Value;
 using RecNo = std::int64_t;
 using Row = std::vector<platform::Value>;
+// Per column of a row read: whether the table holds NULL there. A NULL reads
+// as the column's empty value, which the table may also hold as a value
+// ('' or 0 written by another program); the two stand apart in the order.
+using NullMarks = std::vector<bool>;
 
 }  // namespace vorel::sqlarea

@@ -4,6 +4,7 @@
 // together and only through these operations.
 
 #include <cstddef>
+#include <optional>
 
 #include "source/sql/column_description.hpp"
 #include "source/sqlarea/core/row.hpp"
@@ -13,6 +14,10 @@ namespace vorel::sqlarea {
 struct RowBuffers {
   Row aLocalBuffer;  // the current row
   Row aOldBuffer;    // the current row as last read or written
+  // The current row's NULL marks as the row was read; empty when no row was
+  // read (a new record, the phantom record): then an empty value of a
+  // nullable column stands for NULL, as this area writes it.
+  NullMarks storedNull;
 
   // Both buffers hold at least n slots; a slot past the end has no value.
   void sizeTo(std::size_t n);
@@ -21,8 +26,26 @@ struct RowBuffers {
   // row of fixed-width texts and numbers allocates nothing.
   void load(const Row& row, std::size_t n);
   void load(const Row& row) { load(row, row.size()); }
+  // The same with the row's NULL marks.
+  void load(const Row& row, std::size_t n, const NullMarks& nulls) {
+    load(row, n);
+    storedNull = nulls;
+  }
   // The blank row of a new record or the phantom record.
-  void loadBlank(const Row& blank) { load(blank); }
+  void loadBlank(const Row& blank) {
+    load(blank);
+    storedNull.clear();
+  }
+  // Whether the table holds NULL in column i (0-based) of the current row,
+  // when the row's marks tell; nothing when they do not.
+  std::optional<bool> heldNull(std::size_t i) const {
+    if (i >= storedNull.size()) return std::nullopt;
+    return storedNull[i];
+  }
+  // Column i was written: the table now holds NULL there or not.
+  void noteWritten(std::size_t i, bool asNull) {
+    if (i < storedNull.size()) storedNull[i] = asNull;
+  }
   // After a write the current row is what the table holds.
   void written() { copyInto(aOldBuffer, aLocalBuffer, aLocalBuffer.size()); }
 

@@ -138,6 +138,34 @@ platform::Timestamp lastTimestampOfPrefix(const std::string& text) {
   return platform::Timestamp{date.julian, millis};
 }
 
+bool nullPasses(const platform::Value& value, const std::string& op, NullRule rule) {
+  if (op == " LIKE ") return value.isText() && platform::rtrim(value.asText()).empty();
+  const bool empty = value.isEmpty();
+  if (rule == NullRule::KeyOrder) {
+    if (empty) return op == " = " || op == " >= " || op == " <= ";
+    return op == " < " || op == " <= ";
+  }
+  // The empty value against the value: below it, equal, or (only a number's
+  // 0 against a negative number) above it.
+  const int order = value.isNumber() ? (value.asNumber() < 0 ? 1 : value.asNumber() > 0 ? -1 : 0) : empty ? 0 : -1;
+  if (op == " = ") return order == 0;
+  if (op == " >= ") return order >= 0;
+  if (op == " > ") return order > 0;
+  if (op == " <= ") return order <= 0;
+  if (op == " < ") return order < 0;
+  return false;
+}
+
+std::string withNulls(const std::string& comparison, const std::string& ref, const sql::ColumnDescription& column,
+                      const platform::Value& value, const std::string& op, NullRule rule) {
+  if (!column.nullable || !nullPasses(value, op, rule)) return comparison;
+  return "( " + comparison + " OR " + ref + " IS NULL )";
+}
+
+std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value) {
+  return wa.QuotedNull(value, false, p.field->length, p.field->decimals, std::nullopt, false);
+}
+
 OrderEntry* currentOrderEntry(SR_WORKAREA& wa) {
   const int n = wa.aInfo.INFO_ORDER;
   if (n < 1 || static_cast<std::size_t>(n) > wa.aIndex.size()) return nullptr;

@@ -68,6 +68,29 @@ platform::Date lastDateOfPrefix(const std::string& digits);
 // last millisecond of the period ("2024" gives 2024-12-31 23:59:59.999).
 platform::Timestamp lastTimestampOfPrefix(const std::string& text);
 
+// NULL in a key column reads as the column's empty value (0, the blank text,
+// the empty date) and stands first in the order; another program's rows may
+// hold the empty value itself too. How a seek or a scope piece takes rows
+// holding NULL:
+//  - KeyOrder (seeks, which position on a row of the order): a NULL is the
+//    empty piece (" = ", " >= ", " <= " an empty value) and lies before
+//    every other value (" < ", " <= " a value);
+//  - KeyValue (scopes, which keep the rows whose key lies in a range): a NULL
+//    is the empty value, a number's 0 compared as a number, the blank text
+//    and the empty date below every other text and date.
+enum class NullRule { KeyOrder, KeyValue };
+// Whether a NULL passes `column op value` (op " = ", " >= ", " > ", " <= ",
+// " < " or " LIKE " with a prefix) under the rule.
+bool nullPasses(const platform::Value& value, const std::string& op, NullRule rule);
+// The comparison, widened by "OR ref IS NULL" when the column may hold NULL
+// and a NULL passes it.
+std::string withNulls(const std::string& comparison, const std::string& ref, const sql::ColumnDescription& column,
+                      const platform::Value& value, const std::string& op, NullRule rule);
+// The literal of a piece as a value, never NULL except for an empty date or
+// timestamp, which the table can hold only as NULL: a blank or a zero piece
+// compares as the blank or zero it is (the NULLs are withNulls' to take).
+std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value);
+
 // The top (or bottom) scope value of an order as it was set.
 platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);
 

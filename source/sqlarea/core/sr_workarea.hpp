@@ -257,12 +257,15 @@ class SR_WORKAREA : public platform::Object {
   std::string WhereMinor();
   std::string WhereVMajor();
   std::string WhereVMinor();
+  // aEmpty: per given value, whether it is a blank or zero piece, which the
+  // rows holding NULL in a nullable column match as well.
   std::vector<std::string> WherePgsMajor(const std::vector<platform::Value>* aQuotedCols = nullptr,
-                                         bool lPartialSeek = true);
+                                         bool lPartialSeek = true, const std::vector<bool>* aEmpty = nullptr);
   // cPrefix: the text that the last given value's column begins with, for a
   // partial key read backward; the terms then take every key with that prefix.
   std::vector<std::string> WherePgsMinor(const std::vector<platform::Value>* aQuotedCols = nullptr,
-                                         const std::string* cPrefix = nullptr);
+                                         const std::string* cPrefix = nullptr,
+                                         const std::vector<bool>* aEmpty = nullptr);
   void Default();  // a query area onto its first row
   int SkipRawCache(long long nToSkip = 1);
   int Normalize(int nDirection = 1);

@@ -10,7 +10,7 @@
 
 namespace vorel::sqlarea {
 
-ConditionTable conditionTable(const SR_WORKAREA& wa) {
+ConditionTable conditionTable(const SR_WORKAREA& wa, bool nullsAsEmpty) {
   ConditionTable table;
   table.systemId = wa.systemId();
   table.columnType = [&wa](const std::string& name) -> char {
@@ -19,6 +19,11 @@ ConditionTable conditionTable(const SR_WORKAREA& wa) {
     const std::string& type = wa.shape.aFields()[static_cast<std::size_t>(at - 1)].type;
     return type.empty() ? 0 : type[0];
   };
+  if (nullsAsEmpty)
+    table.columnNullable = [&wa](const std::string& name) {
+      const int at = namePosition(wa, name);
+      return at > 0 && wa.shape.aFields()[static_cast<std::size_t>(at - 1)].nullable;
+    };
   if (wa.shape.hnDeleted() > 0) table.deletedName = wa.cDeletedName;
   return table;
 }
@@ -40,7 +45,7 @@ std::string SR_WORKAREA::ParseForClause(const std::string& cFor) {
 // A condition outside the translated language is left to the client without
 // a word to the server: the text is outside input.
 int SR_WORKAREA::sqlSetFilter(const std::string& cFilterText) {
-  const std::string condition = ParseForClause(cFilterText);
+  const std::string condition = translateCondition(cFilterText, conditionTable(*this, true)).value_or("");
   if (condition.empty() || !conditionAccepted(*this, condition)) return -1;
   cFilter = condition;
   Refresh();

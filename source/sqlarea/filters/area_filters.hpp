@@ -10,7 +10,10 @@ namespace vorel::sqlarea {
 
 class SR_WORKAREA;
 
-ConditionTable conditionTable(const SR_WORKAREA& wa);
+// nullsAsEmpty: nullable columns read as the blank or zero a NULL stands
+// for (a filter, which keeps the rows the client would keep); an order's
+// condition, kept in the index registry, names the columns as they are.
+ConditionTable conditionTable(const SR_WORKAREA& wa, bool nullsAsEmpty = false);
 
 // Runs "SELECT A.* FROM table A WHERE 0 = 1 AND (condition)" on the
 // transaction connection without raising, and commits that connection

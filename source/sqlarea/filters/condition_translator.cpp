@@ -278,7 +278,11 @@ class Parser {
       default:
         throw Untranslatable{};
     }
-    return {first.lead + "A." + sql::SR_DBQUALIFY(upper, table_.systemId), kind, true};
+    const std::string ref = "A." + sql::SR_DBQUALIFY(upper, table_.systemId);
+    const bool nullable = table_.columnNullable && table_.columnNullable(upper);
+    if (nullable && kind == Kind::Number) return {first.lead + "COALESCE(" + ref + ", 0)", kind, true};
+    if (nullable && kind == Kind::Text && type == 'C') return {first.lead + "COALESCE(" + ref + ", '')", kind, true};
+    return {first.lead + ref, kind, true};
   }
 
   std::vector<Token> tokens_;

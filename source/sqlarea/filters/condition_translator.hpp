@@ -5,7 +5,10 @@
 // clause) and the translation is sent to the server, so the translator
 // accepts only a small language it fully understands and answers nothing for
 // everything else; the caller then evaluates the condition on the client:
-//   - columns of the table, with an optional "alias->" in front (dropped),
+//   - columns of the table, with an optional "alias->" in front (dropped);
+//     a nullable character or numeric column reads through COALESCE as its
+//     blank or zero, the value a NULL stands for, so that a condition on the
+//     empty value holds for the rows holding NULL as the client finds it,
 //   - text literals in double or single quotes, re-emitted as SQL literals,
 //   - numbers, and + - * / between numeric columns and numbers only (the
 //     expression language joins texts with +, MySQL adds them),
@@ -27,6 +30,8 @@ struct ConditionTable {
   // The type letter of a column by its upper-case name; 0 when the table has
   // no such column.
   std::function<char(const std::string& upperName)> columnType;
+  // Whether a column by its upper-case name may hold NULL; none: no column does.
+  std::function<bool(const std::string& upperName)> columnNullable;
   // The deleted-flag column; empty when the table keeps no flag.
   std::string deletedName;
 };

@@ -255,7 +255,7 @@ int SR_WORKAREA::sqlOrderListFocus(const Value& uOrder, const Value&) {
   lOrderValid = true;
   ring.forgetEnds();
   if (!(position.INFO_BOF() && position.INFO_EOF()) && !position.INFO_DELETED() && ring.INFO_CACHE_POS() > 0)
-    ring.keepOnly(aLocalBuffer);
+    ring.keepOnly(aLocalBuffer, buffers.storedNull);
   else
     ring.emptyRange();
   for (const KeyColumn& k : e.keyColumns)

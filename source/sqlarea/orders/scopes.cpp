@@ -2,6 +2,9 @@
 // condition stored with the order, which every row read then carries among
 // the area's restrictions (SolveRestrictors).
 
+#include <utility>
+#include <vector>
+
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -41,17 +44,15 @@ FirstColumn firstColumn(SR_WORKAREA& wa, const OrderEntry& e) {
           &wa.shape.aFields()[static_cast<std::size_t>(c.position - 1)]};
 }
 
-std::string scalarLiteral(SR_WORKAREA& wa, const FirstColumn& c, const Value& v) {
-  return wa.QuotedNull(v, false, c.field->length, c.field->decimals, std::nullopt, c.field->nullable);
-}
-
-// A NULL literal of a number or a date also admits the empty values the area
-// reads NULL as: 0 and the first date the table engine knows.
+// A number, date or logical bound on the first key column. A zero bound is a
+// number, never the empty text a NULL literal would be compared as (the rows
+// holding NULL are the caller's to take where the range holds the empty
+// value).
 std::string scalarComparison(SR_WORKAREA& wa, const FirstColumn& c, const Value& v, const std::string& op) {
-  const std::string literal = scalarLiteral(wa, c, v);
+  const std::string literal = wa.QuotedNull(v, false, c.field->length, c.field->decimals, std::nullopt, false);
   if (literal != "NULL") return " " + c.ref + op + literal + " ";
+  // An empty date: NULL, or the dates before any the table engine knows.
   const std::string isNull = " " + c.ref + " IS " + literal + " ";
-  if (v.isNumber()) return "( " + isNull + " OR " + c.ref + op + "0 )";
   if (v.isDate()) {
     const std::string firstDate = wa.QuotedNull(Value(platform::makeDate(1900, 1, 1)));
     return "( " + isNull + " OR " + c.ref + (op == " = " ? " <= " : op) + firstDate + " )";
@@ -59,58 +60,69 @@ std::string scalarComparison(SR_WORKAREA& wa, const FirstColumn& c, const Value&
   return isNull;
 }
 
+// A scalar condition that also keeps the rows holding NULL when the empty
+// value they stand for passes every bound (a date's empty value has its own
+// form).
+std::string scalarWithNulls(SR_WORKAREA& wa, const FirstColumn& c, const std::string& condition,
+                            const std::vector<std::pair<Value, std::string>>& bounds) {
+  if (!c.field->nullable || condition.empty()) return condition;
+  for (const auto& [v, op] : bounds)
+    if (wa.QuotedNull(v, false, std::nullopt, std::nullopt, std::nullopt, false) == "NULL" ||
+        !nullPasses(v, op, NullRule::KeyValue))
+      return condition;
+  return " ( " + condition + " OR " + c.ref + " IS NULL ) ";
+}
+
 // The equal form: every row whose key begins with the value.
 std::string equalCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& v) {
-  if (scalarScope(v)) return " ( " + scalarComparison(wa, firstColumn(wa, e), v, " = ") + " ) ";
+  if (scalarScope(v)) {
+    const FirstColumn c = firstColumn(wa, e);
+    return " ( " + scalarWithNulls(wa, c, scalarComparison(wa, c, v, " = "), {{v, " = "}}) + " ) ";
+  }
   const SplitKey split = splitTextKey(wa, e, v.asText(), false, true);
   std::string conditions;
   for (std::size_t i = 0; i < split.pieces.size(); ++i) {
     const KeyPiece& p = split.pieces[i];
     const std::string ref = "A." + sql::SR_DBQUALIFY(p.column.name, wa.systemId());
     const bool prefix = i + 1 == split.pieces.size() && split.partial;
-    std::string literal =
-        wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
-    std::string op;
-    if (prefix && literal != "NULL" && p.converted.isText()) {
+    std::string literal = pieceLiteral(wa, p, p.converted);
+    std::string c;
+    if (prefix && p.converted.isText()) {
       // A partial text matches its prefix, whatever the go-top switch: the
-      // open ">=" would also admit every key after the prefix.
-      conditions += (conditions.empty() ? "" : " AND ") +
-                    prefixCondition(wa, ref, p.converted.asText(), e.syntheticColumn > 0) + " ";
-      continue;
+      // open ">=" would also admit every key after the prefix. Its trailing
+      // blanks are key bytes; the NULLs that stand for blanks go with it.
+      c = withNulls(prefixCondition(wa, ref, p.converted.asText(), e.syntheticColumn > 0), ref, *p.field,
+                    p.converted, " LIKE ", NullRule::KeyValue);
     } else if (prefix && (p.converted.isDate() || p.converted.isTimestamp())) {
       // A date given in part holds its period, from its first day to its
       // last: the open ">=" would also admit every later date.
       bool partial = false;
       const Value end = wa.ConvType(p.text, p.field->type, partial, p.field->length, false, true);
-      op = " >= ";
-      literal += " AND " + ref + " <= " +
-                 wa.QuotedNull(end, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
-    } else if (prefix) {
-      op = literal == "NULL" ? " IS NOT " : " >= ";
+      c = ref + " >= " + literal + " AND " + ref + " <= " + pieceLiteral(wa, p, end);
+    } else if (literal == "NULL") {
+      c = ref + (prefix ? " IS NOT " : " IS ") + literal;
     } else {
-      op = literal == "NULL" ? " IS " : " = ";
+      const std::string op = prefix ? " >= " : " = ";
+      c = withNulls(ref + op + literal, ref, *p.field, p.converted, op, NullRule::KeyValue);
     }
-    conditions += (conditions.empty() ? "" : " AND ") + ref + op + literal + " ";
+    conditions += (conditions.empty() ? "" : " AND ") + c + " ";
   }
   if (conditions.empty()) return {};
   return " ( " + conditions + " ) ";
 }
 
-// Columns whose empty value the range form had to name explicitly.
-struct NullColumns {
-  std::vector<std::string> mayBeNull;
-  std::vector<std::string> mustNotBeNull;
-};
-
 // One side of the range form for a text value: the key at or after the top
 // (at or before the bottom) in order, over every key column the value covers.
-std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& value, bool top, NullColumns& nulls) {
+// Each comparison takes the rows holding NULL where the empty value they
+// stand for lies on its side.
+std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& value, bool top) {
   // A bottom date given in part bounds the whole period it names.
   const SplitKey split = splitTextKey(wa, e, value, false, true, !top);
   if (split.pieces.empty()) return {};
   struct Bound {
     std::string ref, literal;
-    bool empty = false;   // the literal stands for an empty value
+    Value value;
+    const sql::ColumnDescription* field = nullptr;
     bool prefix = false;  // a bottom piece shorter than its column
     std::string prefixText;
   };
@@ -118,6 +130,7 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
   for (const KeyPiece& p : split.pieces) {
     Bound b;
     b.ref = "A." + sql::SR_DBQUALIFY(p.column.name, wa.systemId());
+    b.field = p.field;
     Value converted = p.converted;
     if (!top && converted.isText()) {
       const std::string trimmed = platform::rtrim(converted.asText());
@@ -130,27 +143,25 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
         b.prefixText = converted.asText();
       }
     }
-    b.literal = wa.QuotedNull(converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
-    b.empty = ISNULL(b.literal);
+    b.value = converted;
+    b.literal = pieceLiteral(wa, p, converted);
     bounds.push_back(std::move(b));
   }
-  const std::string blank = wa.Quoted(Value(std::string(" ")), false);
-  const std::string blankZ = wa.Quoted(Value(std::string(" z")), false);
   auto comparison = [&](const Bound& b, const std::string& op) {
-    if (b.empty) {
-      if (op == " >= " || op == " <= ")
-        nulls.mayBeNull.insert(nulls.mayBeNull.begin(), b.ref);
-      else
-        nulls.mustNotBeNull.insert(nulls.mustNotBeNull.begin(), b.ref);
-      return b.ref + op + (op == " >= " ? blank : blankZ);
+    // Only an empty date has no literal: it is the lowest date.
+    if (b.literal == "NULL") {
+      if (op == " >= ") return std::string(" 1 = 1 ");
+      if (op == " > ") return b.ref + " IS NOT NULL";
+      if (op == " <= ") return b.ref + " IS NULL";
+      return std::string(" 1 = 0 ");
     }
     // A bottom prefix bounds every key that begins with it; "ABCz" would
     // lose the keys that sort after it ("ABCZ01", "ABC~", accented ones)
     // under the server's collation.
-    if (b.prefix && op == " <= ")
-      return "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " + likePrefixLiteral(wa, b.prefixText, true) +
-             " )";
-    return b.ref + op + b.literal;
+    std::string c = b.prefix && op == " <= " ? "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " +
+                                                   likePrefixLiteral(wa, b.prefixText, true) + " )"
+                                             : b.ref + op + b.literal;
+    return withNulls(c, b.ref, *b.field, b.value, op, NullRule::KeyValue);
   };
   auto group = [&](std::size_t count, const std::string& op) {
     std::string g;
@@ -166,27 +177,28 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
 // each is set.
 std::string rangeCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& topValue, const Value& bottomValue) {
   std::string condition;
-  NullColumns nulls;
+  std::vector<std::pair<Value, std::string>> scalarBounds;
+  bool textBounds = false;
   for (int side = 0; side < 2; ++side) {
     const bool top = side == 0;
     const Value& v = top ? topValue : bottomValue;
     if (v.isNil()) continue;
     if (scalarScope(v)) {
-      const std::string c = scalarComparison(wa, firstColumn(wa, e), v, top ? " >= " : " <= ");
+      const std::string op = top ? " >= " : " <= ";
+      const std::string c = scalarComparison(wa, firstColumn(wa, e), v, op);
       condition += (condition.empty() ? "" : " and ") + c;
+      scalarBounds.emplace_back(v, op);
     } else if (v.isText()) {
-      const std::string bound = textBound(wa, e, v.asText(), top, nulls);
+      textBounds = true;
+      const std::string bound = textBound(wa, e, v.asText(), top);
       if (bound.empty()) continue;
       condition += (condition.empty() ? " (   ( " : " AND (   ( ") + bound + " )   )";
     } else {
       wa.RuntimeErr("26", sql::SR_MSG(26));
     }
   }
-  if (nulls.mayBeNull.empty() && nulls.mustNotBeNull.empty()) return condition;
-  std::string out = " (";
-  for (const std::string& ref : nulls.mustNotBeNull) out += " " + ref + " IS NOT NULL OR ";
-  for (const std::string& ref : nulls.mayBeNull) out += " " + ref + " IS NULL OR ";
-  return out + "(" + condition + ") ) ";
+  if (textBounds || scalarBounds.empty()) return condition;
+  return scalarWithNulls(wa, firstColumn(wa, e), condition, scalarBounds);
 }
 
 }  // namespace

@@ -81,6 +81,8 @@ bool keyTypeAccepted(const Value& key) {
 // either direction round.
 bool readsBackward(const SR_WORKAREA& wa, bool last) { return wa.aInfo.INFO_ORDER_DESCEND != last; }
 
+bool numberOn(const sql::ColumnDescription& f, const Value& v) { return f.type == "N" && v.isNumber(); }
+
 // A key of one value (number, date, logical, timestamp): one condition on
 // the first key column. Empty when a soft seek has nothing to start from.
 std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Value& key, bool soft, bool last,
@@ -90,13 +92,13 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   std::string literal;
   Value dat = key;
+  Value value = key;
   bool like = false;
   if (!postgres && column.position == wa.shape.hnDeleted() && key.isLogical()) {
     const std::string mark = key.asLogical() ? (wa.nTCCompat > 0 ? "*" : "T") : " ";
     literal = "'" + mark + "'";
     dat = Value(mark);
   } else {
-    Value value = key;
     if (order.syntheticColumn > 0 && key.isNumber()) {
       // A synthetic key over VAL(column) holds the column's text: the
       // number is looked for as that text.
@@ -112,7 +114,9 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
         }
       }
     }
-    literal = wa.QuotedNull(value, false, f.length, f.decimals, std::nullopt, f.nullable);
+    // A zero is sought as the number it is: the rows that hold it as NULL
+    // are taken with it below, and those holding 0 stand among the numbers.
+    literal = wa.QuotedNull(value, false, f.length, f.decimals, std::nullopt, f.nullable && !numberOn(f, value));
   }
   const bool backward = readsBackward(wa, last);
   const char* op;
@@ -127,8 +131,10 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
   t.positions.push_back(column.position);
   t.quoted.push_back(literal);
   t.dat.push_back(dat);
+  const std::string ref = columnRef(wa, column.name);
+  if (numberOn(f, value)) return withNulls(ref + op + literal, ref, f, value, op, NullRule::KeyOrder);
   if (soft && ISNULL(literal)) return {};
-  return columnRef(wa, column.name) + op + literal;
+  return ref + op + literal;
 }
 
 // A date or timestamp piece given in part ("2024" of a date).
@@ -136,13 +142,19 @@ bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
   return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
 }
 
-// One comparison of a text key's group; empty when it is left out.
-std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal) {
-  const bool isNull = ISNULL(literal);
-  if ((op == " >= " || op == " <= ") && isNull) return {};
-  if (op == " > " && literal == "NULL") return ref + " IS NOT " + literal;
-  if (op == " < " && literal == "NULL") return {};
-  return ref + op + literal;
+// One comparison of a text key's group; empty when it is left out. Only an
+// empty date has a NULL literal: the lowest date. A blank piece admits every
+// text from it on, the NULLs (blank too) among them; a zero piece is the
+// number and takes the NULLs that stand for it.
+std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal,
+                           const KeyPiece& p) {
+  if (literal == "NULL") {
+    if (op == " >= " || op == " <= " || op == " < ") return {};
+    if (op == " > ") return ref + " IS NOT " + literal;
+    return ref + " IS " + literal;
+  }
+  if (op == " >= " && p.converted.isEmpty() && !p.converted.isNumber()) return {};
+  return withNulls(ref + op + literal, ref, *p.field, p.converted, op, NullRule::KeyOrder);
 }
 
 // The MySQL and MariaDB key conditions of a text key: one group, or for a
@@ -153,11 +165,10 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
   const bool backward = readsBackward(wa, last);
   std::vector<std::string> literals;
   for (const KeyPiece& p : split.pieces) {
-    const std::string literal =
-        wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
-    literals.push_back(literal);
+    literals.push_back(pieceLiteral(wa, p, p.converted));
     t.positions.push_back(p.column.position);
-    t.quoted.push_back(literal);
+    t.quoted.push_back(
+        wa.QuotedNull(p.converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable));
     t.dat.push_back(!soft && p.converted.isText() ? Value(platform::rtrim(p.converted.asText())) : p.converted);
   }
   const std::size_t k = split.pieces.size();
@@ -180,6 +191,12 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
           } else {
             op = g == 1 ? " >= " : " > ";
           }
+        } else if (!soft && p.converted.isText() && p.converted.isEmpty()) {
+          // A blank prefix: the keys that begin with blanks, the blank
+          // ones read back without them, and the NULLs.
+          c = withNulls("( " + ref + " LIKE " + likePrefixLiteral(wa, p.converted.asText()) + " OR " + ref + " = " +
+                            literal + " )",
+                        ref, *p.field, p.converted, " LIKE ", NullRule::KeyOrder);
         } else if (!soft) {
           if (literal == "NULL")
             op = " IS ";
@@ -189,12 +206,14 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
             op = " LIKE ";
         } else if (!backward) {
           op = g == 1 ? " >= " : " > ";
-        } else if (!ISNULL(literal) && p.converted.isText()) {
+        } else if (!p.converted.isEmpty() && p.converted.isText()) {
+          // Read backward, the keys that only begin with the piece sort
           // Read backward, the keys that only begin with the piece sort
           // after it and still come first. Its trailing blanks stay: "ABC "
           // begins "ABC X" and not "ABCD"; "ABC" itself is below the piece.
-          c = "( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
-              likePrefixLiteral(wa, p.converted.asText(), true) + " )";
+          c = withNulls("( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
+                            likePrefixLiteral(wa, p.converted.asText(), true) + " )",
+                        ref, *p.field, p.converted, " <= ", NullRule::KeyOrder);
         } else {
           op = g == 1 ? " <= " : " < ";
         }
@@ -204,7 +223,7 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
       } else {
         op = literal == "NULL" ? " IS " : " = ";
       }
-      if (c.empty()) c = pieceCondition(ref, op, literal);
+      if (c.empty()) c = pieceCondition(ref, op, literal, p);
       if (c.empty()) continue;
       group += (group.empty() ? "" : " AND ") + c;
     }
@@ -253,13 +272,18 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
                             SeekTarget& t) {
   const bool backward = readsBackward(wa, last);
   std::vector<Value> literals;
+  // A blank or zero piece is compared as that value; the terms take the
+  // rows holding NULL with it.
+  std::vector<bool> empty;
   for (const KeyPiece& p : split.pieces) {
     std::string literal;
     if (order.syntheticColumn > 0 || soft || partialDate(wa, p))
       literal = wa.Quoted(p.converted);
     else
-      literal = wa.QuotedNull(p.converted, false, std::nullopt, std::nullopt, std::nullopt, p.field->nullable);
+      literal = wa.QuotedNull(p.converted, false, std::nullopt, std::nullopt, std::nullopt, false);
     literals.emplace_back(literal);
+    empty.push_back(order.syntheticColumn == 0 && (p.converted.isText() || p.converted.isNumber()) &&
+                    p.converted.isEmpty());
     t.positions.push_back(p.column.position);
     t.quoted.push_back(literal);
     t.dat.push_back(p.converted);
@@ -280,7 +304,8 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
   if (split.partial && !split.pieces.empty() && split.pieces.back().shortOfColumn &&
       split.pieces.back().converted.isText())
     prefix = split.pieces.back().text;
-  s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix) : wa.WherePgsMajor(&literals, split.partial || soft);
+  s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix, &empty)
+                          : wa.WherePgsMajor(&literals, split.partial || soft, &empty);
   // Without a key the seek reads the first row in order, still within the
   // area's restrictions.
   if (s.unionTerms.empty())

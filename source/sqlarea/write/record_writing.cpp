@@ -131,7 +131,7 @@ std::optional<RecNo> insertedNumber(const sql::Statement& insert) {
 
 // The cache holds the written row at the current position.
 void storeInCache(SR_WORKAREA& wa, bool onlyRow) {
-  wa.ring.storeWritten(wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields), onlyRow);
+  wa.ring.storeWritten(wa.aLocalBuffer, static_cast<std::size_t>(wa.nFields), onlyRow, wa.buffers.storedNull);
 }
 
 }  // namespace
@@ -147,12 +147,17 @@ void SR_WORKAREA::UpdateCache(const Value& aResultSet) {
   buffers.sizeTo(n);
   for (std::size_t i = 0; i < n; ++i) {
     const Value value = multiLang && row[i].isHash() ? baseLanguageText(row[i], shape.aFields()[i]) : row[i];
+    // The re-read row tells no NULLs: a value unchanged keeps its mark, a
+    // changed one is taken as this area writes it.
+    if (!(aLocalBuffer[i] == value))
+      buffers.noteWritten(i, shape.aFields()[i].nullable && !value.isLogical() && value.isEmpty());
     aLocalBuffer[i] = value;
     aOldBuffer[i] = value;
   }
   // The ring's copy of the row is the one a later go-to takes.
   const int at = ring.INFO_CACHE_POS();
-  if (ring.holdsRow(at) && shape.recnoOf(ring.slot(at)) == position.INFO_RECNO()) ring.refreshRow(at, row, n);
+  if (ring.holdsRow(at) && shape.recnoOf(ring.slot(at)) == position.INFO_RECNO())
+    ring.refreshRow(at, row, n, buffers.storedNull);
 }
 
 RecNo SR_WORKAREA::GetNextRecordNumber() {
@@ -186,13 +191,15 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     if (!lCanUpd) RuntimeErr("5", sql::SR_MSG(5) + cFileName);
     std::string assignments;
     std::vector<std::size_t> written;
+    std::vector<bool> writtenNull;
     for (std::size_t i = 0; i < width; ++i) {
       const sql::ColumnDescription& c = shape.aFields()[i];
       if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno())) continue;
       const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
-      assignments +=
-          (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + valueText(*this, c, value) + " ";
+      const std::string text = valueText(*this, c, value);
+      assignments += (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + text + " ";
       written.push_back(i);
+      writtenNull.push_back(text == "NULL");
     }
     if (!written.empty()) {
       for (const SyntheticValue& s : syntheticValues(*this)) assignments += ", " + s.column + " = " + s.literal + " ";
@@ -201,7 +208,10 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
         dNextDt = {};
         RuntimeErr("16", sql::SR_MSG(16) + oSql->LastError() + "\r\n\r\n" + sql::SR_MSG(14) + "\r\n" + oSql->cLastComm);
       }
-      for (std::size_t i : written) RowBuffers::assign(aOldBuffer[i], aBuffer[i]);
+      for (std::size_t k = 0; k < written.size(); ++k) {
+        RowBuffers::assign(aOldBuffer[written[k]], aBuffer[written[k]]);
+        buffers.noteWritten(written[k], writtenNull[k]);
+      }
     }
     storeInCache(*this, false);
     tellOtherAreas();
@@ -213,6 +223,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     }
     std::vector<std::string> names;
     std::string values;
+    NullMarks insertedNull(width, false);
     RecNo number = position.INFO_RECNO();
     for (std::size_t i = 0; i < width; ++i) {
       const sql::ColumnDescription& c = shape.aFields()[i];
@@ -228,7 +239,9 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       }
       const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
       if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
-      values += (values.empty() ? "( " : ", ") + valueText(*this, c, value);
+      const std::string text = valueText(*this, c, value);
+      insertedNull[i] = text == "NULL";
+      values += (values.empty() ? "( " : ", ") + text;
     }
     for (const SyntheticValue& s : syntheticValues(*this)) {
       if (cIns.empty()) names.push_back(s.column);
@@ -270,6 +283,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
     buffers.sizeTo(aBuffer.size());
     RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
+    buffers.storedNull = std::move(insertedNull);
     if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
     lEmptyTable = false;
     aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);

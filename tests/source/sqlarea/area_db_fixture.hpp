@@ -22,6 +22,13 @@ namespace vorel::sqlarea::dbtest {
 inline Value field(const std::string& name, const std::string& type, int len, int dec) {
   return Value::array({Value(name), Value(type), Value(len), Value(dec)});
 }
+// The same asking for a column that may hold NULL (a number column is NOT
+// NULL unless asked).
+inline Value nullableField(const std::string& name, const std::string& type, int len, int dec) {
+  Value row = field(name, type, len, dec);
+  row.push(Value(true));
+  return row;
+}
 
 // The SQL object behind the current area.
 inline SR_WORKAREA& currentObject() {

@@ -67,7 +67,7 @@ TEST(CacheRingWalk, KeepOnlyAndInvalidate) {
   CacheRing r = filled(590, 20, 3);
   r.reachedTop(5);
   r.reachedBottom(9);
-  r.keepOnly({Value("current")});
+  r.keepOnly({Value("current")}, {});
   EXPECT_EQ(r.nextCachedSlot(false), 1);
   EXPECT_EQ(r.nextCachedSlot(true), 0) << "slot 1 is the whole range";
   EXPECT_EQ(r.slot(1)[0].asText(), "current");

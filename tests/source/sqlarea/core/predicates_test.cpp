@@ -65,14 +65,44 @@ TEST_F(Predicates, MySqlForwardAndBackwardTemplatesFilled) {
 
 TEST_F(Predicates, MySqlNullKeysBecomeNullTests) {
   // Both key columns are empty in a nullable column: NULL, as they were
-  // written. NULL sorts first; a numeric NULL counts as 0.
+  // written. NULL sorts first, a number's too.
   SR_WORKAREA& wa = area(MySql, Value("          "), Value(0));
   EXPECT_EQ(wa.WhereMajor(),
-            " WHERE ( (  1 = 1  AND ( A.`qtd` IS NULL OR A.`qtd` >= 0 ) AND A.`sr_recno`  >= 42) "
-            "OR ( A.`codigo` IS NULL  AND ( A.`qtd` IS NOT NULL AND A.`qtd` > 0 ) ) OR ( A.`codigo` IS NOT NULL )  )");
+            " WHERE ( (  1 = 1  AND  1 = 1  AND A.`sr_recno`  >= 42) "
+            "OR ( A.`codigo` IS NULL  AND A.`qtd` IS NOT NULL ) OR ( A.`codigo` IS NOT NULL )  )");
   EXPECT_EQ(wa.WhereMinor(),
-            " WHERE ( ( A.`codigo`  IS NULL AND ( A.`qtd` IS NULL OR A.`qtd` < 0 ) AND A.`sr_recno`  <= 42) "
-            "OR ( A.`codigo` IS NULL  AND ( A.`qtd` IS NOT NULL AND A.`qtd` < 0 ) ) OR (  1 = 0  )  )");
+            " WHERE ( ( A.`codigo`  IS NULL AND A.`qtd`  IS NULL AND A.`sr_recno`  <= 42) "
+            "OR ( A.`codigo` IS NULL  AND  1 = 0  ) OR (  1 = 0  )  )");
+}
+
+TEST_F(Predicates, EmptyKeysTheRowHoldsAsValuesAreComparedAsValues) {
+  // The same empty values read from a row that holds '' and 0: the rows
+  // holding NULL lie before it.
+  for (const int system : {MySql, PostgreSql}) {
+    SCOPED_TRACE(system);
+    SR_WORKAREA& wa = area(system, Value("          "), Value(0));
+    wa.buffers.storedNull = {false, false, false, false, false};
+    if (system == MySql) {
+      EXPECT_EQ(wa.WhereMajor(),
+                " WHERE ( ( A.`codigo`  >= ' ' AND A.`qtd`  >= 0 AND A.`sr_recno`  >= 42) "
+                "OR ( A.`codigo`  = ' '  AND A.`qtd`  > 0 ) OR ( A.`codigo`  > ' ' )  )");
+      EXPECT_EQ(wa.WhereMinor(),
+                " WHERE ( ( ( A.`codigo` <= ' ' OR A.`codigo` IS NULL ) AND ( A.`qtd` <= 0 OR A.`qtd` IS NULL ) "
+                "AND A.`sr_recno`  <= 42) OR ( A.`codigo`  = ' '  AND ( A.`qtd` < 0 OR A.`qtd` IS NULL ) ) "
+                "OR ( ( A.`codigo` < ' ' OR A.`codigo` IS NULL ) )  )");
+    } else {
+      EXPECT_EQ(wa.WherePgsMajor(),
+                (std::vector<std::string>{"A.\"codigo\" >= E''  AND A.\"qtd\" >= 0  AND A.\"sr_recno\" >= 42 ",
+                                          "A.\"codigo\" = E''  AND A.\"qtd\" > 0 ", "A.\"codigo\" > E'' "}));
+    }
+    // Marks of one column only: the other is taken as the area writes it.
+    wa.buffers.storedNull = {true};
+    if (system == MySql) {
+      EXPECT_EQ(wa.WhereMajor(),
+                " WHERE ( (  1 = 1  AND  1 = 1  AND A.`sr_recno`  >= 42) "
+                "OR ( A.`codigo` IS NULL  AND A.`qtd` IS NOT NULL ) OR ( A.`codigo` IS NOT NULL )  )");
+    }
+  }
 }
 
 TEST_F(Predicates, TemplateMarkersInsideARestrictionAreLeftAlone) {

@@ -18,6 +18,7 @@ using platform::Value;
 using Rows = std::vector<std::vector<std::string>>;
 
 using dbtest::field;
+using dbtest::nullableField;
 
 class ColumnRulesDb : public dbtest::AreaDb {
  protected:
@@ -80,7 +81,7 @@ class ColumnRulesDb : public dbtest::AreaDb {
 };
 
 TEST_P(ColumnRulesDb, NotNullFillsTheNullsOfEachTypeAndIsRefusedForOthers) {
-  createOpen("rules", Value::array({field("C1", "C", 300, 0), field("N1", "N", 8, 2), field("D1", "D", 8, 0),
+  createOpen("rules", Value::array({field("C1", "C", 300, 0), nullableField("N1", "N", 8, 2), field("D1", "D", 8, 0),
                                     field("L1", "L", 1, 0), field("M1", "M", 10, 0), field("T1", "T", 8, 0)}));
   exec("INSERT INTO rules (c1, n1, d1, sr_deleted) VALUES (NULL, NULL, NULL, ' '), ('x', 1.5, '2020-02-03', ' ')");
   for (const char* column : {"C1", "N1", "D1"}) {

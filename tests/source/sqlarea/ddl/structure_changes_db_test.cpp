@@ -21,6 +21,7 @@ using platform::Value;
 using Rows = std::vector<std::vector<std::string>>;
 
 using dbtest::field;
+using dbtest::nullableField;
 
 class StructureChangesDb : public dbtest::AreaDb {
  protected:
@@ -34,8 +35,8 @@ class StructureChangesDb : public dbtest::AreaDb {
   // numbers and codes that are digits, blank or NULL.
   void makeFixture() {
     platform::dbCreate("stock",
-                       Value::array({field("NAME", "C", 10, 0), field("QTY", "N", 8, 2), field("CODE", "C", 6, 0),
-                                     field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)}),
+                       Value::array({field("NAME", "C", 10, 0), nullableField("QTY", "N", 8, 2),
+                                     field("CODE", "C", 6, 0), field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)}),
                        "SQLAREA");
     std::string insert = "INSERT INTO stock (name, qty, code, note, sr_deleted) VALUES ";
     const char* names[] = {"'alpha'", "NULL", "'          '", "'o''k'", "'Zz 9'"};

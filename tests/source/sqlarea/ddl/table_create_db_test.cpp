@@ -101,8 +101,8 @@ TEST_P(TableCreateDb, EveryTypeGetsItsColumnAndTheDriverItsOwn) {
 
   const std::vector<std::string> expected = pg() ? std::vector<std::string>{"SHORT character(30)",
                                                                             "LONG character varying(31)",
-                                                                            "PRICE numeric(12,2)",
-                                                                            "COUNT numeric(15,0)",
+                                                                            "PRICE numeric(12,2) not null",
+                                                                            "COUNT numeric(15,0) not null",
                                                                             "BORN date",
                                                                             "OK boolean",
                                                                             "NOTES text",
@@ -117,8 +117,8 @@ TEST_P(TableCreateDb, EveryTypeGetsItsColumnAndTheDriverItsOwn) {
                                                                             "SR_DELETED character(1) not null"}
                                                  : std::vector<std::string>{"SHORT char(255)",
                                                                             "LONG varchar(256)",
-                                                                            "PRICE double(12,2)",
-                                                                            "COUNT double(15,0)",
+                                                                            "PRICE double(12,2) not null",
+                                                                            "COUNT double(15,0) not null",
                                                                             "BORN date",
                                                                             "OK tinyint(4)",
                                                                             "NOTES mediumblob",
@@ -132,7 +132,8 @@ TEST_P(TableCreateDb, EveryTypeGetsItsColumnAndTheDriverItsOwn) {
                                                                             "SR_RECNO bigint(15) not null",
                                                                             "SR_DELETED char(1) not null"};
   EXPECT_EQ(columns(*conn_, "goods"), expected);
-  // Only texts and numbers carry NOT NULL; a date key is mandatory through the key.
+  // Only texts and numbers carry NOT NULL; a number is NOT NULL unless asked
+  // otherwise; a date key is mandatory through the key.
   EXPECT_EQ(primaryKey("goods"), (std::vector<std::string>{"DAY", "CODE"}));
   if (pg()) {
     EXPECT_EQ(columnDefault("goods", "price"), "0");

@@ -73,8 +73,9 @@ TEST_P(FiltersDb, FiltersAsSqlOrOnTheClient) {
   exec("UPDATE stock SET SR_DELETED = 'T' WHERE SR_RECNO = 3");
   platform::setSetting(platform::Set::Deleted, Value(false));
   use("M001");
-  const std::string name = "A." + q("name");
-  const std::string qty = "A." + q("qty");
+  // Nullable columns: a NULL is the blank or zero it reads as.
+  const std::string name = "COALESCE(A." + q("name") + ", '')";
+  const std::string qty = "COALESCE(A." + q("qty") + ", 0)";
   const std::string notDeleted = "A." + q("sr_deleted") + " = ' '";
   const std::string hostileLiteral = pg() ? "'x'' OR ''a''=''a'" : "'x\\' OR \\'a\\'=\\'a'";
   const struct {
@@ -133,7 +134,7 @@ TEST_P(FiltersDb, NotBeforeAComparison) {
   const std::size_t from = mark();
   setFilter(R"(.NOT. NAME = "R1")", R"(.NOT. NAME = "R1")");
   EXPECT_EQ(probesSince(from), 1u);
-  EXPECT_EQ(object().cFilter, pg() ? "" : " ! (A." + q("name") + " = 'R1')");
+  EXPECT_EQ(object().cFilter, pg() ? "" : " ! (COALESCE(A." + q("name") + ", '') = 'R1')");
   EXPECT_EQ(walkDown(), (Recnos{2, 3, 4, 5}));
   EXPECT_EQ(walkUp(), (Recnos{2, 3, 4, 5}));
 }

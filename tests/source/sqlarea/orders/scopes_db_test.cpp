@@ -119,7 +119,8 @@ TEST_P(ScopesDb, NumericBoundsAloneAndClearingOne) {
   scopeBoth("K3", 0, Value());
   scopeBoth("K3", 1, Value(4), Value("    4.00"));
   platform::dbSelectArea("S");
-  EXPECT_EQ(order().scopeRestriction, " " + qty + " <= 4.00 ");
+  // The bound holds zero: the rows holding NULL for it are in the range.
+  EXPECT_EQ(order().scopeRestriction, " (  " + qty + " <= 4.00  OR " + qty + " IS NULL ) ");
   expectSameWalk("K3");
 
   scopeBoth("K3", 0, Value(2), Value("    2.00"));
@@ -133,7 +134,7 @@ TEST_P(ScopesDb, NumericBoundsAloneAndClearingOne) {
   platform::dbSelectArea("S");
   platform::OrdInfo(dboi::ScopeBottom, Value(), "", Value(7));
   platform::OrdInfo(dboi::ScopeTopClear);
-  EXPECT_EQ(order().scopeRestriction, " " + qty + " <= 7.00 ");
+  EXPECT_EQ(order().scopeRestriction, " (  " + qty + " <= 7.00  OR " + qty + " IS NULL ) ");
   EXPECT_EQ(walk(), (Recnos{4, 7, 2, 6, 1, 3}));
 
   // Another order has scopes of its own.
