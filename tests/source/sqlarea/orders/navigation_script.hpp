@@ -251,6 +251,8 @@ inline std::vector<Phase> directedPhases() {
   for (bool deleted : {false, true})
     runs.push_back({setting(0, deleted, scopesOf(0)[4]),
                     {skip(-2), skip(-1), bottom(), skip(-2), top(), seek("Q"), skip(-1), seek("Q", true), skip(-2)}});
+  // Empty because the client's filter hides every row of the scope.
+  runs.push_back({setting(2, false, scopesOf(2)[2], 3), {skip(-2), bottom(), skip(-1), seek("1999"), skip(1)}});
   return runs;
 }
 
