@@ -28,6 +28,7 @@
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "tests/source/sqlarea/orders/navigation_script.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/shell_command.hpp"
 #include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
 
@@ -331,9 +332,10 @@ class NavigationDb : public ::testing::TestWithParam<Target> {
   }
 
   // Runs the script on the open table NAV and tallies the answers.
-  void run(const std::vector<NavRow>& rows, const std::vector<Phase>& runs, Tally& tally, bool madeElsewhere = false) {
+  void run(const std::vector<NavRow>& rows, const std::vector<Phase>& phases, Tally& tally,
+           bool madeElsewhere = false) {
     Model model(rows, target(), madeElsewhere);
-    for (const Phase& r : runs) {
+    for (const Phase& r : phases) {
       std::vector<Step> steps{top()};
       steps.insert(steps.end(), r.steps.begin(), r.steps.end());
       model.configure(r.setting);
@@ -394,11 +396,30 @@ TEST_P(NavigationDb, EveryStepAnswersAsTheRowsSay) {
   writeRows(rows);
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_EQ(rowsReadBack(rows), "");
-  std::vector<Phase> runs = directedPhases();
-  for (Phase& r : randomPhases(rows, kRandomPhases)) runs.push_back(std::move(r));
+  std::vector<Phase> phases = directedPhases();
+  for (Phase& p : randomPhases(rows, kRandomPhases)) phases.push_back(std::move(p));
   Tally tally(target());
-  run(rows, runs, tally);
+  run(rows, phases, tally);
   EXPECT_EQ(tally.misses(), 0u) << tally.report();
+
+  // The reference table, read by an independent reader: as many records,
+  // deleted ones, accented codes and empty dates as written.
+  if (target() != Target::DbfNtx) return;
+  platform::dbCloseAll();
+  vorel::test::writeBytes(cwd_.file("count.py"),
+                          "import dbf, sys\nt = dbf.Table(sys.argv[1], codepage='cp1252')\nt.open(dbf.READ_ONLY)\n"
+                          "print(len(t), sum(1 for r in t if dbf.is_deleted(r)), sum(1 for r in t if r.codigo.rstrip() "
+                          "== 'JOS\\xc9'), sum(1 for r in t if r.data is None))\n");
+  const vorel::test::Outcome read =
+      vorel::test::shell("/usr/bin/python3 " + cwd_.file("count.py") + " " + cwd_.file("nav.dbf") + " 2>&1");
+  std::size_t deleted = 0, accented = 0, undated = 0;
+  for (const NavRow& r : rows) {
+    deleted += r.deleted;
+    accented += r.codigo == padded("JOS\xC9", 8);
+    undated += r.data.julian == 0;
+  }
+  EXPECT_EQ(read.out, std::to_string(rows.size()) + " " + std::to_string(deleted) + " " + std::to_string(accented) +
+                          " " + std::to_string(undated) + "\n");
 }
 
 // A table as another writer leaves it: NULL, '' and a blank in the code,
@@ -444,15 +465,15 @@ TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
   for (int o = 0; o < 4; ++o) platform::OrdCreate("navnull", kOrders[o].tag, kOrders[o].key);
 
   using S = std::optional<std::string>;
-  std::vector<Phase> runs;
+  std::vector<Phase> phases;
   for (int o = 0; o < 4; ++o)
-    for (bool deleted : {false, true}) runs.push_back({setting(o, deleted), {walkForward(), walkBackward()}});
+    for (bool deleted : {false, true}) phases.push_back({setting(o, deleted), {walkForward(), walkBackward()}});
   const ScopeDef scopes[] = {{0, std::nullopt, S("AB")},        {0, S(" "), S(" ")},
                              {3, S("  -10.00"), S("    3.00")}, {3, S("    0.00"), S("    0.00")},
                              {2, S("        "), S("        ")}, {1, S("        "), S("        2024")}};
   for (const ScopeDef& sc : scopes)
     for (bool deleted : {false, true})
-      runs.push_back({setting(sc.order, deleted, sc), {walkForward(), walkBackward()}});
+      phases.push_back({setting(sc.order, deleted, sc), {walkForward(), walkBackward()}});
   const std::vector<std::pair<int, std::vector<Step>>> seeks = {
       {0,
        {seek(" "), seek(""), seek("AB"), seek("ABC"), seek("abc"), seek("ABC "), seek("B"), seek("ZZ "),
@@ -464,10 +485,10 @@ TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
       {1, {seek("        2024"), seek("ABC     2024"), seek("        ")}},
   };
   for (const auto& [order, steps] : seeks)
-    for (bool deleted : {false, true}) runs.push_back({setting(order, deleted), steps});
+    for (bool deleted : {false, true}) phases.push_back({setting(order, deleted), steps});
 
   Tally tally(target());
-  run(rows, runs, tally, true);
+  run(rows, phases, tally, true);
   EXPECT_EQ(tally.misses(), 0u) << tally.report();
 }
 

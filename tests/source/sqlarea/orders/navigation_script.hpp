@@ -70,11 +70,11 @@ inline std::vector<NavRow> navigationRows(std::size_t count) {
       r.data = platform::makeDate(year, month, 1 + static_cast<int>(dice.below(28)));
     }
     const unsigned v = dice.below(100);
-    if (v < 8)
+    if (v < 8) {
       r.cents = 0;
-    else if (v < 20)
+    } else if (v < 20) {
       r.cents = fixedCents[dice.below(12)];
-    else {
+    } else {
       r.cents = (static_cast<long long>(dice.below(800)) - 250) * 100;
       r.cents += dice.below(4) * 25;
     }
@@ -224,36 +224,39 @@ inline Setting setting(int order, bool deleted, std::optional<ScopeDef> scope = 
 // Every order walked both ways with SET DELETED off and on; scoped and
 // filtered walks; and the seeks and moves that went wrong before.
 inline std::vector<Phase> directedPhases() {
-  std::vector<Phase> runs;
+  std::vector<Phase> phases;
   for (int o = 0; o < kOrderCount; ++o)
-    for (bool deleted : {false, true}) runs.push_back({setting(o, deleted), {walkForward(), walkBackward()}});
+    for (bool deleted : {false, true}) phases.push_back({setting(o, deleted), {walkForward(), walkBackward()}});
   for (int o = 0; o < kOrderCount; ++o)
-    for (const ScopeDef& s : scopesOf(o)) runs.push_back({setting(o, o % 2 == 1, s), {walkForward(), walkBackward()}});
+    for (const ScopeDef& s : scopesOf(o))
+      phases.push_back({setting(o, o % 2 == 1, s), {walkForward(), walkBackward()}});
   for (int f = 0; f < static_cast<int>(sizeof kFilters / sizeof *kFilters); ++f)
-    for (int o : {0, 3}) runs.push_back({setting(o, f % 2 == 0, std::nullopt, f), {walkForward(), walkBackward()}});
+    for (int o : {0, 3}) phases.push_back({setting(o, f % 2 == 0, std::nullopt, f), {walkForward(), walkBackward()}});
 
   for (bool deleted : {false, true}) {
     std::vector<Step> steps;
     for (const std::string& k : specialKeys(KeyKind::Codigo))
       for (int how = 0; how < 3; ++how) steps.push_back(seek(k, how == 1, how == 2));
-    runs.push_back({setting(0, deleted), steps});
+    phases.push_back({setting(0, deleted), steps});
   }
   for (int o : {1, 2, 3, 4, 5}) {
     std::vector<Step> steps;
     for (const std::string& k : specialKeys(kOrders[o].kind))
       for (int how = 0; how < 4; ++how) steps.push_back(seek(k, how % 2 == 1, how >= 2));
-    runs.push_back({setting(o, o % 2 == 0), steps});
+    phases.push_back({setting(o, o % 2 == 0), steps});
   }
   // A failed seek after the area stood at BOF, and moves in a scope that
-  // holds no row.
-  runs.push_back({setting(0, false), {skip(-1), seek("QQ"), top(), skip(-1), seek("ABE"), skip(-1), seek("QQ", true)}});
-  runs.push_back({setting(0, true), {skip(-1), seek("QQ"), skip(-3), seek("abc")}});
+  // holds no row ("Q" begins no code).
+  phases.push_back(
+      {setting(0, false), {skip(-1), seek("QQ"), top(), skip(-1), seek("ABE"), skip(-1), seek("QQ", true)}});
+  phases.push_back({setting(0, true), {skip(-1), seek("QQ"), skip(-3), seek("abc")}});
   for (bool deleted : {false, true})
-    runs.push_back({setting(0, deleted, scopesOf(0)[4]),
-                    {skip(-2), skip(-1), bottom(), skip(-2), top(), seek("Q"), skip(-1), seek("Q", true), skip(-2)}});
+    phases.push_back({setting(0, deleted, ScopeDef{0, "Q", "Q"}),
+                      {skip(-2), skip(-1), bottom(), skip(-2), top(), seek("Q"), skip(-1), seek("Q", true), skip(-2)}});
   // Empty because the client's filter hides every row of the scope.
-  runs.push_back({setting(2, false, scopesOf(2)[2], 3), {skip(-2), bottom(), skip(-1), seek("1999"), skip(1)}});
-  return runs;
+  phases.push_back(
+      {setting(2, false, ScopeDef{2, std::nullopt, "1999"}, 3), {skip(-2), bottom(), skip(-1), seek("1999"), skip(1)}});
+  return phases;
 }
 
 // Seeks inside a scope take keys whose every row lies in the scope, so that
@@ -284,42 +287,42 @@ inline std::string scopedKey(const std::vector<NavRow>& rows, const Setting& s, 
 
 inline std::vector<Phase> randomPhases(const std::vector<NavRow>& rows, int count) {
   Dice dice(kSeed + 1);
-  std::vector<Phase> runs;
+  std::vector<Phase> phases;
   for (int p = 0; p < count; ++p) {
-    Phase run;
-    run.setting.order = p % kOrderCount;
-    run.setting.deleted = dice.chance(50);
-    const std::vector<ScopeDef> scopes = scopesOf(run.setting.order);
-    if (dice.chance(35)) run.setting.scope = dice.pick(scopes);
-    if (dice.chance(20)) run.setting.filter = static_cast<int>(dice.below(sizeof kFilters / sizeof *kFilters));
-    const KeyKind kind = kOrders[run.setting.order].kind;
+    Phase phase;
+    phase.setting.order = p % kOrderCount;
+    phase.setting.deleted = dice.chance(50);
+    const std::vector<ScopeDef> scopes = scopesOf(phase.setting.order);
+    if (dice.chance(35)) phase.setting.scope = dice.pick(scopes);
+    if (dice.chance(20)) phase.setting.filter = static_cast<int>(dice.below(sizeof kFilters / sizeof *kFilters));
+    const KeyKind kind = kOrders[phase.setting.order].kind;
     const unsigned steps = 8 + dice.below(10);
     for (unsigned i = 0; i < steps; ++i) {
       const unsigned what = dice.below(20);
       if (what < 2) {
-        run.steps.push_back(top());
+        phase.steps.push_back(top());
       } else if (what < 4) {
-        run.steps.push_back(bottom());
+        phase.steps.push_back(bottom());
       } else if (what < 8) {
-        run.steps.push_back(skip(dice.chance(50) ? 1 : -1));
+        phase.steps.push_back(skip(dice.chance(50) ? 1 : -1));
       } else if (what < 11) {
         const long long n = 2 + dice.below(299);
-        run.steps.push_back(skip(dice.chance(50) ? n : -n));
-      } else if (run.setting.scope && !run.setting.scope->seeksInside) {
-        run.steps.push_back(skip(dice.chance(50) ? 1 : -1));  // no seek has one answer there
+        phase.steps.push_back(skip(dice.chance(50) ? n : -n));
+      } else if (phase.setting.scope && !phase.setting.scope->seeksInside) {
+        phase.steps.push_back(skip(dice.chance(50) ? 1 : -1));  // no seek has one answer there
       } else {
         std::string key;
-        if (run.setting.scope)
-          key = scopedKey(rows, run.setting, dice);
+        if (phase.setting.scope)
+          key = scopedKey(rows, phase.setting, dice);
         else
           key = dice.chance(40) ? keyFromRow(dice.pick(rows), kind, dice) : dice.pick(specialKeys(kind));
         const bool soft = dice.chance(30);
-        run.steps.push_back(seek(key, soft, dice.chance(30)));
+        phase.steps.push_back(seek(key, soft, dice.chance(30)));
       }
     }
-    runs.push_back(std::move(run));
+    phases.push_back(std::move(phase));
   }
-  return runs;
+  return phases;
 }
 
 }  // namespace vorel::sqlarea::nav
