@@ -71,15 +71,21 @@ bool WorkArea::skip(long long count) {
   if (count == 0) return skipRaw(0);
   top_ = bottom_ = false;
   const long long step = count > 0 ? 1 : -1;
+  const bool fromPhantom = eofFlag();
   for (long long left = count > 0 ? count : -count; left > 0; --left) {
     if (!skipRaw(step)) return false;
     if (!skipFilter(step)) return false;
     if (bofFlag() || eofFlag()) break;
   }
-  if (step < 0)
-    eofFlag() = false;
-  else
+  // A backward step ends on a row, flagged BOF when it ran into the first
+  // one; only in an empty range does it stay on the phantom record, at both
+  // ends, where a cleared EOF would let a DO WHILE !EOF() loop read it. A
+  // forward step from the phantom record goes nowhere and keeps its BOF.
+  if (step < 0) {
+    if (!(bofFlag() && eofFlag())) eofFlag() = false;
+  } else if (!(fromPhantom && eofFlag())) {
     bofFlag() = false;
+  }
   return true;
 }
 
@@ -104,6 +110,7 @@ bool WorkArea::walkToVisible(long long step, bool& stopped) {
 bool WorkArea::skipFilter(long long direction) {
   if (!setDeleted() && !hasFilter()) return true;
   const long long step = direction <= 0 ? -1 : 1;
+  const bool fromPhantom = eofFlag();
   bool stopped = false;
   if (!walkToVisible(step, stopped)) return false;
   if (!stopped) return true;
@@ -114,7 +121,9 @@ bool WorkArea::skipFilter(long long direction) {
     bofFlag() = true;
     return ok;
   }
-  bofFlag() = false;
+  // Ran off the end onto the phantom record; an area that stood there
+  // already (an empty range) stays at both ends.
+  if (!fromPhantom) bofFlag() = false;
   return true;
 }
 

@@ -233,9 +233,7 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
       const bool withPrefix = !forward && prefix && !prefix->empty() && k == n && i + 1 == n && values[i] != "NULL";
       if (withPrefix || nullsAhead)
         cmp.push_back("( " + ref(i) + op + values[i] +
-                      (withPrefix
-                           ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix, order->syntheticColumn > 0)
-                           : std::string()) +
+                      (withPrefix ? " OR " + ref(i) + " LIKE " + likePrefixLiteral(wa, *prefix, true) : std::string()) +
                       (nullsAhead ? " OR " + ref(i) + " IS NULL" : std::string()) + " )");
       else
         cmp.push_back(CATSEP("", ref(i), op, values[i]));

@@ -12,7 +12,8 @@
 
 namespace vorel::sqlarea {
 
-SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent) {
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent,
+                      bool periodEnd) {
   SplitKey out;
   const std::size_t used = std::max<std::size_t>(order.keyColumns.size() > 1 ? order.keyColumns.size() - 1 : 1, 1);
   std::size_t at = 0;
@@ -31,7 +32,7 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
     p.field = &field;
     p.text = piece;
     p.shortOfColumn = piece.size() < length;
-    p.converted = wa.ConvType(piece, field.type, out.partial, field.length, like);
+    p.converted = wa.ConvType(piece, field.type, out.partial, field.length, like, periodEnd);
     out.pieces.push_back(std::move(p));
     if (piece.size() < length) break;
   }
@@ -53,14 +54,73 @@ std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool k
   return literal.substr(0, literal.size() - 1) + "%'";
 }
 
+std::string prefixCondition(SR_WORKAREA& wa, const std::string& ref, const std::string& prefix, bool synthetic) {
+  const std::string like = ref + " LIKE " + likePrefixLiteral(wa, prefix, true);
+  const std::string_view trimmed = platform::rtrimView(prefix);
+  if (synthetic || trimmed.size() == prefix.size()) return like;
+  return "( " + ref + " = " + wa.Quoted(platform::Value(std::string(trimmed)), false) + " OR " + like + " )";
+}
+
+namespace {
+
+int digitsAt(const std::string& text, std::size_t at, std::size_t n) { return std::atoi(text.substr(at, n).c_str()); }
+
+// The first valid date not below year-month-day, where month and day may
+// name none (0, 13, the 31st of a short month).
+platform::Date firstDateFrom(int year, int month, int day) {
+  if (month == 0) month = day = 1;
+  if (month > 12) return platform::makeDate(year + 1, 1, 1);
+  if (day == 0) day = 1;
+  if (day > platform::daysInMonth(year, month))
+    return month == 12 ? platform::makeDate(year + 1, 1, 1) : platform::makeDate(year, month + 1, 1);
+  return platform::makeDate(year, month, day);
+}
+
+constexpr int kMillisPerDay = 24 * 60 * 60 * 1000;
+
+}  // namespace
+
+platform::Date firstDateOfPrefix(const std::string& digits) {
+  std::string full = digits.substr(0, 8);
+  full += std::string(8 - full.size(), '0');
+  return firstDateFrom(digitsAt(full, 0, 4), digitsAt(full, 4, 2), digitsAt(full, 6, 2));
+}
+
+platform::Timestamp firstTimestampOfPrefix(const std::string& text) {
+  const std::string day = text.substr(0, 8);
+  platform::Date date = firstDateOfPrefix(day);
+  // A date that named no day moved on to the next one, which starts at 0:00.
+  std::string full = day + std::string(8 - day.size(), '0');
+  if (platform::dtos(date) != full) return platform::Timestamp{date.julian, 0};
+  std::string time = text.size() > 8 ? text.substr(8) : std::string();
+  if (!time.empty() && time.front() == ' ') time.erase(0, 1);
+  time = time.substr(0, 9);
+  time += std::string(9 - time.size(), '0');
+  // Past the last hour (minute, second) the period that follows begins.
+  const int hours = digitsAt(time, 0, 2), minutes = digitsAt(time, 2, 2), secs = digitsAt(time, 4, 2);
+  long long millis = 0;
+  if (hours > 23)
+    millis = kMillisPerDay;
+  else if (minutes > 59)
+    millis = (hours + 1) * 3600000LL;
+  else if (secs > 59)
+    millis = (hours * 60 + minutes + 1) * 60000LL;
+  else
+    millis = ((hours * 60 + minutes) * 60 + secs) * 1000LL + digitsAt(time, 6, 3);
+  if (millis >= kMillisPerDay) return platform::Timestamp{platform::addDays(date, 1).julian, 0};
+  return platform::Timestamp{date.julian, static_cast<std::int32_t>(millis)};
+}
+
 platform::Date lastDateOfPrefix(const std::string& digits) {
-  // Completed with nines, then month and day cut to what exists.
+  // Completed with nines, then the last date that is not above that text:
+  // a month or day 0 names none and falls back to the one before.
   std::string full = digits.substr(0, 8);
   full += std::string("99999999").substr(full.size());
-  auto number = [&](std::size_t at, std::size_t n) { return std::atoi(full.substr(at, n).c_str()); };
-  const int year = number(0, 4);
-  const int month = std::clamp(number(4, 2), 1, 12);
-  const int day = std::clamp(number(6, 2), 1, platform::daysInMonth(year, month));
+  const int year = digitsAt(full, 0, 4);
+  const int month = std::min(digitsAt(full, 4, 2), 12);
+  if (month == 0) return platform::makeDate(year - 1, 12, 31);
+  const int day = std::min(digitsAt(full, 6, 2), platform::daysInMonth(year, month));
+  if (day == 0) return platform::addDays(platform::makeDate(year, month, 1), -1);
   return platform::makeDate(year, month, day);
 }
 

@@ -31,7 +31,10 @@ struct SplitKey {
 // number column that closes it, at least one). like: a partial character
 // piece gets "%" appended by the conversion. stopAtPercent: a piece that is
 // "%" after trimming ends the split (scope values).
-SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent);
+// periodEnd: a date or timestamp given in part stands for the end of the
+// period it names (find-last, a bottom bound), not for its beginning.
+SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::string& key, bool like, bool stopAtPercent,
+                      bool periodEnd = false);
 
 // The literal of a LIKE pattern that matches every text beginning with
 // prefix: "%", "_" and the escape character of the value stand for
@@ -40,6 +43,22 @@ SplitKey splitTextKey(SR_WORKAREA& wa, const OrderEntry& order, const std::strin
 // trailing blanks, so there the prefix loses its own unless keepBlanks (a
 // synthetic key, where the record number follows the blanks).
 std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool keepBlanks = false);
+
+// The condition that a key column's value begins with prefix, as the
+// blank-padded field of the DBF does. The servers hand LIKE a character
+// column's value without its trailing blanks ("ABC     " is 'ABC' to it),
+// so a prefix that ends in blanks ("ABC ") also matches the value that is
+// the prefix without them; a synthetic key keeps its blanks before the
+// record number and needs no such term.
+std::string prefixCondition(SR_WORKAREA& wa, const std::string& ref, const std::string& prefix, bool synthetic);
+
+// The first date whose "YYYYMMDD" form is not below the digits of a partial
+// date: the first day of the period it names ("20" gives 2000-01-01,
+// "202403" 2024-03-01), as an index of DTOS keys finds it; digits that name
+// no month or day ("202413") go on to the next one that exists.
+platform::Date firstDateOfPrefix(const std::string& digits);
+// The same for a timestamp given in part: the first millisecond of the period.
+platform::Timestamp firstTimestampOfPrefix(const std::string& text);
 
 // The last date whose "YYYYMMDD" form begins with the digits of a partial
 // date ("2024" gives 2024-12-31, "202402" 2024-02-29): where a partial date

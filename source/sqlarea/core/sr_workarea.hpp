@@ -215,8 +215,10 @@ class SR_WORKAREA : public platform::Object {
   std::string Quoted(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
                      std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
                      bool lSynthetic = false);
+  // lPeriodEnd: a date or timestamp given in part is completed to the last
+  // day (millisecond) of the period it names, else to its first.
   platform::Value ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis,
-                           bool lLike = false);
+                           bool lLike = false, bool lPeriodEnd = false);
 
   // --- open ---
   // Returns this object; lOpened tells success. connection 0 or NIL: active.

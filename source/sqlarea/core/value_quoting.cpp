@@ -9,6 +9,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sqlarea/core/seek_key.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -120,7 +121,8 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
   return Quoted(Value(sql::serialForm(uData)), trim, nLen, nDec, nTargetDB);
 }
 
-Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis, bool lLike) {
+Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis, bool lLike,
+                            bool lPeriodEnd) {
   const auto pattern = [&]() {
     if (lLike && lPartialSeek) return Value(platform::rtrim(cData + "%"));
     return Value(cData);
@@ -131,14 +133,17 @@ Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& l
   }
   if (cType == "N") return Value(platform::val(cData));
   if (cType == "D" || cType == "T") {
-    const std::string base = cType == "D" ? "19600101" : "19600101 000000";
-    if (!cData.empty() && cData.size() < base.size()) {
+    const std::size_t full = cType == "D" ? 8 : 15;
+    // A date given in part names a period ("2024", "202403"): the seek
+    // starts where an index of its DTOS keys would, at the period's first
+    // day, or at its last one when it reads backward.
+    if (!cData.empty() && cData.size() < full) {
       nPartialDateSeek = static_cast<int>(cData.size());
-      cData += base.substr(cData.size());
       lPartialSeek = true;
-    } else {
-      lPartialSeek = false;
+      if (cType == "D") return Value(lPeriodEnd ? lastDateOfPrefix(cData) : firstDateOfPrefix(cData));
+      return Value(lPeriodEnd ? lastTimestampOfPrefix(cData) : firstTimestampOfPrefix(cData));
     }
+    lPartialSeek = false;
     if (cType == "D") return Value(platform::stod(cData));
     return Value(platform::stot(cData));
   }

@@ -61,6 +61,10 @@ std::string storageClause(int systemId, const std::string& serverVersion) {
   return std::strtol(serverVersion.c_str(), nullptr, 10) < 50500 ? " Type=InnoDb " : " Engine=InnoDb ";
 }
 
+std::string byteOrderCollation(int systemId) {
+  return sql::isMySqlFamily(systemId) ? "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin " : std::string();
+}
+
 std::string createTableText(const std::string& qualifiedTable, const std::vector<NewColumn>& columns, int systemId,
                             const std::string& serverVersion, const std::string& sequenceLiteral) {
   std::string text = "CREATE TABLE " + qualifiedTable + " ( ";
@@ -69,7 +73,7 @@ std::string createTableText(const std::string& qualifiedTable, const std::vector
     text += "   " + sql::SR_DBQUALIFY(c.name, systemId) + " " + columnDefinition(c, systemId, sequenceLiteral);
     text += i + 1 < columns.size() ? ", \r\n" : "\r\n";
   }
-  return text + " )" + storageClause(systemId, serverVersion);
+  return text + " )" + storageClause(systemId, serverVersion) + byteOrderCollation(systemId);
 }
 
 }  // namespace vorel::sqlarea

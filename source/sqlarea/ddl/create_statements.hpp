@@ -24,12 +24,21 @@ struct NewColumn {
 // ("'\"owner\".\"t_sq\"'" as SR_SUBQUOTED writes it).
 std::string columnDefinition(const NewColumn& column, int systemId, const std::string& sequenceLiteral = {});
 
-// "CREATE TABLE " + table + " ( " + the columns + " )" + the storage clause.
+// "CREATE TABLE " + table + " ( " + the columns + " )" + the storage clause
+// + the byte-order collation.
 std::string createTableText(const std::string& qualifiedTable, const std::vector<NewColumn>& columns, int systemId,
                             const std::string& serverVersion, const std::string& sequenceLiteral = {});
 
 // What follows " )" on a system: MariaDB always " Engine=InnoDb ", MySQL
 // " Type=InnoDb " below version 50500 (the number as text), PostgreSQL nothing.
 std::string storageClause(int systemId, const std::string& serverVersion);
+
+// The table default that MySQL and MariaDB tables get ("DEFAULT CHARACTER
+// SET latin1 COLLATE latin1_bin "), nothing elsewhere. The servers' default
+// collations ignore letter case and accents, so that "abc" and "ABC" (or a
+// name with and without its accent) would be one key; the DBF holds them as distinct keys
+// in byte order, and so do the table's text columns, those added or changed
+// later too, in the single-byte code page every session talks.
+std::string byteOrderCollation(int systemId);
 
 }  // namespace vorel::sqlarea

@@ -20,9 +20,10 @@ namespace {
 // of the two.
 struct KeyBytes {
   bool textValue = false;
-  bool equal = false;        // the common bytes are equal
-  bool valueLonger = false;  // the value goes on past the key
-  int difference = 0;        // first differing bytes, value minus key
+  bool equal = false;           // the common bytes are equal
+  bool valueLonger = false;     // the value goes on past the key
+  int difference = 0;           // first differing bytes, value minus key
+  bool caseBlindEqual = false;  // a text value the key begins with in some letter case
 };
 
 std::string rowKey(SR_WORKAREA& wa, const OrderEntry& e) {
@@ -62,6 +63,7 @@ KeyBytes compareKeyBytes(SR_WORKAREA& wa, const OrderEntry& e, const Value& valu
   const std::string key = rowKey(wa, e);
   const std::string text = valueText(wa, e, value, key.size());
   KeyBytes out;
+  out.caseBlindEqual = value.isText() && platform::upper(key.substr(0, text.size())) == platform::upper(text);
   out.textValue = value.isText();
   out.valueLonger = text.size() > key.size();
   const std::size_t n = std::min(text.size(), key.size());
@@ -101,18 +103,34 @@ bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
   object_->sqlSeek(key, Value(softSeek), findLast);
   SR_WORKAREA& wa = *object_;
   if ((platform::setDeleted() || hasFilter()) && !wa.position.INFO_EOF()) {
-    skipFilter(findLast ? -1 : 1);
+    const long long direction = findLast ? -1 : 1;
+    skipFilter(direction);
     bool found = false;
     // Found needs the key's bytes themselves: the compare answers a byte
     // difference for keys that are not text, which is not a match.
-    if (!wa.position.INFO_EOF()) {
-      const OrderEntry* e = currentOrderEntry(wa);
-      if (e) {
-        const KeyBytes c = compareKeyBytes(wa, *e, key);
-        found = c.equal && !c.valueLonger;
+    const OrderEntry* e = currentOrderEntry(wa);
+    if (!wa.position.INFO_EOF() && e) {
+      KeyBytes c = compareKeyBytes(wa, *e, key);
+      found = c.equal && !c.valueLonger;
+      // Under a collation blind to letter case the server orders "ABC" and
+      // "abc" as one key and hands back the first of them: the visible row
+      // of exactly the key sought may still follow among those ties.
+      if (!found && c.caseBlindEqual) {
+        const RecNo landed = wa.position.INFO_RECNO();
+        while (!found && c.caseBlindEqual) {
+          skip(direction);
+          if (wa.position.INFO_EOF() || (direction < 0 && wa.position.INFO_BOF())) break;
+          c = compareKeyBytes(wa, *e, key);
+          found = c.equal && !c.valueLonger;
+        }
+        // A soft seek without such a row stands where the filter skip left it.
+        if (!found && softSeek) go(landed);
       }
     }
-    if (!found && !softSeek) wa.sqlGoPhantom();
+    if (!found && !softSeek) {
+      wa.sqlGoPhantom();
+      wa.position.leaveTop();
+    }
     wa.position.setFound(found);
   }
   if (!relations_.empty()) syncChildren();

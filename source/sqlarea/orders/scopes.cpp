@@ -74,8 +74,17 @@ std::string equalCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& v)
     if (prefix && literal != "NULL" && p.converted.isText()) {
       // A partial text matches its prefix, whatever the go-top switch: the
       // open ">=" would also admit every key after the prefix.
-      op = " LIKE ";
-      literal = likePrefixLiteral(wa, p.converted.asText());
+      conditions += (conditions.empty() ? "" : " AND ") +
+                    prefixCondition(wa, ref, p.converted.asText(), e.syntheticColumn > 0) + " ";
+      continue;
+    } else if (prefix && (p.converted.isDate() || p.converted.isTimestamp())) {
+      // A date given in part holds its period, from its first day to its
+      // last: the open ">=" would also admit every later date.
+      bool partial = false;
+      const Value end = wa.ConvType(p.text, p.field->type, partial, p.field->length, false, true);
+      op = " >= ";
+      literal += " AND " + ref + " <= " +
+                 wa.QuotedNull(end, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
     } else if (prefix) {
       op = literal == "NULL" ? " IS NOT " : " >= ";
     } else {
@@ -96,7 +105,8 @@ struct NullColumns {
 // One side of the range form for a text value: the key at or after the top
 // (at or before the bottom) in order, over every key column the value covers.
 std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& value, bool top, NullColumns& nulls) {
-  const SplitKey split = splitTextKey(wa, e, value, false, true);
+  // A bottom date given in part bounds the whole period it names.
+  const SplitKey split = splitTextKey(wa, e, value, false, true, !top);
   if (split.pieces.empty()) return {};
   struct Bound {
     std::string ref, literal;
@@ -114,8 +124,10 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
       if (trimmed.empty() && p.field->length > 0) {
         converted = Value(std::string(" z"));
       } else if (trimmed.size() < static_cast<std::size_t>(p.field->length)) {
+        // The prefix keeps its trailing blanks: a bottom of "ABC " holds
+        // "ABC X" but not "ABCD".
         b.prefix = true;
-        b.prefixText = trimmed;
+        b.prefixText = converted.asText();
       }
     }
     b.literal = wa.QuotedNull(converted, false, p.field->length, p.field->decimals, std::nullopt, p.field->nullable);
@@ -136,7 +148,8 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
     // lose the keys that sort after it ("ABCZ01", "ABC~", accented ones)
     // under the server's collation.
     if (b.prefix && op == " <= ")
-      return "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " + likePrefixLiteral(wa, b.prefixText) + " )";
+      return "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " + likePrefixLiteral(wa, b.prefixText, true) +
+             " )";
     return b.ref + op + b.literal;
   };
   auto group = [&](std::size_t count, const std::string& op) {

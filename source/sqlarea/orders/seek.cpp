@@ -48,7 +48,15 @@ struct SeekTarget {
   std::vector<Value> dat;           // aDat
   bool partial = false;
   bool emptyText = false;  // an empty text key: the first row in order is found
+  // The digits of a date given in part: the period found is theirs, also
+  // where they name no day ("2024023") and the piece went on to the next.
+  std::string periodDigits;
 };
+
+void notePeriod(const SR_WORKAREA& wa, const SplitKey& split, SeekTarget& t) {
+  if (wa.nPartialDateSeek > 0 && !split.pieces.empty() && split.pieces.back().converted.isDate())
+    t.periodDigits = split.pieces.back().text;
+}
 
 void publish(SR_WORKAREA& wa, const SeekTarget& t) {
   wa.aPosition = Value::array();
@@ -128,16 +136,6 @@ bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
   return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
 }
 
-// A partial date or timestamp read backward starts at the period's end
-// (its last day, its last millisecond), so that the whole period lies ahead.
-std::optional<std::string> periodEndLiteral(SR_WORKAREA& wa, const KeyPiece& p) {
-  if (!partialDate(wa, p)) return std::nullopt;
-  const std::string digits = platform::trim(p.text);
-  if (p.converted.isDate()) return wa.Quoted(Value(lastDateOfPrefix(digits)), false);
-  if (p.converted.isTimestamp()) return wa.Quoted(Value(lastTimestampOfPrefix(digits)), false);
-  return std::nullopt;
-}
-
 // One comparison of a text key's group; empty when it is left out.
 std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal) {
   const bool isNull = ISNULL(literal);
@@ -179,23 +177,24 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
         if (partialDate(wa, p)) {
           if (backward) {
             op = g == 1 ? " <= " : " < ";
-            literal = periodEndLiteral(wa, p).value_or(literal);
           } else {
             op = g == 1 ? " >= " : " > ";
           }
         } else if (!soft) {
-          op = literal == "NULL" ? " IS " : " LIKE ";
-          if (op == " LIKE " && literal.find("TO_DATE(") == std::string::npos && p.converted.isText())
-            literal = likePrefixLiteral(wa, p.converted.asText());
+          if (literal == "NULL")
+            op = " IS ";
+          else if (p.converted.isText())
+            c = prefixCondition(wa, ref, p.converted.asText(), order.syntheticColumn > 0);
+          else
+            op = " LIKE ";
         } else if (!backward) {
           op = g == 1 ? " >= " : " > ";
         } else if (!ISNULL(literal) && p.converted.isText()) {
           // Read backward, the keys that only begin with the piece sort
-          // after it and still come first.
-          const std::string& text = p.converted.asText();
-          const bool synthetic = order.syntheticColumn > 0;
+          // after it and still come first. Its trailing blanks stay: "ABC "
+          // begins "ABC X" and not "ABCD"; "ABC" itself is below the piece.
           c = "( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
-              likePrefixLiteral(wa, synthetic ? text : platform::rtrim(text), synthetic) + " )";
+              likePrefixLiteral(wa, p.converted.asText(), true) + " )";
         } else {
           op = g == 1 ? " <= " : " < ";
         }
@@ -256,11 +255,7 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
   std::vector<Value> literals;
   for (const KeyPiece& p : split.pieces) {
     std::string literal;
-    const std::optional<std::string> periodEnd =
-        backward && &p == &split.pieces.back() ? periodEndLiteral(wa, p) : std::nullopt;
-    if (periodEnd)
-      literal = *periodEnd;
-    else if (order.syntheticColumn > 0 || soft)
+    if (order.syntheticColumn > 0 || soft || partialDate(wa, p))
       literal = wa.Quoted(p.converted);
     else
       literal = wa.QuotedNull(p.converted, false, std::nullopt, std::nullopt, std::nullopt, p.field->nullable);
@@ -278,14 +273,13 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
   s.orderBy = wa.OrderBy(std::nullopt, !last);
   s.comment = seekComment(wa, soft);
   // A partial text read backward must reach the keys that only begin with
-  // it, as the LIKE of the other servers does. A character column's value
-  // is matched without its trailing blanks, so the prefix loses them too;
-  // in a synthetic key the record number follows, and blanks of the key are
-  // part of what must match.
+  // it, as the LIKE of the other servers does. The prefix keeps its
+  // trailing blanks: "ABC " begins "ABC X" and not "ABCD", and the value
+  // "ABC", which LIKE sees without its blanks, is below the piece anyway.
   std::string prefix;
   if (split.partial && !split.pieces.empty() && split.pieces.back().shortOfColumn &&
       split.pieces.back().converted.isText())
-    prefix = order.syntheticColumn > 0 ? split.pieces.back().text : platform::rtrim(split.pieces.back().text);
+    prefix = split.pieces.back().text;
   s.unionTerms = backward ? wa.WherePgsMinor(&literals, &prefix) : wa.WherePgsMajor(&literals, split.partial || soft);
   // Without a key the seek reads the first row in order, still within the
   // area's restrictions.
@@ -297,7 +291,8 @@ PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const Spli
 enum class PieceMatch { Equal, Different, TypeMismatch };
 
 // The row's value of a key column against the piece the key gave it.
-PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece) {
+PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece,
+                        const std::string& periodDigits) {
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
   if (row.isText() && piece.isText()) {
@@ -317,7 +312,7 @@ PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& pi
     const std::string p = piece.isDate() ? platform::dtos(piece.asDate()) : platform::ttos(piece.asTimestamp());
     if (lastPiece && wa.nPartialDateSeek > 0) {
       const std::size_t n = static_cast<std::size_t>(wa.nPartialDateSeek);
-      return result(r.substr(0, n) == p.substr(0, n));
+      return result(r.substr(0, n) == (periodDigits.empty() ? p : periodDigits).substr(0, n));
     }
     // A soft seek that stops on a later date stands on the next row, as an
     // index does: found means the date itself.
@@ -353,9 +348,12 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   if (uKey.isText()) {
     // The pieces stay as given: each statement form makes its own prefix
     // pattern of a partial piece, with "%" and "_" of the key as themselves.
-    const SplitKey split = splitTextKey(*this, *order, uKey.asText(), false, false);
+    // Read backward, a date given in part starts at the end of its period,
+    // so that the whole period lies ahead.
+    const SplitKey split = splitTextKey(*this, *order, uKey.asText(), false, false, readsBackward(*this, lLast));
     target.partial = split.partial;
     target.emptyText = uKey.asText().empty();
+    notePeriod(*this, split, target);
     if (systemId() == sql::sysid::PostgreSql)
       statement = postgresTextSeek(*this, *order, split, soft, lLast, target);
     else
@@ -373,9 +371,12 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
   // row that follows the key in order; its statement read the rows before
   // the key, so the row it found is the one before that row.
   const bool afterKey = soft && lLast;
-  // Without a row the read left the area on the phantom record.
+  // Without a row the read left the area on the phantom record, which a
+  // seek reaches past the last row: a SKIP -1 at the top before it no
+  // longer counts.
   if (lNoData || position.INFO_EOF()) {
     position.setFound(false);
+    position.leaveTop();
     if (afterKey) {
       result.free();  // the connection reads the next statement
       sqlGoTop();
@@ -387,7 +388,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     for (std::size_t i = 0; i < target.positions.size() && found; ++i) {
       const std::size_t at = static_cast<std::size_t>(target.positions[i] - 1);
       const Value& row = at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
-      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size())) {
+      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), target.periodDigits)) {
         case PieceMatch::Equal:
           break;
         case PieceMatch::Different:

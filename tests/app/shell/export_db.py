@@ -151,7 +151,17 @@ def make_m001_twice(folder):
     t.close()
 
 
-CASES = {'m001': make_m001, 'm216': make_m216, 'm226': make_m226, 'm292': make_m292, 'x999': make_x999,
+def make_m001_cases(folder):
+    # Keys that differ only in letter case or in an accent: four records
+    # of the ERP, none a duplicate of another.
+    t = table(folder, 'M001.DBF', 'C001 C(4); C002 C(40); C004 C(10)')
+    for row in [('abc', 'minusculas', 'A'), ('ABC', 'maiusculas', 'B'), ('JOSE', 'sem acento', 'C'),
+                ('JOS\u00c9', 'com acento', 'D')]:
+        t.append(row)
+    t.close()
+
+
+CASES = {'m001': make_m001, 'm001cases': make_m001_cases, 'm216': make_m216, 'm226': make_m226, 'm292': make_m292, 'x999': make_x999,
          'obrien': make_obrien, 'dupfield': make_dupfield, 'damaged': make_damaged, 'twice': make_m001_twice,
          'liar': make_liar, 'ffield': make_ffield}
 

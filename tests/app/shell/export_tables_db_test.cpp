@@ -167,6 +167,18 @@ TEST_P(ExportTables, AnExistingTableIsReplacedWithoutAQuestion) {
   EXPECT_EQ(py("indexes", "m001_dbf"), "3");
 }
 
+// The ERP holds "abc" and "ABC", "JOSE" and its accented twin as four keys;
+// a table the run makes keeps them apart as the DBF does, also on a server
+// whose default collation ignores case and accents.
+TEST_P(ExportTables, KeysThatDifferOnlyInCaseOrAccentAreFourRecords) {
+  ASSERT_EQ(make("m001cases"), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(rows("m001_dbf"), 4);
+  EXPECT_EQ(compare("M001.DBF", "m001_dbf"), "ok");
+  EXPECT_EQ(readBytes(kLogFile).find("Duplicado:"), std::string::npos) << readBytes(kLogFile);
+  EXPECT_EQ(py("pk", "m001_dbf"), "C001");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothServers, ExportTables, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),
                          vorel::test::paramName);
 

@@ -134,6 +134,46 @@ TEST_F(Quoting, ConvTypeCompletesPartialKeys) {
   EXPECT_EQ(t.millis, (13 * 60 + 4) * 60 * 1000);
 }
 
+// A date given in part is the period it names, as an index of DTOS keys
+// reads it: a forward seek starts at its first day, find-last at its last.
+// Digits that name no month or day start at the next one that exists.
+TEST_F(Quoting, ConvTypeCompletesAPartialDateToItsPeriod) {
+  SR_WORKAREA& a = area(PostgreSql);
+  const struct {
+    const char* digits;
+    Date first, last;
+  } cases[] = {
+      {"2", makeDate(2000, 1, 1), makeDate(2999, 12, 31)},
+      {"20", makeDate(2000, 1, 1), makeDate(2099, 12, 31)},
+      {"199", makeDate(1990, 1, 1), makeDate(1999, 12, 31)},
+      {"2024", makeDate(2024, 1, 1), makeDate(2024, 12, 31)},
+      {"20241", makeDate(2024, 10, 1), makeDate(2024, 12, 31)},
+      {"202402", makeDate(2024, 2, 1), makeDate(2024, 2, 29)},
+      {"202403", makeDate(2024, 3, 1), makeDate(2024, 3, 31)},
+      {"2024031", makeDate(2024, 3, 10), makeDate(2024, 3, 19)},
+      {"202400", makeDate(2024, 1, 1), makeDate(2023, 12, 31)},
+      {"2024030", makeDate(2024, 3, 1), makeDate(2024, 3, 9)},
+      {"202413", makeDate(2025, 1, 1), makeDate(2024, 12, 31)},
+      {"2024023", makeDate(2024, 3, 1), makeDate(2024, 2, 29)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digits);
+    bool partial = false;
+    a.nPartialDateSeek = 0;
+    EXPECT_EQ(a.ConvType(c.digits, "D", partial, 8).asDate(), c.first);
+    EXPECT_TRUE(partial);
+    EXPECT_EQ(a.nPartialDateSeek, static_cast<int>(std::string(c.digits).size()));
+    EXPECT_EQ(a.ConvType(c.digits, "D", partial, 8, false, true).asDate(), c.last);
+  }
+  bool partial = false;
+  const Timestamp first = a.ConvType("20", "T", partial, 15).asTimestamp();
+  EXPECT_EQ(first, (Timestamp{makeDate(2000, 1, 1).julian, 0}));
+  const Timestamp last = a.ConvType("202402", "T", partial, 15, false, true).asTimestamp();
+  EXPECT_EQ(last, (Timestamp{makeDate(2024, 2, 29).julian, 24 * 3600 * 1000 - 1}));
+  EXPECT_EQ(a.ConvType("20241231 24", "T", partial, 15).asTimestamp(), (Timestamp{makeDate(2025, 1, 1).julian, 0}))
+      << "past the last hour the next day begins";
+}
+
 TEST(IsNull, OnlyTheBareEmptyTexts) {
   for (const char* yes : {"NULL", "0", " "}) EXPECT_TRUE(ISNULL(yes)) << yes;
   for (const char* no : {"' '", "''", "null", "00", ""}) EXPECT_FALSE(ISNULL(no)) << no;

@@ -80,7 +80,8 @@ TEST(CreateStatements, TheTableTextQuotesEveryColumnAndEndsEachLine) {
                                        {"SR_RECNO", "N", 15, 0, true, R::Recno}};
   EXPECT_EQ(createTableText("`t`", columns, kMaria, "100611"),
             "CREATE TABLE `t` (    `order` CHAR (2) , \r\n   `a``b` DATE, \r\n"
-            "   `sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT \r\n ) Engine=InnoDb ");
+            "   `sr_recno` BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT \r\n ) Engine=InnoDb "
+            "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin ");
   EXPECT_EQ(createTableText("\"t\"", {columns[0]}, kPgs, ""), "CREATE TABLE \"t\" (    \"order\" CHAR (2) \r\n )");
 }
 

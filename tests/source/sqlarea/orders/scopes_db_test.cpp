@@ -141,6 +141,49 @@ TEST_P(ScopesDb, NumericBoundsAloneAndClearingOne) {
   EXPECT_EQ(walk().size(), 8u);
 }
 
+// A bound given as part of a date holds its whole period (a bottom of
+// "2024" reaches 31 December), and a text bound's trailing blanks are key
+// bytes ("ABC " holds "ABC X " but not "ABCD  "), in the range form and in
+// the equal form of one value for both bounds.
+TEST_P(ScopesDb, PartialDatesAndTrailingBlanksBoundWhatTheIndexBounds) {
+  fill(dbtest::periodRows());
+  const struct {
+    const char* tag;
+    const char* top;  // nullptr: not set
+    const char* bottom;
+  } ranges[] = {
+      {"K4", "ABC   20", "ABC   2024"}, {"K4", nullptr, "ABC   20"}, {"K4", "ABC   2003", "ABC   202403"},
+      {"K2", nullptr, "2024"},          {"K2", "2024", "202403"},    {"K1", "ABC ", "ABC "},
+      {"K1", nullptr, "ABC "},          {"K1", "AB ", "AB "},        {"K1", nullptr, "ZZ "},
+  };
+  for (const auto& r : ranges) {
+    SCOPED_TRACE(std::string(r.tag) + " " + (r.top ? r.top : "-") + " .. " + r.bottom);
+    scopeBoth(r.tag, 0, r.top ? Value(r.top) : Value());
+    scopeBoth(r.tag, 1, Value(r.bottom));
+    expectSameWalk(r.tag);
+    scopeBoth(r.tag, 0, Value());
+    scopeBoth(r.tag, 1, Value());
+  }
+  for (const char* value : {"ABC   20", "ABC   2024", "ABC ", "ZZ "}) {
+    SCOPED_TRACE(std::string("both ") + value);
+    const char* tag = std::string(value).size() > 6 ? "K4" : "K1";
+    platform::dbSelectArea("D");
+    platform::OrdSetFocus(Value(tag));
+    platform::OrdScope(0, Value(value));
+    platform::OrdScope(1, Value(value));
+    platform::dbSelectArea("S");
+    platform::OrdSetFocus(Value(tag));
+    platform::OrdInfo(dboi::ScopeSet, Value(), "", Value(value));
+    expectSameWalk(tag);
+    scopeBoth(tag, 0, Value());
+    scopeBoth(tag, 1, Value());
+  }
+  platform::dbSelectArea("S");
+  platform::OrdSetFocus(Value("K4"));
+  platform::OrdInfo(dboi::ScopeSet, Value(), "", Value("ABC   20"));
+  EXPECT_EQ(walk(), (Recnos{5, 6, 7})) << "2003, 2024 and 2061, not 1999";
+}
+
 TEST_P(ScopesDb, WithoutAnOrderNothingIsSet) {
   fill(dbtest::seekRows());
   platform::dbSelectArea("S");

@@ -89,6 +89,115 @@ TEST_P(SeekDb, SeeksAgreeWithTheIndexOfTheSameRows) {
   EXPECT_EQ(seekIn("D", "K1", Value("ABE"), false, false), kPhantom) << "the phantom is the next record";
 }
 
+// A date given in part names a period: the seek finds its first day in
+// order (its last one for find-last), whether the date is the whole key,
+// follows a code, or stands in a descending order.
+TEST_P(SeekDb, APartOfADateSeeksItsPeriodInEveryPositionOfTheKey) {
+  fill(dbtest::periodRows());
+  addOrder("K8", "DTOS(DATA)", true);
+  const std::vector<SeekCase> cases = {
+      {"after a code, the century", "K4", Value("ABC   20")},
+      {"after a code, the century, find-last", "K4", Value("ABC   20"), false, true},
+      {"after a code, one digit, soft", "K4", Value("ABC   2"), true},
+      {"after a code, the century before", "K4", Value("ABC   19")},
+      {"after a code, a month", "K4", Value("ABC   202403")},
+      {"after a code, a month, find-last", "K4", Value("ABC   202403"), false, true},
+      {"after a code, a decade of days", "K4", Value("ABC   2024031")},
+      {"after a code, none in the century", "K4", Value("ABC   21")},
+      {"after a code, none in the century, soft", "K4", Value("ABC   21"), true},
+      {"after a code, none in the century, soft find-last", "K4", Value("ABC   21"), true, true},
+      {"the century", "K2", Value("20")},
+      {"one digit", "K2", Value("2")},
+      {"the century, find-last", "K2", Value("20"), false, true},
+      {"the century before, find-last", "K2", Value("19"), false, true},
+      {"a month", "K2", Value("202403")},
+      {"a month that does not exist, soft", "K2", Value("202413"), true},
+      {"days that do not exist, soft", "K2", Value("2024023"), true},
+      {"descending, a year", "K8", Value("2024")},
+      {"descending, the century", "K8", Value("20")},
+      {"descending, a year, find-last", "K8", Value("2024"), false, true},
+      {"descending, a month, soft", "K8", Value("202402"), true},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
+  }
+  EXPECT_EQ(seekIn("D", "K4", Value("ABC   20"), false, false), (Position{true, false, 5})) << "2003, not 2061";
+  EXPECT_EQ(seekIn("D", "K4", Value("ABC   20"), false, true), (Position{true, false, 7}));
+}
+
+// A blank at the end of a seek text is a byte of the key like any other:
+// "ABC " begins "ABC   " and "ABC X ", not "ABCD  ", although the servers
+// hand a CHAR column's value to LIKE without its trailing blanks.
+TEST_P(SeekDb, TrailingBlanksOfASeekTextAreKeyBytes) {
+  fill(dbtest::periodRows());
+  const std::vector<SeekCase> cases = {
+      {"one blank", "K1", Value("ABC ")},
+      {"one blank, soft", "K1", Value("ABC "), true},
+      {"one blank, find-last", "K1", Value("ABC "), false, true},
+      {"one blank, soft find-last", "K1", Value("ABC "), true, true},
+      {"two blanks, find-last", "K1", Value("ABC  "), false, true},
+      {"the whole field", "K1", Value("ABC   ")},
+      {"the whole field, find-last", "K1", Value("ABC   "), false, true},
+      {"a blank inside", "K1", Value("ABC X")},
+      {"a short key", "K1", Value("ZZ ")},
+      {"a short key, find-last", "K1", Value("ZZ "), false, true},
+      {"a short key, two blanks, find-last", "K1", Value("ZZ  "), false, true},
+      {"a short key, soft", "K1", Value("ZZ "), true},
+      {"a key shorter than the others", "K1", Value("AB ")},
+      {"a key shorter than the others, find-last", "K1", Value("AB "), false, true},
+      {"a longer key after blanks", "K1", Value("ABCD ")},
+      {"no key ends there", "K1", Value("ABCD X")},
+      {"no key ends there, soft", "K1", Value("ABC  X"), true},
+      {"the first column of two", "K4", Value("ABC ")},
+      {"the first column of two, find-last", "K4", Value("ABC "), false, true},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
+  }
+  EXPECT_EQ(seekIn("D", "K1", Value("ABC "), false, false), (Position{true, false, 2}));
+  EXPECT_EQ(seekIn("D", "K1", Value("ABC "), false, true), (Position{true, false, 1}));
+  EXPECT_EQ(seekIn("D", "K1", Value("ZZ "), false, false), (Position{true, false, 4}));
+}
+
+// A table made elsewhere whose collation ignores letter case orders "abc",
+// "ABc" and "ABC" as one key: with deleted rows hidden, the seek still ends
+// on the live row of exactly the key sought, as the index does. PostgreSQL
+// orders them by their bytes, as the index does.
+TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyInItsOwnLetterCase) {
+  using platform::makeDate;
+  fill({{"abc   ", makeDate(2024, 1, 1), 1},
+        {"ABc   ", makeDate(2024, 1, 2), 2},
+        {"ABC   ", makeDate(2024, 1, 3), 3},
+        {"abc   ", makeDate(2024, 1, 4), 4},
+        {"K0001 ", makeDate(2024, 1, 5), 5},
+        {"k0002 ", makeDate(2024, 1, 6), 6}});
+  for (const char* alias : {"D", "S"}) {
+    platform::dbSelectArea(alias);
+    platform::dbGoto(1);
+    platform::dbDelete();
+  }
+  platform::setSetting(platform::Set::Deleted, Value(true));
+  const std::vector<SeekCase> cases = {
+      {"upper case, after two other cases", "K1", Value("ABC")},
+      {"lower case, after a deleted row", "K1", Value("abc")},
+      {"mixed case", "K1", Value("ABc")},
+      {"the whole field", "K1", Value("ABC   ")},
+      {"a prefix of another case first", "K1", Value("k0")},
+      {"find-last", "K1", Value("ABC"), false, true},
+      {"find-last of the last case", "K1", Value("abc"), false, true},
+      {"no row in this case", "K1", Value("aBC")},
+      {"no row in this case, find-last", "K1", Value("aBC"), false, true},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
+  }
+  EXPECT_EQ(seekIn("D", "K1", Value("ABC"), false, false), (Position{true, false, 3}));
+  EXPECT_EQ(seekIn("D", "K1", Value("k0"), false, false), (Position{true, false, 6}));
+}
+
 // Keys that are no column list live in a key column of their own, whose
 // text (a descended one holds bytes above 127) the servers must order and
 // match as the index does its keys.

@@ -48,6 +48,19 @@ inline std::vector<TwinRow> seekRows() {
   };
 }
 
+// Rows whose keys end in blanks inside the field ("ABC   " beside "ABC X ",
+// "AB    " beside "ABC"), ties of one code over dates of several centuries,
+// and a date of 2061 that a period completed from the wrong end would take
+// for "20".
+inline std::vector<TwinRow> periodRows() {
+  using platform::makeDate;
+  return {
+      {"ABC X ", makeDate(2024, 3, 1), 1}, {"ABC   ", makeDate(1999, 12, 31), 2}, {"ABCD  ", makeDate(2005, 5, 5), 3},
+      {"ZZ    ", makeDate(2010, 1, 1), 4}, {"ABC   ", makeDate(2003, 7, 1), 5},   {"ABC   ", makeDate(2024, 3, 15), 6},
+      {"ABC   ", makeDate(2061, 2, 2), 7}, {"ZZ X  ", makeDate(2024, 3, 31), 8},  {"AB    ", makeDate(2024, 2, 29), 9},
+  };
+}
+
 class SeekTwins : public DriverAreaDb {
  protected:
   bool withCatalogue() const override { return true; }
