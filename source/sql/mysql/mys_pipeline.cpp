@@ -23,7 +23,9 @@ namespace {
 class MysPipeline final : public PipelineDriver {
  public:
   MysPipeline(MysSession& s, SentStatement sent, const PipelineWindow& window)
-      : s_(s), sent_(std::move(sent)), batchUnits_(std::max<std::size_t>(1, window.units / 2)),
+      : s_(s),
+        sent_(std::move(sent)),
+        batchUnits_(std::max<std::size_t>(1, window.units / 2)),
         batchBytes_(std::max<std::size_t>(1, window.bytes / 2)) {}
   ~MysPipeline() override { quiesce(); }
 
@@ -53,10 +55,10 @@ class MysPipeline final : public PipelineDriver {
   SentStatement sent_;
   std::size_t batchUnits_;
   std::size_t batchBytes_;
-  std::deque<Unit> units_;   // not taken: [known | on the wire | queued]
-  std::size_t known_ = 0;    // leading units whose outcome is known
-  std::size_t onWire_ = 0;   // units of the batch sent and not yet read
-  std::string text_;         // the batch being sent
+  std::deque<Unit> units_;  // not taken: [known | on the wire | queued]
+  std::size_t known_ = 0;   // leading units whose outcome is known
+  std::size_t onWire_ = 0;  // units of the batch sent and not yet read
+  std::string text_;        // the batch being sent
 };
 
 bool MysPipeline::batchFull() const {

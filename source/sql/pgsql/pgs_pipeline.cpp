@@ -82,8 +82,7 @@ void PgsPipeline::queue(const std::string& text, bool unit) {
   if (!inPipeline_ || PQsendQueryParams(conn(), bytes.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
       PQpipelineSync(conn()) != 1) {
     seg.notSent = true;
-    fail(seg, -1, PQresStatus(PGRES_FATAL_ERROR), latin1ShownText(PQerrorMessage(conn())), FailureKind::Other,
-         false);
+    fail(seg, -1, PQresStatus(PGRES_FATAL_ERROR), latin1ShownText(PQerrorMessage(conn())), FailureKind::Other, false);
     return;
   }
   // Whatever the socket takes now; the rest goes with the next call.
@@ -95,8 +94,8 @@ void PgsPipeline::send(SharedText insert) {
   queue(*insert, true);
 }
 
-void PgsPipeline::fail(Segment& seg, int code, const std::string& status, const std::string& message,
-                       FailureKind kind, bool conflict) {
+void PgsPipeline::fail(Segment& seg, int code, const std::string& status, const std::string& message, FailureKind kind,
+                       bool conflict) {
   if (seg.outcome.failed != UnitOutcome::Failed::No) return;
   seg.outcome.failed = seg.answered ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   seg.outcome.resultCode = code;
