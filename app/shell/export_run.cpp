@@ -2,6 +2,7 @@
 
 #include "app/shell/export_run.hpp"
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -126,8 +127,9 @@ class ExportRun {
   void copyRecords(const std::string& name, const std::string& target);
   std::string keyValue(const std::optional<platform::CompiledExpr>& key, long long recno) const;
   void finish(const std::string& stopLine);
-  // Stops the run (RunStop) at a signal noted or a transaction session lost.
-  void stopIfAsked();
+  // Stops the run (RunStop) at a signal noted or a transaction session lost,
+  // once `finishing` has ended what is on its way.
+  void stopIfAsked(const std::function<void()>& finishing = {});
   void writeRunFile(const std::string& name, const std::string& text);
   platform::Timestamp now() const { return hooks_.clock ? hooks_.clock() : platform::now(); }
   bool ask(const std::string& question) { return unattended_ || G_CONF(question); }
@@ -314,26 +316,44 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
                               "; os que passam do cabecalho nao sao exportados")});
   }
   std::string bytes;
-  from.goTop();
-  while (!from.eof()) {
-    const long long recno = static_cast<long long>(from.recno());
-    at_.record = recno;
-    // Between two records, never inside one (its conflict tries included).
-    stopIfAsked();
-    ++counter;
-    useColour("VCOR_MENU");
-    screen().say(12, 10,
-                 "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
-    // The record is read whole before anything is sent: a DBF that fails
-    // here is damaged, which no refusal by the database would explain.
-    try {
-      for (std::size_t i = 1; i <= from.fieldCount(); ++i) values[i] = from.getValue(i);
-      counts.reached(recno);
-      from.getRec(bytes);
-      counts.named(check.check(recno, bytes, values));
-    } catch (const platform::Error& e) {
-      stopAt(at_, e);
+  // The record's values, read whole before anything is sent: a DBF that
+  // fails here is damaged, which no refusal by the database would explain.
+  const auto readValues = [&](std::vector<Value>& into) {
+    for (std::size_t i = 1; i <= from.fieldCount(); ++i) into[i] = from.getValue(i);
+  };
+  const auto fill = [&](const std::vector<Value>& record) {
+    platform::dbSelectArea(target);
+    to.append(true);
+    for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
+      if (targetField[i] == 0)
+        throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
+                              structure.at(i).at(1).asText());
+      to.putValue(targetField[i], record[i]);
     }
+  };
+
+  // Records go out without waiting for each answer where the table allows
+  // it; their outcomes are settled in the order they were sent, each as a
+  // record written alone would be.
+  sqlarea::RecordPipeline pipeline(connectionNumber(), to);
+  // How a record reaches the table: on its own, through the pipeline (its
+  // outcome is then settled), or not at all, because its row failed before
+  // it could be sent (`early`).
+  enum class Way { Alone, Pipelined, Early };
+  // The DBF stands on the record being read; one settled later is read
+  // again where its key or its values are needed.
+  const long long reading = 0;
+  long long standing = reading;
+  const auto standOn = [&](long long recno) {
+    if (static_cast<long long>(from.recno()) == recno) return;
+    if (standing == reading) standing = static_cast<long long>(from.recno());
+    from.go(static_cast<platform::RecordNo>(recno));
+  };
+
+  const auto writeRecord = [&](long long recno, Way way, const platform::Error* early) {
+    const long long current = at_.record;
+    at_.record = recno;
+    std::vector<Value> again;
     // Each record goes to the database in its own transaction, whatever the
     // log flag: a record held back to the next one's would be blamed on it
     // when refused. One the server refused for a conflict with another
@@ -349,18 +369,28 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
           bool committing = false;
           long long inserted = 0;  // the row's number in the table, once sent
           try {
-            platform::dbSelectArea(target);
-            to.append(true);
-            for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
-              if (targetField[i] == 0)
-                throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
-                                      structure.at(i).at(1).asText());
-              to.putValue(targetField[i], values[i]);
+            if (attempt == 1 && way == Way::Early) throw *early;
+            if (attempt == 1 && way == Way::Pipelined) {
+              sqlarea::RecordPipeline::Sent sent;
+              try {
+                pipeline.settle(record, "EXPORTAR", sent);
+              } catch (const platform::Error&) {
+                committing = sent.committing;
+                inserted = sent.number;
+                throw;
+              }
+            } else {
+              if (way == Way::Pipelined && again.empty()) {
+                again.resize(values.size());
+                standOn(recno);
+                readValues(again);
+              }
+              fill(again.empty() ? values : again);
+              record.write(to);
+              inserted = static_cast<long long>(to.recno());
+              committing = true;
+              record.commit("EXPORTAR");
             }
-            record.write(to);
-            inserted = static_cast<long long>(to.recno());
-            committing = true;
-            record.commit("EXPORTAR");
             failure.reset();
             return false;
           } catch (const platform::Error& e) {
@@ -391,40 +421,105 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       sql::SR_MSGLOGFILE(
           {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
            Value(readableError(failure->description)), Value(failure->operation)});
-      if (logFlag_)
+      if (logFlag_) {
+        standOn(recno);
         log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason,
                      heading);
+      }
     } else {
       counts.written();
+    }
+    at_.record = current;
+    if (standing != reading) {
+      from.go(static_cast<platform::RecordNo>(standing));
+      standing = reading;
+    }
+  };
+  // Every record sent is settled, in order.
+  const auto settleAll = [&] {
+    while (!pipeline.empty()) writeRecord(pipeline.oldest(), Way::Pipelined, nullptr);
+  };
+
+  from.goTop();
+  while (!from.eof()) {
+    const long long recno = static_cast<long long>(from.recno());
+    at_.record = recno;
+    // Between two records, never inside one (its conflict tries included);
+    // what is on its way is finished first.
+    stopIfAsked(settleAll);
+    ++counter;
+    useColour("VCOR_MENU");
+    screen().say(12, 10,
+                 "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
+    try {
+      readValues(values);
+      counts.reached(recno);
+      from.getRec(bytes);
+      counts.named(check.check(recno, bytes, values));
+    } catch (const platform::Error& e) {
+      settleAll();
+      at_.record = recno;
+      stopAt(at_, e);
+    }
+    if (pipeline.open()) {
+      std::optional<platform::Error> early;
+      try {
+        fill(values);
+        pipeline.send(recno);
+      } catch (const platform::Error& e) {
+        early = e;
+      }
+      if (early) {
+        // Nothing of it went: the records before it are settled first, then
+        // its failure as a record written alone meets it.
+        settleAll();
+        writeRecord(recno, Way::Early, &*early);
+      }
+      while (!pipeline.empty() && (pipeline.full() || pipeline.ready()))
+        writeRecord(pipeline.oldest(), Way::Pipelined, nullptr);
+    } else {
+      writeRecord(recno, Way::Alone, nullptr);
     }
     try {
       from.skip(1);
     } catch (const platform::Error& e) {
+      settleAll();
       // The skip reads the records after this one in turn (the deleted ones
       // too): the one it could not read follows the last it did.
       at_.record = static_cast<long long>(from.recno()) + 1;
       stopAt(at_, e);
     }
   }
+  settleAll();
   at_.record = 0;
   log_.endFile();
   endCounts(total, false);
 }
 
-void ExportRun::stopIfAsked() {
-  if (const int signal = signals_.caught())
+void ExportRun::stopIfAsked(const std::function<void()>& finishing) {
+  const auto finish = [&] {
+    if (!finishing) return;
+    const Position at = at_;
+    finishing();
+    at_ = at;
+  };
+  if (const int signal = signals_.caught()) {
+    finish();
     stopAt(at_, platform::Error(0, 0, "EXPORTAR", std::string("sinal ") + StopSignals::name(signal) + " recebido",
                                 "EXPORTAR"));
+  }
   // The transaction session holds the existence probes and the change log:
   // lost while the records go on, it would be found only at the next
   // table, as a drop or a create that fails for no reason shown.
   sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  if (c && c->oSqlTransact && c->oSqlTransact->lostWhileIdle())
+  if (c && c->oSqlTransact && c->oSqlTransact->lostWhileIdle()) {
+    finish();
     stopAt(at_,
            platform::Error(99, 0, "EXPORTAR",
                            c->lostWhileIdle() ? "as sessoes principal e de transacoes" : "a sessao de transacoes",
                            "EXPORTAR"),
            "sessao com o banco de dados perdida: ");
+  }
 }
 
 void ExportRun::exportFile(const std::string& listed, std::size_t position, std::size_t count) {

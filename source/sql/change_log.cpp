@@ -109,6 +109,7 @@ bool SR_CONNECTION::commitEndsNothing(bool lNoLog) {
 }
 
 int SR_CONNECTION::Commit(bool lNoLog) {
+  settlePipeline();
   trace("COMMIT");
   nIteractions = 0;
   if (cleansChangeLog() && !lNoLog) cleanChangeLog();
@@ -116,6 +117,7 @@ int SR_CONNECTION::Commit(bool lNoLog) {
 }
 
 int SR_CONNECTION::RollBack() {
+  settlePipeline();
   trace("ROLLBACK");
   nIteractions = 0;
   if (cleansChangeLog()) cleanChangeLog();

@@ -264,6 +264,8 @@ std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
 }
 
 bool SR_CONNECTION::lostWhileIdle() {
+  // Answers a pipeline waits for make the socket readable too.
+  settlePipeline();
   const int fd = socketDescriptor();
   if (fd < 0) return sessionLost();
   pollfd p{fd, POLLIN, 0};

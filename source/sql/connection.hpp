@@ -61,6 +61,7 @@
 #include "source/sql/statement.hpp"
 #include "source/sql/statement_kind.hpp"
 #include "source/sql/system_ids.hpp"
+#include "source/sql/transaction_pipeline.hpp"
 
 namespace vorel::sql {
 
@@ -263,6 +264,19 @@ class SR_CONNECTION : public platform::Object {
   FailureKind lastFailure() const { return lastFailure_; }
   void forgetFailure() { lastFailure_ = FailureKind::None; }
 
+  // A pipeline of one-INSERT transactions on this session (transaction_pipeline.hpp);
+  // none when the driver has none, or when something asks for each statement
+  // on its own: a change log (nLogMode), a freeze, an open transaction level,
+  // rows still streaming, or another pipeline.
+  std::unique_ptr<TransactionPipeline> openPipeline(const PipelineWindow& window = {});
+  // A unit of the pipeline failed: the connection tells it as it tells its
+  // own statement's or commit's failure (lastFailure, refusedForConflict,
+  // nRetCode), so that the caller handles both alike.
+  void notePipelinedFailure(const UnitOutcome& outcome);
+  // Raises what a raising Execute raises when `command` fails with
+  // `lastError`: rollback, "sqlerror.log", error 99.
+  [[noreturn]] void raiseExecuteFailure(const std::string& command, const std::string& lastError);
+
   // --- members ---------------------------------------------------------
   // While true, Exec and Execute send nothing and answer 0 (process-wide).
   static inline bool lFreezed = false;
@@ -340,6 +354,9 @@ class SR_CONNECTION : public platform::Object {
   std::string sslcrl;
 
  protected:
+  // The driver's pipeline, when it has one; `sent` is told every statement
+  // it sends.
+  virtual std::unique_ptr<PipelineDriver> makePipeline(const PipelineWindow&, SentStatement) { return nullptr; }
   // The driver's parts of a fetch and of IniFields (see the top of this file).
   virtual int fetchWithoutResult();
   virtual Fields describeResult(ResultCursor* result, const IniFieldsArgs& args) = 0;
@@ -385,6 +402,10 @@ class SR_CONNECTION : public platform::Object {
 
  private:
   friend class Statement;
+  friend class TransactionPipeline;
+  // Answers a pipeline still waits for are read before anything else is sent.
+  void settlePipeline();
+  TransactionPipeline* pipeline_ = nullptr;  // the open one, if any
   // The fetch of Fetch and Statement::fetch: nRetCode keeps its ResultCode.
   int fetchFrom(ResultCursor* result, platform::ArrayRef* line, bool translate);
   // A statement's result is about to be freed: when it was the current one,

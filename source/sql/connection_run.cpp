@@ -92,6 +92,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
     nRetCode = rc::EmptyCommand;
     return Statement(*this, rc::EmptyCommand, nullptr);
   }
+  settlePipeline();
   if (rowsStreaming()) refuseWhileStreaming(command);
   cLastComm = command;
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 6)) LogQuery(command, r.type, r.logMode);
@@ -149,15 +150,17 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
     nMiliseconds = elapsed;
   }
   if (nMiliseconds > nTimeTraceMin) SR_WRITETIMELOG(command, nMiliseconds);
-  if (!exec && r.raise && failed) {
-    RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + LastError() + kCrLf +
-                                  "Command : " + command + kCrLf + "hStmt   : ");
-  }
+  if (!exec && r.raise && failed) raiseExecuteFailure(command, LastError());
   if (r.readRows) r.readRows(statement);
   if (guarded) closeSavepoint(failed);
   autoCommitAfter(command);
   keepCurrent();
   return statement;
+}
+
+void SR_CONNECTION::raiseExecuteFailure(const std::string& command, const std::string& lastError) {
+  RuntimeErr(std::string(), std::string("SQLExecDirect Error") + kCrLf + lastError + kCrLf + "Command : " + command +
+                                kCrLf + "hStmt   : ");
 }
 
 // --- the statement's owner -----------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
+#include "source/sql/mysql/mys_pipeline.hpp"
 
 namespace vorel::sql {
 
@@ -133,6 +134,10 @@ int SR_MYSQL::ExecuteRaw(const std::string& command, std::unique_ptr<ResultCurso
 }
 
 int SR_MYSQL::fetchWithoutResult() { raiseInvalidCursor("MySQLFetch"); }
+
+std::unique_ptr<PipelineDriver> SR_MYSQL::makePipeline(const PipelineWindow& window, SentStatement sent) {
+  return session_ ? MYSPIPELINE(*session_, std::move(sent), window) : nullptr;
+}
 
 bool SR_MYSQL::rowsStreaming() const { return session_ && MYSSTREAMING(*session_); }
 

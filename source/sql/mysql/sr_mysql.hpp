@@ -41,6 +41,7 @@ class SR_MYSQL : public SR_CONNECTION {
   int fetchWithoutResult() override;
   Fields describeResult(ResultCursor* result, const IniFieldsArgs& args) override;
   bool rowsStreaming() const override;
+  std::unique_ptr<PipelineDriver> makePipeline(const PipelineWindow& window, SentStatement sent) override;
 
  private:
   MysSessionPtr session_;  // hDbc

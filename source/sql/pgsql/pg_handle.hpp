@@ -1,7 +1,7 @@
 #pragma once
 // Owners of libpq's two handles: the connection (PGconn) and a result
-// (PGresult). Only the wrapper functions in pgs_session.cpp reach the raw
-// pointers.
+// (PGresult). Only the wrapper functions in pgs_session.cpp and the pipeline
+// in pgs_pipeline.cpp reach the raw pointers.
 
 #include <libpq-fe.h>
 

@@ -161,6 +161,10 @@ int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->co
 
 void PGSFINISH(PgsSessionPtr& s) { s.reset(); }
 
+const std::string& PGSSENTTEXT(const PgsSession& s, std::string_view command, std::string& buffer) {
+  return sentText(command, parameterIs(s, "client_encoding", "UTF8"), buffer);
+}
+
 PgsCursor PGSEXEC(PgsSession& s, std::string_view command) {
   const bool utf8 = parameterIs(s, "client_encoding", "UTF8");
   std::string text;
@@ -391,12 +395,14 @@ void PGSCLEAR(PgsCursor& r) {
 
 std::string PGSRESSTATUS(const PgsCursor& r) { return PQresStatus(r.result.status()); }
 
-bool PGSCONFLICT(const PgsCursor& r) {
-  const char* state = r.result ? PQresultErrorField(r.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+bool pgsResultConflict(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   if (!state) return false;
   const std::string_view code(state);
   return code == "40001" || code == "40P01";
 }
+
+bool PGSCONFLICT(const PgsCursor& r) { return pgsResultConflict(r.result.get()); }
 
 FailureKind pgsFailureKind(std::string_view state) {
   if (state.size() != 5) return FailureKind::Other;
@@ -407,11 +413,13 @@ FailureKind pgsFailureKind(std::string_view state) {
   return FailureKind::Other;
 }
 
-FailureKind PGSFAILUREKIND(const PgsCursor& r) {
-  const char* state = r.result ? PQresultErrorField(r.result.get(), PG_DIAG_SQLSTATE) : nullptr;
+FailureKind pgsResultKind(const PGresult* r) {
+  const char* state = r ? PQresultErrorField(r, PG_DIAG_SQLSTATE) : nullptr;
   // A failure without a state is the connection's own (the server went away).
   return state ? pgsFailureKind(state) : FailureKind::Other;
 }
+
+FailureKind PGSFAILUREKIND(const PgsCursor& r) { return pgsResultKind(r.result.get()); }
 
 // The server writes its messages in the client encoding; a text that is not
 // UTF-8 is taken as the code page's already.

@@ -98,6 +98,15 @@ int PGSAFFECTEDROWS(const PgsSession* s);
 // (a RETURNING clause's value).
 std::optional<std::string> PGSFIRSTTEXT(const PgsCursor* r);
 
+// The bytes a statement goes to the server as: UTF-8 when the session's
+// client encoding is UTF8 (see PGSEXEC), else the text itself.
+const std::string& PGSSENTTEXT(const PgsSession& s, std::string_view command, std::string& buffer);
+// Whether a failed result was refused for a conflict (PGSCONFLICT), and what
+// its failure says of itself (PGSFAILUREKIND), for a result read outside a
+// cursor (a pipeline's).
+bool pgsResultConflict(const PGresult* r);
+FailureKind pgsResultKind(const PGresult* r);
+
 // A column description from a type oid and its modifier (the rules shared
 // by the result and the catalogue descriptions); fromCatalogue selects the
 // catalogue's differences. Length of an "unknown" column comes from the

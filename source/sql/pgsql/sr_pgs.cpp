@@ -6,6 +6,7 @@
 
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
+#include "source/sql/pgsql/pgs_pipeline.hpp"
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
@@ -198,6 +199,10 @@ int SR_PGS::fetchWithoutResult() {
 }
 
 bool SR_PGS::failureAbortsTransaction() const { return session_ && PGSINTRANSACTION(*session_); }
+
+std::unique_ptr<PipelineDriver> SR_PGS::makePipeline(const PipelineWindow&, SentStatement sent) {
+  return session_ ? PGSPIPELINE(*session_, std::move(sent)) : nullptr;
+}
 
 int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCONTROL(*session_, text) : rc::Error; }
 

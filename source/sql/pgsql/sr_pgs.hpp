@@ -49,6 +49,7 @@ class SR_PGS : public SR_CONNECTION {
   // Outside a block (a new session before its first commit) there is
   // nothing to abort, and no savepoint can be set.
   bool failureAbortsTransaction() const override;
+  std::unique_ptr<PipelineDriver> makePipeline(const PipelineWindow& window, SentStatement sent) override;
   int sendSavepointText(const std::string& text) override;
 
  private:

@@ -303,6 +303,24 @@ class SR_WORKAREA : public platform::Object {
   // True when the row was written; false when there was nothing to write.
   bool WriteBuffer(bool lInsert, Row& aBuffer);
   bool WriteBuffer();  // the pending change of the current row, as the driver sends it
+  // The INSERT of the appended current row as WriteBuffer sends it, handed
+  // over instead, with RETURNING of the record number on PostgreSQL; the
+  // area is left as after the write, its row numbered last + 1 until
+  // insertNumbered gives the number the database chose. Only where
+  // insertsHandedOver: the database numbers the rows, the area may insert,
+  // and nothing (a historic version, the change log) needs a statement of
+  // its own around the INSERT.
+  bool insertsHandedOver() const;
+  std::string handOverInsert();
+  void insertNumbered(RecNo number);
+  // A handed-over INSERT the server refused, raised as WriteBuffer raises it.
+  [[noreturn]] void insertRefused(const std::string& command, const std::string& lastError);
+  // WriteBuffer's parts: the INSERT's text (the record-number column filled
+  // in `number` when the layer numbers rows), the area after an INSERT went
+  // in as `number`, and the end of every write.
+  std::string insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull);
+  void insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull);
+  void writeDone(const Row& aBuffer);
   // A historic table's write: whether it inserts a new version row.
   bool historicWriteIsInsert(bool lInsert, Row& aBuffer);
   std::string SetColPK(const std::string& cColName);

@@ -221,45 +221,15 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       dNextDt = {};
       RuntimeErr("3", sql::SR_MSG(3) + cFileName);
     }
-    std::vector<std::string> names;
-    std::string values;
-    NullMarks insertedNull(width, false);
     RecNo number = position.INFO_RECNO();
-    for (std::size_t i = 0; i < width; ++i) {
-      const sql::ColumnDescription& c = shape.aFields()[i];
-      if (isSynthetic(c.name)) continue;
-      if (aBuffer[i].isNil() && i < shape.aEmptyBuffer().size()) aBuffer[i] = shape.aEmptyBuffer()[i];
-      if (static_cast<int>(i) + 1 == shape.hnRecno()) {
-        if (sequences) continue;
-        if (number <= 0) {
-          number = GetNextRecordNumber();
-          position.renumber(number);
-        }
-        aBuffer[i] = Value(static_cast<long long>(number));
-      }
-      const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
-      if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
-      const std::string text = valueText(*this, c, value);
-      insertedNull[i] = text == "NULL";
-      values += (values.empty() ? "( " : ", ") + text;
-    }
-    for (const SyntheticValue& s : syntheticValues(*this)) {
-      if (cIns.empty()) names.push_back(s.column);
-      values += (values.empty() ? "( " : ", ") + s.literal;
-    }
-    if (cIns.empty()) {
-      std::string list;
-      for (const std::string& n : names) list += (list.empty() ? "( " : ", ") + n;
-      cIns = "INSERT INTO " + cQualifiedTableName + " " + list + " ) VALUES ";
-    }
     // Until the INSERT is through, a quick-append area cannot trust last + 1:
     // a refused INSERT may have used a sequence value up.
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
-    std::string returning;
-    if (readBack && sys == sql::sysid::PostgreSql && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
-      returning = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
-    sql::Statement insert = oSql->ExecuteStatement(cIns + values + " ) " + returning, {.nLogMode = nLogMode});
+    NullMarks insertedNull;
+    const std::string command =
+        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull);
+    sql::Statement insert = oSql->ExecuteStatement(command, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
     // area takes it too, for last + 1 is wrong wherever the server's numbers
@@ -280,26 +250,111 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
     lNumberUnsure = false;
-    if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
-    buffers.sizeTo(aBuffer.size());
-    RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
-    buffers.storedNull = std::move(insertedNull);
-    if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
-    lEmptyTable = false;
-    aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
-    nLastRecordAded = number;
-    position.renumber(number);
-    storeInCache(*this, true);
-    tellOtherAreas();
+    insertDone(aBuffer, number, std::move(insertedNull));
   }
+  writeDone(aBuffer);
+  return true;
+}
 
+std::string SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull) {
+  const int sys = systemId();
+  const bool sequences = oSql->opts.lUseSequences && lUseSequences;
+  const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
+  std::vector<std::string> names;
+  std::string values;
+  insertedNull.assign(width, false);
+  for (std::size_t i = 0; i < width; ++i) {
+    const sql::ColumnDescription& c = shape.aFields()[i];
+    if (isSynthetic(c.name)) continue;
+    if (aBuffer[i].isNil() && i < shape.aEmptyBuffer().size()) aBuffer[i] = shape.aEmptyBuffer()[i];
+    if (static_cast<int>(i) + 1 == shape.hnRecno()) {
+      if (sequences) continue;
+      if (number <= 0) {
+        number = GetNextRecordNumber();
+        position.renumber(number);
+      }
+      aBuffer[i] = Value(static_cast<long long>(number));
+    }
+    const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
+    if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
+    const std::string text = valueText(*this, c, value);
+    insertedNull[i] = text == "NULL";
+    values += (values.empty() ? "( " : ", ") + text;
+  }
+  for (const SyntheticValue& s : syntheticValues(*this)) {
+    if (cIns.empty()) names.push_back(s.column);
+    values += (values.empty() ? "( " : ", ") + s.literal;
+  }
+  if (cIns.empty()) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "( " : ", ") + n;
+    cIns = "INSERT INTO " + cQualifiedTableName + " " + list + " ) VALUES ";
+  }
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
+  std::string tail;
+  if (returning && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
+    tail = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
+  return cIns + values + " ) " + tail;
+}
+
+void SR_WORKAREA::insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull) {
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
+  if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) aBuffer[recnoAt] = Value(static_cast<long long>(number));
+  buffers.sizeTo(aBuffer.size());
+  RowBuffers::copyInto(aOldBuffer, aBuffer, aBuffer.size());
+  buffers.storedNull = std::move(insertedNull);
+  if (aInfo.INFO_SHARED && aLocked.size() < kMaxInsertLocks) aLocked.push_back(number);
+  lEmptyTable = false;
+  aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
+  nLastRecordAded = number;
+  position.renumber(number);
+  storeInCache(*this, true);
+  tellOtherAreas();
+}
+
+void SR_WORKAREA::writeDone(const Row& aBuffer) {
+  const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
   if (shape.hnRecno() > 0 && recnoAt < aBuffer.size()) position.renumber(shape.recnoOf(aBuffer));
   position.leaveEnds();
   lNoData = false;
   dNextDt = {};
   if (lCollectingBehavior && std::any_of(aSelectList.begin(), aSelectList.end(), [](int v) { return v == 1; }))
     lCollectingBehavior = false;
-  return true;
+}
+
+bool SR_WORKAREA::insertsHandedOver() const {
+  return oSql && oSql->opts.lUseSequences && lUseSequences && lCanIns && !(lHistoric && lHistEnable) && nLogMode == 0 &&
+         shape.hnRecno() > 0;
+}
+
+std::string SR_WORKAREA::handOverInsert() {
+  const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
+  aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
+  // Cold and no longer appending before anything can fail, as a write
+  // leaves it: a failure here does not leave the row to be written again.
+  aInfo.INFO_HOT = false;
+  aInfo.INFO_APPENDING = false;
+  ring.forgetEnds();
+  // The database numbers the row; last + 1 stands for it until its answer
+  // comes (insertNumbered), and a later write here reads its number back.
+  lNumberUnsure = lQuickAppend;
+  RecNo number = position.INFO_RECNO();
+  NullMarks insertedNull;
+  std::string command = insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull);
+  insertDone(aLocalBuffer, number, std::move(insertedNull));
+  writeDone(aLocalBuffer);
+  return command;
+}
+
+void SR_WORKAREA::insertRefused(const std::string& command, const std::string& lastError) {
+  const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
+  oSql->raiseExecuteFailure(command, lastError);
+}
+
+void SR_WORKAREA::insertNumbered(RecNo number) {
+  if (number <= 0) return;
+  aInfo.INFO_LAST_RECNO = std::max(aInfo.INFO_LAST_RECNO, number);
+  nLastRecordAded = std::max(nLastRecordAded, number);
 }
 
 void SR_WORKAREA::sqlFlush() {

@@ -194,7 +194,7 @@ TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
 // record is logged under that reason, not as a duplicate, and the run goes
 // on. Records in = rows out + records refused.
 TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGoesOn) {
-  constexpr int kRecords = 3000;
+  constexpr int kRecords = 30000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
   const int code = exportMeeting(
       200, refusingTrigger("RIGHT(NEW.c001, 1) = '7'", "string_data_right_truncation", 1406, "Data too long"));
@@ -220,7 +220,7 @@ TEST_P(ExportFaults, AValueTheServerRefusesIsLoggedUnderItsOwnHeadingAndTheRunGo
 // duration file, the box and error.log get the server's reason and the
 // statement's first characters with its length, not the whole of it.
 TEST_P(ExportFaults, AStopAtARecordWithAHugeMemoCutsTheStatementInEveryText) {
-  constexpr int kRecords = 3000;
+  constexpr int kRecords = 30000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " bigmemo . " + std::to_string(kRecords)), "ok");
   const int code =
       exportMeeting(200, refusingTrigger("LENGTH(NEW.c099) > 100000", "disk_full", 1114, "No space left on device"));

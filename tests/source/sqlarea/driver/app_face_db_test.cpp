@@ -89,6 +89,77 @@ TEST_P(AppFaceDb, ARecordRunsAgainInANewTransactionOnlyWhileRefusedForAConflict)
   EXPECT_EQ(liveRowCount(*platform::currentArea()), 2);
 }
 
+// Records sent without waiting settle in the order sent, each as a record
+// written alone: the written ones committed with the numbers the database
+// gave them, the refused one raising its own refusal, and the ones sent
+// after it in the same window written all the same.
+TEST_P(AppFaceDb, PipelinedRecordsSettleInOrderAndARefusedOneCostsOnlyItself) {
+  create();
+  exec("CREATE UNIQUE INDEX face_name ON face (NAME)");
+  platform::WorkArea& area = *platform::currentArea();
+  sql::SR_CONNECTION& other = otherSession();
+  RecordPipeline pipeline(conn_->nID, area);
+  ASSERT_TRUE(pipeline.open());
+  const std::vector<std::string> names = {"A", "B", "A", "C", "D"};  // the third repeats the first
+  const std::size_t from = mark();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    area.append(true);
+    area.putValue(1, Value(names[i]));
+    pipeline.send(static_cast<long long>(i + 1));
+  }
+  std::vector<std::string> outcomes;
+  std::vector<long long> numbers;
+  while (!pipeline.empty()) {
+    const std::string tag = std::to_string(pipeline.oldest());
+    RecordTransaction::run(conn_->nID, [&](RecordTransaction& record, int) {
+      RecordPipeline::Sent sent;
+      try {
+        pipeline.settle(record, "TEST", sent);
+        outcomes.push_back(tag + " written");
+        numbers.push_back(sent.number);
+      } catch (const platform::Error& e) {
+        outcomes.push_back(tag + " refused");
+        EXPECT_EQ(record.connection()->lastFailure(), sql::FailureKind::DuplicateKey) << e.description;
+        EXPECT_NE(e.description.find("INSERT INTO"), std::string::npos) << "the refused statement is named";
+        EXPECT_FALSE(record.sessionLost());
+        record.rollBack();
+      }
+      return false;
+    });
+  }
+  EXPECT_EQ(outcomes, (std::vector<std::string>{"1 written", "2 written", "3 refused", "4 written", "5 written"}));
+  EXPECT_EQ(conn_->nTransacCount, 0);
+  ASSERT_EQ(numbers.size(), 4u);
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    EXPECT_EQ(rowPresent(other, area, numbers[i]), true) << numbers[i];
+    if (i > 0) {
+      EXPECT_GT(numbers[i], numbers[i - 1]);
+    }
+  }
+  EXPECT_EQ(liveRowCount(area), 4);
+
+  // What went out before any answer was read: PostgreSQL's INSERTs one after
+  // another, each asking for its number (its commit is the sync point after
+  // it); MariaDB's as one batch, each INSERT with its COMMIT.
+  std::vector<std::string> sent;
+  bool inserting = false;
+  for (const std::string& line : sentSince(from)) {
+    if (line.starts_with("INSERT INTO")) inserting = true;
+    if (inserting) sent.push_back(line);
+    if (sent.size() == (pg() ? 5u : 10u)) break;
+  }
+  ASSERT_EQ(sent.size(), pg() ? 5u : 10u);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string insert = "INSERT INTO " + q("face") + " ( " + q("name") + ", " + q("sr_deleted") +
+                               " ) VALUES ( " + (pg() ? "E'" : "'") + names[i] + "', ' ' )" +
+                               (pg() ? " RETURNING " + q("sr_recno") : std::string());
+    EXPECT_EQ(sent[pg() ? i : 2 * i], insert);
+    if (!pg()) {
+      EXPECT_EQ(sent[2 * i + 1], "COMMIT");
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, AppFaceDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          sql::testing::paramName);
 

@@ -1,0 +1,16 @@
+#pragma once
+// The PostgreSQL side of a transaction pipeline (transaction_pipeline.hpp):
+// libpq's pipeline mode, one sync point per unit.
+
+#include <memory>
+
+#include "source/sql/pgsql/pgs_session.hpp"
+#include "source/sql/transaction_pipeline.hpp"
+
+namespace vorel::sql {
+
+// A pipeline on the session; `sent` is told each statement as it goes. The
+// session must not be used otherwise while the pipeline is busy.
+std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent);
+
+}  // namespace vorel::sql

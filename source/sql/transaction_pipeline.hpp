@@ -1,0 +1,97 @@
+#pragma once
+// Transactions sent one after another without waiting for each one's answer.
+// A unit is one INSERT in a transaction of its own, which the server ends
+// (commits it, or rolls it back when the INSERT or its commit fails); the
+// outcomes come back in the order the units were sent. PostgreSQL carries
+// them in the client library's pipeline, a sync point per unit; MySQL and
+// MariaDB in multi-statement batches, where a failed statement ends its
+// batch and the units after it are sent again.
+//
+// While answers are outstanding the session can take no ordinary statement:
+// the connection reads every answer first (quiesce) whenever one is sent, so
+// nothing is lost, only the overlap.
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "source/sql/failure_kind.hpp"
+
+namespace vorel::sql {
+
+class SR_CONNECTION;
+
+// How much may be in flight at once: the units sent whose outcome has not
+// been taken, and their statements' bytes. A unit larger than the byte
+// bound goes alone.
+struct PipelineWindow {
+  std::size_t units = 128;
+  std::size_t bytes = std::size_t{1} << 20;
+};
+
+// What became of one unit.
+struct UnitOutcome {
+  enum class Failed { No, AtInsert, AtCommit };
+  Failed failed = Failed::No;
+  long long number = 0;   // what the INSERT numbered its row; 0 when it never answered
+  int resultCode = 0;     // the failure's ResultCode
+  std::string lastError;  // the failure as the driver's LastError words it
+  FailureKind kind = FailureKind::None;
+  bool conflict = false;  // refused for a conflict with another transaction
+};
+
+// The statements a driver sends, told to the connection's traces.
+using SentStatement = std::function<void(const std::string&)>;
+using SharedText = std::shared_ptr<const std::string>;
+
+// A driver's side of the pipeline (pgs_pipeline.cpp, mys_pipeline.cpp).
+class PipelineDriver {
+ public:
+  virtual ~PipelineDriver() = default;
+  // Queues a unit; may send it now and read the answers that have come.
+  virtual void send(SharedText insert) = 0;
+  // Whether the oldest unit's outcome is known without waiting.
+  virtual bool ready() = 0;
+  // The oldest unit's outcome, waiting for it when needed; the unit is then
+  // no longer counted.
+  virtual UnitOutcome take() = 0;
+  // Reads every answer outstanding; the outcomes stay to be taken.
+  virtual void quiesce() = 0;
+  // Answers are outstanding: the session can take nothing else.
+  virtual bool busy() const = 0;
+};
+
+// The pipeline of one connection; the connection sends nothing else while
+// answers are outstanding (it quiesces first). Made by
+// SR_CONNECTION::openPipeline.
+class TransactionPipeline {
+ public:
+  TransactionPipeline(SR_CONNECTION& c, std::unique_ptr<PipelineDriver> driver, PipelineWindow window);
+  // Reads what is outstanding, so that the session is left usable.
+  ~TransactionPipeline();
+  TransactionPipeline(const TransactionPipeline&) = delete;
+  TransactionPipeline& operator=(const TransactionPipeline&) = delete;
+
+  // Sends `insert` as a unit.
+  void send(std::string insert);
+  // Units sent whose outcome has not been taken.
+  std::size_t pending() const { return texts_.size(); }
+  // The window is full: take an outcome before the next send.
+  bool full() const { return texts_.size() >= window_.units || bytes_ >= window_.bytes; }
+  bool ready() { return !texts_.empty() && driver_->ready(); }
+  // The oldest unit's outcome and its INSERT.
+  UnitOutcome take(std::string& insert);
+  void quiesce() { driver_->quiesce(); }
+  bool busy() const { return driver_->busy(); }
+
+ private:
+  SR_CONNECTION& c_;
+  std::unique_ptr<PipelineDriver> driver_;
+  PipelineWindow window_;
+  std::deque<SharedText> texts_;  // the units not taken, oldest first
+  std::size_t bytes_ = 0;
+};
+
+}  // namespace vorel::sql
