@@ -134,11 +134,10 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
     Value converted = p.converted;
     if (!top && converted.isText()) {
       const std::string trimmed = platform::rtrim(converted.asText());
-      if (trimmed.empty() && p.field->length > 0) {
-        converted = Value(std::string(" z"));
-      } else if (trimmed.size() < static_cast<std::size_t>(p.field->length)) {
+      if (trimmed.size() < static_cast<std::size_t>(p.field->length)) {
         // The prefix keeps its trailing blanks: a bottom of "ABC " holds
-        // "ABC X" but not "ABCD".
+        // "ABC X" but not "ABCD"; a bottom of blanks holds the keys that
+        // begin with as many blanks, so eight of them leave " AB" out.
         b.prefix = true;
         b.prefixText = converted.asText();
       }
