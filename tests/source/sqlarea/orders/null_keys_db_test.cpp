@@ -43,8 +43,7 @@ std::vector<KeyRow> keyRows() {
   const std::optional<Date> dates[] = {std::nullopt, makeDate(2024, 1, 5), makeDate(2023, 6, 1)};
   const std::optional<double> amounts[] = {std::nullopt, 0.0, -3.0, 3.0, -100.25, 0.0, 12.5};
   std::vector<KeyRow> rows;
-  for (int i = 0; i < 35; ++i)
-    rows.push_back({i + 1, codes[i % 5], dates[i % 3], amounts[i % 7], i == 10 || i == 22});
+  for (int i = 0; i < 35; ++i) rows.push_back({i + 1, codes[i % 5], dates[i % 3], amounts[i % 7], i == 10 || i == 22});
   return rows;
 }
 
@@ -304,8 +303,7 @@ TEST_P(NullKeysDb, BlankAndZeroKeysAreFoundWhateverTheyAreStoredAs) {
       // A value other than zero never stands on a NULL.
       {"K3", Value(-3.0), true, false, [](const KeyRow& r) { return r.qty && *r.qty == -3; }},
       {"K3", Value(1.0), true, false, [](const KeyRow& r) { return r.qty && *r.qty >= 1; }, false},
-      {"K4", Value("      20240105"), false, false,
-       [&](const KeyRow& r) { return r.blankCode() && r.date == jan5; }},
+      {"K4", Value("      20240105"), false, false, [&](const KeyRow& r) { return r.blankCode() && r.date == jan5; }},
       {"K4", Value("      20240105"), false, true, [&](const KeyRow& r) { return r.blankCode() && r.date == jan5; }},
       {"K4", Value("      20240105"), true, true, [&](const KeyRow& r) { return r.blankCode() && r.date == jan5; }},
   };
@@ -382,7 +380,8 @@ TEST_P(NullKeysDb, FiltersTakeANullForItsBlankOrZero) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.filter);
     platform::dbSetFilter(Value(), c.filter);
-    EXPECT_NE(platform::dbFilter().find("COALESCE("), std::string::npos) << "the server's filter: " << platform::dbFilter();
+    EXPECT_NE(platform::dbFilter().find("COALESCE("), std::string::npos)
+        << "the server's filter: " << platform::dbFilter();
     EXPECT_EQ(walkedSet(), modelSet(rows, c.keep));
     platform::dbClearFilter();
   }
