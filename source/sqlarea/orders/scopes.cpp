@@ -91,8 +91,8 @@ std::string equalCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& v)
       // A partial text matches its prefix, whatever the go-top switch: the
       // open ">=" would also admit every key after the prefix. Its trailing
       // blanks are key bytes; the NULLs that stand for blanks go with it.
-      c = withNulls(prefixCondition(wa, ref, p.converted.asText(), e.syntheticColumn > 0), ref, *p.field,
-                    p.converted, " LIKE ", NullRule::KeyValue);
+      c = withNulls(prefixCondition(wa, ref, p.converted.asText(), e.syntheticColumn > 0), ref, *p.field, p.converted,
+                    " LIKE ", NullRule::KeyValue);
     } else if (prefix && (p.converted.isDate() || p.converted.isTimestamp())) {
       // A date given in part holds its period, from its first day to its
       // last: the open ">=" would also admit every later date.

@@ -1,6 +1,7 @@
-#include "source/sql/transaction_pipeline.hpp"
-
+// The connection's pipeline of one-INSERT transactions: it reads the
+// connection's state, so it is built on the connection's side of the header.
 #include "source/sql/connection.hpp"
+#include "source/sql/transaction_pipeline.hpp"
 
 namespace vorel::sql {
 
