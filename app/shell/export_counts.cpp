@@ -66,11 +66,9 @@ int ExportValueCheck::check(long long recno, const std::string& bytes, const std
       case 'N':
       case 'F':
         if (!platform::dbf::numberBytesClean(p, f.length, static_cast<int>(f.decimals)) && v.isNumber()) {
-          // An empty number is NULL in a column that may be, 0 in a key's;
-          // any other goes with the field's decimals.
-          const std::string written = v.asNumber() == 0 && !keyFields_[i]
-                                          ? "NULL"
-                                          : platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals));
+          // The number columns of the tables the export makes take no NULL:
+          // an empty number is written as 0, with the field's decimals.
+          const std::string written = platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals));
           name(recno, f,
                "gravado " + written + ", os bytes " + shownBytes(std::string_view(p, f.length)) +
                    " nao sao um numero do campo");
