@@ -58,10 +58,10 @@
 #include "source/sql/connection_options.hpp"
 #include "source/sql/failure_kind.hpp"
 #include "source/sql/fast_hash.hpp"
+#include "source/sql/pipeline_driver.hpp"
 #include "source/sql/statement.hpp"
 #include "source/sql/statement_kind.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sql/transaction_pipeline.hpp"
 
 namespace vorel::sql {
 
@@ -77,6 +77,7 @@ inline constexpr int NoResult = -2;
 }  // namespace rc
 
 class SR_CONNECTION;
+class TransactionPipeline;
 
 // What the connection needs of a work area open on it: the registry keeps a
 // non-owning list per file name (an area unregisters itself when it closes),

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "source/sql/mysql/mys_session.hpp"
-#include "source/sql/transaction_pipeline.hpp"
+#include "source/sql/pipeline_driver.hpp"
 
 namespace vorel::sql {
 

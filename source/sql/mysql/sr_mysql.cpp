@@ -136,7 +136,22 @@ int SR_MYSQL::ExecuteRaw(const std::string& command, std::unique_ptr<ResultCurso
 int SR_MYSQL::fetchWithoutResult() { raiseInvalidCursor("MySQLFetch"); }
 
 std::unique_ptr<PipelineDriver> SR_MYSQL::makePipeline(const PipelineWindow& window, SentStatement sent) {
-  return session_ ? MYSPIPELINE(*session_, std::move(sent), window) : nullptr;
+  if (!session_) return nullptr;
+  // A node of a Galera cluster applies the other nodes' write sets between
+  // a batch's statements: a write set that briefly holds a key refuses the
+  // batch's INSERT of it as a duplicate, where a record sent alone waits
+  // and lands. There each record goes alone, as the cluster was tried.
+  if (!clusterKnown_) {
+    clusterKnown_ = true;
+    Value rows = Value::array();
+    if (Exec("SELECT @@wsrep_on", false, true, &rows) == rc::Ok && rows.isArray() && rows.len() > 0 &&
+        rows.at(1).isArray() && rows.at(1).len() > 0) {
+      const Value& on = rows.at(1).at(1);
+      onCluster_ = on.isNumber() ? on.asNumber() != 0 : on.textOr("") == "ON" || on.textOr("") == "1";
+    }
+  }
+  if (onCluster_) return nullptr;
+  return MYSPIPELINE(*session_, std::move(sent), window);
 }
 
 bool SR_MYSQL::rowsStreaming() const { return session_ && MYSSTREAMING(*session_); }

@@ -44,6 +44,8 @@ class SR_MYSQL : public SR_CONNECTION {
   std::unique_ptr<PipelineDriver> makePipeline(const PipelineWindow& window, SentStatement sent) override;
 
  private:
+  bool clusterKnown_ = false;  // whether the server is a node of a Galera cluster was asked
+  bool onCluster_ = false;
   MysSessionPtr session_;  // hDbc
 };
 

@@ -1,0 +1,55 @@
+#pragma once
+// What a driver's side of a transaction pipeline is (transaction_pipeline.hpp
+// says what the pipeline does): its window, the outcome of a unit, and the
+// operations each driver fills in.
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "source/sql/failure_kind.hpp"
+
+namespace vorel::sql {
+
+// How much may be in flight at once: the units sent whose outcome has not
+// been taken, and their statements' bytes. A unit larger than the byte
+// bound goes alone.
+struct PipelineWindow {
+  std::size_t units = 128;
+  std::size_t bytes = std::size_t{1} << 20;
+};
+
+// What became of one unit.
+struct UnitOutcome {
+  enum class Failed { No, AtInsert, AtCommit };
+  Failed failed = Failed::No;
+  long long number = 0;   // what the INSERT numbered its row; 0 when it never answered
+  int resultCode = 0;     // the failure's ResultCode
+  std::string lastError;  // the failure as the driver's LastError words it
+  FailureKind kind = FailureKind::None;
+  bool conflict = false;  // refused for a conflict with another transaction
+};
+
+// The statements a driver sends, told to the connection's traces.
+using SentStatement = std::function<void(const std::string&)>;
+using SharedText = std::shared_ptr<const std::string>;
+
+// A driver's side of the pipeline (pgs_pipeline.cpp, mys_pipeline.cpp).
+class PipelineDriver {
+ public:
+  virtual ~PipelineDriver() = default;
+  // Queues a unit; may send it now and read the answers that have come.
+  virtual void send(SharedText insert) = 0;
+  // Whether the oldest unit's outcome is known without waiting.
+  virtual bool ready() = 0;
+  // The oldest unit's outcome, waiting for it when needed; the unit is then
+  // no longer counted.
+  virtual UnitOutcome take() = 0;
+  // Reads every answer outstanding; the outcomes stay to be taken.
+  virtual void quiesce() = 0;
+  // Answers are outstanding: the session can take nothing else.
+  virtual bool busy() const = 0;
+};
+
+}  // namespace vorel::sql
