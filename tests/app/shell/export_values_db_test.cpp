@@ -77,9 +77,10 @@ TEST_P(ExportValues, EveryValueArrivesToTheLastDigitOrIsNamedWithTheBytesFound) 
       // them, and named.
       {"NCOMMA", "N", 10, 2, "     12,50", "number", "12", "", "gravado 12.00, os bytes \"     12,50\""},
       {"NDOTS", "N", 10, 2, "     1.2.3", "number", "1.2", "", "gravado 1.20, os bytes \"     1.2.3\""},
-      {"NPLUS", "N", 10, 2, "        +5", "null", "", "", "gravado NULL, os bytes \"        +5\""},
-      {"NNUL", "N", 10, 2, std::string(9, '\0') + "5", "null", "", "",
-       "gravado NULL, os bytes \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x005\""},
+      // Written as the zero they read as: number columns are NOT NULL.
+      {"NPLUS", "N", 10, 2, "        +5", "number", "0", "", "gravado 0.00, os bytes \"        +5\""},
+      {"NNUL", "N", 10, 2, std::string(9, '\0') + "5", "number", "0", "",
+       "gravado 0.00, os bytes \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x005\""},
       {"NMORE", "N", 6, 2, " 1.234", "number", "1.23", "", "gravado 1.23, os bytes \" 1.234\""},
       {"DMONTH", "D", 8, 0, "20241340", "null", "", "", "gravado NULL, os bytes \"20241340\" nao sao uma data"},
       {"DTEXT", "D", 8, 0, "abcdefgh", "null", "", "", "gravado NULL, os bytes \"abcdefgh\" nao sao uma data"},
