@@ -44,11 +44,8 @@ std::string reasonGroup(const std::string& reason) {
 
 }  // namespace
 
-ExportValueCheck::ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields,
-                                   std::vector<bool> keyFields, bool postgres)
-    : file_(std::move(file)), fields_(fields), keyFields_(std::move(keyFields)), postgres_(postgres) {
-  keyFields_.resize(fields_.size(), false);
-}
+ExportValueCheck::ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, bool postgres)
+    : file_(std::move(file)), fields_(fields), postgres_(postgres) {}
 
 void ExportValueCheck::name(long long recno, const platform::FieldInfo& f, const std::string& what) const {
   sql::SR_MSGLOGFILE({Value("EXPORTAR: valor nomeado, arquivo " + file_ + ", registro " + std::to_string(recno) +
@@ -66,8 +63,8 @@ int ExportValueCheck::check(long long recno, const std::string& bytes, const std
       case 'N':
       case 'F':
         if (!platform::dbf::numberBytesClean(p, f.length, static_cast<int>(f.decimals)) && v.isNumber()) {
-          // The number columns of the tables the export makes take no NULL:
-          // an empty number is written as 0, with the field's decimals.
+          // The table's number columns are NOT NULL: an empty number is
+          // written as 0, and every value goes with the field's decimals.
           const std::string written = platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals));
           name(recno, f,
                "gravado " + written + ", os bytes " + shownBytes(std::string_view(p, f.length)) +

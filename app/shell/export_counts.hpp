@@ -24,10 +24,7 @@ namespace vorel::app {
 // the field, the value written and the bytes found.
 class ExportValueCheck {
  public:
-  // keyFields: the fields of the table's key (NOT NULL: an empty number is
-  // written as 0 there, as NULL elsewhere).
-  ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, std::vector<bool> keyFields,
-                   bool postgres);
+  ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, bool postgres);
 
   // Names what record recno (its bytes and its values, 1-based as the
   // fields) does not carry unchanged; answers how many values it named.
@@ -38,7 +35,6 @@ class ExportValueCheck {
 
   std::string file_;
   std::vector<platform::FieldInfo> fields_;
-  std::vector<bool> keyFields_;
   bool postgres_;
 };
 

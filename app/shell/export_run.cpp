@@ -155,7 +155,6 @@ class ExportRun {
   // The counts part of the log: the account of the file being copied, and
   // what the file's header does not count.
   std::optional<FileCounts> counting_;
-  std::vector<bool> keyFields_;
   long long beyondHeader_ = 0;
   void endCounts(long long last, bool stopped);
 };
@@ -306,8 +305,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   long long counter = 0;
   std::vector<Value> values(from.fieldCount() + 1);
   sql::SR_CONNECTION* connection = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  const ExportValueCheck check(name, from.fields(), keyFields_,
-                               connection && connection->nSystemID == sql::sysid::PostgreSql);
+  const ExportValueCheck check(name, from.fields(), connection && connection->nSystemID == sql::sysid::PostgreSql);
   FileCounts& counts = counting_.emplace(name);
   if (beyondHeader_ > 0) {
     counts.beyondHeader(total, beyondHeader_);
@@ -560,9 +558,6 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   description_ = Value("");
   keyOrder_ = Value(0);
   structure = CHAVE_UNICA_BD_N_BD(name, structure, alias_, keyOrder_, key_, description_, found_);
-  // The key's fields come back marked with their place in the key.
-  keyFields_.assign(structure.len(), false);
-  for (std::size_t i = 1; i <= structure.len(); ++i) keyFields_[i - 1] = structure.at(i).len() >= 10;
   beyondHeader_ = recordsBeyondHeader(*platform::areaAt(kSourceArea));
   if (found_.textOr("N") != "S") {
     if (mask_.find('*') != std::string::npos) {

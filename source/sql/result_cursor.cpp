@@ -32,6 +32,12 @@ void ResultCursor::getlineInto(const Fields& fields, bool translate, platform::A
   convertRow(fields, translate, line);
 }
 
+void ResultCursor::nullsInto(const Fields& fields, std::vector<bool>& out) {
+  out.assign(fields.size(), false);
+  for (std::size_t i = 0; i < fields.size(); ++i)
+    if (fields[i].nullable && fields[i].position > 0 && isNull(fields[i].position)) out[i] = true;
+}
+
 Value ResultCursor::fieldGet(int position, const Fields& fields, bool translate) {
   if (!converted_) {
     auto row = std::make_shared<platform::ArrayData>(fields.size());

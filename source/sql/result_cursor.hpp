@@ -10,6 +10,7 @@
 // from that copy.
 
 #include <optional>
+#include <vector>
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
@@ -47,6 +48,10 @@ class ResultCursor {
   // current row is NULL, which its converted value no longer tells: NULL
   // reads as the empty value of the column's type. False outside a row.
   virtual bool isNull(int /*position*/) { return false; }
+  // The same for every column of the current row at once: out[i] is whether
+  // fields[i] holds NULL (false for a column that is not nullable or not in
+  // the result).
+  virtual void nullsInto(const Fields& fields, std::vector<bool>& out);
 
   // The number the database gave the row this statement inserted (the client
   // library's insert id, or the value a RETURNING clause gave); none when it

@@ -41,8 +41,11 @@ class DeletedFlagsOff {
 
 Value changeLogStructure() {
   Value structure = Value::array();
+  // Every column may hold NULL, numbers too, as other writers of the log
+  // have always found it.
   for (const Column& c : kColumns)
-    structure.push(Value::array({Value(c.name), Value(std::string(1, c.type)), Value(c.length), Value(0)}));
+    structure.push(
+        Value::array({Value(c.name), Value(std::string(1, c.type)), Value(c.length), Value(0), Value(true)}));
   return structure;
 }
 

@@ -338,6 +338,17 @@ bool MYSISNULL(MysCursor& r, int p) {
   return row && p > 0 && p <= r.columnCount && row[p - 1] == nullptr;
 }
 
+void MYSNULLS(MysCursor& r, const Fields& fields, std::vector<bool>& out) {
+  out.assign(fields.size(), false);
+  const unsigned long* lengths = nullptr;
+  MYSQL_ROW row = currentRow(r, lengths);
+  if (!row) return;
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int p = fields[i].position;
+    if (fields[i].nullable && p > 0 && p <= r.columnCount && row[p - 1] == nullptr) out[i] = true;
+  }
+}
+
 int MYSLINEPROCESSED(MysCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                      bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   const unsigned long* lengths = nullptr;

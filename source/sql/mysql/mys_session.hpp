@@ -129,6 +129,8 @@ int MYSLINEPROCESSED(MysCursor& r, int bufferSize, const Fields& fields, bool qu
                      platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 // Whether column p (from 1) of the current row is NULL; false outside a row.
 bool MYSISNULL(MysCursor& r, int p);
+// The same for every column of fields at once (see ResultCursor::nullsInto).
+void MYSNULLS(MysCursor& r, const Fields& fields, std::vector<bool>& out);
 int MYSCOLS(const MysCursor& r);
 Fields MYSQUERYATTR(const MysCursor& r);
 void MYSCLEAR(MysCursor& r);

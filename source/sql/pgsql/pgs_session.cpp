@@ -217,6 +217,17 @@ bool PGSISNULL(const PgsCursor& r, int p) {
          PQgetisnull(res, r.rowPosition, p - 1);
 }
 
+void PGSNULLS(const PgsCursor& r, const Fields& fields, std::vector<bool>& out) {
+  out.assign(fields.size(), false);
+  PGresult* res = r.result.get();
+  if (!res || r.rowPosition < 0 || r.rowPosition >= PQntuples(res)) return;
+  const int columns = PQnfields(res);
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int p = fields[i].position;
+    if (fields[i].nullable && p > 0 && p <= columns && PQgetisnull(res, r.rowPosition, p - 1)) out[i] = true;
+  }
+}
+
 void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bool /*queryOnly*/, int /*systemId*/,
                       bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());

@@ -29,10 +29,7 @@ void readRowInto(SR_WORKAREA& wa, sql::Statement& rows, Row& target) {
 // Which of the row's columns the table holds as NULL: the keyset predicates
 // of the next page start from the row's key as the table holds it.
 void readNullsInto(SR_WORKAREA& wa, sql::Statement& rows, NullMarks& nulls) {
-  const sql::Fields& fields = wa.shape.aFields();
-  nulls.assign(fields.size(), false);
-  for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].nullable && fields[i].position > 0 && rows.isNull(fields[i].position)) nulls[i] = true;
+  rows.nullsInto(wa.shape.aFields(), nulls);
 }
 
 [[noreturn]] void fetchFailure(SR_WORKAREA& wa, const char* what, int code) {

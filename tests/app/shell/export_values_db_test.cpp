@@ -77,6 +77,7 @@ TEST_P(ExportValues, EveryValueArrivesToTheLastDigitOrIsNamedWithTheBytesFound) 
       // them, and named.
       {"NCOMMA", "N", 10, 2, "     12,50", "number", "12", "", "gravado 12.00, os bytes \"     12,50\""},
       {"NDOTS", "N", 10, 2, "     1.2.3", "number", "1.2", "", "gravado 1.20, os bytes \"     1.2.3\""},
+      // Written as the zero they read as: number columns are NOT NULL.
       {"NPLUS", "N", 10, 2, "        +5", "number", "0", "", "gravado 0.00, os bytes \"        +5\""},
       {"NNUL", "N", 10, 2, std::string(9, '\0') + "5", "number", "0", "",
        "gravado 0.00, os bytes \"\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x00\\x005\""},

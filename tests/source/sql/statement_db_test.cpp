@@ -202,6 +202,38 @@ TEST_P(StatementDb, AResultEndedHalfReadLeavesTheSessionAndItsOpenWork) {
   EXPECT_EQ(count(), 3000) << "the rows added were open work, not committed by any ending";
 }
 
+// A NULL reads as the empty value of its column; the statement still tells
+// it from '' and 0, on a stored and on a streamed result, whichever read of
+// the row comes first.
+TEST_P(StatementDb, NullsOfTheCurrentRowAreToldFromEmptyValues) {
+  c_->Exec("CREATE TABLE st_n (k INT NOT NULL, c CHAR(4), q NUMERIC(6,2))");
+  c_->Exec("INSERT INTO st_n VALUES (1, NULL, 0), (2, '', NULL), (3, 'x', 1)");
+  c_->Commit();
+  for (const bool streamed : {false, true}) {
+    SCOPED_TRACE(streamed ? "streamed" : "stored");
+    Statement st = c_->ExecuteStatement("SELECT k, c, q FROM st_n ORDER BY k", {.streamRows = streamed});
+    Fields fields = describe();
+    ASSERT_EQ(fields.size(), 3u);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      fields[i].position = static_cast<int>(i + 1);
+      fields[i].nullable = i > 0;
+    }
+    std::vector<std::vector<bool>> marks;
+    for (int row = 0; st.fetch() == rc::Ok; ++row) {
+      if (row == 1) {
+        EXPECT_EQ(st.fieldGet(2, fields).asText().find_first_not_of(' '), std::string::npos) << "read as blank";
+      }
+      std::vector<bool> m;
+      st.nullsInto(fields, m);
+      marks.push_back(m);
+      EXPECT_EQ(st.isNull(3), static_cast<bool>(m[2]));
+    }
+    EXPECT_EQ(marks,
+              (std::vector<std::vector<bool>>{{false, true, false}, {false, false, true}, {false, false, false}}));
+    EXPECT_FALSE(st.isNull(2)) << "past the last row";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, StatementDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          test::paramName);
 

@@ -112,7 +112,7 @@ TEST_P(CatalogueSetup, ChangeLogNumbersFollowTheWorkAreaNumericType) {
   sqlarea::resetAreaSettings();
   const auto cols = columns(c, "SR_MGMNTLOGCHG");
   ASSERT_EQ(cols.size(), 11u);
-  EXPECT_EQ(cols[0], pg() ? "SPID_ numeric(12,0) not null" : "SPID_ decimal(12,0) not null");
+  EXPECT_EQ(cols[0], pg() ? "SPID_ numeric(12,0)" : "SPID_ decimal(12,0)");
   EXPECT_EQ(cols[10], pg() ? "SR_RECNO numeric(15,0) not null" : "SR_RECNO bigint(15) not null");
 }
 

@@ -58,11 +58,13 @@ std::optional<std::string> paddedOrNull(const KeyRow& r) {
   return r.code ? std::optional<std::string>(r.padded()) : std::nullopt;
 }
 
-// The orders, and how the model orders their keys (before record number).
+// The orders, and how the model orders their keys (before record number);
+// the last one descending.
 struct OrderCase {
   const char* tag;
   const char* key;
   std::function<int(const KeyRow&, const KeyRow&)> compare;
+  bool descending = false;  // the order of the key reversed, record numbers too
 };
 
 int dateDescendingBlankLast(const KeyRow& a, const KeyRow& b) { return -nullFirst(a.date, b.date); }
@@ -84,6 +86,12 @@ const std::vector<OrderCase>& orderCases() {
          const int c = a.padded().compare(b.padded());
          return c ? c : dateDescendingBlankLast(a, b);
        }},
+      {"K7", "CODIGO+DTOS(DATA)",
+       [](const KeyRow& a, const KeyRow& b) {
+         const int c = nullFirst(paddedOrNull(a), paddedOrNull(b));
+         return c ? c : nullFirst(a.date, b.date);
+       },
+       true},
   };
   return cases;
 }
@@ -101,6 +109,7 @@ std::vector<KeyRow> inOrder(std::vector<KeyRow> rows, const OrderCase& order) {
     const int c = order.compare(a, b);
     return c ? c < 0 : a.recno < b.recno;
   });
+  if (order.descending) std::reverse(rows.begin(), rows.end());
   return rows;
 }
 
@@ -148,7 +157,18 @@ class NullKeysDb : public dbtest::DriverAreaDb {
            (r.qty ? std::to_string(*r.qty) : std::string("NULL")) + ", 'n', " + std::to_string(r.recno) + ", '" +
            (r.deleted ? "T" : " ") + "')");
     ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "m001", "S", true, false, "", conn_->nID));
-    for (const OrderCase& c : orderCases()) platform::OrdCreate("m001", c.tag, c.key);
+    createOrders("m001");
+  }
+
+  static void createOrders(const char* bag) {
+    for (const OrderCase& c : orderCases()) {
+      if (c.descending) {
+        platform::OrderCondition condition;
+        condition.descending = true;
+        platform::OrdCondSet(condition);
+      }
+      platform::OrdCreate(bag, c.tag, c.key);
+    }
   }
 
   // The walks of an order in both directions, and from every row one step
@@ -254,7 +274,7 @@ TEST_P(NullKeysDb, ATableThisProgramCreatesHoldsZeroAsANumber) {
   platform::dbCommit();
   EXPECT_EQ(count(*conn_, "m002", "qty IS NULL"), 0u);
   EXPECT_EQ(count(*conn_, "m002", "codigo IS NULL"), 14u);
-  for (const OrderCase& c : orderCases()) platform::OrdCreate("m002", c.tag, c.key);
+  createOrders("m002");
   for (const OrderCase& order : orderCases()) expectWalks(rows, order);
 
   // The zeros between the negative and the positive amounts.
