@@ -3,6 +3,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/driver.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/sql_settings.hpp"
 
 namespace vorel::sql {
@@ -50,6 +51,8 @@ Value changeLogStructure() {
 }
 
 bool changeLogDriverRegistered() { return platform::lookupDriver(kDriver) != nullptr; }
+
+bool isChangeLogTable(const std::string& table) { return platform::upper(platform::alltrim(table)) == kChangeLog; }
 
 void createChangeLogTable(SR_CONNECTION& connection) {
   DeletedFlagsOff off;

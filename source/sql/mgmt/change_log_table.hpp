@@ -5,6 +5,8 @@
 // layer does not depend on the work-area layer, but the program that sets up
 // a catalogue must have registered the driver.
 
+#include <string>
+
 #include "source/sql/connection.hpp"
 
 namespace vorel::sql {
@@ -14,6 +16,9 @@ namespace vorel::sql {
 platform::Value changeLogStructure();
 
 bool changeLogDriverRegistered();
+
+// Whether a table name (any letter case) is the change log's.
+bool isChangeLogTable(const std::string& table);
 
 // Creates SR_MGMNTLOGCHG on the connection with deleted flags switched off,
 // dropping an old table of that name, then opens it exclusive once and

@@ -42,6 +42,8 @@ std::string numericDefinition(const NewColumn& c, bool mysql, const std::string&
 
 }  // namespace
 
+bool nullableUnlessAsked(const std::string& type) { return type != "N"; }
+
 std::string columnDefinition(const NewColumn& c, int systemId, const std::string& sequenceLiteral) {
   const bool mysql = sql::isMySqlFamily(systemId);
   if (c.type == "C") return characterDefinition(c, mysql, c.notNull ? " NOT NULL" : "");

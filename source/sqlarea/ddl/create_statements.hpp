@@ -19,6 +19,12 @@ struct NewColumn {
   Role role = Role::Plain;
 };
 
+// Whether a column whose nullability nobody asked for may hold NULL: every
+// kind but a number. A number column holds its zero as 0, which an order
+// puts between the negative and the positive numbers (NULL sorts before them
+// all), and the area then writes an empty number as 0.
+bool nullableUnlessAsked(const std::string& type);
+
 // The definition text of a column on a system; empty for an unknown type.
 // sequenceLiteral: the PostgreSQL record-number default's sequence literal
 // ("'\"owner\".\"t_sq\"'" as SR_SUBQUOTED writes it).

@@ -22,6 +22,7 @@
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/catalogue_probe.hpp"
+#include "source/sql/mgmt/change_log_table.hpp"
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -212,6 +213,12 @@ std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c)
   return text;
 }
 
+// Type texts end in a blank or not, as they have always been written.
+void appendWord(std::string& text, const char* word) {
+  if (!text.empty() && text.back() != ' ') text += ' ';
+  text += word;
+}
+
 // The SQL type code a describe of the new column would give: rows are read
 // by it, and a column without one reads as NIL until the table is reopened.
 int sqlTypeOfLetter(const sql::ColumnDescription& c) {
@@ -304,16 +311,29 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
   for (std::size_t i = 1; i <= rows.len(); ++i) {
     Value& row = (*rows.asArray())[i - 1];
     if (!row.isArray()) continue;
+    const bool nullabilityAsked = row.len() >= 5 && row.at(5).isLogical();
     Step s;
     s.column = completeColumnRow(row);
     const std::string& name = s.column.name;
     s.existing = a.shape.columnIndexOf(name);
+    bool wasNotNull = false;
     if (s.existing >= 0) {
       const auto& old = a.shape.aFields()[static_cast<std::size_t>(s.existing)];
       // With the switch off a multi-language column is a plain memo.
       s.existingMultiLang = old.multiLang && multiLangOn;
       s.oldType = old.type;
+      wasNotNull = !old.nullable;
     }
+    // A row that does not ask keeps the column's rule; a new column takes
+    // the rule of a created one, so that a number added later holds its zero
+    // as 0 like the table's other numbers (the change log's numbers are all
+    // nullable, as created).
+    if (!nullabilityAsked) {
+      s.column.nullable =
+          s.existing >= 0 ? !wasNotNull : nullableUnlessAsked(s.column.type) || sql::isChangeLogTable(a.cFileName);
+      row.at(5) = Value(s.column.nullable);
+    }
+    const bool recno = upperTrimEq(name, a.cRecnoName);
     if (s.existing >= 0 && keep && !s.existingMultiLang) {
       Value copy = columnRow(a.shape.aFields()[static_cast<std::size_t>(s.existing)]);
       copy.at(1) = Value(kBackup);
@@ -327,6 +347,9 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
     }
     const bool newTextOrMemo = s.column.type == "M" || s.column.type == "C";
     bool changed = false;
+    // The statement itself gave the column its NOT NULL (the record-number
+    // column's definition always does).
+    bool ruleInPlace = recno;
     if (s.existingMultiLang && newTextOrMemo) {
       queue.push_back(s.column);
       a.oSql->Exec("DELETE FROM " + tools + "SR_MGMNTLANG WHERE TABLE_ = " + lit(platform::upper(a.cFileName), sys) +
@@ -348,6 +371,14 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
         statement = "ALTER TABLE " + a.cQualifiedTableName + " ADD " + (mysql ? "" : "COLUMN ") +
                     sql::SR_DBQUALIFY(name, sys) + " ";
         typeText = alterTypeText(a, s.column);
+        // A NOT NULL number without data to copy back is added with its rule
+        // and every row at 0 in one statement: no other session can write a
+        // NULL between the ADD and a later SET NOT NULL, which would refuse
+        // it, and the server fills the rows without an UPDATE of each.
+        if (s.column.type == "N" && !s.column.nullable && !recno && !s.backedUp) {
+          appendWord(typeText, mysql ? "DEFAULT 0 NOT NULL" : "NOT NULL");
+          ruleInPlace = true;
+        }
       } else {
         statement =
             mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::SR_DBQUALIFY(name, sys) + " "
@@ -361,6 +392,12 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
           second = "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::SR_DBQUALIFY(name, sys) + " SET DEFAULT 0";
         } else if (c.type == "C" || c.type == "M" || c.type == "N") {
           typeText = alterTypeText(a, c);
+        }
+        // MySQL restates the whole column, its NOT NULL too, which the
+        // column keeps; PostgreSQL's new type leaves the rule in place.
+        if (wasNotNull && !c.nullable && !recno && !typeText.empty()) {
+          if (mysql) appendWord(typeText, "NOT NULL");
+          ruleInPlace = true;
         }
       }
       if (typeText.empty()) sql::SR_MSGLOGFILE({Value(sql::SR_MSG(9) + name + " (" + s.column.type + ")")});
@@ -385,7 +422,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
       a.oSql->Commit();
       a.DropColumn(kBackup, lMsg);
     }
-    if (changed && !s.column.nullable) a.AddRuleNotNull(name);
+    if (changed && !s.column.nullable && !ruleInPlace) a.AddRuleNotNull(name);
     if (direct && changed && remove.isArray()) {
       auto& list = *remove.asArray();
       for (auto it = list.begin(); it != list.end(); ++it)

@@ -55,10 +55,7 @@ StructureField readStructureRow(Value& row) {
   f.type = row.at(2).asText();
   f.length = static_cast<int>(row.at(3).numberOr(0));
   f.decimals = static_cast<int>(row.at(4).numberOr(0));
-  // A number column holds its zero as 0 unless the caller asks for NULLs:
-  // NULL sorts before the negative numbers, 0 between them and the
-  // positive ones, where a zero belongs in a numeric order.
-  f.nullable = row.at(5).logicalOr(f.type != "N");
+  f.nullable = row.at(5).logicalOr(nullableUnlessAsked(f.type));
   f.multiLang = row.at(7).logicalOr(false);
   f.keyPosition = static_cast<int>(row.at(10).numberOr(0));
   return f;

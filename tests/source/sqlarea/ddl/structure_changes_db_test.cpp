@@ -9,6 +9,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "source/sql/literals.hpp"
+#include "source/sql/mgmt/change_log_table.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sqlarea/ddl/structure_changes.hpp"
 #include "source/sqlarea/driver/sqlarea_driver.hpp"
@@ -215,6 +216,79 @@ TEST_P(StructureChangesDb, MySqlRefusesTextToNumberAndChangesNothing) {
   EXPECT_EQ(values(text("code")), before);
   EXPECT_NE(log().find("ERROR: Cannot convert data type of field:\tCODE\t"), std::string::npos) << log();
   EXPECT_NE(log().find("from\tC\tto\tN"), std::string::npos);
+}
+
+// A number column added later is NOT NULL as a created one is, the rows
+// already there holding 0, unless it is asked nullable: an empty amount
+// written through the area is then 0 and an order over the column puts the
+// zeros between the negative and the positive amounts. A resize of it, in
+// place or re-created, keeps the rule.
+TEST_P(StructureChangesDb, AnAddedNumberHoldsItsZeroAsACreatedOneDoes) {
+  platform::dbCreate("ledger", Value::array({field("CODE", "C", 4, 0)}), "SQLAREA");
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "ledger", "", true));
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(platform::dbAppend());
+    platform::FieldPutByName("CODE", Value("r" + std::to_string(i)));
+  }
+  platform::dbCommit();
+  ASSERT_TRUE(SR_CHANGESTRUCT(
+      "ledger", Value::array({field("CODE", "C", 4, 0), field("AMT", "N", 8, 2), nullableField("OPT", "N", 8, 2)})));
+  auto number = [&](int width) { return (pg() ? "numeric(" : "double(") + std::to_string(width) + ",2)"; };
+  auto hasColumn = [&](const std::string& c) {
+    const auto cols = columns(*conn_, "ledger");
+    return std::find(cols.begin(), cols.end(), c) != cols.end();
+  };
+  EXPECT_TRUE(hasColumn("AMT " + number(8) + " not null"));
+  EXPECT_TRUE(hasColumn("OPT " + number(8))) << "asked nullable";
+  EXPECT_EQ(count(*conn_, "ledger", "amt = 0"), 5u) << "the rows there before";
+
+  const double amounts[] = {-5, 7, 0, -1.5, 3};
+  platform::dbGoTop();
+  for (const double amount : amounts) {
+    platform::FieldPutByName("AMT", Value(amount));
+    platform::dbSkip(1);
+  }
+  ASSERT_TRUE(platform::dbAppend());
+  platform::FieldPutByName("CODE", Value("new"));
+  platform::dbCommit();
+  EXPECT_EQ(count(*conn_, "ledger", "amt IS NULL"), 0u);
+  EXPECT_EQ(count(*conn_, "ledger", "amt = 0"), 2u);
+  EXPECT_EQ(count(*conn_, "ledger", "code = 'new' AND opt IS NULL"), 1u);
+
+  const std::vector<double> ordered = {-5, -1.5, 0, 0, 3, 7};
+  auto walk = [] {
+    std::vector<double> seen;
+    for (platform::dbGoTop(); !platform::Eof(); platform::dbSkip(1))
+      seen.push_back(platform::FieldGetByName("AMT").asNumber());
+    return seen;
+  };
+  platform::OrdCreate("ledger", "AMT", "STR(AMT,8,2)");
+  EXPECT_EQ(walk(), ordered);
+
+  for (const int width : {10, 6}) {
+    SCOPED_TRACE(width);
+    ASSERT_TRUE(SR_CHANGESTRUCT("ledger", Value::array({field("CODE", "C", 4, 0), field("AMT", "N", width, 2),
+                                                        nullableField("OPT", "N", 8, 2)})));
+    EXPECT_TRUE(hasColumn("AMT " + number(width) + " not null")) << ::testing::PrintToString(columns(*conn_, "ledger"));
+    EXPECT_EQ(count(*conn_, "ledger", "amt = 0"), 2u);
+  }
+  platform::OrdCreate("ledger", "AMT", "STR(AMT,6,2)");
+  EXPECT_EQ(walk(), ordered);
+}
+
+// The change log's numbers are all nullable, as other writers of the log
+// have found them: a number added to it is too.
+TEST_P(StructureChangesDb, ANumberAddedToTheChangeLogStaysNullable) {
+  ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "SR_MGMNTLOGCHG", "", true));
+  Value wanted = sql::changeLogStructure();
+  wanted.push(field("EXTRA_", "N", 5, 0));
+  ASSERT_TRUE(SR_CHANGESTRUCT("", wanted));
+  const auto cols = columns(*conn_, "SR_MGMNTLOGCHG");
+  for (const char* c : {"COST_", "EXTRA_"}) {
+    const auto at = std::find_if(cols.begin(), cols.end(), [&](const std::string& s) { return s.starts_with(c); });
+    ASSERT_NE(at, cols.end()) << c;
+    EXPECT_FALSE(at->ends_with("not null")) << *at;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StructureChangesDb,
