@@ -201,6 +201,7 @@ int PGSFETCH(PgsCursor& r) {
   const int code = [&] {
     if (r.result.status() != PGRES_TUPLES_OK) return -2;
     if (r.rowPosition < -1) return -2;
+    r.readWithoutEmptyText = nullptr;
     ++r.rowPosition;
     const int rows = PQntuples(r.result.get());
     if (rows - 1 < r.rowPosition) return 100;
@@ -219,6 +220,7 @@ bool PGSISNULL(const PgsCursor& r, int p) {
 
 void PGSNULLS(const PgsCursor& r, const Fields& fields, std::vector<bool>& out) {
   out.assign(fields.size(), false);
+  if (r.readWithoutEmptyText == &fields) return;
   PGresult* res = r.result.get();
   if (!res || r.rowPosition < 0 || r.rowPosition >= PQntuples(res)) return;
   const int columns = PQnfields(res);
@@ -234,17 +236,20 @@ void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bo
   PGresult* res = r.result.get();
   const bool onRow = res && r.rowPosition >= 0 && r.rowPosition < PQntuples(res);
   const int columns = res ? PQnfields(res) : 0;
+  bool emptyText = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
     if (onRow && p > 0 && p <= columns) {
       std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
                             static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
+      emptyText = emptyText || text.empty();
       if (r.utf8Rows && r.session && hasNonAsciiByte(text)) text = codePageText(*r.session, fields[i], text);
       convertColumnTextInto(line[i], fields[i], text, translate, RowDialect::PostgreSql, memo);
     } else {
       line[i] = Value();
     }
   }
+  r.readWithoutEmptyText = onRow && !emptyText ? &fields : nullptr;
 }
 
 int PGSCOLS(const PgsCursor& r) { return r.result ? PQnfields(r.result.get()) : 0; }
@@ -401,6 +406,7 @@ void PGSCLEAR(PgsCursor& r) {
   if (r.result) {
     r.result.reset();
     r.rowPosition = -2;
+    r.readWithoutEmptyText = nullptr;
   }
 }
 

@@ -41,6 +41,12 @@ struct PgsCursor {
   // The result's texts are UTF-8 (the session's client encoding was UTF8
   // when it was sent): they are turned into the code page's bytes.
   bool utf8Rows = false;
+  // The fields of the current row that PGSLINEPROCESSED read without an
+  // empty text among them, or null. libpq gives a NULL as an empty text, so
+  // such a row holds no NULL there and its marks need no call per column: a
+  // scan reads the marks of every row, and nearly every row has none. A
+  // fetch forgets it.
+  const Fields* readWithoutEmptyText = nullptr;
 };
 
 // Connection keywords and values, kept apart: a blank, a quote or a

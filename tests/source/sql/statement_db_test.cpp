@@ -204,34 +204,38 @@ TEST_P(StatementDb, AResultEndedHalfReadLeavesTheSessionAndItsOpenWork) {
 
 // A NULL reads as the empty value of its column; the statement still tells
 // it from '' and 0, on a stored and on a streamed result, whichever read of
-// the row comes first.
+// the row comes first (a row read whole before its marks, as a page read
+// does it, or not read at all, after a row that was).
 TEST_P(StatementDb, NullsOfTheCurrentRowAreToldFromEmptyValues) {
   c_->Exec("CREATE TABLE st_n (k INT NOT NULL, c CHAR(4), q NUMERIC(6,2))");
-  c_->Exec("INSERT INTO st_n VALUES (1, NULL, 0), (2, '', NULL), (3, 'x', 1)");
+  c_->Exec("INSERT INTO st_n VALUES (1, NULL, 0), (2, '', NULL), (3, 'x', 1), (4, 'y', NULL)");
   c_->Commit();
-  for (const bool streamed : {false, true}) {
-    SCOPED_TRACE(streamed ? "streamed" : "stored");
-    Statement st = c_->ExecuteStatement("SELECT k, c, q FROM st_n ORDER BY k", {.streamRows = streamed});
-    Fields fields = describe();
-    ASSERT_EQ(fields.size(), 3u);
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      fields[i].position = static_cast<int>(i + 1);
-      fields[i].nullable = i > 0;
-    }
-    std::vector<std::vector<bool>> marks;
-    for (int row = 0; st.fetch() == rc::Ok; ++row) {
-      if (row == 1) {
-        EXPECT_EQ(st.fieldGet(2, fields).asText().find_first_not_of(' '), std::string::npos) << "read as blank";
+  for (const bool streamed : {false, true})
+    for (const bool readEvenRows : {false, true}) {
+      SCOPED_TRACE(std::string(streamed ? "streamed" : "stored") + (readEvenRows ? ", even rows read first" : ""));
+      Statement st = c_->ExecuteStatement("SELECT k, c, q FROM st_n ORDER BY k", {.streamRows = streamed});
+      Fields fields = describe();
+      ASSERT_EQ(fields.size(), 3u);
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i].position = static_cast<int>(i + 1);
+        fields[i].nullable = i > 0;
       }
-      std::vector<bool> m;
-      st.nullsInto(fields, m);
-      marks.push_back(m);
-      EXPECT_EQ(st.isNull(3), static_cast<bool>(m[2]));
+      std::vector<std::vector<bool>> marks;
+      platform::ArrayData line;
+      for (int row = 0; st.fetch() == rc::Ok; ++row) {
+        if (row == 1) {
+          EXPECT_EQ(st.fieldGet(2, fields).asText().find_first_not_of(' '), std::string::npos) << "read as blank";
+        }
+        if (readEvenRows && row % 2 == 0) st.getlineInto(fields, true, line);
+        std::vector<bool> m;
+        st.nullsInto(fields, m);
+        marks.push_back(m);
+        EXPECT_EQ(st.isNull(3), static_cast<bool>(m[2]));
+      }
+      EXPECT_EQ(marks, (std::vector<std::vector<bool>>{
+                           {false, true, false}, {false, false, true}, {false, false, false}, {false, false, true}}));
+      EXPECT_FALSE(st.isNull(2)) << "past the last row";
     }
-    EXPECT_EQ(marks,
-              (std::vector<std::vector<bool>>{{false, true, false}, {false, false, true}, {false, false, false}}));
-    EXPECT_FALSE(st.isNull(2)) << "past the last row";
-  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, StatementDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
