@@ -162,6 +162,25 @@ std::string withNulls(const std::string& comparison, const std::string& ref, con
   return "( " + comparison + " OR " + ref + " IS NULL )";
 }
 
+std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
+                       const std::string& literal) {
+  if (op != " >= " || !sql::isMySqlFamily(systemId) || column.type != "N" || column.decimals <= 0 ||
+      literal.size() < 2 || literal.front() != '-')
+    return op + literal;
+  const std::size_t point = literal.find('.');
+  const std::string whole = literal.substr(1, point == std::string::npos ? std::string::npos : point - 1);
+  std::string fraction = point == std::string::npos ? std::string() : literal.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction)) return op + literal;
+  const std::size_t decimals = static_cast<std::size_t>(column.decimals);
+  while (fraction.size() > decimals && fraction.back() == '0') fraction.pop_back();
+  if (fraction.size() > decimals) return op + literal;  // finer than the column holds
+  fraction.resize(decimals, '0');
+  return op + "-" + whole + "." + fraction + "5";
+}
+
 std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value) {
   return wa.QuotedNull(value, false, p.field->length, p.field->decimals, std::nullopt, false);
 }

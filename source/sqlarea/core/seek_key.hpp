@@ -91,6 +91,19 @@ std::string withNulls(const std::string& comparison, const std::string& ref, con
 // compares as the blank or zero it is (the NULLs are withNulls' to take).
 std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value);
 
+// The operator and literal of a key comparison as they are sent. MariaDB
+// keeps a REAL or DOUBLE column of fixed decimals rounded to them, but a
+// negative value not always as the double nearest it: -0.01 is held a few
+// units of the last bit below -0.01. An index range for ">= -0.01" then
+// starts above the held value and passes over every row holding it, where
+// the same compare without the index keeps them (">", "<=", "<" and "="
+// agree with it). So " >= " with a negative number on a number column with
+// decimals of the MySQL family is sent half a unit of its last decimal
+// lower: the same rows for a column that holds those decimals, and a bound
+// clear of the rounding. Every other comparison is op + literal.
+std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
+                       const std::string& literal);
+
 // The top (or bottom) scope value of an order as it was set.
 platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);
 
