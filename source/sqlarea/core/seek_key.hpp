@@ -3,6 +3,7 @@
 // turn it into SQL conditions, and the literal that matches a text prefix.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/value/value.hpp"
@@ -90,6 +91,13 @@ std::string withNulls(const std::string& comparison, const std::string& ref, con
 // timestamp, which the table can hold only as NULL: a blank or a zero piece
 // compares as the blank or zero it is (the NULLs are withNulls' to take).
 std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value);
+
+// A text of the code page as a collation blind to letter case and accents
+// compares it: every letter in capitals without its accent ("jos\xE9" is
+// "JOSE"). The servers' default collations make ties of such texts; a
+// collation that tells some of them apart (a Swedish one keeps "\xC4"
+// apart from "A") makes fewer ties, never more.
+std::string blindText(std::string_view text);
 
 // The operator and literal of a key comparison as they are sent. MariaDB
 // keeps a REAL or DOUBLE column of fixed decimals rounded to them, but a

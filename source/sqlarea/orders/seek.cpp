@@ -334,13 +334,17 @@ enum class PieceMatch { Equal, Different, TypeMismatch };
 
 // The row's value of a key column against the piece the key gave it.
 PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece,
-                        const std::string& periodDigits) {
+                        const std::string& periodDigits, bool soft) {
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
   if (row.isText() && piece.isText()) {
     const std::string& r = row.asText();
     const std::string& p = piece.asText();
     if (postgres) return result(r.compare(0, p.size(), p) == 0 && r.size() >= p.size());
+    // The row a seek that is not soft reads passed its key condition under
+    // the column's collation, which may be blind to accents as well as to
+    // letter case: "JOS\xC9" is then the "JOSE" sought.
+    if (!soft) return result(blindText(r).starts_with(blindText(p)));
     return result(platform::upper(r).starts_with(platform::upper(p)));
   }
   if (row.isNumber() && piece.isText()) return result(row.asNumber() == platform::val(piece.asText()).value);
@@ -430,7 +434,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     for (std::size_t i = 0; i < target.positions.size() && found; ++i) {
       const std::size_t at = static_cast<std::size_t>(target.positions[i] - 1);
       const Value& row = at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
-      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), target.periodDigits)) {
+      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), target.periodDigits, soft)) {
         case PieceMatch::Equal:
           break;
         case PieceMatch::Different:

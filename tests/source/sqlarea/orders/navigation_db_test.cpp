@@ -36,12 +36,6 @@
 namespace vorel::sqlarea {
 namespace {
 
-// Steps MariaDB still answers otherwise than the rows say, printed with
-// every run: on the hand-made table a find-last of "abc" held in several
-// letter cases. Open work: the ceiling only keeps it from growing until it
-// is mended.
-std::size_t openSteps(nav::Target t, bool handMade) { return t == nav::Target::MariaDB && handMade ? 1 : 0; }
-
 using namespace nav;
 using platform::Value;
 
@@ -407,8 +401,7 @@ TEST_P(NavigationDb, EveryStepAnswersAsTheRowsSay) {
   for (Phase& p : randomPhases(rows, kRandomPhases)) phases.push_back(std::move(p));
   Tally tally(target());
   run(rows, phases, tally);
-  if (tally.misses() > 0) std::cout << tally.report();
-  EXPECT_LE(tally.misses(), openSteps(target(), false)) << tally.report();
+  EXPECT_EQ(tally.misses(), 0u) << tally.report();
 
   // The reference table, read by an independent reader: as many records,
   // deleted ones, accented codes and empty dates as written.
@@ -510,8 +503,7 @@ TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
 
   Tally tally(target());
   run(rows, phases, tally, true);
-  if (tally.misses() > 0) std::cout << tally.report();
-  EXPECT_LE(tally.misses(), openSteps(target(), true)) << tally.report();
+  EXPECT_EQ(tally.misses(), 0u) << tally.report();
 }
 
 std::string targetParamName(const ::testing::TestParamInfo<Target>& info) { return targetName(info.param); }
