@@ -347,7 +347,7 @@ std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
           out += " = " + v;
           break;
         case '3':
-          out += " >= " + v;
+          out += comparedTo(sys, shape.aFields()[static_cast<std::size_t>(pos - 1)], " >= ", v);
           break;
         case '4':
           if (nullable)

@@ -162,6 +162,60 @@ std::string withNulls(const std::string& comparison, const std::string& ref, con
   return "( " + comparison + " OR " + ref + " IS NULL )";
 }
 
+namespace {
+
+// The letter each byte of cp1252 stands for without case and accent; other
+// bytes stand for themselves.
+struct BlindLetters {
+  char of[256];
+  BlindLetters() {
+    for (int b = 0; b < 256; ++b) of[b] = static_cast<char>(b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b);
+    const auto set = [this](const char* bytes, char letter) {
+      for (const char* c = bytes; *c; ++c) of[static_cast<unsigned char>(*c)] = letter;
+    };
+    set("\xC0\xC1\xC2\xC3\xC4\xC5\xE0\xE1\xE2\xE3\xE4\xE5", 'A');
+    set("\xC7\xE7", 'C');
+    set("\xC8\xC9\xCA\xCB\xE8\xE9\xEA\xEB", 'E');
+    set("\xCC\xCD\xCE\xCF\xEC\xED\xEE\xEF", 'I');
+    set("\xD0\xF0", 'D');
+    set("\xD1\xF1", 'N');
+    set("\xD2\xD3\xD4\xD5\xD6\xD8\xF2\xF3\xF4\xF5\xF6\xF8", 'O');
+    set("\xD9\xDA\xDB\xDC\xF9\xFA\xFB\xFC", 'U');
+    set("\xDD\xFD\xFF\x9F", 'Y');
+    set("\x8A\x9A", 'S');
+    set("\x8E\x9E", 'Z');
+  }
+};
+
+const BlindLetters kBlindLetters;
+
+}  // namespace
+
+std::string blindText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = kBlindLetters.of[static_cast<unsigned char>(c)];
+  return out;
+}
+
+std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
+                       const std::string& literal) {
+  if (op != " >= " || !sql::isMySqlFamily(systemId) || column.type != "N" || column.decimals <= 0 ||
+      literal.size() < 2 || literal.front() != '-')
+    return op + literal;
+  const std::size_t point = literal.find('.');
+  const std::string whole = literal.substr(1, point == std::string::npos ? std::string::npos : point - 1);
+  std::string fraction = point == std::string::npos ? std::string() : literal.substr(point + 1);
+  const auto digits = [](const std::string& t) {
+    return std::all_of(t.begin(), t.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction)) return op + literal;
+  const std::size_t decimals = static_cast<std::size_t>(column.decimals);
+  while (fraction.size() > decimals && fraction.back() == '0') fraction.pop_back();
+  if (fraction.size() > decimals) return op + literal;  // finer than the column holds
+  fraction.resize(decimals, '0');
+  return op + "-" + whole + "." + fraction + "5";
+}
+
 std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value) {
   return wa.QuotedNull(value, false, p.field->length, p.field->decimals, std::nullopt, false);
 }

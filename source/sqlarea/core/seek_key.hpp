@@ -3,6 +3,7 @@
 // turn it into SQL conditions, and the literal that matches a text prefix.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/value/value.hpp"
@@ -90,6 +91,26 @@ std::string withNulls(const std::string& comparison, const std::string& ref, con
 // timestamp, which the table can hold only as NULL: a blank or a zero piece
 // compares as the blank or zero it is (the NULLs are withNulls' to take).
 std::string pieceLiteral(SR_WORKAREA& wa, const KeyPiece& p, const platform::Value& value);
+
+// A text of the code page as a collation blind to letter case and accents
+// compares it: every letter in capitals without its accent ("jos\xE9" is
+// "JOSE"). The servers' default collations make ties of such texts; a
+// collation that tells some of them apart (a Swedish one keeps "\xC4"
+// apart from "A") makes fewer ties, never more.
+std::string blindText(std::string_view text);
+
+// The operator and literal of a key comparison as they are sent. MariaDB
+// keeps a REAL or DOUBLE column of fixed decimals rounded to them, but a
+// negative value not always as the double nearest it: -0.01 is held a few
+// units of the last bit below -0.01. An index range for ">= -0.01" then
+// starts above the held value and passes over every row holding it, where
+// the same compare without the index keeps them (">", "<=", "<" and "="
+// agree with it). So " >= " with a negative number on a number column with
+// decimals of the MySQL family is sent half a unit of its last decimal
+// lower: the same rows for a column that holds those decimals, and a bound
+// clear of the rounding. Every other comparison is op + literal.
+std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
+                       const std::string& literal);
 
 // The top (or bottom) scope value of an order as it was set.
 platform::Value scopeValueAsSet(const OrderEntry& e, bool bottom);

@@ -20,10 +20,10 @@ namespace {
 // of the two.
 struct KeyBytes {
   bool textValue = false;
-  bool equal = false;           // the common bytes are equal
-  bool valueLonger = false;     // the value goes on past the key
-  int difference = 0;           // first differing bytes, value minus key
-  bool caseBlindEqual = false;  // a text value the key begins with in some letter case
+  bool equal = false;        // the common bytes are equal
+  bool valueLonger = false;  // the value goes on past the key
+  int difference = 0;        // first differing bytes, value minus key
+  bool blindEqual = false;   // a text value the key begins with in some letter case or accents
 };
 
 std::string rowKey(SR_WORKAREA& wa, const OrderEntry& e) {
@@ -63,7 +63,7 @@ KeyBytes compareKeyBytes(SR_WORKAREA& wa, const OrderEntry& e, const Value& valu
   const std::string key = rowKey(wa, e);
   const std::string text = valueText(wa, e, value, key.size());
   KeyBytes out;
-  out.caseBlindEqual = value.isText() && platform::upper(key.substr(0, text.size())) == platform::upper(text);
+  out.blindEqual = value.isText() && blindText(std::string_view(key).substr(0, text.size())) == blindText(text);
   out.textValue = value.isText();
   out.valueLonger = text.size() > key.size();
   const std::size_t n = std::min(text.size(), key.size());
@@ -112,12 +112,13 @@ bool SqlWorkAreaRecord::seek(bool softSeek, const Value& key, bool findLast) {
     if (!wa.position.INFO_EOF() && e) {
       KeyBytes c = compareKeyBytes(wa, *e, key);
       found = c.equal && !c.valueLonger;
-      // Under a collation blind to letter case the server orders "ABC" and
-      // "abc" as one key and hands back the first of them: the visible row
-      // of exactly the key sought may still follow among those ties.
-      if (!found && c.caseBlindEqual) {
+      // Under a collation blind to letter case or accents the server orders
+      // "ABC", "abc" (or "JOSE" and "JOS\xC9") as one key and hands back the
+      // first of them: the visible row of exactly the key sought may still
+      // follow among the rows it takes for the key.
+      if (!found && c.blindEqual) {
         const RecNo landed = wa.position.INFO_RECNO();
-        while (!found && c.caseBlindEqual) {
+        while (!found && c.blindEqual) {
           skip(direction);
           if (wa.position.INFO_EOF() || (direction < 0 && wa.position.INFO_BOF())) break;
           c = compareKeyBytes(wa, *e, key);

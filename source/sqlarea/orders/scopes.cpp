@@ -50,7 +50,7 @@ FirstColumn firstColumn(SR_WORKAREA& wa, const OrderEntry& e) {
 // value).
 std::string scalarComparison(SR_WORKAREA& wa, const FirstColumn& c, const Value& v, const std::string& op) {
   const std::string literal = wa.QuotedNull(v, false, c.field->length, c.field->decimals, std::nullopt, false);
-  if (literal != "NULL") return " " + c.ref + op + literal + " ";
+  if (literal != "NULL") return " " + c.ref + comparedTo(wa.systemId(), *c.field, op, literal) + " ";
   // An empty date: NULL, or the dates before any the table engine knows.
   const std::string isNull = " " + c.ref + " IS " + literal + " ";
   if (v.isDate()) {
@@ -103,7 +103,8 @@ std::string equalCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& v)
       c = ref + (prefix ? " IS NOT " : " IS ") + literal;
     } else {
       const std::string op = prefix ? " >= " : " = ";
-      c = withNulls(ref + op + literal, ref, *p.field, p.converted, op, NullRule::KeyValue);
+      c = withNulls(ref + comparedTo(wa.systemId(), *p.field, op, literal), ref, *p.field, p.converted, op,
+                    NullRule::KeyValue);
     }
     conditions += (conditions.empty() ? "" : " AND ") + c + " ";
   }
@@ -159,7 +160,7 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
     // under the server's collation.
     std::string c = b.prefix && op == " <= " ? "( " + b.ref + " <= " + b.literal + " OR " + b.ref + " LIKE " +
                                                    likePrefixLiteral(wa, b.prefixText, true) + " )"
-                                             : b.ref + op + b.literal;
+                                             : b.ref + comparedTo(wa.systemId(), *b.field, op, b.literal);
     return withNulls(c, b.ref, *b.field, b.value, op, NullRule::KeyValue);
   };
   auto group = [&](std::size_t count, const std::string& op) {

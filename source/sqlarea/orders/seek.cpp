@@ -132,9 +132,13 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
   t.quoted.push_back(literal);
   t.dat.push_back(dat);
   const std::string ref = columnRef(wa, column.name);
-  if (numberOn(f, value)) return withNulls(ref + op + literal, ref, f, value, op, NullRule::KeyOrder);
-  if (soft && ISNULL(literal)) return {};
-  return ref + op + literal;
+  const std::string comparison = ref + comparedTo(wa.systemId(), f, op, literal);
+  if (numberOn(f, value)) return withNulls(comparison, ref, f, value, op, NullRule::KeyOrder);
+  // Read forward, a soft seek of the lowest key starts at the top; read
+  // backward it ends with the rows that hold it (NULL, the empty date), so
+  // its IS NULL stays.
+  if (soft && ISNULL(literal) && !(backward && literal == "NULL")) return {};
+  return comparison;
 }
 
 // A date or timestamp piece given in part ("2024" of a date).
@@ -142,19 +146,22 @@ bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
   return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
 }
 
-// One comparison of a text key's group; empty when it is left out. Only an
-// empty date has a NULL literal: the lowest date. A blank piece admits every
-// text from it on, the NULLs (blank too) among them; a zero piece is the
-// number and takes the NULLs that stand for it.
-std::string pieceCondition(const std::string& ref, const std::string& op, const std::string& literal,
-                           const KeyPiece& p) {
+// One comparison of a text key's group; empty when it is left out, none
+// when no row passes it. Only an empty date has a NULL literal: the lowest
+// date, so nothing is below it and only the NULLs are at most it. A blank
+// piece admits every text from it on, the NULLs (blank too) among them; a
+// zero piece is the number and takes the NULLs that stand for it.
+std::optional<std::string> pieceCondition(int systemId, const std::string& ref, const std::string& op,
+                                          const std::string& literal, const KeyPiece& p) {
   if (literal == "NULL") {
-    if (op == " >= " || op == " <= " || op == " < ") return {};
+    if (op == " >= ") return std::string();
+    if (op == " < ") return std::nullopt;
     if (op == " > ") return ref + " IS NOT " + literal;
     return ref + " IS " + literal;
   }
-  if (op == " >= " && p.converted.isEmpty() && !p.converted.isNumber()) return {};
-  return withNulls(ref + op + literal, ref, *p.field, p.converted, op, NullRule::KeyOrder);
+  if (op == " >= " && p.converted.isEmpty() && !p.converted.isNumber()) return std::string();
+  return withNulls(ref + comparedTo(systemId, *p.field, op, literal), ref, *p.field, p.converted, op,
+                   NullRule::KeyOrder);
 }
 
 // The MySQL and MariaDB key conditions of a text key: one group, or for a
@@ -177,6 +184,7 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
   for (std::size_t g = 1; g <= groups; ++g) {
     const std::size_t m = k - g + 1;
     std::string group;
+    bool admitsNone = false;
     for (std::size_t i = 1; i <= m; ++i) {
       const KeyPiece& p = split.pieces[i - 1];
       const std::string ref = columnRef(wa, p.column.name);
@@ -206,11 +214,12 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
             op = " LIKE ";
         } else if (!backward) {
           op = g == 1 ? " >= " : " > ";
-        } else if (!p.converted.isEmpty() && p.converted.isText()) {
-          // Read backward, the keys that only begin with the piece sort
+        } else if (p.converted.isText()) {
           // Read backward, the keys that only begin with the piece sort
           // after it and still come first. Its trailing blanks stay: "ABC "
           // begins "ABC X" and not "ABCD"; "ABC" itself is below the piece.
+          // A blank piece too: "        " begins every key of a blank code
+          // in a synthetic column, which the blank literal is below.
           c = withNulls("( " + ref + " <= " + literal + " OR " + ref + " LIKE " +
                             likePrefixLiteral(wa, p.converted.asText(), true) + " )",
                         ref, *p.field, p.converted, " <= ", NullRule::KeyOrder);
@@ -223,10 +232,18 @@ std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const S
       } else {
         op = literal == "NULL" ? " IS " : " = ";
       }
-      if (c.empty()) c = pieceCondition(ref, op, literal, p);
+      if (c.empty()) {
+        const std::optional<std::string> piece = pieceCondition(wa.systemId(), ref, op, literal, p);
+        if (!piece) {
+          admitsNone = true;
+          break;
+        }
+        c = *piece;
+      }
       if (c.empty()) continue;
       group += (group.empty() ? "" : " AND ") + c;
     }
+    if (admitsNone) continue;
     if (g == 1 && group.empty()) return " WHERE (( 1 = 1 ";
     // A group whose comparisons were all left out would admit every row.
     if (group.empty()) continue;
@@ -317,13 +334,17 @@ enum class PieceMatch { Equal, Different, TypeMismatch };
 
 // The row's value of a key column against the piece the key gave it.
 PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece,
-                        const std::string& periodDigits) {
+                        const std::string& periodDigits, bool soft) {
   const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
   if (row.isText() && piece.isText()) {
     const std::string& r = row.asText();
     const std::string& p = piece.asText();
     if (postgres) return result(r.compare(0, p.size(), p) == 0 && r.size() >= p.size());
+    // The row a seek that is not soft reads passed its key condition under
+    // the column's collation, which may be blind to accents as well as to
+    // letter case: "JOS\xC9" is then the "JOSE" sought.
+    if (!soft) return result(blindText(r).starts_with(blindText(p)));
     return result(platform::upper(r).starts_with(platform::upper(p)));
   }
   if (row.isNumber() && piece.isText()) return result(row.asNumber() == platform::val(piece.asText()).value);
@@ -413,7 +434,7 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     for (std::size_t i = 0; i < target.positions.size() && found; ++i) {
       const std::size_t at = static_cast<std::size_t>(target.positions[i] - 1);
       const Value& row = at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
-      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), target.periodDigits)) {
+      switch (comparePiece(*this, row, target.dat[i], i + 1 == target.positions.size(), target.periodDigits, soft)) {
         case PieceMatch::Equal:
           break;
         case PieceMatch::Different:

@@ -36,17 +36,6 @@
 namespace vorel::sqlarea {
 namespace {
 
-// Steps MariaDB still answers otherwise than the rows say, printed with
-// every run: soft find-last seeks of a blank key in DTOS(DATA) and
-// CODIGO+DESCEND(DTOS(DATA)), a soft seek of "   -0.01" in STR(VALOR,8,2),
-// and on the hand-made table a find-last of "abc" held in several letter
-// cases and seeks of a zero stored as NULL in STR(VALOR,8,2). They are open
-// work: the ceiling only keeps them from growing until they are mended.
-std::size_t openSteps(nav::Target t, bool handMade) {
-  if (t != nav::Target::MariaDB) return 0;
-  return handMade ? 4 : 3;
-}
-
 using namespace nav;
 using platform::Value;
 
@@ -412,8 +401,7 @@ TEST_P(NavigationDb, EveryStepAnswersAsTheRowsSay) {
   for (Phase& p : randomPhases(rows, kRandomPhases)) phases.push_back(std::move(p));
   Tally tally(target());
   run(rows, phases, tally);
-  if (tally.misses() > 0) std::cout << tally.report();
-  EXPECT_LE(tally.misses(), openSteps(target(), false)) << tally.report();
+  EXPECT_EQ(tally.misses(), 0u) << tally.report();
 
   // The reference table, read by an independent reader: as many records,
   // deleted ones, accented codes and empty dates as written.
@@ -475,15 +463,28 @@ class NullTablesDb : public NavigationDb {
 TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
   const std::vector<NavRow> rows = writeByHand();
   ASSERT_TRUE(platform::dbUseArea(true, "SQLAREA", "navnull", "NAV", true, false, "", connection_));
-  for (int o = 0; o < 4; ++o) platform::OrdCreate("navnull", kOrders[o].tag, kOrders[o].key);
+  // The amount's key is as wide as the server describes the column: a
+  // MariaDB DECIMAL(8,2) holds six digits before the point and is 10 wide,
+  // as wide as the DBF field that holds all its values, a PostgreSQL
+  // NUMERIC(8,2) is 8. The DBF twin's STR key has that width, and so have
+  // the texts sought and scoped in it.
+  const int width = static_cast<int>(platform::dbStruct().at(3).at(3).asNumber());
+  auto amount = [width](const std::string& digits) {
+    return std::string(static_cast<std::size_t>(width) - digits.size(), ' ') + digits;
+  };
+  const std::string strKey = "STR(VALOR," + std::to_string(width) + ",2)";
+  for (int o = 0; o < 4; ++o) platform::OrdCreate("navnull", kOrders[o].tag, o == 3 ? strKey.c_str() : kOrders[o].key);
 
   using S = std::optional<std::string>;
   std::vector<Phase> phases;
   for (int o = 0; o < 4; ++o)
     for (bool deleted : {false, true}) phases.push_back({setting(o, deleted), {walkForward(), walkBackward()}});
-  const ScopeDef scopes[] = {{0, std::nullopt, S("AB")},        {0, S(" "), S(" ")},
-                             {3, S("  -10.00"), S("    3.00")}, {3, S("    0.00"), S("    0.00")},
-                             {2, S("        "), S("        ")}, {1, S("        "), S("        2024")}};
+  const ScopeDef scopes[] = {{0, std::nullopt, S("AB")},
+                             {0, S(" "), S(" ")},
+                             {3, amount("-10.00"), amount("3.00")},
+                             {3, amount("0.00"), amount("0.00")},
+                             {2, S("        "), S("        ")},
+                             {1, S("        "), S("        2024")}};
   for (const ScopeDef& sc : scopes)
     for (bool deleted : {false, true})
       phases.push_back({setting(sc.order, deleted, sc), {walkForward(), walkBackward()}});
@@ -492,8 +493,8 @@ TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
        {seek(" "), seek(""), seek("AB"), seek("ABC"), seek("abc"), seek("ABC "), seek("B"), seek("ZZ "),
         seek("AA", true), seek("C", true), seek("AB", false, true), seek(" ", false, true), seek("abc", false, true)}},
       {3,
-       {seek("    0.00"), seek("    0.00", false, true), seek("   -5.50"), seek("    3.00", true),
-        seek("   -1.00", true), seek("   -1.00", true, true)}},
+       {seek(amount("0.00")), seek(amount("0.00"), false, true), seek(amount("-5.50")), seek(amount("3.00"), true),
+        seek(amount("-1.00"), true), seek(amount("-1.00"), true, true)}},
       {2, {seek("        "), seek("2024"), seek("1999", false, true), seek("2024", false, true)}},
       {1, {seek("        2024"), seek("ABC     2024"), seek("        ")}},
   };
@@ -502,8 +503,7 @@ TEST_P(NullTablesDb, NullBlankAndZeroKeysWalkAndSeekAsTheValuesTheyStandFor) {
 
   Tally tally(target());
   run(rows, phases, tally, true);
-  if (tally.misses() > 0) std::cout << tally.report();
-  EXPECT_LE(tally.misses(), openSteps(target(), true)) << tally.report();
+  EXPECT_EQ(tally.misses(), 0u) << tally.report();
 }
 
 std::string targetParamName(const ::testing::TestParamInfo<Target>& info) { return targetName(info.param); }

@@ -43,7 +43,8 @@ inline constexpr ServerDifference kServerDifferences[] = {
      "the key text puts \" -1.00\" after \"    9.00\"), and seek and scope texts are read as numbers"},
     {Difference::CaseBlindCollation, "case-blind collation of tables made elsewhere", true, true,
      "a table that another program created keeps the server's default collation: keys compare without letter "
-     "case, in seeks (LIKE), scopes and the order of the rows"},
+     "case, in seeks (LIKE), scopes and the order of the rows; only a seek that passes over hidden rows ends on "
+     "a row whose key begins with the very bytes sought, as it would on the DBF"},
     {Difference::NullStandsAnywhere, "NULL keys of tables made elsewhere stand where the server puts them", true, false,
      "NULL is the blank or zero it stands for when sought or scoped, but the ORDER BY places it (first on both "
      "servers, before the negative numbers): the order of such rows among the others is not checked, only that "
@@ -199,7 +200,8 @@ class Model {
   const NavRow& row(long long recno) const { return rows_[static_cast<std::size_t>(recno - 1)]; }
   const Setting& setting() const { return setting_; }
 
-  Key keyOf(const NavRow& r, KeyKind kind) const {
+  // fold: as the target compares it; false: the key's own bytes.
+  Key keyOf(const NavRow& r, KeyKind kind, bool fold = true) const {
     Key k;
     switch (kind) {
       case KeyKind::Codigo:
@@ -226,7 +228,7 @@ class Model {
         k.bytes = descended(r.codigo);
         break;
     }
-    if (caseBlind()) k.bytes = upperAscii(k.bytes);
+    if (fold && caseBlind()) k.bytes = upperAscii(k.bytes);
     return k;
   }
   // A seek or scope text as the target reads it for an order.
@@ -383,6 +385,10 @@ class Model {
     at_ = std::max(at_ + n, 0LL);
   }
 
+  bool beginsWithBytes(long long recno, const std::string& text) const {
+    return keyOf(row(recno), kind(), false).bytes.starts_with(text);
+  }
+
   void toPhantom() {
     at_ = size();
     eof_ = true;
@@ -442,6 +448,21 @@ class Model {
         }
       }
       found = exact && !eof_ && !bof_ && cmp(visible_[static_cast<std::size_t>(at_)]) == 0;
+      // A collation blind to letter case takes "ABC" and "ABC X" for "abc",
+      // but with hidden rows passed over a seek still ends on a visible row
+      // whose key begins with the very bytes sought: the next one in the
+      // seek's direction among those the collation takes for the key.
+      // Without one the key is not found there.
+      if (found && caseBlind() && kind() != KeyKind::Valor) {
+        const long long step = s.last ? -1 : 1;
+        long long i = at_;
+        auto at = [&](long long n) { return visible_[static_cast<std::size_t>(n)]; };
+        while (i >= 0 && i < size() && cmp(at(i)) == 0 && !beginsWithBytes(at(i), s.key)) i += step;
+        if (i >= 0 && i < size() && cmp(at(i)) == 0)
+          at_ = i;
+        else
+          found = false;
+      }
     } else {
       at_ = std::find(visible_.begin(), visible_.end(), candidate) - visible_.begin();
     }

@@ -198,6 +198,41 @@ TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyInItsOwnLetterCase) {
   EXPECT_EQ(seekIn("D", "K1", Value("k0"), false, false), (Position{true, false, 6}));
 }
 
+// The same where the collation is blind to accents too, as the servers'
+// default ones are ("JOSE", "JOS\xC9" and "jos\xE9" one key to MariaDB's):
+// the live row of exactly the accents sought, or none.
+TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyWithItsOwnAccents) {
+  using platform::makeDate;
+  fill({{"JOS\xC9  ", makeDate(2024, 1, 1), 1},
+        {"JOSE  ", makeDate(2024, 1, 2), 2},
+        {"jos\xE9  ", makeDate(2024, 1, 3), 3},
+        {"JOS\xC9  ", makeDate(2024, 1, 4), 4},
+        {"AGUA  ", makeDate(2024, 1, 5), 5},
+        {"\xC1GUA  ", makeDate(2024, 1, 6), 6}});
+  for (const char* alias : {"D", "S"}) {
+    platform::dbSelectArea(alias);
+    platform::dbGoto(1);
+    platform::dbDelete();
+  }
+  platform::setSetting(platform::Set::Deleted, Value(true));
+  const std::vector<SeekCase> cases = {
+      {"no accent, after a deleted accented row", "K1", Value("JOSE")},
+      {"accented, after the row without", "K1", Value("JOS\xC9")},
+      {"a prefix in lower case", "K1", Value("jos")},
+      {"accented, after the row without, live", "K1", Value("\xC1GUA")},
+      {"find-last without accent", "K1", Value("JOSE"), false, true},
+      {"find-last of the lower case", "K1", Value("jos\xE9"), false, true},
+      {"no row with these accents", "K1", Value("JOS\xCA")},
+      {"no row with these accents, find-last", "K1", Value("JOS\xCA"), false, true},
+  };
+  for (const SeekCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
+  }
+  EXPECT_EQ(seekIn("D", "K1", Value("JOS\xC9"), false, false), (Position{true, false, 4}));
+  EXPECT_EQ(seekIn("D", "K1", Value("\xC1GUA"), false, false), (Position{true, false, 6}));
+}
+
 // Keys that are no column list live in a key column of their own, whose
 // text (a descended one holds bytes above 127) the servers must order and
 // match as the index does its keys.
