@@ -479,8 +479,12 @@ TEST_P(ImportFaults, TwoImportsInOneFolderLeaveOneCompleteFileAndTheSecondEndsWi
   const std::string folder = fs::current_path().string();
   const pid_t first = startProgram(folder, folder + "/first.txt");
   ASSERT_TRUE(copyUnderWay(folder, 1 << 20));
+  // The first stands still while the second runs, so that on a loaded
+  // machine it cannot finish its copy before the second reaches the file.
+  ::kill(first, SIGSTOP);
   const pid_t second = startProgram(folder, folder + "/second.txt");
   const int secondExit = waitExit(second);
+  ::kill(first, SIGCONT);
   const int firstExit = waitExit(first);
   EXPECT_EQ(secondExit, 1) << readBytes(folder + "/second.txt").substr(0, 2000);
   EXPECT_TRUE(firstExit == 0 || firstExit == 1) << firstExit;
