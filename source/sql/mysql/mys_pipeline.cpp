@@ -55,9 +55,9 @@ class MysPipeline final : public PipelineDriver {
   bool failureUntaken() const;
   void sendBatch();
   void readBatch();
-  // The unit whose INSERT failed or went unanswered: a session that went
-  // with it leaves unknown whether its commit landed.
-  UnitOutcome failure(bool answered) const;
+  // The unit whose INSERT failed or went unanswered; `ran`: the server was
+  // given it (its batch's first SET went through).
+  UnitOutcome failure(bool ran) const;
   // Back to the session's own mode after a batch that stopped short.
   void leaveAutocommit();
 
@@ -116,12 +116,12 @@ void MysPipeline::sendBatch() {
   }
 }
 
-UnitOutcome MysPipeline::failure(bool answered) const {
+UnitOutcome MysPipeline::failure(bool ran) const {
   UnitOutcome o;
-  const bool lost = MYSLOSTBYERROR(s_);
   // An INSERT under automatic commit that the server refused was rolled
-  // back; one whose session went may have been committed before it went.
-  o.failed = answered && lost ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
+  // back whole; one that the server went without answering may have been
+  // committed before it went.
+  o.failed = ran && MYSUNANSWERED(s_) ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   o.resultCode = MYSRESULTSTATUS(s_);
   // As the driver's LastError words the failure of a statement without rows.
   o.lastError = "(" + std::to_string(o.resultCode) + ") " + MYSERRMSG(s_);

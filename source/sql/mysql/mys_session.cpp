@@ -534,6 +534,12 @@ bool MYSLOSTBYERROR(const MysSession& s) {
   return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == ER_CONNECTION_KILLED;
 }
 
+bool MYSUNANSWERED(const MysSession& s) {
+  if (!s.client) return true;
+  const unsigned err = mysql_errno(s.client.get());
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST;
+}
+
 bool MYSSESSIONLOST(const MysSession* s) {
   if (!s || !s->client) return true;
   if (MYSLOSTBYERROR(*s)) return true;

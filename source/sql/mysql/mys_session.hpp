@@ -158,6 +158,9 @@ std::uint64_t MYSINSERTID(const MysSession* s);
 bool MYSSESSIONLOST(const MysSession* s);
 // The last call's own error says the server is gone; nothing is sent to ask.
 bool MYSLOSTBYERROR(const MysSession& s);
+// The server went without answering the last statement, which may have run
+// to its end; one it ended for a kill answered that it failed.
+bool MYSUNANSWERED(const MysSession& s);
 // The session's socket (-1 without one).
 int MYSSOCKET(const MysSession& s);
 
