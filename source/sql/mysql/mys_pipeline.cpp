@@ -9,15 +9,19 @@ namespace vorel::sql {
 
 namespace {
 
+constexpr std::string_view kEnterAutocommit = "SET autocommit=1";
+constexpr std::string_view kLeaveAutocommit = "SET autocommit=0";
+
 // A batch is up to half the window of units in one text, run with automatic
 // commit: "SET autocommit=1;INSERT ...;INSERT ...;SET autocommit=0". Each
 // INSERT is then a transaction of its own that the server commits as it
 // answers it, one statement and one answer a unit where an INSERT and a
-// COMMIT would be two (the server flushes an answer for every statement,
-// which costs it as much as half the INSERT). The server runs a batch's
-// statements in order and stops at the first that fails: the units before
-// it are written, the failed one is rolled back whole with its statement,
-// and the units after it never ran, so they go again in the next batch.
+// COMMIT would be two (the server sends the answer of every statement on
+// its own, which costs it about as much as parsing the INSERT). The server
+// runs a batch's statements in order and stops at the first that fails: the
+// units before it are written, the failed one is rolled back whole with its
+// statement, and the units after it never ran, so they go again in the next
+// batch.
 // Between batches the session is as the connection keeps it, without
 // automatic commit: a batch that stopped short never reached its last SET,
 // which is sent on its own then.
@@ -91,10 +95,8 @@ void MysPipeline::send(SharedText insert) {
 void MysPipeline::sendBatch() {
   const std::size_t first = queuedFrom();
   if (first >= units_.size()) return;
-  static constexpr std::string_view kEnter = "SET autocommit=1";
-  static constexpr std::string_view kLeave = "SET autocommit=0";
-  text_ = kEnter;
-  sent_(std::string(kEnter));
+  text_ = kEnterAutocommit;
+  sent_(std::string(kEnterAutocommit));
   std::size_t n = 0;
   for (std::size_t i = first; i < units_.size() && n < batchUnits_; ++i, ++n) {
     // A unit larger than the byte bound goes alone.
@@ -104,8 +106,8 @@ void MysPipeline::sendBatch() {
     sent_(*units_[i].insert);
   }
   text_ += ';';
-  text_ += kLeave;
-  sent_(std::string(kLeave));
+  text_ += kLeaveAutocommit;
+  sent_(std::string(kLeaveAutocommit));
   onWire_ = n;
   if (mysql_send_query(client(), text_.data(), static_cast<unsigned long>(text_.size())) != 0) {
     // Nothing went: the first unit carries the failure, the others wait.
@@ -132,12 +134,11 @@ UnitOutcome MysPipeline::failure(bool ran) const {
 
 void MysPipeline::leaveAutocommit() {
   if (MYSLOSTBYERROR(s_)) return;
-  static constexpr std::string_view kLeave = "SET autocommit=0";
-  sent_(std::string(kLeave));
+  sent_(std::string(kLeaveAutocommit));
   // Should the server not take it, the session is past use: its error stays
   // on the session for the next statement, and the caller's questions about
   // the session (after a failed unit) see it.
-  if (mysql_real_query(client(), kLeave.data(), kLeave.size()) == 0) s_.lastErrorNumber = 0;
+  if (mysql_real_query(client(), kLeaveAutocommit.data(), kLeaveAutocommit.size()) == 0) s_.lastErrorNumber = 0;
 }
 
 void MysPipeline::readBatch() {
