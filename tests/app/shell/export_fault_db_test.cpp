@@ -173,7 +173,8 @@ long long stoppedAt(const std::string& stop) {
 // disk or table stands for every such failure; a trigger gives the server's
 // own error for it at a chosen moment.
 TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
-  constexpr int kRecords = 6000;
+  // Enough records that the copy is still under way when the trigger lands.
+  constexpr int kRecords = 30000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
   const int code = exportMeeting(200, refusingTrigger("TRUE", "disk_full", 1114, "No space left on device"));
   EXPECT_EQ(code, 1);
