@@ -3,18 +3,28 @@
 #include <algorithm>
 #include <deque>
 #include <optional>
+#include <string_view>
 
 namespace vorel::sql {
 
 namespace {
 
-// Each unit is "INSERT ...;COMMIT" (the session runs without automatic
-// commit, so the INSERT begins the transaction its COMMIT ends), and a batch
-// is up to half the window of units in one text. The server runs a batch's
-// statements in order and stops at the first that fails: the units before
-// it are written, the failed one's INSERT or COMMIT is refused (its
-// transaction left for the caller to roll back), and the units after it
-// never ran, so they go again in the next batch.
+constexpr std::string_view kEnterAutocommit = "SET autocommit=1";
+constexpr std::string_view kLeaveAutocommit = "SET autocommit=0";
+
+// A batch is up to half the window of units in one text, run with automatic
+// commit: "SET autocommit=1;INSERT ...;INSERT ...;SET autocommit=0". Each
+// INSERT is then a transaction of its own that the server commits as it
+// answers it, one statement and one answer a unit where an INSERT and a
+// COMMIT would be two (the server sends the answer of every statement on
+// its own, which costs it about as much as parsing the INSERT). The server
+// runs a batch's statements in order and stops at the first that fails: the
+// units before it are written, the failed one is rolled back whole with its
+// statement, and the units after it never ran, so they go again in the next
+// batch.
+// Between batches the session is as the connection keeps it, without
+// automatic commit: a batch that stopped short never reached its last SET,
+// which is sent on its own then.
 //
 // One batch is on the wire while the next one fills: its answers are read
 // only when an outcome of it is asked for, and the next batch goes out
@@ -49,7 +59,11 @@ class MysPipeline final : public PipelineDriver {
   bool failureUntaken() const;
   void sendBatch();
   void readBatch();
-  UnitOutcome failure(const Unit& unit, bool atCommit, long long number) const;
+  // The unit whose INSERT failed or went unanswered; `ran`: the server was
+  // given it (its batch's first SET went through).
+  UnitOutcome failure(bool ran) const;
+  // Back to the session's own mode after a batch that stopped short.
+  void leaveAutocommit();
 
   MysSession& s_;
   SentStatement sent_;
@@ -81,31 +95,35 @@ void MysPipeline::send(SharedText insert) {
 void MysPipeline::sendBatch() {
   const std::size_t first = queuedFrom();
   if (first >= units_.size()) return;
-  text_.clear();
+  text_ = kEnterAutocommit;
+  sent_(std::string(kEnterAutocommit));
   std::size_t n = 0;
   for (std::size_t i = first; i < units_.size() && n < batchUnits_; ++i, ++n) {
     // A unit larger than the byte bound goes alone.
     if (n > 0 && text_.size() + units_[i].insert->size() > batchBytes_) break;
-    if (n > 0) text_ += ';';
+    text_ += ';';
     text_ += *units_[i].insert;
-    text_ += ";COMMIT";
     sent_(*units_[i].insert);
-    sent_("COMMIT");
   }
+  text_ += ';';
+  text_ += kLeaveAutocommit;
+  sent_(std::string(kLeaveAutocommit));
   onWire_ = n;
   if (mysql_send_query(client(), text_.data(), static_cast<unsigned long>(text_.size())) != 0) {
     // Nothing went: the first unit carries the failure, the others wait.
     s_.lastErrorNumber = mysql_errno(client());
-    units_[first].outcome = failure(units_[first], false, 0);
+    units_[first].outcome = failure(false);
     ++known_;
     onWire_ = 0;
   }
 }
 
-UnitOutcome MysPipeline::failure(const Unit&, bool atCommit, long long number) const {
+UnitOutcome MysPipeline::failure(bool ran) const {
   UnitOutcome o;
-  o.failed = atCommit ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
-  o.number = number;
+  // An INSERT under automatic commit that the server refused was rolled
+  // back whole; one that the server went without answering may have been
+  // committed before it went.
+  o.failed = ran && MYSUNANSWERED(s_) ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   o.resultCode = MYSRESULTSTATUS(s_);
   // As the driver's LastError words the failure of a statement without rows.
   o.lastError = "(" + std::to_string(o.resultCode) + ") " + MYSERRMSG(s_);
@@ -114,44 +132,49 @@ UnitOutcome MysPipeline::failure(const Unit&, bool atCommit, long long number) c
   return o;
 }
 
+void MysPipeline::leaveAutocommit() {
+  if (MYSLOSTBYERROR(s_)) return;
+  sent_(std::string(kLeaveAutocommit));
+  // Should the server not take it, the session is past use: its error stays
+  // on the session for the next statement, and the caller's questions about
+  // the session (after a failed unit) see it.
+  if (mysql_real_query(client(), kLeaveAutocommit.data(), kLeaveAutocommit.size()) == 0) s_.lastErrorNumber = 0;
+}
+
 void MysPipeline::readBatch() {
   MYSQL* h = client();
   const std::size_t first = known_;
   const std::size_t count = onWire_;
   onWire_ = 0;
-  // Result r answers statement r: unit r / 2, its INSERT when r is even.
+  // Result r answers statement r: the SET that enters automatic commit,
+  // then unit r - 1's INSERT, then the SET that leaves it.
+  const std::size_t results = count + 2;
   std::size_t r = 0;
-  long long number = 0;
   bool failed = mysql_read_query_result(h) != 0;
   while (!failed) {
-    Unit& unit = units_[first + r / 2];
-    if (r % 2 == 0) {
-      number = static_cast<long long>(mysql_insert_id(h));
-    } else {
+    if (r >= 1 && r <= count) {
       UnitOutcome written;
-      written.number = number;
-      unit.outcome = written;
+      written.number = static_cast<long long>(mysql_insert_id(h));
+      units_[first + r - 1].outcome = written;
       ++known_;
     }
     ++r;
-    if (r == 2 * count || !mysql_more_results(h)) break;
+    if (r == results || !mysql_more_results(h)) break;
     const int next = mysql_next_result(h);
     if (next != 0) failed = next > 0;
     if (next < 0) break;
   }
   s_.lastErrorNumber = mysql_errno(h);
-  if (failed && r / 2 < count) {
-    Unit& unit = units_[first + r / 2];
-    unit.outcome = failure(unit, r % 2 == 1, r % 2 == 1 ? number : 0);
-    ++known_;
-  } else if (!failed && r < 2 * count) {
-    // The answers stopped short of the batch without a failure: the session
-    // is out of step with it, and the first unit unanswered says so.
-    Unit& unit = units_[first + r / 2];
-    unit.outcome = failure(unit, r % 2 == 1, r % 2 == 1 ? number : 0);
+  if (r == results) return;
+  // Stopped short, failed or out of step with the batch (the answers ended
+  // without a failure): the first unit unanswered carries it, and those
+  // after it never ran, so they are queued again. A failure of the first
+  // SET ran no unit; one of the last left every unit written.
+  if (r <= count) {
+    units_[first + std::max<std::size_t>(r, 1) - 1].outcome = failure(failed && r >= 1);
     ++known_;
   }
-  // The units after a failure never ran: they are queued again.
+  leaveAutocommit();
 }
 
 UnitOutcome MysPipeline::take() {

@@ -528,10 +528,21 @@ int MYSSOCKET(const MysSession& s) {
   return fd == MARIADB_INVALID_SOCKET ? -1 : static_cast<int>(fd);
 }
 
+bool MYSLOSTBYERROR(const MysSession& s) {
+  if (!s.client) return true;
+  const unsigned err = mysql_errno(s.client.get());
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == ER_CONNECTION_KILLED;
+}
+
+bool MYSUNANSWERED(const MysSession& s) {
+  if (!s.client) return true;
+  const unsigned err = mysql_errno(s.client.get());
+  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST;
+}
+
 bool MYSSESSIONLOST(const MysSession* s) {
   if (!s || !s->client) return true;
-  const unsigned err = mysql_errno(s->client.get());
-  if (err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == ER_CONNECTION_KILLED) return true;
+  if (MYSLOSTBYERROR(*s)) return true;
   // A session killed between two statements is seen only when next used.
   return mysql_ping(s->client.get()) != 0;
 }

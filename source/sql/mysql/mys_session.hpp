@@ -156,6 +156,11 @@ std::uint64_t MYSINSERTID(const MysSession* s);
 // (the session was killed, the server stopped or the network broke), or the
 // server no longer answers a ping (a session killed while idle).
 bool MYSSESSIONLOST(const MysSession* s);
+// The last call's own error says the server is gone; nothing is sent to ask.
+bool MYSLOSTBYERROR(const MysSession& s);
+// The server went without answering the last statement, which may have run
+// to its end; one it ended for a kill answered that it failed.
+bool MYSUNANSWERED(const MysSession& s);
 // The session's socket (-1 without one).
 int MYSSOCKET(const MysSession& s);
 

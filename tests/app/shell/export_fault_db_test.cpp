@@ -12,7 +12,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 #include "app/shell/export_log.hpp"
@@ -171,7 +173,8 @@ long long stoppedAt(const std::string& stop) {
 // disk or table stands for every such failure; a trigger gives the server's
 // own error for it at a chosen moment.
 TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
-  constexpr int kRecords = 6000;
+  // Enough records that the copy is still under way when the trigger lands.
+  constexpr int kRecords = 30000;
   ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
   const int code = exportMeeting(200, refusingTrigger("TRUE", "disk_full", 1114, "No space left on device"));
   EXPECT_EQ(code, 1);
@@ -305,6 +308,80 @@ TEST_P(ExportFaults, AKilledTransactionSessionStopsTheRunAtTheNextRecord) {
   EXPECT_EQ(rows("m001_dbf"), at - 1);
   EXPECT_EQ(readBytes(kLogFile).find("Linha"), std::string::npos);
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
+// Only the session that writes the records is ended, from another session,
+// while a window of them is on its way; the transaction session lives on and
+// can tell what became of the record at the stop line. Whatever the window
+// held at that moment: every record before the stop line is in the table,
+// none after it, the stop line says truly whether its own record is, and
+// the counts line adds up, the window's unsettled records as interrupted.
+TEST_P(ExportFaults, ARecordSessionEndedMidWindowKeepsTheTableTheStopLineAndTheCountsInStep) {
+  constexpr int kRecords = 20000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  std::string killed;
+  std::thread killer([&] {
+    for (int i = 0; i < 6000; ++i) {
+      const std::string n = count("m001_dbf");
+      if (!n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= 1000) {
+        const vorel::sql::SR_CONNECTION* c = vorel::sql::SR_GETCONNECTION(Value(1));
+        if (!c) return;
+        const std::string id = std::to_string(c->uSid);
+        std::string why;
+        if (vorel::test::adminStatement(GetParam(), server_,
+                                        pg() ? "SELECT pg_terminate_backend(" + id + ")" : "KILL " + id, why))
+          killed = id;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  });
+  const int code = exportOnce();
+  killer.join();
+  ASSERT_FALSE(killed.empty()) << "the copy was never seen under way";
+  EXPECT_EQ(code, 1);
+
+  const std::string stop = stopLine();
+  const long long at = stoppedAt(stop);
+  ASSERT_GE(at, 1000) << stop;
+  ASSERT_LT(at, kRecords) << stop;
+  EXPECT_NE(stop.find(": sessao com o banco de dados perdida: "), std::string::npos) << stop;
+  std::vector<std::string> keys;
+  std::istringstream column(py("column", "m001_dbf C001"));
+  for (std::string k; std::getline(column, k);) keys.push_back(k);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%08zu", i + 1);
+    ASSERT_EQ(keys[i], expected) << "rows in record order, none missing";
+  }
+  const long long held = static_cast<long long>(keys.size());
+  if (stop.find("o registro esta na tabela") != std::string::npos) {
+    EXPECT_EQ(held, at) << stop;
+  } else if (stop.find("o registro pode estar na tabela") != std::string::npos) {
+    EXPECT_TRUE(held == at || held == at - 1) << held << " rows; " << stop;
+  } else {
+    EXPECT_EQ(held, at - 1) << stop;
+  }
+
+  const std::string log = readBytes(kLogFile);
+  const std::size_t from = log.find("m001.dbf: ");
+  ASSERT_NE(from, std::string::npos) << log;
+  const std::string counts = log.substr(from, log.find("\r\n", from) - from);
+  long long read = 0, written = 0, refused = 0, passed = 0, interrupted = 0;
+  ASSERT_GE(std::sscanf(counts.c_str(),
+                        "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados + %lld apagados passados + "
+                        "%lld interrompido",
+                        &read, &written, &refused, &passed, &interrupted),
+            4)
+      << counts;
+  EXPECT_EQ(counts.find("NAO CONFERE"), std::string::npos) << counts;
+  EXPECT_EQ(read, written + refused + passed + interrupted) << counts;
+  EXPECT_EQ(refused + passed, 0) << counts;
+  EXPECT_GE(read, at) << counts;
+  EXPECT_GE(interrupted, 1) << "the record at the stop line was never settled as written: " << counts;
+  // What the run counts written is in the table; the stop line's own record
+  // may be there beside them.
+  EXPECT_EQ(written, at - 1) << counts;
 }
 
 // The program itself, told to stop by a signal in the middle of the copy:

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "source/sqlarea/driver/app_face.hpp"
 #include "tests/source/sqlarea/driver_area_db.hpp"
 
@@ -140,24 +142,90 @@ TEST_P(AppFaceDb, PipelinedRecordsSettleInOrderAndARefusedOneCostsOnlyItself) {
 
   // What went out before any answer was read: PostgreSQL's INSERTs one after
   // another, each asking for its number (its commit is the sync point after
-  // it); MariaDB's as one batch, each INSERT with its COMMIT.
+  // it); MariaDB's as one batch under automatic commit, so that each INSERT
+  // commits itself, the session's own mode set again at its end.
   std::vector<std::string> sent;
-  bool inserting = false;
-  for (const std::string& line : sentSince(from)) {
-    if (line.starts_with("INSERT INTO")) inserting = true;
-    if (inserting) sent.push_back(line);
-    if (sent.size() == (pg() ? 5u : 10u)) break;
+  const std::vector<std::string> since = sentSince(from);
+  auto first =
+      std::find_if(since.begin(), since.end(), [](const std::string& l) { return l.starts_with("INSERT INTO"); });
+  ASSERT_NE(first, since.end());
+  if (!pg()) {
+    ASSERT_NE(first, since.begin());
+    --first;
   }
-  ASSERT_EQ(sent.size(), pg() ? 5u : 10u);
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    const std::string insert = "INSERT INTO " + q("face") + " ( " + q("name") + ", " + q("sr_deleted") +
-                               " ) VALUES ( " + (pg() ? "E'" : "'") + names[i] + "', ' ' )" +
-                               (pg() ? " RETURNING " + q("sr_recno") : std::string());
-    EXPECT_EQ(sent[pg() ? i : 2 * i], insert);
-    if (!pg()) {
-      EXPECT_EQ(sent[2 * i + 1], "COMMIT");
+  const std::size_t batch = pg() ? names.size() : names.size() + 2;
+  for (auto it = first; it != since.end() && sent.size() < batch; ++it) sent.push_back(*it);
+  ASSERT_EQ(sent.size(), batch);
+  std::vector<std::string> expected;
+  if (!pg()) expected.push_back("SET autocommit=1");
+  for (const std::string& name : names)
+    expected.push_back("INSERT INTO " + q("face") + " ( " + q("name") + ", " + q("sr_deleted") + " ) VALUES ( " +
+                       (pg() ? "E'" : "'") + name + "', ' ' )" +
+                       (pg() ? " RETURNING " + q("sr_recno") : std::string()));
+  if (!pg()) expected.push_back("SET autocommit=0");
+  EXPECT_EQ(sent, expected);
+}
+
+// Whatever the window met, the session is left as the connection keeps it:
+// a record written alone after it waits for its commit and is rolled back
+// without one. A refusal at either end of a batch is where a batch under
+// automatic commit would stop short of setting the session's mode back.
+TEST_P(AppFaceDb, APipelineLeavesTheSessionsTransactionsAsTheyWere) {
+  create();
+  exec("CREATE UNIQUE INDEX face_name ON face (NAME)");
+  platform::WorkArea& area = *platform::currentArea();
+  sql::SR_CONNECTION& other = otherSession();
+  {
+    RecordTransaction record(conn_->nID);
+    writeRow(record, "B");
+    record.commit("TEST");
+  }
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;  // "B" is in the table already
+    std::vector<bool> written;
+  };
+  const Case cases[] = {
+      {"all written", {"A", "C"}, {true, true}},
+      {"the last refused", {"D", "B"}, {true, false}},
+      {"the first refused", {"B", "E"}, {false, true}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<bool> written;
+    {
+      RecordPipeline pipeline(conn_->nID, area);
+      ASSERT_TRUE(pipeline.open());
+      for (std::size_t i = 0; i < c.names.size(); ++i) {
+        area.append(true);
+        area.putValue(1, Value(c.names[i]));
+        pipeline.send(static_cast<long long>(i + 1));
+      }
+      while (!pipeline.empty()) {
+        RecordTransaction::run(conn_->nID, [&](RecordTransaction& record, int) {
+          RecordPipeline::Sent sent;
+          try {
+            pipeline.settle(record, "TEST", sent);
+            written.push_back(true);
+          } catch (const platform::Error&) {
+            written.push_back(false);
+            EXPECT_FALSE(record.sessionLost());
+            record.rollBack();
+          }
+          return false;
+        });
+      }
     }
+    EXPECT_EQ(written, c.written);
+    long long left = 0;
+    {
+      RecordTransaction record(conn_->nID);
+      left = writeRow(record, "Z" + std::to_string(++n));
+    }
+    EXPECT_EQ(rowPresent(other, area, left), false) << "a record never committed stays out";
   }
+  EXPECT_EQ(liveRowCount(area), 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AppFaceDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
