@@ -229,8 +229,7 @@ void SR_CONNECTION::holdRowsAhead(Statement rows, const void* owner, std::string
 }
 
 Statement SR_CONNECTION::takeRowsAhead(const void* owner, const std::string& shape) {
-  // A commit or a kill may have ended the stream under the rows.
-  if (!rowsAhead_.owns() || !rowsStreaming() || owner != rowsAheadOwner_ || shape != rowsAheadShape_) {
+  if (!rowsAhead_.owns() || owner != rowsAheadOwner_ || shape != rowsAheadShape_) {
     dropRowsAhead();
     return {};
   }
@@ -239,6 +238,7 @@ Statement SR_CONNECTION::takeRowsAhead(const void* owner, const std::string& sha
 }
 
 void SR_CONNECTION::dropRowsAhead() {
+  ++sessionUses_;
   rowsAhead_.free();
   rowsAheadOwner_ = nullptr;
   rowsAheadShape_.clear();
@@ -289,8 +289,6 @@ std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
 }
 
 bool SR_CONNECTION::lostWhileIdle() {
-  // Rows still on the wire would make the socket readable and the ping fail.
-  dropRowsAhead();
   // Answers a pipeline waits for make the socket readable too.
   settlePipeline();
   const int fd = socketDescriptor();

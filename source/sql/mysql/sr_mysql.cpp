@@ -93,7 +93,6 @@ std::string SR_MYSQL::LastError() {
 }
 
 int SR_MYSQL::Commit(bool lNoLog) {
-  dropRowsAhead();
   // A half-read streamed result ends here, as with the commit, and before
   // the change-log clean-up may need the session.
   if (session_) MYSENDSTREAM(*session_);
@@ -108,7 +107,6 @@ int SR_MYSQL::Commit(bool lNoLog) {
 }
 
 int SR_MYSQL::RollBack() {
-  dropRowsAhead();
   if (session_) MYSENDSTREAM(*session_);
   SR_CONNECTION::RollBack();
   nRetCode = session_ ? MYSROLLBACK(*session_) : -1;

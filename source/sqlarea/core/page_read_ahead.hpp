@@ -3,14 +3,18 @@
 //
 // There a page costs the server a fixed price (parse, plan, the round trip)
 // on top of its rows, and a scan pays it every 500 rows. Once a scan has
-// grown its pages to the largest size, one statement asks for several
-// pages' rows at once; they are streamed, the ring takes one page of them
-// as usual, and the rest wait on the wire for the next page reads. Those
-// take their rows from there instead of sending the page's statement, as
-// long as that statement would read exactly those rows:
-//   - nothing was sent on the session in between (the connection drops the
-//     waiting rows before any statement, commit or rollback, so no write of
-//     this or another area is missed);
+// grown its pages to the largest size, and while nothing else uses the
+// session between its pages, one statement asks for several pages' rows at
+// once. They come whole into the client library's memory, not streamed: a
+// stream left half read would hold the session, and a server that waits
+// too long for its reader ends the session. The ring takes one page of the
+// rows as usual; the next page reads take theirs from the rest instead of
+// sending the page's statement, as long as that statement would read
+// exactly those rows:
+//   - nothing was done on the session in between (the connection drops the
+//     rows before any statement, commit or rollback, so no write of this or
+//     another area is missed, and no row is older than the session's last
+//     statement);
 //   - the area stands on the last row of the page it read, and the page's
 //     statement has the same columns, order, direction, restrictions and
 //     size;
@@ -18,14 +22,12 @@
 //     from in the page's order (NULL the lowest key, the record number
 //     last), which are the rows waiting.
 
+#include <cstdint>
 #include <string>
 
 #include "source/sqlarea/core/row.hpp"
 
 namespace vorel::sqlarea {
-
-class SR_WORKAREA;
-struct PageSelect;
 
 // Pages asked for by one statement read ahead.
 constexpr int kReadAheadPages = 4;
@@ -42,19 +44,14 @@ struct PageReadAhead {
   RecNo standingOn = 0;
   long long rowsLeft = 0;
   std::string shape;
+  // The connection's count of session uses after this area's last page
+  // statement (see SR_CONNECTION::sessionUses).
+  std::uint64_t quietSince = 0;
 
   void forget() {
     held = false;
     shape.clear();
   }
 };
-
-// The page statement's parts that do not depend on the row it starts from.
-std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction);
-
-// Whether the page about to be read may ask for kReadAheadPages pages: a
-// full-size page of narrow rows on MySQL or MariaDB in an order whose
-// predicate is built.
-bool mayReadAhead(SR_WORKAREA& wa);
 
 }  // namespace vorel::sqlarea

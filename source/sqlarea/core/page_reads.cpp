@@ -8,9 +8,9 @@
 
 #include "source/sql/row_converter.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/cache_walk.hpp"
-#include "source/sqlarea/core/page_read_ahead.hpp"
 #include "source/sqlarea/core/page_select.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
@@ -82,9 +82,12 @@ struct PageReader {
     last = &slot;
     lastNulls = &nulls;
   }
+  // Only the end of the rows ends a page early: a result that broke (the
+  // session lost while its rows came) raises, or the ring would take the
+  // last row read for the last of the order.
   bool next() {
     const int rc = rows.fetch();
-    if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
+    if (rc != sql::rc::Ok && rc != sql::rc::NoMoreRows) fetchFailure(wa, "[FetchLine Failure][", rc);
     return rc == sql::rc::Ok;
   }
   RecNo recnoOf(const Row& row) const { return wa.shape.recnoOf(row); }
@@ -144,6 +147,26 @@ bool readPageAhead(SR_WORKAREA& wa, int direction, bool afterDeletion, const std
   const PageReader filled = fillPage(wa, page, direction, &first, &firstNulls);
   keepPagesAhead(wa, page, filled, rowsLeft - (filled.stored - 1), shape, direction == 1);
   return true;
+}
+
+// The page statement's parts that do not depend on the row it starts from.
+std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction) {
+  const AreaInfo& in = wa.aInfo;
+  return select.limitHead + '\n' + select.columns + '\n' + select.table + '\n' + select.orderBy + '\n' +
+         select.comment + '\n' + wa.SolveRestrictors() + '\n' + std::to_string(direction) + ' ' +
+         std::to_string(wa.nCurrentFetch) + ' ' + std::to_string(in.INFO_ORDER) + ' ' +
+         (in.INFO_ORDER_DESCEND ? 'D' : 'A') + (wa.lOrderValid ? 'V' : 'I');
+}
+
+// Whether the page about to be read may ask for kReadAheadPages pages: a
+// full-size page of narrow rows on MySQL or MariaDB in an order whose
+// predicate is built.
+bool mayReadAhead(SR_WORKAREA& wa) {
+  if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return false;
+  // An order whose predicate is not built reads from its first row.
+  if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return false;
+  const std::size_t rows = static_cast<std::size_t>(kReadAheadPages) * static_cast<std::size_t>(wa.nCurrentFetch) + 2;
+  return rows * wa.ring.widestRow() <= CacheRing::kHeldBytes;
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -206,12 +229,18 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   const bool mySql = sql::isMySqlFamily(systemId());
   const std::string kind = mySql ? pageShape(*this, select, nDirection) : std::string();
   if (mySql && readPageAhead(*this, nDirection, lWasDel, kind)) return;
-  const bool ahead = mySql && mayReadAhead(*this);
+  // Pages ahead pay only while the scan has the session to itself: rows that
+  // any other use of it drops were read for nothing.
+  const bool ahead = mySql && readAhead.quietSince == oSql->sessionUses() && mayReadAhead(*this);
   const int asked = ahead ? kReadAheadPages * nCurrentFetch : nCurrentFetch;
   if (ahead) select.limitTail = Optmizer_ne(asked);
 
-  // The page is read once, forward, with no other statement in between.
-  sql::Statement page = oSql->ExecuteStatement(select.text(), {.streamRows = true});
+  // The page is read once, forward, with no other statement in between;
+  // pages ahead come whole, so that the session is free for other
+  // statements at once and the server never waits for a reader that
+  // stopped between two pages.
+  sql::Statement page = oSql->ExecuteStatement(select.text(), {.streamRows = !ahead});
+  readAhead.quietSince = oSql->sessionUses();
 
   int rc = page.fetch();
   bool dropped = false;
