@@ -229,7 +229,8 @@ void SR_CONNECTION::holdRowsAhead(Statement rows, const void* owner, std::string
 }
 
 Statement SR_CONNECTION::takeRowsAhead(const void* owner, const std::string& shape) {
-  if (!rowsAhead_.owns() || owner != rowsAheadOwner_ || shape != rowsAheadShape_) {
+  // A lost session may have ended the stream under the rows.
+  if (!rowsAhead_.owns() || !rowsStreaming() || owner != rowsAheadOwner_ || shape != rowsAheadShape_) {
     dropRowsAhead();
     return {};
   }
@@ -289,6 +290,8 @@ std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
 }
 
 bool SR_CONNECTION::lostWhileIdle() {
+  // Rows still on the wire would make the socket readable and the ping fail.
+  dropRowsAhead();
   // Answers a pipeline waits for make the socket readable too.
   settlePipeline();
   const int fd = socketDescriptor();

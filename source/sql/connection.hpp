@@ -202,11 +202,12 @@ class SR_CONNECTION : public platform::Object {
   void FreeStatement();
   // Counts the statements sent.
   std::uint64_t statementSerial() const { return statementSerial_; }
-  // Rows of a page statement read ahead of their need (a stored result),
-  // held for the one reader that asked for them (owner) and for the
-  // statement of that shape. The next use of the session (a statement,
-  // commit, rollback or FreeStatement) drops them, so rows held are never
-  // older than the last thing the session did.
+  // Rows of a streamed page statement read ahead of their need, held for
+  // the one reader that asked for them (owner) and for the statement of
+  // that shape. The next use of the session (a statement, commit, rollback
+  // or FreeStatement) drops them (the rest of the rows is read off the
+  // wire), so the session stays usable and rows held are never older than
+  // the last thing the session did.
   void holdRowsAhead(Statement rows, const void* owner, std::string shape);
   // The held rows when they are owner's and of that shape; otherwise they
   // are dropped and the answer owns nothing.

@@ -5,12 +5,13 @@
 // on top of its rows, and a scan pays it every 500 rows. Once a scan has
 // grown its pages to the largest size, and while nothing else uses the
 // session between its pages, one statement asks for several pages' rows at
-// once. They come whole into the client library's memory, not streamed: a
-// stream left half read would hold the session, and a server that waits
-// too long for its reader ends the session. The ring takes one page of the
-// rows as usual; the next page reads take theirs from the rest instead of
-// sending the page's statement, as long as that statement would read
-// exactly those rows:
+// once. They are streamed, the ring takes one page of them as usual, and
+// the rest wait on the wire (no more than kWaitingBytes) for the next page
+// reads. Read whole instead, they would make the scan wait for the server's
+// every row before its first: slower than a statement per page. The next
+// page reads take their rows from the waiting ones instead of sending the
+// page's statement, as long as that statement would read exactly those
+// rows:
 //   - nothing was done on the session in between (the connection drops the
 //     rows before any statement, commit or rollback, so no write of this or
 //     another area is missed, and no row is older than the session's last
@@ -22,6 +23,7 @@
 //     from in the page's order (NULL the lowest key, the record number
 //     last), which are the rows waiting.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +33,11 @@ namespace vorel::sqlarea {
 
 // Pages asked for by one statement read ahead.
 constexpr int kReadAheadPages = 4;
+// The most the rows left waiting may take (as the ring measures rows): the
+// sockets' buffers hold that much, so the server has sent its answer and
+// does not wait for a reader that stops between two pages; a server that
+// waits too long for its reader ends the session.
+constexpr std::size_t kWaitingBytes = std::size_t{1} << 20;
 
 // What the area keeps of the rows it left waiting: the row a full page read
 // one past its range (the next page's first row, read again by every page

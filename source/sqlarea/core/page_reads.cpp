@@ -165,8 +165,9 @@ bool mayReadAhead(SR_WORKAREA& wa) {
   if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return false;
   // An order whose predicate is not built reads from its first row.
   if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return false;
-  const std::size_t rows = static_cast<std::size_t>(kReadAheadPages) * static_cast<std::size_t>(wa.nCurrentFetch) + 2;
-  return rows * wa.ring.widestRow() <= CacheRing::kHeldBytes;
+  const std::size_t waiting =
+      static_cast<std::size_t>(kReadAheadPages - 1) * static_cast<std::size_t>(wa.nCurrentFetch);
+  return waiting * wa.ring.widestRow() <= kWaitingBytes;
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -235,11 +236,8 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   const int asked = ahead ? kReadAheadPages * nCurrentFetch : nCurrentFetch;
   if (ahead) select.limitTail = Optmizer_ne(asked);
 
-  // The page is read once, forward, with no other statement in between;
-  // pages ahead come whole, so that the session is free for other
-  // statements at once and the server never waits for a reader that
-  // stopped between two pages.
-  sql::Statement page = oSql->ExecuteStatement(select.text(), {.streamRows = !ahead});
+  // The page is read once, forward, with no other statement in between.
+  sql::Statement page = oSql->ExecuteStatement(select.text(), {.streamRows = true});
   readAhead.quietSince = oSql->sessionUses();
 
   int rc = page.fetch();
