@@ -109,6 +109,7 @@ bool SR_CONNECTION::commitEndsNothing(bool lNoLog) {
 }
 
 int SR_CONNECTION::Commit(bool lNoLog) {
+  dropRowsAhead();
   settlePipeline();
   trace("COMMIT");
   nIteractions = 0;
@@ -117,6 +118,7 @@ int SR_CONNECTION::Commit(bool lNoLog) {
 }
 
 int SR_CONNECTION::RollBack() {
+  dropRowsAhead();
   settlePipeline();
   trace("ROLLBACK");
   nIteractions = 0;

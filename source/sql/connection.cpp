@@ -217,7 +217,33 @@ Value SR_CONNECTION::FieldGet(int position, const Fields& fields, bool translate
   return current_ ? current_->fieldGet(position, fields, translate) : Value();
 }
 
-void SR_CONNECTION::FreeStatement() { executed_.free(); }
+void SR_CONNECTION::FreeStatement() {
+  dropRowsAhead();
+  executed_.free();
+}
+
+void SR_CONNECTION::holdRowsAhead(Statement rows, const void* owner, std::string shape) {
+  rowsAhead_ = std::move(rows);
+  rowsAheadOwner_ = owner;
+  rowsAheadShape_ = std::move(shape);
+}
+
+Statement SR_CONNECTION::takeRowsAhead(const void* owner, const std::string& shape) {
+  // A lost session may have ended the stream under the rows.
+  if (!rowsAhead_.owns() || !rowsStreaming() || owner != rowsAheadOwner_ || shape != rowsAheadShape_) {
+    dropRowsAhead();
+    return {};
+  }
+  rowsAheadOwner_ = nullptr;
+  return std::move(rowsAhead_);
+}
+
+void SR_CONNECTION::dropRowsAhead() {
+  ++sessionUses_;
+  rowsAhead_.free();
+  rowsAheadOwner_ = nullptr;
+  rowsAheadShape_.clear();
+}
 
 void SR_CONNECTION::raiseInvalidCursor(const char* who) {
   RuntimeErr(std::nullopt, std::string(who) + " - Invalid cursor state" + kCrLf + kCrLf +
@@ -264,6 +290,8 @@ std::optional<Fields> SR_CONNECTION::GetStruct(const std::string& table) {
 }
 
 bool SR_CONNECTION::lostWhileIdle() {
+  // Rows still on the wire would make the socket readable and the ping fail.
+  dropRowsAhead();
   // Answers a pipeline waits for make the socket readable too.
   settlePipeline();
   const int fd = socketDescriptor();

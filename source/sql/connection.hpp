@@ -202,6 +202,20 @@ class SR_CONNECTION : public platform::Object {
   void FreeStatement();
   // Counts the statements sent.
   std::uint64_t statementSerial() const { return statementSerial_; }
+  // Rows of a streamed page statement read ahead of their need, held for
+  // the one reader that asked for them (owner) and for the statement of
+  // that shape. The next use of the session (a statement, commit, rollback
+  // or FreeStatement) drops them (the rest of the rows is read off the
+  // wire), so the session stays usable and rows held are never older than
+  // the last thing the session did.
+  void holdRowsAhead(Statement rows, const void* owner, std::string shape);
+  // The held rows when they are owner's and of that shape; otherwise they
+  // are dropped and the answer owns nothing.
+  Statement takeRowsAhead(const void* owner, const std::string& shape);
+  void dropRowsAhead();
+  // Counts the uses of the session that drop rows held ahead: a reader
+  // that finds it unchanged since its last page knows nothing came between.
+  std::uint64_t sessionUses() const { return sessionUses_; }
   // Next row of the current statement; with a line, the row's values are
   // stored in it (resized to nFields).
   int Fetch(platform::ArrayRef* line = nullptr, bool translate = true);
@@ -426,8 +440,12 @@ class SR_CONNECTION : public platform::Object {
   ResultCursor* current_ = nullptr;
   ResultCursor* last_ = nullptr;  // see lastResult()
   Statement executed_;            // what Execute left open for the older forms
-  std::string streamedCommand_;   // the last statement sent with streamRows
+  Statement rowsAhead_;           // see holdRowsAhead
+  const void* rowsAheadOwner_ = nullptr;
+  std::string rowsAheadShape_;
+  std::string streamedCommand_;  // the last statement sent with streamRows
   std::uint64_t statementSerial_ = 0;
+  std::uint64_t sessionUses_ = 0;
   bool streamRows_ = false;
   // Set by every statement sent: each may leave something that only the
   // end of the session's transaction ends. A change or a row lock, but a

@@ -43,6 +43,7 @@ UnitOutcome TransactionPipeline::take(std::string& insert) {
 }
 
 std::unique_ptr<TransactionPipeline> SR_CONNECTION::openPipeline(const PipelineWindow& window) {
+  dropRowsAhead();
   if (lFreezed || nLogMode != 0 || nTransacCount != 0 || pipeline_ || rowsStreaming()) return nullptr;
   std::unique_ptr<PipelineDriver> driver = makePipeline(window, [this](const std::string& text) {
     trace(text);

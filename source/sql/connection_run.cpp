@@ -86,6 +86,7 @@ void SR_CONNECTION::refuseWhileStreaming(const std::string& command) {
 
 Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
   const bool exec = r.form == RunRules::Form::Exec;
+  dropRowsAhead();
   trace(command);
   if (lFreezed) return Statement(*this, 0, nullptr);
   if (!exec && command.empty()) {

@@ -13,6 +13,9 @@ void SR_WORKAREA::sqlClose() {
   // A connection ended before its areas has taken its sessions and its list
   // of areas with it: there is nothing left to write or release.
   if (!connectionAlive(oSql)) return;
+  // Rows left waiting for this area's next page are read off the wire now.
+  if (readAhead.held) oSql->takeRowsAhead(this, readAhead.shape);
+  readAhead.forget();
   sqlFlush();
   if (nThisArea <= 0) return;
   // An area made by create stays listed until an area with its number closes.

@@ -11,12 +11,6 @@
 
 namespace vorel::sqlarea {
 
-namespace {
-
-constexpr int kMaxPage = 500;
-
-}  // namespace
-
 CacheRing CacheRing::standingIn(int begin, int end, int pos, RecNo top, RecNo bottom) {
   CacheRing ring;
   ring.begin_ = begin;
@@ -299,7 +293,7 @@ int nextPageSize(int current, long long skipCount) {
   const long long skipped = std::llabs(skipCount);
   if (skipped >= current) {
     const long long grown = current <= 16 ? std::max(60LL, 1LL * current * current) : current + 3 * skipped;
-    return static_cast<int>(std::min<long long>(grown, kMaxPage));
+    return static_cast<int>(std::min<long long>(grown, kMaxPageRows));
   }
   return static_cast<int>(std::max<long long>(skipped, 30));
 }

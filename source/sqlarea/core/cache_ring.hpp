@@ -244,6 +244,9 @@ void CacheRing::storeRow(Reader& reader) {
   noteStored(widestRow_);
 }
 
+// The largest page a skip reads.
+constexpr int kMaxPageRows = 500;
+
 // The page size of the next page read: grows with the distance skipped
 // since the last go-top, go-bottom or go-to.
 int nextPageSize(int current, long long skipCount);

@@ -8,6 +8,7 @@
 
 #include "source/sql/row_converter.hpp"
 #include "source/sql/sql_settings.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/area_support.hpp"
 #include "source/sqlarea/core/cache_walk.hpp"
 #include "source/sqlarea/core/page_select.hpp"
@@ -41,9 +42,24 @@ void readNullsInto(SR_WORKAREA& wa, sql::Statement& rows, NullMarks& nulls) {
 struct PageReader {
   SR_WORKAREA& wa;
   sql::Statement& rows;
+  // A page read from rows waiting ahead has its first row already (see
+  // PageReadAhead::nextFirst).
+  const Row* first = nullptr;
+  const NullMarks* firstNulls = nullptr;
+  int stored = 0;  // rows stored in the ring
+  const Row* last = nullptr;
+  const NullMarks* lastNulls = nullptr;
   void readInto(Row& slot, NullMarks& nulls) {
-    readRowInto(wa, rows, slot);
-    readNullsInto(wa, rows, nulls);
+    if (first) {
+      slot = *first;
+      nulls = *firstNulls;
+      if (wa.lFetchAll) wa.aFetch.push_back(wa.shape.recnoOf(slot));
+      first = nullptr;
+    } else {
+      readRowInto(wa, rows, slot);
+      readNullsInto(wa, rows, nulls);
+    }
+    noteStored(slot, nulls);
   }
   // A row after the page's first that the driver refuses to convert (a
   // value it would read changed) cuts the page before it: the rows before
@@ -54,31 +70,104 @@ struct PageReader {
     try {
       readRowInto(wa, rows, slot);
       readNullsInto(wa, rows, nulls);
+      noteStored(slot, nulls);
       return true;
     } catch (const platform::Error& e) {
       if (!sql::refusedColumn(e)) throw;
       return false;
     }
   }
+  void noteStored(const Row& slot, const NullMarks& nulls) {
+    ++stored;
+    last = &slot;
+    lastNulls = &nulls;
+  }
+  // Only the end of the rows ends a page early: a result that broke (the
+  // session lost while its rows came) raises, or the ring would take the
+  // last row read for the last of the order.
   bool next() {
     const int rc = rows.fetch();
-    if (rc == sql::rc::Error) fetchFailure(wa, "[FetchLine Failure][", rc);
+    if (rc != sql::rc::Ok && rc != sql::rc::NoMoreRows) fetchFailure(wa, "[FetchLine Failure][", rc);
     return rc == sql::rc::Ok;
   }
   RecNo recnoOf(const Row& row) const { return wa.shape.recnoOf(row); }
 };
 
-// Stores the row the result stands on and up to nCurrentFetch rows after it
-// in the reading direction. The result may end inside the page: then the
-// first or last row of the order has been seen.
-void fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction) {
+// Stores the row the result stands on (or the given first row) and up to
+// nCurrentFetch rows after it in the reading direction. The result may end
+// inside the page: then the first or last row of the order has been seen.
+PageReader fillPage(SR_WORKAREA& wa, sql::Statement& rows, int direction, const Row* first = nullptr,
+                    const NullMarks* firstNulls = nullptr) {
   CacheRing& ring = wa.ring;
-  PageReader reader{wa, rows};
+  PageReader reader{wa, rows, first, firstNulls};
   if (direction != 1 && direction != 2)
     ring.storeRow(reader);
   else
     ring.storePage(direction == 1, wa.nCurrentFetch, reader);
   if (ring.holdsRow(ring.INFO_CACHE_POS())) wa.GetBuffer();
+  return reader;
+}
+
+// After a page of a statement that asked for pages ahead (rowsLeft: the rows
+// its limit still lets come): when the page was full and a whole page more
+// may come, its rows are left waiting for the next page read.
+void keepPagesAhead(SR_WORKAREA& wa, sql::Statement& page, const PageReader& filled, long long rowsLeft,
+                    std::string shape, bool forward) {
+  PageReadAhead& ahead = wa.readAhead;
+  ahead.forget();
+  const int n = wa.nCurrentFetch;
+  if (filled.stored != n + 1 || rowsLeft < n || !filled.last) return;
+  const CacheRing& ring = wa.ring;
+  const int lastOfRange = forward ? ring.INFO_CACHE_END() : ring.INFO_CACHE_BEGIN();
+  if (!ring.holdsRow(lastOfRange)) return;
+  ahead.nextFirst = *filled.last;
+  ahead.nextFirstNulls = *filled.lastNulls;
+  ahead.standingOn = wa.shape.recnoOf(ring.slot(lastOfRange));
+  ahead.rowsLeft = rowsLeft;
+  ahead.shape = shape;
+  ahead.held = true;
+  wa.oSql->holdRowsAhead(std::move(page), &wa, std::move(shape));
+}
+
+// The next page from the rows left waiting, when they are the rows its
+// statement would read; false, with nothing read, otherwise.
+bool readPageAhead(SR_WORKAREA& wa, int direction, bool afterDeletion, const std::string& shape) {
+  PageReadAhead& ahead = wa.readAhead;
+  if (!ahead.held) return false;
+  const bool fits = !afterDeletion && ahead.shape == shape && ahead.rowsLeft >= wa.nCurrentFetch &&
+                    wa.position.INFO_RECNO() == ahead.standingOn;
+  sql::Statement page = fits ? wa.oSql->takeRowsAhead(&wa, shape) : sql::Statement();
+  if (!page.owns()) {
+    ahead.forget();
+    return false;
+  }
+  const Row first = std::move(ahead.nextFirst);
+  const NullMarks firstNulls = std::move(ahead.nextFirstNulls);
+  const long long rowsLeft = ahead.rowsLeft;
+  const PageReader filled = fillPage(wa, page, direction, &first, &firstNulls);
+  keepPagesAhead(wa, page, filled, rowsLeft - (filled.stored - 1), shape, direction == 1);
+  return true;
+}
+
+// The page statement's parts that do not depend on the row it starts from.
+std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction) {
+  const AreaInfo& in = wa.aInfo;
+  return select.limitHead + '\n' + select.columns + '\n' + select.table + '\n' + select.orderBy + '\n' +
+         select.comment + '\n' + wa.SolveRestrictors() + '\n' + std::to_string(direction) + ' ' +
+         std::to_string(wa.nCurrentFetch) + ' ' + std::to_string(in.INFO_ORDER) + ' ' +
+         (in.INFO_ORDER_DESCEND ? 'D' : 'A') + (wa.lOrderValid ? 'V' : 'I');
+}
+
+// Whether the page about to be read may ask for kReadAheadPages pages: a
+// full-size page of narrow rows on MySQL or MariaDB in an order whose
+// predicate is built.
+bool mayReadAhead(SR_WORKAREA& wa) {
+  if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return false;
+  // An order whose predicate is not built reads from its first row.
+  if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return false;
+  const std::size_t waiting =
+      static_cast<std::size_t>(kReadAheadPages - 1) * static_cast<std::size_t>(wa.nCurrentFetch);
+  return waiting * wa.ring.widestRow() <= kWaitingBytes;
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -137,10 +226,22 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   if (std::llabs(aInfo.INFO_SKIP_COUNT) < nCurrentFetch) lCollectingBehavior = false;
   nCurrentFetch = ring.pageRowsWithin(nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT));
 
+  PageSelect select = nextPageSelect(*this, nDirection);
+  const bool mySql = sql::isMySqlFamily(systemId());
+  const std::string kind = mySql ? pageShape(*this, select, nDirection) : std::string();
+  if (mySql && readPageAhead(*this, nDirection, lWasDel, kind)) return;
+  // Pages ahead pay only while the scan has the session to itself: rows that
+  // any other use of it drops were read for nothing.
+  const bool ahead = mySql && readAhead.quietSince == oSql->sessionUses() && mayReadAhead(*this);
+  const int asked = ahead ? kReadAheadPages * nCurrentFetch : nCurrentFetch;
+  if (ahead) select.limitTail = Optmizer_ne(asked);
+
   // The page is read once, forward, with no other statement in between.
-  sql::Statement page = oSql->ExecuteStatement(nextPageSelect(*this, nDirection).text(), {.streamRows = true});
+  sql::Statement page = oSql->ExecuteStatement(select.text(), {.streamRows = true});
+  readAhead.quietSince = oSql->sessionUses();
 
   int rc = page.fetch();
+  bool dropped = false;
   // The page starts at the current row itself, unless that row has gone
   // (deleted with deleted flags off, by this or another session) or was
   // never part of the result (reached by a go-to onto a row the filter
@@ -149,10 +250,17 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
     if (rc != sql::rc::Ok) return;
     const RecNo first =
         shape.hnRecno() > 0 ? static_cast<RecNo>(page.fieldGet(shape.hnRecno(), shape.aFields(), true).numberOr(0)) : 0;
-    if (first == position.INFO_RECNO()) rc = page.fetch();
+    if (first == position.INFO_RECNO()) {
+      rc = page.fetch();
+      dropped = true;
+    }
   }
   if (rc == sql::rc::Ok) {
-    fillPage(*this, page, nDirection);
+    const PageReader filled = fillPage(*this, page, nDirection);
+    // The limit is the rows asked for and two: the current row and the row
+    // one past the last page.
+    if (ahead)
+      keepPagesAhead(*this, page, filled, asked + 2 - (dropped ? 1 : 0) - filled.stored, kind, nDirection == 1);
     return;
   }
   if (rc == sql::rc::NoMoreRows) {

@@ -31,6 +31,7 @@
 #include "source/sqlarea/core/area_position.hpp"
 #include "source/sqlarea/core/cache_ring.hpp"
 #include "source/sqlarea/core/order_entry.hpp"
+#include "source/sqlarea/core/page_read_ahead.hpp"
 #include "source/sqlarea/core/row.hpp"
 #include "source/sqlarea/core/row_buffers.hpp"
 #include "source/sqlarea/core/table_shape.hpp"
@@ -102,6 +103,7 @@ class SR_WORKAREA : public platform::Object {
   std::vector<IndexRegistryRow> aIndexMgmnt;  // 4
   std::vector<platform::Value> aConstrMgmnt;  // 5: declared, never filled
   CacheRing ring;                             // 6: aCache, with aInfo slots 13, 14, 20-22
+  PageReadAhead readAhead;                    // the rows of a long scan left waiting (page_read_ahead.hpp)
   RowBuffers buffers;                         // 7, 8: loaded and compared only through it
   Row& aLocalBuffer = buffers.aLocalBuffer;   // 7: the current row
   Row& aOldBuffer = buffers.aOldBuffer;       // 8: the current row as last read or written

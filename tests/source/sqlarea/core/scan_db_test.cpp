@@ -35,7 +35,8 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
   ASSERT_EQ(s.size(), 4u);
   std::vector<std::string> limits;
   for (const std::string& st : s) limits.push_back(limitOf(st));
-  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", "502"}));
+  // On MariaDB the full-size page asks for the pages after it as well.
+  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", pg() ? "502" : "2002"}));
   const std::string t = q(table_), r = q("SR_RECNO");
   EXPECT_EQ(s[0], "SELECT A.* FROM " + t + " A  ORDER BY A." + r + "  LIMIT    12 /* GoTop */");
   if (pg())
@@ -53,6 +54,52 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
   // ... which it no longer is once the scan wrapped the ring.
   EXPECT_EQ(recno(), 1);
   EXPECT_EQ(takeSent().size(), 1u);
+}
+
+// Long scans, both ways and in an order: every row in its place, and on
+// MariaDB the pages after the first full-size one come several to a
+// statement. A statement sent in between (an UPDATE of a row not yet read)
+// takes the rows waiting away, so the scan reads that row as it is now.
+TEST_P(Scan, LongScansReadPagesAheadAndAStatementInBetweenDropsThem) {
+  createTable(plainRows(4000));
+  openArea();
+  std::vector<RecNo> expected(4000);
+  for (int i = 0; i < 4000; ++i) expected[static_cast<std::size_t>(i)] = i + 1;
+  const std::vector<RecNo> reversed(expected.rbegin(), expected.rend());
+  auto forward = [&] {
+    std::vector<RecNo> seen;
+    for (goTop(); !eof(); skip(1)) seen.push_back(recno());
+    return seen;
+  };
+  auto backward = [&] {
+    std::vector<RecNo> seen;
+    for (goBottom(); !bof(); skip(-1)) seen.push_back(recno());
+    return seen;
+  };
+  EXPECT_EQ(forward(), expected);
+  // The go-top and pages of 100, 430 and 500, then 500 by 500 (MariaDB:
+  // 2,000 rows a statement).
+  EXPECT_EQ(takeSent().size(), pg() ? 10u : 5u);
+  EXPECT_EQ(backward(), reversed);
+  const std::size_t back = takeSent().size();
+  if (!pg()) {
+    EXPECT_EQ(back, 5u);
+  }
+  useOrder({"CODIGO"});
+  EXPECT_EQ(forward(), expected);
+  EXPECT_EQ(backward(), reversed);
+  takeSent();
+
+  const int nome = column("NOME");
+  goTop();
+  getFieldValue(*wa_, nome);  // page reads select the column from now on
+  skip(999);
+  ASSERT_EQ(recno(), 1000);
+  conn().Exec("UPDATE " + table_ + " SET nome = 'changed' WHERE sr_recno = 2500", true);
+  skip(1500);
+  ASSERT_EQ(recno(), 2500);
+  EXPECT_EQ(getFieldValue(*wa_, nome).asText().substr(0, 7), "changed");
+  conn().RollBack();
 }
 
 TEST_P(Scan, BackwardFromThePhantomRecord) {
