@@ -10,7 +10,9 @@
 //   - scan: dbGoTop and dbSkip(1) to the end in the same order, against one
 //     SELECT of the rows in that order, streamed row by row. Both client
 //     statements order as the area does (NULLS FIRST on PostgreSQL), so that
-//     both sides can read the same index.
+//     both sides can read the same index. MariaDB serves that SELECT with a
+//     table scan and a sort, which pages cannot use; on MariaDB the same
+//     SELECT held to the order's index (FORCE INDEX) is printed beside it.
 // Prints rows per second (median of five runs, unless told), the statements
 // a seek and the scan sent (counted on a traced pass of their own, so the
 // trace does not slow the timed runs), the ratios, and how much of the
@@ -122,7 +124,25 @@ long engineScan() {
 struct Direct {
   double seeks = 0;
   double scan = 0;
+  // MariaDB plans the whole ordered SELECT as a table scan and a sort; the
+  // area's pages walk the order's index. The same SELECT held to that index
+  // shows what the walk itself costs the server.
+  double scanThroughIndex = 0;
 };
+
+// The name of the index whose first column is codigo, or "" when none.
+std::string orderIndexName(MYSQL* c, const std::string& table) {
+  const std::string q =
+      "SELECT INDEX_NAME FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = '" +
+      table + "' AND COLUMN_NAME = 'codigo' AND SEQ_IN_INDEX = 1 LIMIT 1";
+  std::string name;
+  if (mysql_real_query(c, q.data(), q.size()) != 0) return name;
+  MYSQL_RES* res = mysql_store_result(c);
+  if (MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr)
+    if (row[0]) name = row[0];
+  if (res) mysql_free_result(res);
+  return name;
+}
 
 // The same lookups and the same ordered read through the client library.
 Direct directRun(test::DbKind kind, const test::DbServer& server, const std::string& table, const sql::Fields& fields,
@@ -184,15 +204,22 @@ Direct directRun(test::DbKind kind, const test::DbServer& server, const std::str
       if (res) mysql_free_result(res);
     }
     d.seeks = static_cast<double>(keys.size()) / seconds(start);
-    start = Clock::now();
-    mysql_real_query(c, scan.data(), scan.size());
-    MYSQL_RES* res = mysql_use_result(c);
-    while (MYSQL_ROW row = mysql_fetch_row(res)) {
-      convert(res, row);
-      ++seen;
-    }
-    mysql_free_result(res);
-    d.scan = static_cast<double>(seen) / seconds(start);
+    auto streamed = [&](const std::string& text) {
+      seen = 0;
+      start = Clock::now();
+      mysql_real_query(c, text.data(), text.size());
+      MYSQL_RES* res = mysql_use_result(c);
+      while (MYSQL_ROW row = res ? mysql_fetch_row(res) : nullptr) {
+        convert(res, row);
+        ++seen;
+      }
+      if (res) mysql_free_result(res);
+      return static_cast<double>(seen) / seconds(start);
+    };
+    d.scan = streamed(scan);
+    const std::string index = orderIndexName(c, table);
+    if (!index.empty())
+      d.scanThroughIndex = streamed("SELECT * FROM " + table + " FORCE INDEX (`" + index + "`)" + orderBy(false));
     sql::MYSFINISH(s);
   }
   if (found != static_cast<long>(keys.size())) std::printf("  the client found %ld of the keys\n", found);
@@ -264,7 +291,7 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
   platform::dbCloseArea();
   std::filesystem::remove(trace);
 
-  std::vector<double> engineSeek, engineScanRate, directSeek, directScan, scanCpu;
+  std::vector<double> engineSeek, engineScanRate, directSeek, directScan, directIndexScan, scanCpu;
   bool allFound = sampleFound;
   long seen = 0;
   for (int round = 0; round < rounds; ++round) {
@@ -282,6 +309,7 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
     const Direct d = directRun(kind, *server, table, fields, keys);
     directSeek.push_back(d.seeks);
     directScan.push_back(d.scan);
+    directIndexScan.push_back(d.scanThroughIndex);
   }
   const double es = median(engineSeek), ds = median(directSeek);
   const double en = median(engineScanRate), dn = median(directScan);
@@ -293,6 +321,9 @@ void run(test::DbKind kind, const char* label, long rows, long seeks, int rounds
       es, static_cast<double>(seekStatements) / static_cast<double>(sample.size()), ds, ds > 0 ? es / ds : 0);
   std::printf("  scan  work area %8.0f rows/s, %ld statements (%ld rows)  |  one SELECT %8.0f rows/s  |  ratio %.2f\n",
               en, scanStatements, scanned, dn, dn > 0 ? en / dn : 0);
+  if (const double di = median(directIndexScan); di > 0)
+    std::printf("  scan  one SELECT held to the order's index (FORCE INDEX) %8.0f rows/s  |  ratio %.2f\n", di,
+                en / di);
   std::printf("  scan  this process's CPU time is %.0f%% of the scan's time; the rest waits for the server\n",
               100 * median(scanCpu));
   std::printf("  one seek sends: %s\n", oneSeek.c_str());

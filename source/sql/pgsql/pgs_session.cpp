@@ -64,6 +64,21 @@ const std::string& sentText(std::string_view command, bool utf8, std::string& bu
   return buffer;
 }
 
+// The server writes numbers, dates, times and logicals in ASCII: only the
+// other columns need the look for bytes of UTF-8 on every row.
+bool mayHoldNonAscii(const ColumnDescription& col) {
+  switch (col.sqlType) {
+    case sqltype::Numeric:
+    case sqltype::Date:
+    case sqltype::Time:
+    case sqltype::Timestamp:
+    case sqltype::Bit:
+      return false;
+    default:
+      return true;
+  }
+}
+
 // A column text of a UTF-8 result in the code page's bytes: the euro sign
 // and the other characters cp1252 has above 0x7F as its bytes, and the C1
 // code points as well (what this driver wrote of 0x80 to 0x9F); a character
@@ -243,7 +258,8 @@ void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bo
       std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
                             static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
       emptyText = emptyText || text.empty();
-      if (r.utf8Rows && r.session && hasNonAsciiByte(text)) text = codePageText(*r.session, fields[i], text);
+      if (r.utf8Rows && r.session && mayHoldNonAscii(fields[i]) && hasNonAsciiByte(text))
+        text = codePageText(*r.session, fields[i], text);
       convertColumnTextInto(line[i], fields[i], text, translate, RowDialect::PostgreSql, memo);
     } else {
       line[i] = Value();

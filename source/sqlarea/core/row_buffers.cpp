@@ -1,6 +1,7 @@
 #include "source/sqlarea/core/row_buffers.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace vorel::sqlarea {
 
@@ -10,16 +11,15 @@ void RowBuffers::sizeTo(std::size_t n) {
 }
 
 void RowBuffers::assign(Value& slot, const Value& value) {
-  switch (value.type()) {
-    case platform::ValueType::Text:
-      slot.setText(value.asText());
-      break;
-    case platform::ValueType::Number:
-      slot.setNumber(value.asNumberFull());
-      break;
-    default:
-      slot = value;
-  }
+  // Every skip copies a whole row twice: the two common kinds are read from
+  // the variant in place, without the checked accessors' calls.
+  const auto& v = value.variant();
+  if (const auto* text = std::get_if<std::string>(&v))
+    slot.setText(*text);
+  else if (const auto* number = std::get_if<platform::Number>(&v))
+    slot.setNumber(*number);
+  else
+    slot = value;
 }
 
 void RowBuffers::copyInto(Row& to, const Row& from, std::size_t n) {
