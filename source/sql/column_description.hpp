@@ -46,6 +46,9 @@ struct ColumnDescription {
 
 using ColumnDescriptions = std::vector<ColumnDescription>;
 using Fields = ColumnDescriptions;
+// Per column of a row read, 1 where the table holds NULL. Bytes, not bits:
+// a row's marks are copied on every skip, and a byte vector copies whole.
+using NullFlags = std::vector<unsigned char>;
 
 }  // namespace vorel::sql
 

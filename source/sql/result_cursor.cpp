@@ -32,10 +32,10 @@ void ResultCursor::getlineInto(const Fields& fields, bool translate, platform::A
   convertRow(fields, translate, line);
 }
 
-void ResultCursor::nullsInto(const Fields& fields, std::vector<bool>& out) {
-  out.assign(fields.size(), false);
+void ResultCursor::nullsInto(const Fields& fields, NullFlags& out) {
+  out.assign(fields.size(), 0);
   for (std::size_t i = 0; i < fields.size(); ++i)
-    if (fields[i].nullable && fields[i].position > 0 && isNull(fields[i].position)) out[i] = true;
+    if (fields[i].nullable && fields[i].position > 0 && isNull(fields[i].position)) out[i] = 1;
 }
 
 Value ResultCursor::fieldGet(int position, const Fields& fields, bool translate) {

@@ -51,7 +51,7 @@ class ResultCursor {
   // The same for every column of the current row at once: out[i] is whether
   // fields[i] holds NULL (false for a column that is not nullable or not in
   // the result).
-  virtual void nullsInto(const Fields& fields, std::vector<bool>& out);
+  virtual void nullsInto(const Fields& fields, NullFlags& out);
 
   // The number the database gave the row this statement inserted (the client
   // library's insert id, or the value a RETURNING clause gave); none when it

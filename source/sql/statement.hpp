@@ -45,11 +45,11 @@ class Statement {
   // Whether the current row holds NULL at result position `position` (from 1).
   bool isNull(int position) { return cursor_ && cursor_->isNull(position); }
   // Per column of fields, whether the current row holds NULL there.
-  void nullsInto(const Fields& fields, std::vector<bool>& out) {
+  void nullsInto(const Fields& fields, NullFlags& out) {
     if (cursor_)
       cursor_->nullsInto(fields, out);
     else
-      out.assign(fields.size(), false);
+      out.assign(fields.size(), 0);
   }
   // What the INSERT this statement sent numbered its row (ResultCursor).
   std::optional<long long> insertedNumber() const;

@@ -338,14 +338,14 @@ bool MYSISNULL(MysCursor& r, int p) {
   return row && p > 0 && p <= r.columnCount && row[p - 1] == nullptr;
 }
 
-void MYSNULLS(MysCursor& r, const Fields& fields, std::vector<bool>& out) {
-  out.assign(fields.size(), false);
+void MYSNULLS(MysCursor& r, const Fields& fields, NullFlags& out) {
+  out.assign(fields.size(), 0);
   const unsigned long* lengths = nullptr;
   MYSQL_ROW row = currentRow(r, lengths);
   if (!row) return;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    if (fields[i].nullable && p > 0 && p <= r.columnCount && row[p - 1] == nullptr) out[i] = true;
+    if (fields[i].nullable && p > 0 && p <= r.columnCount && row[p - 1] == nullptr) out[i] = 1;
   }
 }
 

@@ -130,7 +130,7 @@ int MYSLINEPROCESSED(MysCursor& r, int bufferSize, const Fields& fields, bool qu
 // Whether column p (from 1) of the current row is NULL; false outside a row.
 bool MYSISNULL(MysCursor& r, int p);
 // The same for every column of fields at once (see ResultCursor::nullsInto).
-void MYSNULLS(MysCursor& r, const Fields& fields, std::vector<bool>& out);
+void MYSNULLS(MysCursor& r, const Fields& fields, NullFlags& out);
 int MYSCOLS(const MysCursor& r);
 Fields MYSQUERYATTR(const MysCursor& r);
 void MYSCLEAR(MysCursor& r);

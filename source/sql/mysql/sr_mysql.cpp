@@ -30,7 +30,7 @@ class MysResult final : public ResultCursor {
     MYSLINEPROCESSED(rows_, 4096, fields, queryOnly_, systemId_, translate, line, &layerMemoDecoder());
   }
   bool isNull(int position) override { return MYSISNULL(rows_, position); }
-  void nullsInto(const Fields& fields, std::vector<bool>& out) override { MYSNULLS(rows_, fields, out); }
+  void nullsInto(const Fields& fields, NullFlags& out) override { MYSNULLS(rows_, fields, out); }
 
  private:
   MysCursor rows_;

@@ -233,15 +233,15 @@ bool PGSISNULL(const PgsCursor& r, int p) {
          PQgetisnull(res, r.rowPosition, p - 1);
 }
 
-void PGSNULLS(const PgsCursor& r, const Fields& fields, std::vector<bool>& out) {
-  out.assign(fields.size(), false);
+void PGSNULLS(const PgsCursor& r, const Fields& fields, NullFlags& out) {
+  out.assign(fields.size(), 0);
   if (r.readWithoutEmptyText == &fields) return;
   PGresult* res = r.result.get();
   if (!res || r.rowPosition < 0 || r.rowPosition >= PQntuples(res)) return;
   const int columns = PQnfields(res);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    if (fields[i].nullable && p > 0 && p <= columns && PQgetisnull(res, r.rowPosition, p - 1)) out[i] = true;
+    if (fields[i].nullable && p > 0 && p <= columns && PQgetisnull(res, r.rowPosition, p - 1)) out[i] = 1;
   }
 }
 

@@ -70,7 +70,7 @@ int PGSFETCH(PgsCursor& r);
 // Whether column p (from 1) of the current row is NULL; false outside a row.
 bool PGSISNULL(const PgsCursor& r, int p);
 // The same for every column of fields at once (see ResultCursor::nullsInto).
-void PGSNULLS(const PgsCursor& r, const Fields& fields, std::vector<bool>& out);
+void PGSNULLS(const PgsCursor& r, const Fields& fields, NullFlags& out);
 void PGSLINEPROCESSED(PgsCursor& r, int bufferSize, const Fields& fields, bool queryOnly, int systemId, bool translate,
                       platform::ArrayData& line, const MemoDecoder* memo = nullptr);
 int PGSCOLS(const PgsCursor& r);

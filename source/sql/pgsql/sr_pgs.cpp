@@ -43,7 +43,7 @@ class PgsResult final : public ResultCursor {
   }
   bool lineFitsColumnsExactly() const override { return true; }
   bool isNull(int position) override { return PGSISNULL(rows_, position); }
-  void nullsInto(const Fields& fields, std::vector<bool>& out) override { PGSNULLS(rows_, fields, out); }
+  void nullsInto(const Fields& fields, NullFlags& out) override { PGSNULLS(rows_, fields, out); }
 
  private:
   PgsCursor rows_;

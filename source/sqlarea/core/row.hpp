@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
+#include "source/sql/column_description.hpp"
 
 namespace vorel::sqlarea {
 
@@ -15,6 +16,6 @@ using Row = std::vector<platform::Value>;
 // Per column of a row read: whether the table holds NULL there. A NULL reads
 // as the column's empty value, which the table may also hold as a value
 // ('' or 0 written by another program); the two stand apart in the order.
-using NullMarks = std::vector<bool>;
+using NullMarks = sql::NullFlags;
 
 }  // namespace vorel::sqlarea

@@ -40,7 +40,7 @@ struct RowBuffers {
   // when the row's marks tell; nothing when they do not.
   std::optional<bool> heldNull(std::size_t i) const {
     if (i >= storedNull.size()) return std::nullopt;
-    return storedNull[i];
+    return storedNull[i] != 0;
   }
   // Column i was written: the table now holds NULL there or not.
   void noteWritten(std::size_t i, bool asNull) {

@@ -220,19 +220,19 @@ TEST_P(StatementDb, NullsOfTheCurrentRowAreToldFromEmptyValues) {
         fields[i].position = static_cast<int>(i + 1);
         fields[i].nullable = i > 0;
       }
-      std::vector<std::vector<bool>> marks;
+      std::vector<NullFlags> marks;
       platform::ArrayData line;
       for (int row = 0; st.fetch() == rc::Ok; ++row) {
         if (row == 1) {
           EXPECT_EQ(st.fieldGet(2, fields).asText().find_first_not_of(' '), std::string::npos) << "read as blank";
         }
         if (readEvenRows && row % 2 == 0) st.getlineInto(fields, true, line);
-        std::vector<bool> m;
+        NullFlags m;
         st.nullsInto(fields, m);
         marks.push_back(m);
         EXPECT_EQ(st.isNull(3), static_cast<bool>(m[2]));
       }
-      EXPECT_EQ(marks, (std::vector<std::vector<bool>>{
+      EXPECT_EQ(marks, (std::vector<NullFlags>{
                            {false, true, false}, {false, false, true}, {false, false, false}, {false, false, true}}));
       EXPECT_FALSE(st.isNull(2)) << "past the last row";
     }
