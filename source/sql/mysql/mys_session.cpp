@@ -528,16 +528,14 @@ int MYSSOCKET(const MysSession& s) {
   return fd == MARIADB_INVALID_SOCKET ? -1 : static_cast<int>(fd);
 }
 
-bool MYSLOSTBYERROR(const MysSession& s) {
-  if (!s.client) return true;
-  const unsigned err = mysql_errno(s.client.get());
-  return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST || err == ER_CONNECTION_KILLED;
-}
-
 bool MYSUNANSWERED(const MysSession& s) {
   if (!s.client) return true;
   const unsigned err = mysql_errno(s.client.get());
   return err == CR_SERVER_GONE_ERROR || err == CR_SERVER_LOST;
+}
+
+bool MYSLOSTBYERROR(const MysSession& s) {
+  return MYSUNANSWERED(s) || mysql_errno(s.client.get()) == ER_CONNECTION_KILLED;
 }
 
 bool MYSSESSIONLOST(const MysSession* s) {

@@ -228,11 +228,16 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
 
   PageSelect select = nextPageSelect(*this, nDirection);
   const bool mySql = sql::isMySqlFamily(systemId());
-  const std::string kind = mySql ? pageShape(*this, select, nDirection) : std::string();
-  if (mySql && readPageAhead(*this, nDirection, lWasDel, kind)) return;
+  // The page's shape is built only where rows ahead are held or asked for.
+  std::string kind;
+  if (mySql && readAhead.held) {
+    kind = pageShape(*this, select, nDirection);
+    if (readPageAhead(*this, nDirection, lWasDel, kind)) return;
+  }
   // Pages ahead pay only while the scan has the session to itself: rows that
   // any other use of it drops were read for nothing.
   const bool ahead = mySql && readAhead.quietSince == oSql->sessionUses() && mayReadAhead(*this);
+  if (ahead && kind.empty()) kind = pageShape(*this, select, nDirection);
   const int asked = ahead ? kReadAheadPages * nCurrentFetch : nCurrentFetch;
   if (ahead) select.limitTail = Optmizer_ne(asked);
 
