@@ -90,15 +90,33 @@ std::optional<bool> askYesNo(SR_CONNECTION& c, const std::string& sql) {
 
 }  // namespace
 
-std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified) {
-  const int sys = c.nSystemID;
-  if (sys == sysid::PostgreSql)
-    return askYesNo(c, "SELECT CASE WHEN to_regclass(" + literal(qualified, sys) + ") IS NULL THEN 'N' ELSE 'Y' END");
-  if (!isMySqlFamily(sys)) return std::nullopt;
+namespace {
+
+// The condition, in the server's own SQL, that a relation of that name exists;
+// empty for a system that cannot be asked.
+std::string existsCondition(int sys, const std::string& qualified) {
+  if (sys == sysid::PostgreSql) return "to_regclass(" + literal(qualified, sys) + ") IS NOT NULL";
+  if (!isMySqlFamily(sys)) return std::string();
   const std::vector<NamePart> parts = splitName(qualified);
-  return askYesNo(c, "SELECT CASE WHEN EXISTS (SELECT 1 FROM information_schema.TABLES WHERE " +
-                         mySqlSchema(parts, sys) + " AND " + mySqlMatch("TABLE_NAME", parts.back(), sys) +
-                         ") THEN 'Y' ELSE 'N' END");
+  return "EXISTS (SELECT 1 FROM information_schema.TABLES WHERE " + mySqlSchema(parts, sys) + " AND " +
+         mySqlMatch("TABLE_NAME", parts.back(), sys) + ")";
+}
+
+}  // namespace
+
+std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified) {
+  return relationsExist(c, {qualified});
+}
+
+std::optional<bool> relationsExist(SR_CONNECTION& c, const std::vector<std::string>& qualified) {
+  std::string all;
+  for (const std::string& name : qualified) {
+    const std::string one = existsCondition(c.nSystemID, name);
+    if (one.empty()) return std::nullopt;
+    all += (all.empty() ? "" : " AND ") + one;
+  }
+  if (all.empty()) return true;
+  return askYesNo(c, "SELECT CASE WHEN " + all + " THEN 'Y' ELSE 'N' END");
 }
 
 std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& index) {

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "source/sql/connection.hpp"
 
@@ -17,6 +18,8 @@ namespace vorel::sql {
 // ("erp.") and a name, each plain or quoted as the system quotes. Nothing
 // when the question itself was refused.
 std::optional<bool> relationExists(SR_CONNECTION& c, const std::string& qualified);
+// Whether every one of those tables exists, asked in one question.
+std::optional<bool> relationsExist(SR_CONNECTION& c, const std::vector<std::string>& qualified);
 // Whether the table (written as for relationExists) has an index of that
 // name (plain or quoted).
 std::optional<bool> indexExists(SR_CONNECTION& c, const std::string& qualifiedTable, const std::string& index);

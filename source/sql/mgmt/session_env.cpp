@@ -158,13 +158,28 @@ class SetupRunner {
   long long affected_ = 0;
 };
 
-// The catalogue tables the owner's schema still lacks.
-std::size_t missingTables(SR_CONNECTION& c, const std::string& owner) {
-  std::size_t missing = 0;
-  for (std::string_view table : catalogueTables())
-    if (relationExists(c, owner + std::string(table)) == false) ++missing;
+// Whether the owner's schema holds every catalogue table (asked in one
+// question; a question the server cannot answer counts as yes, as a set-up
+// without it would go on).
+bool catalogueWhole(SR_CONNECTION& c, const std::string& owner) {
+  std::vector<std::string> names;
+  for (std::string_view table : catalogueTables()) names.push_back(owner + std::string(table));
+  const bool whole = relationsExist(c, names).value_or(true);
   c.Commit();
-  return missing;
+  return whole;
+}
+
+// The steps of a set-up that make tables, indexes and the change log,
+// without the version table and its row: what completes a catalogue whose
+// version is current.
+SetupSteps makingSteps(const SetupSteps& steps) {
+  SetupSteps out;
+  for (const SetupStep& step : steps) {
+    const bool making = step.action == SetupAction::CreateTable || step.action == SetupAction::CreateIndex ||
+                        step.action == SetupAction::CreateChangeLog || step.action == SetupAction::Commit;
+    if (making && step.table != "SR_MGMNTVERSION" && !step.versionRow) out.push_back(step);
+  }
+  return out;
 }
 
 // Waits, bounded, until every catalogue table is there; past the wait the
@@ -172,7 +187,7 @@ std::size_t missingTables(SR_CONNECTION& c, const std::string& owner) {
 // here without dropping anything.
 void awaitCatalogue(SR_CONNECTION& c, const std::string& owner, const SetupSteps& steps) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kCatalogueWaitSeconds);
-  while (missingTables(c, owner) > 0) {
+  while (!catalogueWhole(c, owner)) {
     if (std::chrono::steady_clock::now() >= until) {
       SetupRunner(c, owner, true).run(steps, false);
       return;
@@ -276,11 +291,22 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
     else
       SetupRunner(c, owner, false).run(steps);
     result = std::string(kMgmntVersion);
-  } else if (cluster && missingTables(c, owner) > 0) {
-    // Another node's set-up wrote the version row and is still making the
-    // tables: this run must not start on a catalogue without them.
-    awaitCatalogue(
-        c, owner, upgradeSteps("", c.nSystemID, owner, platform::dtos(platform::today()) + " " + platform::timeText()));
+  } else if (!catalogueWhole(c, owner)) {
+    const SetupSteps steps =
+        upgradeSteps("", c.nSystemID, owner, platform::dtos(platform::today()) + " " + platform::timeText());
+    if (cluster) {
+      // Another node's set-up wrote the version row and is still making the
+      // tables: this run must not start on a catalogue without them.
+      awaitCatalogue(c, owner, steps);
+    } else {
+      // Under the set-up lock no other set-up is at work: one that ended
+      // half-way (its program killed after the version row) left the rest
+      // to make. It is made here, and nothing that is there is touched.
+      if (relationExists(c, owner + "SR_MGMNTLOGCHG") == false && !changeLogDriverRegistered())
+        c.RuntimeErr("SR_SetEnvSQLAREA()",
+                     "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
+      SetupRunner(c, owner, false).run(makingSteps(steps), false);
+    }
   }
   c.cMgmntVers = result;
   SR_RELOADMLHASH(c);

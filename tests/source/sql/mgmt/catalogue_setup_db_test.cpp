@@ -351,6 +351,37 @@ TEST_P(CatalogueSetup, VersionTableWithoutRowIsANewDatabase) {
   EXPECT_EQ(count(again, "SR_MGMNTCONSTRAINTS"), 1u);
 }
 
+// A set-up that ended half-way (its program killed after the version row)
+// left a current version over missing tables: the next connection makes
+// what is missing, keeps the version row and every registration, and the
+// one after it finds nothing to do.
+TEST_P(CatalogueSetup, ACatalogueLeftHalfMadeIsCompletedByTheNextConnection) {
+  SR_CONNECTION& c = connect();
+  c.Exec("INSERT INTO SR_MGMNTINDEXES (TABLE_, IDXNAME_) VALUES ('M001_DBF', 'M001')", true);
+  for (const char* table : {"SR_MGMNTTABLES", "SR_MGMNTCONSTRAINTS", "SR_MGMNTCONSTRSRCCOLS", "SR_MGMNTCONSTRTGTCOLS",
+                            "SR_MGMNTLOCKS", "SR_MGMNTLANG"})
+    c.Exec(std::string("DROP TABLE ") + table, true);
+  c.Exec("DROP TABLE " + SR_DBQUALIFY("SR_MGMNTLOGCHG", c.nSystemID), true);
+  c.Commit();
+  const auto stamp = rows(c, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION");
+
+  std::string version;
+  SR_CONNECTION& again = connect(&version);
+  EXPECT_EQ(platform::alltrim(version), "MGMNT 1.72");
+  for (const auto& [table, layout] : expectedLayout())
+    EXPECT_EQ(columnsWithoutNullability(again, table), layout) << table;
+  EXPECT_TRUE(tables(again).count("SR_MGMNTLOGCHG"));
+  EXPECT_EQ(indexes(again, "SR_MGMNTTABLES"), std::set<std::string>{"SR_MGMNTTABLES01"});
+  EXPECT_EQ(indexes(again, "SR_MGMNTLANG"), std::set<std::string>{"SR_MGMNTLANG01"});
+  EXPECT_EQ(rows(again, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION"), stamp);
+  EXPECT_EQ(count(again, "SR_MGMNTINDEXES"), 1u);
+  EXPECT_EQ(count(again, "SR_MGMNTTABLES", "TABLE_ = 'SR_MGMNTLOGCHG'"), 1u);
+
+  SR_CONNECTION& third = connect();
+  EXPECT_EQ(count(third, "SR_MGMNTTABLES", "TABLE_ = 'SR_MGMNTLOGCHG'"), 1u);
+  EXPECT_EQ(rows(third, "SELECT VERSION_, SIGNATURE_ FROM SR_MGMNTVERSION"), stamp);
+}
+
 // A version table that is there but cannot be read must not be taken for a
 // new database: re-creating the catalogue would lose every registered index.
 TEST_P(CatalogueSetup, UnreadableVersionTableIsAFailure) {
