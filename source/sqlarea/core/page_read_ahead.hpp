@@ -5,8 +5,9 @@
 // on top of its rows, and a scan pays it every 500 rows. Once a scan has
 // grown its pages to the largest size, and while nothing else uses the
 // session between its pages, one statement asks for several pages' rows at
-// once. They are streamed, the ring takes one page of them as usual, and
-// the rest wait on the wire (no more than kWaitingBytes) for the next page
+// once: as many as leave no more than kWaitingBytes of rows waiting, so
+// narrow rows take fewer statements. They are streamed, the ring takes one
+// page of them as usual, and the rest wait on the wire for the next page
 // reads. Read whole instead, they would make the scan wait for the server's
 // every row before its first: slower than a statement per page. The next
 // page reads take their rows from the waiting ones instead of sending the
@@ -31,8 +32,9 @@
 
 namespace vorel::sqlarea {
 
-// Pages asked for by one statement read ahead.
-constexpr int kReadAheadPages = 4;
+// The most pages one statement read ahead asks for: as many as leave no
+// more than kWaitingBytes of rows waiting, and no more than this.
+constexpr int kMostReadAheadPages = 32;
 // The most the rows left waiting may take (as the ring measures rows): the
 // sockets' buffers hold that much, so the server has sent its answer and
 // does not wait for a reader that stops between two pages; a server that

@@ -158,16 +158,18 @@ std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction) 
          (in.INFO_ORDER_DESCEND ? 'D' : 'A') + (wa.lOrderValid ? 'V' : 'I');
 }
 
-// Whether the page about to be read may ask for kReadAheadPages pages: a
-// full-size page of narrow rows on MySQL or MariaDB in an order whose
-// predicate is built.
-bool mayReadAhead(SR_WORKAREA& wa) {
-  if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return false;
+// How many pages the page about to be read may ask for: on MySQL or
+// MariaDB, a full-size page in an order whose predicate is built asks for as
+// many as leave no more than kWaitingBytes of rows waiting, measured by the
+// widest row of the page before; 1 (no pages ahead) otherwise.
+int pagesAhead(SR_WORKAREA& wa) {
+  if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return 1;
   // An order whose predicate is not built reads from its first row.
-  if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return false;
-  const std::size_t waiting =
-      static_cast<std::size_t>(kReadAheadPages - 1) * static_cast<std::size_t>(wa.nCurrentFetch);
-  return waiting * wa.ring.widestRow() <= kWaitingBytes;
+  if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return 1;
+  const std::size_t pageBytes =
+      static_cast<std::size_t>(wa.nCurrentFetch) * std::max<std::size_t>(wa.ring.widestRow(), 1);
+  const std::size_t waiting = kWaitingBytes / pageBytes;
+  return static_cast<int>(std::min<std::size_t>(waiting + 1, kMostReadAheadPages));
 }
 
 bool anySelected(const SR_WORKAREA& wa) {
@@ -236,9 +238,10 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   }
   // Pages ahead pay only while the scan has the session to itself: rows that
   // any other use of it drops were read for nothing.
-  const bool ahead = mySql && readAhead.quietSince == oSql->sessionUses() && mayReadAhead(*this);
+  const int pages = mySql && readAhead.quietSince == oSql->sessionUses() ? pagesAhead(*this) : 1;
+  const bool ahead = pages > 1;
   if (ahead && kind.empty()) kind = pageShape(*this, select, nDirection);
-  const int asked = ahead ? kReadAheadPages * nCurrentFetch : nCurrentFetch;
+  const int asked = pages * nCurrentFetch;
   if (ahead) select.limitTail = Optmizer_ne(asked);
 
   // The page is read once, forward, with no other statement in between.

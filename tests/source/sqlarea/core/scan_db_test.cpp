@@ -35,8 +35,9 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
   ASSERT_EQ(s.size(), 4u);
   std::vector<std::string> limits;
   for (const std::string& st : s) limits.push_back(limitOf(st));
-  // On MariaDB the full-size page asks for the pages after it as well.
-  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", pg() ? "502" : "2002"}));
+  // On MariaDB the full-size page asks for the pages after it as well: as
+  // many as leave 1 MB of rows of this width waiting, nine.
+  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", pg() ? "502" : "4502"}));
   const std::string t = q(table_), r = q("SR_RECNO");
   EXPECT_EQ(s[0], "SELECT A.* FROM " + t + " A  ORDER BY A." + r + "  LIMIT    12 /* GoTop */");
   if (pg())
@@ -78,12 +79,15 @@ TEST_P(Scan, LongScansReadPagesAheadAndAStatementInBetweenDropsThem) {
   };
   EXPECT_EQ(forward(), expected);
   // The go-top and pages of 100, 430 and 500, then 500 by 500 (MariaDB:
-  // 2,000 rows a statement).
-  EXPECT_EQ(takeSent().size(), pg() ? 10u : 5u);
+  // the rest a few thousand rows a statement).
+  const std::size_t ahead = takeSent().size();
   EXPECT_EQ(backward(), reversed);
   const std::size_t back = takeSent().size();
-  if (!pg()) {
-    EXPECT_EQ(back, 5u);
+  if (pg()) {
+    EXPECT_EQ(ahead, 10u);
+  } else {
+    EXPECT_LE(ahead, 5u);
+    EXPECT_LE(back, 5u);
   }
   useOrder({"CODIGO"});
   EXPECT_EQ(forward(), expected);

@@ -7,6 +7,7 @@
 // page statement of its own would have read.
 
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "platform/settings/settings.hpp"
@@ -121,7 +122,7 @@ TEST_P(LongScanDb, RowsReadAheadAreTheRowsOfThePagesOwnStatements) {
         ASSERT_EQ(walked.size(), hideDeleted ? kRows - kRows / 9 : kRows);
         EXPECT_EQ(walked, ownPages);
         // A go-top or go-bottom and pages of 100, 430 and 500; MariaDB asks
-        // for the rest in one statement of four pages.
+        // for the rest in one statement of several pages.
         if (!pg()) {
           EXPECT_LE(sent, 5u);
         }
@@ -269,7 +270,14 @@ TEST_P(LongScanDb, AWalkThatPausesLongerThanTheServersWriteTimeoutGoesOn) {
   use("A");
   skipFromTop(1200);
   ASSERT_EQ(platform::RecNo(), 1201);
-  ASSERT_NE(trace().find("LIMIT  2002"), std::string::npos) << "no rows were asked for ahead";
+  // A page asks for 502 rows; a statement reading ahead for more.
+  std::smatch limit;
+  const std::string sent = trace();
+  bool askedAhead = false;
+  for (auto at = sent.cbegin(); std::regex_search(at, sent.cend(), limit, std::regex("LIMIT +([0-9]+)"));
+       at = limit.suffix().first)
+    askedAhead = askedAhead || std::stol(limit[1].str()) > 502;
+  ASSERT_TRUE(askedAhead) << "no rows were asked for ahead";
   std::this_thread::sleep_for(std::chrono::milliseconds(3000));
   Recnos seen;
   const std::string error = raised([&] {
