@@ -33,7 +33,27 @@ struct SeekCase {
   std::optional<Position> onPostgres = std::nullopt;
 };
 
-class SeekDb : public dbtest::SeekTwins {};
+class SeekDb : public dbtest::SeekTwins {
+ protected:
+  // Every case stands on the SQL twin where the index's seek stands on the
+  // DBF one.
+  void expectSeeksAgree(const std::vector<SeekCase>& cases) {
+    for (const SeekCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last),
+                seekIn("D", c.tag, c.indexKey.value_or(c.key), c.soft, c.last));
+    }
+  }
+  // Deletes record n in both twins and hides deleted rows.
+  static void deleteInBoth(int n) {
+    for (const char* alias : {"D", "S"}) {
+      platform::dbSelectArea(alias);
+      platform::dbGoto(n);
+      platform::dbDelete();
+    }
+    platform::setSetting(platform::Set::Deleted, Value(true));
+  }
+};
 
 const Position kPhantom{false, true, 9};
 
@@ -118,10 +138,7 @@ TEST_P(SeekDb, APartOfADateSeeksItsPeriodInEveryPositionOfTheKey) {
       {"descending, a year, find-last", "K8", Value("2024"), false, true},
       {"descending, a month, soft", "K8", Value("202402"), true},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   EXPECT_EQ(seekIn("D", "K4", Value("ABC   20"), false, false), (Position{true, false, 5})) << "2003, not 2061";
   EXPECT_EQ(seekIn("D", "K4", Value("ABC   20"), false, true), (Position{true, false, 7}));
 }
@@ -152,10 +169,7 @@ TEST_P(SeekDb, TrailingBlanksOfASeekTextAreKeyBytes) {
       {"the first column of two", "K4", Value("ABC ")},
       {"the first column of two, find-last", "K4", Value("ABC "), false, true},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   EXPECT_EQ(seekIn("D", "K1", Value("ABC "), false, false), (Position{true, false, 2}));
   EXPECT_EQ(seekIn("D", "K1", Value("ABC "), false, true), (Position{true, false, 1}));
   EXPECT_EQ(seekIn("D", "K1", Value("ZZ "), false, false), (Position{true, false, 4}));
@@ -173,12 +187,7 @@ TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyInItsOwnLetterCase) {
         {"abc   ", makeDate(2024, 1, 4), 4},
         {"K0001 ", makeDate(2024, 1, 5), 5},
         {"k0002 ", makeDate(2024, 1, 6), 6}});
-  for (const char* alias : {"D", "S"}) {
-    platform::dbSelectArea(alias);
-    platform::dbGoto(1);
-    platform::dbDelete();
-  }
-  platform::setSetting(platform::Set::Deleted, Value(true));
+  deleteInBoth(1);
   const std::vector<SeekCase> cases = {
       {"upper case, after two other cases", "K1", Value("ABC")},
       {"lower case, after a deleted row", "K1", Value("abc")},
@@ -190,10 +199,7 @@ TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyInItsOwnLetterCase) {
       {"no row in this case", "K1", Value("aBC")},
       {"no row in this case, find-last", "K1", Value("aBC"), false, true},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   EXPECT_EQ(seekIn("D", "K1", Value("ABC"), false, false), (Position{true, false, 3}));
   EXPECT_EQ(seekIn("D", "K1", Value("k0"), false, false), (Position{true, false, 6}));
 }
@@ -209,12 +215,7 @@ TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyWithItsOwnAccents) {
         {"JOS\xC9  ", makeDate(2024, 1, 4), 4},
         {"AGUA  ", makeDate(2024, 1, 5), 5},
         {"\xC1GUA  ", makeDate(2024, 1, 6), 6}});
-  for (const char* alias : {"D", "S"}) {
-    platform::dbSelectArea(alias);
-    platform::dbGoto(1);
-    platform::dbDelete();
-  }
-  platform::setSetting(platform::Set::Deleted, Value(true));
+  deleteInBoth(1);
   const std::vector<SeekCase> cases = {
       {"no accent, after a deleted accented row", "K1", Value("JOSE")},
       {"accented, after the row without", "K1", Value("JOS\xC9")},
@@ -225,10 +226,7 @@ TEST_P(SeekDb, HiddenRowsPassedOverFindTheKeyWithItsOwnAccents) {
       {"no row with these accents", "K1", Value("JOS\xCA")},
       {"no row with these accents, find-last", "K1", Value("JOS\xCA"), false, true},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   EXPECT_EQ(seekIn("D", "K1", Value("JOS\xC9"), false, false), (Position{true, false, 4}));
   EXPECT_EQ(seekIn("D", "K1", Value("\xC1GUA"), false, false), (Position{true, false, 6}));
 }
@@ -271,10 +269,7 @@ TEST_P(SeekDb, SeeksOnSyntheticOrdersAgreeWithTheIndex) {
       {"upper descending, soft past the last", "K7", Value("AAA"), true},
       {"upper descending, find-last of a partial key", "K7", Value("ABC"), false, true},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last), seekIn("D", c.tag, c.key, c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   // Descending, "ABCZ01" comes before "ABCD  " and the ties of "ABC   ".
   EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABC")), false, false), (Position{true, false, 3}));
   EXPECT_EQ(seekIn("D", "K5", Value(descendText("ABC")), false, true), (Position{true, false, 6}));
@@ -374,12 +369,7 @@ TEST_P(SeekDb, OneStatementOfOneRowPerSeek) {
 
 TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
   fill(dbtest::seekRows());
-  for (const char* alias : {"D", "S"}) {
-    platform::dbSelectArea(alias);
-    platform::dbGoto(2);  // the first "ABC   ", and the only 3.00
-    platform::dbDelete();
-  }
-  platform::setSetting(platform::Set::Deleted, Value(true));
+  deleteInBoth(2);  // the first "ABC   ", and the only 3.00
   const std::vector<SeekCase> cases = {
       {"next live row has the key", "K1", Value("ABC   ")},
       {"partial, next live row", "K1", Value("ABC")},
@@ -390,11 +380,7 @@ TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
       // hidden rows backward, as the index's seek does.
       {"soft find-last onto a deleted row", "K3", Value(2.5), true, true, Value("    2.50")},
   };
-  for (const SeekCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(seekIn("S", c.tag, c.key, c.soft, c.last),
-              seekIn("D", c.tag, c.indexKey.value_or(c.key), c.soft, c.last));
-  }
+  expectSeeksAgree(cases);
   EXPECT_EQ(seekIn("S", "K1", Value("ABC   "), false, false), (Position{true, false, 6}));
   EXPECT_EQ(seekIn("S", "K3", Value(3), false, false), kPhantom) << "4.00 follows: not found";
 
