@@ -248,6 +248,42 @@ TEST_P(ColumnRulesDb, AnOrderWhoseConstraintIsRefusedLeavesNothingOfEither) {
   }
 }
 
+// The server accepts the constraint and the driver's catalogue then refuses
+// its row (here a trigger on the table of source columns): the constraint
+// is taken back from the server, and the order with it.
+TEST_P(ColumnRulesDb, AConstraintTheCatalogueRefusesIsTakenBackFromTheServer) {
+  createOpen("parent", Value::array({field("ID", "C", 4, 0)}));
+  exec("INSERT INTO parent (id, sr_deleted) VALUES ('P1', ' ')");
+  SR_CREATECONSTRAINT(Value::array({Value("ID")}), "parent", Value::array({Value("ID")}), "parent_pk");
+  createOpen("child", Value::array({field("REF", "C", 4, 0)}));
+  exec("INSERT INTO child (ref, sr_deleted) VALUES ('P1', ' ')");
+  const auto indexesBefore = indexes(*conn_, "child");
+  const Rows registeredBefore = registered();
+  if (pg()) {
+    exec(
+        "CREATE FUNCTION refuse_row() RETURNS trigger LANGUAGE plpgsql AS "
+        "'BEGIN RAISE EXCEPTION ''the catalogue refuses''; END'");
+    exec("CREATE TRIGGER refuse_row BEFORE INSERT ON SR_MGMNTCONSTRSRCCOLS FOR EACH ROW EXECUTE FUNCTION refuse_row()");
+  } else {
+    exec(
+        "CREATE TRIGGER refuse_row BEFORE INSERT ON SR_MGMNTCONSTRSRCCOLS FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'the catalogue refuses'");
+  }
+
+  try {
+    orderWithConstraint("cbag", "REF", "child_fk", "PARENT", {"ID"});
+    ADD_FAILURE() << "no error";
+  } catch (const platform::Error& e) {
+    EXPECT_NE(e.description.find("the catalogue refuses"), std::string::npos) << e.description;
+  }
+  EXPECT_EQ(serverConstraints("child"), Rows{});
+  EXPECT_EQ(registered(), registeredBefore);
+  EXPECT_EQ(registeredColumns("SR_MGMNTCONSTRTGTCOLS", "TARGETCOLUMN_"), (Rows{{"PARENT", "PARENT_PK", "01", "ID"}}));
+  EXPECT_EQ(indexes(*conn_, "child"), indexesBefore);
+  EXPECT_EQ(orderRegistry("CHILD"), Rows{});
+  EXPECT_EQ(platform::OrdCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, ColumnRulesDb, ::testing::Values(test::DbKind::PostgreSQL, test::DbKind::MariaDB),
                          sql::testing::paramName);
 
