@@ -177,9 +177,17 @@ SetupSteps makingSteps(const SetupSteps& steps) {
   for (const SetupStep& step : steps) {
     const bool making = step.action == SetupAction::CreateTable || step.action == SetupAction::CreateIndex ||
                         step.action == SetupAction::CreateChangeLog || step.action == SetupAction::Commit;
-    if (making && step.table != "SR_MGMNTVERSION" && !step.versionRow) out.push_back(step);
+    if (making && step.table != "SR_MGMNTVERSION") out.push_back(step);
   }
   return out;
+}
+
+// The change-log table is made through the table driver: a set-up that
+// must make it stops before its first step when the driver is missing.
+void requireChangeLogDriver(SR_CONNECTION& c) {
+  if (!changeLogDriverRegistered())
+    c.RuntimeErr("SR_SetEnvSQLAREA()",
+                 "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
 }
 
 // Waits, bounded, until every catalogue table is there; past the wait the
@@ -255,10 +263,12 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
     setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner, encoding), cluster);
 
   // A new database has no version table: asked first, so that no read of a
-  // missing table goes out.
+  // missing table goes out. A whole catalogue has it, and answers that in
+  // the same question.
+  const bool whole = catalogueWhole(c, owner);
   std::string found;
   std::string asRead;
-  if (relationExists(c, owner + "SR_MGMNTVERSION") != false) {
+  if (whole || relationExists(c, owner + "SR_MGMNTVERSION") != false) {
     Value rows;
     const int read = c.Exec(versionQuery(owner), false, true, &rows);
     if (read != rc::Ok && read != rc::OkWithInfo) {
@@ -283,15 +293,13 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
     // claim a layout it does not have.
     const bool needsDriver = std::any_of(steps.begin(), steps.end(),
                                          [](const SetupStep& s) { return s.action == SetupAction::CreateChangeLog; });
-    if (needsDriver && !changeLogDriverRegistered())
-      c.RuntimeErr("SR_SetEnvSQLAREA()",
-                   "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
+    if (needsDriver) requireChangeLogDriver(c);
     if (cluster)
       setUpOnCluster(c, owner, found, steps);
     else
       SetupRunner(c, owner, false).run(steps);
     result = std::string(kMgmntVersion);
-  } else if (!catalogueWhole(c, owner)) {
+  } else if (!whole) {
     const SetupSteps steps =
         upgradeSteps("", c.nSystemID, owner, platform::dtos(platform::today()) + " " + platform::timeText());
     if (cluster) {
@@ -302,9 +310,7 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
       // Under the set-up lock no other set-up is at work: one that ended
       // half-way (its program killed after the version row) left the rest
       // to make. It is made here, and nothing that is there is touched.
-      if (relationExists(c, owner + "SR_MGMNTLOGCHG") == false && !changeLogDriverRegistered())
-        c.RuntimeErr("SR_SetEnvSQLAREA()",
-                     "The table driver SQLAREA is not registered: the catalogue tables cannot be set up");
+      if (relationExists(c, owner + "SR_MGMNTLOGCHG") == false) requireChangeLogDriver(c);
       SetupRunner(c, owner, false).run(makingSteps(steps), false);
     }
   }
