@@ -95,6 +95,8 @@ TEST_P(ImportColumns, AColumnNameNoDbfFieldCarriesRefusesItsTableByNameAndTheRun
       {"pre\xc3\xa7o", "PRE\xe7O"},
       {"a.b", "A.B"},
       {"x\xe2\x82\xac", "X\x80"},
+      // A letter the code page lacks has no byte to be named by.
+      {"\xd0\x96", "?"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.named);
