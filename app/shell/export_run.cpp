@@ -11,6 +11,7 @@
 #include "app/catalogue/abrir_arq.hpp"
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/error_text.hpp"
+#include "app/shell/export_column_names.hpp"
 #include "app/shell/export_counts.hpp"
 #include "app/shell/export_log.hpp"
 #include "app/shell/screen_keeper.hpp"
@@ -236,7 +237,8 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       for (std::size_t b = 1; b <= structure.len() && !twice; ++b)
         if (a != b && structure.at(a).at(1).asText() == structure.at(b).at(1).asText())
           twice = structure.at(a).at(1).asText();
-    const std::string fault = twice ? std::string() : structureFault(structure);
+    std::string fault = twice ? std::string() : structureFault(structure);
+    if (!twice && fault.empty()) fault = columnNameFault(structure, sql::SR_GETCONNECTION(Value(connectionNumber())));
     platform::dbCloseArea();
     if (twice) {
       const std::string text = "Erro no Arquivo.: \"" + files[i] + "\", Tem o Campo \"" + *twice + "\" Duplicado.";

@@ -96,9 +96,21 @@ struct TableFailure {
   std::string reason;
 };
 
+// A DBF field name is ASCII letters, digits and "_", a letter first: the
+// readers of the files (other programs, the ERP's expressions that name the
+// fields) refuse or misread any other.
+bool dbfFieldName(std::string_view name) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (name.empty() || !letter(name.front())) return false;
+  for (const char c : name)
+    if (!letter(c) && !(c >= '0' && c <= '9') && c != '_') return false;
+  return true;
+}
+
 // The columns of a structure that no DBF field can carry under their own
-// name: longer than 10 characters, or equal to an earlier one once letter
-// case is folded (the DBF readers find fields ignoring case).
+// name: longer than 10 characters, made of other characters than a field
+// name holds, or equal to an earlier one once letter case is folded (the DBF
+// readers find fields ignoring case).
 std::optional<TableFailure> namesRefused(const Value& structure) {
   std::set<std::string> seen;
   for (std::size_t i = 1; i <= structure.len(); ++i) {
@@ -106,6 +118,8 @@ std::optional<TableFailure> namesRefused(const Value& structure) {
     std::string reason;
     if (name.size() > 10)
       reason = "nome de coluna com mais de 10 caracteres";
+    else if (!dbfFieldName(name))
+      reason = "nome de coluna fora de A-Z, 0-9 e _ (letra primeiro)";
     else if (!seen.insert(platform::upper(name)).second)
       reason = "nome de coluna repetido quando maiusculas e minusculas se igualam";
     if (!reason.empty())

@@ -49,7 +49,8 @@ void utf8FromIsoLatin1(std::string_view bytes, std::string& out);
 // "U+20AC": a code point as a message names it.
 std::string codePointName(char32_t codePoint);
 
-// For texts that are only shown (server messages, column names): a valid
+// For texts that are only shown (server messages; MariaDB's column names,
+// which its latin1, this code page, turns into UTF-8 one to one): a valid
 // UTF-8 text becomes latin1 with "?" for what the code page lacks, as the
 // server itself would write it; any other text is taken as latin1 already
 // (a session that reads latin1, or a message the client library made).

@@ -94,6 +94,21 @@ void refuseChangedNumber(const ColumnDescription& col, std::string_view t, RowDi
   if (!readsExactly(t)) refuseColumnValue(col, t, dialect, "more digits than a number field keeps exactly");
 }
 
+// MariaDB's zero date ("0000-00-00", with its time in a DATETIME) is how
+// that server keeps a date left empty: it reads as the empty date.
+bool zeroDateText(std::string_view t) { return t.find_first_not_of("0-: .") == std::string_view::npos; }
+
+// A date or timestamp that no DBF date holds is refused, never read as the
+// empty date or as another day: PostgreSQL's infinity and -infinity, a year
+// before 1 or after 9999, a date before Christ (its text ends in " BC" after
+// a year that would otherwise read as the same year after), a day that is
+// not in the calendar.
+void refuseUnheldDate(const ColumnDescription& col, std::string_view t, bool read, RowDialect dialect) {
+  const bool beforeChrist = t.size() > 3 && t.substr(t.size() - 3) == " BC";
+  if ((read && !beforeChrist) || zeroDateText(t)) return;
+  refuseColumnValue(col, t, dialect, "a date no DBF date field holds");
+}
+
 constexpr std::string_view kRefusalOperation = "read";
 
 void noteInvalidType(RowDialect dialect, int code) {
@@ -195,8 +210,12 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
       return numberFromText(text, col.length, col.decimals);
     case sqltype::NumText:
       return numberFromText(text, col.length, col.decimals);
-    case sqltype::Date:
-      return dateFromIsoText(text);
+    case sqltype::Date: {
+      const Date d = dateFromIsoText(text);
+      // The date alone is ten characters; more is a longer year or an era.
+      refuseUnheldDate(col, text, !d.empty() && text.size() == 10, dialect);
+      return d;
+    }
     case sqltype::DateText:
       return dateFromCompactText(text);
     case sqltype::Time:
@@ -204,8 +223,11 @@ Value convertColumnText(const ColumnDescription& col, std::string_view text, boo
       if (text[0] == '-' || clockMillis(text, 0) >= kDayMillis)
         refuseColumnValue(col, text, dialect, "a time outside one day");
       return timeOfDayFromText(text);
-    case sqltype::Timestamp:
-      return timestampFromText(text);
+    case sqltype::Timestamp: {
+      const Timestamp ts = timestampFromText(text);
+      refuseUnheldDate(col, text, !ts.empty(), dialect);
+      return ts;
+    }
     case sqltype::Bit:
       // MySQL's logical is a TINYINT: any number but zero is true.
       if (dialect == RowDialect::MySql) return text.find_first_of("123456789") != std::string_view::npos;

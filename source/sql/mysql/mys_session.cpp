@@ -386,6 +386,7 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
     d.decimals = decimals;
     d.sqlType = code;
   };
+  const bool unsignedInt = (f.flags & UNSIGNED_FLAG) != 0;
   switch (f.type) {
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
@@ -401,17 +402,20 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
     case MYSQL_TYPE_TINY:
       set("L", 1, 0, sqltype::Bit);
       break;
+    // An integer's field is as wide as its type's range, sign included: the
+    // length the server reports is the display width (INT(3)), which says
+    // nothing of the values the column holds.
     case MYSQL_TYPE_SHORT:
-      set("N", 6, 0, sqltype::Numeric);
+      set("N", unsignedInt ? 5 : 6, 0, sqltype::Numeric);
       break;
     case MYSQL_TYPE_LONG:
-      set("N", std::min(len, 11), 0, sqltype::Numeric);
+      set("N", unsignedInt ? 10 : 11, 0, sqltype::Numeric);
       break;
     case MYSQL_TYPE_LONGLONG:
       set("N", 20, 0, sqltype::Numeric);
       break;
     case MYSQL_TYPE_INT24:
-      set("N", std::min(len, 8), 0, sqltype::Numeric);
+      set("N", 8, 0, sqltype::Numeric);
       break;
     case MYSQL_TYPE_DATE:
       set("D", 8, 0, sqltype::Date);

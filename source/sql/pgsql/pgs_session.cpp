@@ -91,6 +91,22 @@ std::string_view codePageText(PgsSession& s, const ColumnDescription& col, std::
                     "a character the single-byte code page of the tables has no form for");
 }
 
+// A column name as the tables' bytes. The export makes its columns from the
+// DBF's field names, sent as the texts of the rows are: so they come back
+// through the same mapping (on a UTF8 session each code point U+0080 to
+// U+00FF is its byte again), never through the lossy form of messages, under
+// which a name with 0x80 or a byte of another code page would come back as
+// another name. A session in a single-byte encoding reads the bytes as they
+// are. Only a name made outside the tool with a character the code page
+// lacks has no byte form: it is shown with "?", as a message would show it.
+std::string nameBytes(bool utf8, std::string_view raw) {
+  if (!utf8 || !hasNonAsciiByte(raw)) return std::string(raw);
+  std::string out;
+  Latin1Refusal why;
+  if (latin1FromUtf8(raw, out, why, true)) return out;
+  return latin1ShownText(raw);
+}
+
 int leadingInt(std::string_view t) {
   std::size_t i = 0;
   while (i < t.size() && t[i] == ' ') ++i;
@@ -368,7 +384,8 @@ Fields PGSQUERYATTR(const PgsCursor& r) {
     int m = PQfmod(res, i);
     if (m < 0) m = PQfsize(res, i);
     const int unknownLength = PQntuples(res) > 0 ? PQgetlength(res, 0, i) : 0;
-    rows.push_back(pgsColumnDescription(latin1ShownText(PQfname(res, i)), PQftype(res, i), m, false, unknownLength));
+    rows.push_back(
+        pgsColumnDescription(nameBytes(r.utf8Rows, PQfname(res, i)), PQftype(res, i), m, false, unknownLength));
     rows.back().nullable = false;
     rows.back().position = i + 1;
   }
@@ -398,7 +415,7 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
   for (int r = 0; r < n; ++r) {
     const auto oid = static_cast<unsigned>(std::strtoul(PQgetvalue(res.get(), r, 1), nullptr, 10));
     const int m = std::atoi(PQgetvalue(res.get(), r, 2));
-    rows.push_back(pgsColumnDescription(latin1ShownText(PQgetvalue(res.get(), r, 0)), oid, m, true));
+    rows.push_back(pgsColumnDescription(nameBytes(utf8, PQgetvalue(res.get(), r, 0)), oid, m, true));
     rows.back().nullable = PQgetvalue(res.get(), r, 3)[0] == 'f' && !oldBehavior;
     rows.back().position = r + 1;
   }

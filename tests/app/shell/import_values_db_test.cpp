@@ -94,6 +94,24 @@ TEST_P(ImportValues, EachValueArrivesAsItIsOrTheTableIsRefusedNamingColumnRecord
       {On::Both, "VARCHAR(10)", "'a\xc4\x81'", nullptr, "Column VALOR holds U+0101, a character"},
       // What an earlier session in ISO Latin-1 wrote of cp1252's 0x80..0x9F.
       {On::Pg, "VARCHAR(10)", "'x' || chr(128) || chr(147)", "x\x80\x93", nullptr},
+      // The calendar a DBF date holds, to its edges; a date beyond it is
+      // named, never an empty date or another year.
+      {On::Both, "DATE", "'0001-01-01'", "00010101", nullptr},
+      {On::Both, "DATE", "'9999-12-31'", "99991231", nullptr},
+      {On::Pg, "DATE", "'infinity'", nullptr, "Column VALOR holds infinity, a date no DBF date field holds"},
+      {On::Pg, "DATE", "'-infinity'", nullptr, "Column VALOR holds -infinity, a date no DBF date field holds"},
+      {On::Pg, "DATE", "'0044-03-15 BC'", nullptr, "Column VALOR holds 0044-03-15 BC, a date no DBF date"},
+      {On::Pg, "DATE", "'10000-01-01'", nullptr, "Column VALOR holds 10000-01-01, a date no DBF date"},
+      {On::Pg, "TIMESTAMP", "'infinity'", nullptr, "Column VALOR holds infinity, a date no DBF date field holds"},
+      {On::Pg, "TIMESTAMP", "'-infinity'", nullptr, "Column VALOR holds -infinity, a date no DBF date field"},
+      {On::Pg, "TIMESTAMP", "'0044-03-15 10:00:00 BC'", nullptr, "Column VALOR holds 0044-03-15 10:00:00 BC"},
+      {On::Pg, "TIMESTAMPTZ", "'-infinity'", nullptr, "Column VALOR holds -infinity, a date no DBF date field"},
+      // MariaDB's zero date is its empty date; a year 0 or a zero day is no
+      // date at all.
+      {On::My, "DATE", "'0000-00-00'", "", nullptr},
+      {On::My, "DATE", "'0000-03-15'", nullptr, "Column VALOR holds 0000-03-15, a date no DBF date field"},
+      {On::My, "DATE", "'2024-05-00'", nullptr, "Column VALOR holds 2024-05-00, a date no DBF date field"},
+      {On::My, "DATETIME", "'2024-00-10 10:00:00'", nullptr, "Column VALOR holds 2024-00-10 10:00:00, a date"},
   };
   for (const ImportCase& c : cases) {
     if (c.on == (pg ? On::My : On::Pg)) continue;

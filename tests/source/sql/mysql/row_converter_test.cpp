@@ -5,10 +5,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/error/error.hpp"
+#include "platform/value/date.hpp"
 #include "source/sql/literals.hpp"
 #include "tests/support/print_value.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -124,6 +126,50 @@ TEST(RowConverter, ATimeColumnRefusesWhatWouldWrapIntoTheDay) {
         EXPECT_EQ(e.description, std::string("Column X holds ") + text + ", a time outside one day");
       }
     }
+  }
+}
+
+TEST(RowConverter, ADateNoDbfDateHoldsIsRefusedNeverReadAsEmptyOrAsAnotherYear) {
+  struct Case {
+    int code;
+    const char* text;
+  };
+  const Case refused[] = {
+      {sqltype::Date, "infinity"},
+      {sqltype::Date, "-infinity"},
+      {sqltype::Date, "0044-03-15 BC"},
+      {sqltype::Date, "0001-01-01 BC"},
+      {sqltype::Date, "10000-01-01"},
+      {sqltype::Date, "0000-01-01"},  // MariaDB's year 0
+      {sqltype::Date, "2024-02-30"},
+      {sqltype::Date, "2024-05-00"},  // a MariaDB date with a zero part
+      {sqltype::Timestamp, "infinity"},
+      {sqltype::Timestamp, "-infinity"},
+      {sqltype::Timestamp, "0044-03-15 10:00:00 BC"},
+      {sqltype::Timestamp, "0044-03-15 10:00:00+00:53:28 BC"},  // timestamptz before the zones
+      {sqltype::Timestamp, "10000-01-01 00:00:00"},
+      {sqltype::Timestamp, "0000-06-01 12:00:00"},
+  };
+  for (RowDialect dialect : {RowDialect::MySql, RowDialect::PostgreSql}) {
+    for (const Case& c : refused) {
+      SCOPED_TRACE(c.text);
+      try {
+        convertColumnText(col(c.code), c.text, true, dialect);
+        ADD_FAILURE() << "read";
+      } catch (const platform::Error& e) {
+        EXPECT_EQ(e.description, std::string("Column X holds ") + c.text + ", a date no DBF date field holds");
+        EXPECT_EQ(refusedColumn(e), std::optional<std::string>("X"));
+      }
+    }
+    // The edges of the calendar a DBF keeps, and MariaDB's zero date, which
+    // is how that server keeps an empty one.
+    EXPECT_EQ(convertColumnText(col(sqltype::Date), "0001-01-01", true, dialect), Value(platform::makeDate(1, 1, 1)));
+    EXPECT_EQ(convertColumnText(col(sqltype::Date), "9999-12-31", true, dialect),
+              Value(platform::makeDate(9999, 12, 31)));
+    EXPECT_TRUE(convertColumnText(col(sqltype::Date), "0000-00-00", true, dialect).asDate().empty());
+    EXPECT_TRUE(convertColumnText(col(sqltype::Timestamp), "0000-00-00 00:00:00", true, dialect).asTimestamp().empty());
+    EXPECT_EQ(convertColumnText(col(sqltype::Timestamp), "9999-12-31 23:59:59.999-03", true, dialect),
+              Value(Timestamp{platform::makeDate(9999, 12, 31).julian, 24 * 3600 * 1000 - 1}));
   }
 }
 

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "source/sql/pgsql/pgs_session.hpp"
 #include "source/sql/system_ids.hpp"
 #include "tests/support/db_settings.hpp"
 #include "tests/support/print_value.hpp"
+#include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/wrapper_statements.hpp"
 
@@ -225,6 +227,53 @@ TEST_F(PgsTable, Latin1TextRoundTripsThroughAUtf8Database) {
   EXPECT_EQ(line[1], Value(accents));
   EXPECT_EQ(line[3].asNumber(), 9);
   PGSCLEAR(r_);
+}
+
+// Column names that the export made from a DBF's field names come back as
+// the same bytes, read from the catalogue (a table's open) and from a
+// result (a query), on a database of each encoding the tool takes: every
+// byte from 0x80 to 0x9F, which a UTF8 session sends as the code point of its
+// number, names that are UTF-8 to the letter (on a WIN1252 or LATIN1
+// database they are two bytes of the code page each), and the bytes of
+// another code page (Cyrillic in cp1251).
+TEST(PgsSession, ColumnNamesComeBackAsTheirBytesOnUtf8Win1252AndLatin1Databases) {
+  VOREL_REQUIRE_PG(pg);
+  std::vector<std::string> names;
+  for (int b = 0x80; b <= 0x9F; ++b) names.push_back(std::string("f") + static_cast<char>(b) + "z");
+  for (const char* n : {"\xc3\xa7\xc3\xa3o", "\xd0\x96x", "\xe2\x82\xac", "\xc8\xcc\xdf", "\xf6\xe5\xed\xe0",
+                        "\xa8\xb8", "\xc7\xc3o_\xff"})
+    names.push_back(n);
+  for (const char* encoding : {"UTF8", "WIN1252", "LATIN1"}) {
+    SCOPED_TRACE(encoding);
+    test::TempDatabase db;
+    std::string why;
+    ASSERT_TRUE(db.create(test::DbKind::PostgreSQL, pg, why,
+                          std::string(" TEMPLATE template0 ENCODING '") + encoding + "' LC_COLLATE 'C' LC_CTYPE 'C'"))
+        << why;
+    PgsSessionPtr s = connect(db.server());
+    ASSERT_EQ(PGSSTATUS(s.get()), 0) << PGSERRMSG(*s);
+    // The client encoding the session set-up takes on each.
+    run(*s, std::string("SET CLIENT_ENCODING to '") + encoding + "'");
+    std::string columns, select;
+    for (const std::string& n : names) {
+      columns += (columns.empty() ? "\"" : ", \"") + n + "\" integer";
+      select += (select.empty() ? "\"" : ", \"") + n + "\"";
+    }
+    run(*s, "CREATE TABLE t (" + columns + ")");
+    const Fields fromCatalogue = PGSTABLEATTR(*s, "t", "public");
+    PgsCursor r = PGSEXEC(*s, "SELECT " + select + " FROM t");
+    const Fields fromResult = PGSQUERYATTR(r);
+    ASSERT_EQ(fromCatalogue.size(), names.size());
+    ASSERT_EQ(fromResult.size(), names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      std::string upper = names[i];
+      upperAscii(upper);
+      EXPECT_EQ(fromCatalogue[i].name, upper) << "catalogue, column " << i + 1;
+      EXPECT_EQ(fromResult[i].name, upper) << "result, column " << i + 1;
+    }
+    PGSCLEAR(r);
+    PGSFINISH(s);
+  }
 }
 
 TEST_F(PgsTable, AffectedRowsCommitRollbackAndMultiStatement) {
