@@ -4,6 +4,8 @@
 // the engine does not read, or whose memo file is missing, stops the run at
 // the structure check, named, before any table is touched.
 
+#include "app/shell/import_run.hpp"
+#include "platform/memvar/memvar.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
 #include "tests/support/quit_presenter.hpp"
 
@@ -35,6 +37,10 @@ class ExportFormats : public ExportOnServer {
                                vorel::test::quoted(server_.user) + " " + vorel::test::quoted(server_.password) + " " +
                                vorel::test::quoted(server_.database) + " " + file + " " + table);
   }
+  // The memos dbfread reads of a file, one "field record hex" line each.
+  static std::string memosOf(const std::string& file) {
+    return vorel::test::output("/usr/bin/python3 " + kFormatsScript + " memos " + file);
+  }
   // The line of the run's log that says where it stopped.
   static std::string stopLine() {
     const std::string log = readBytes(kLogFile);
@@ -57,13 +63,41 @@ class ExportFormats : public ExportOnServer {
 
 TEST_P(ExportFormats, DbaseIvMemosOfOneTwoAndMoreBlocksReachTheTableAsTheFileHoldsThem) {
   ASSERT_EQ(makeFormats("db4memo"), "ok");
-  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(exportRun(), 0);
   EXPECT_EQ(box_.shown, 0);
   EXPECT_EQ(rows("m226_dbf"), 6);
   // Every memo as the writer meant it: the first one 12 bytes, without its
   // head, the filler or the memos after it.
   EXPECT_EQ(compareBytes("M226.DBF", "m226_dbf"), "ok");
   EXPECT_FALSE(fs::exists(kLogFile));
+
+  // Imported back, the table becomes a file of the engine's own layout
+  // (dBase III, its memos ended by 0x1A) whose memos dbfread reads as the
+  // dBase IV file's.
+  fs::create_directory("orig");
+  for (const char* f : {"M226.DBF", "M226.DBT"}) fs::rename(f, fs::path("orig") / f);
+  screen_->backend().type("S");
+  platform::setErrorLevel(0);
+  // The variables the program's start declares for the import; the
+  // export's connection is still the active one.
+  const platform::PrivateFrame frame;
+  platform::declarePrivate("W_IMP_ECF") = Value("N");
+  platform::declarePrivate("VBARRALINUX") = Value("/");
+  platform::declarePrivate("NCNN") = Value(vorel::sql::SR_GETACTIVECONNECTION());
+  try {
+    vorel::app::IMPORTAR(Value("T"));
+  } catch (const ExitCalled& e) {
+    ADD_FAILURE() << "the import ended the program with " << e.code << ": " << box_.description;
+  }
+  EXPECT_EQ(platform::errorLevel(), 0);
+  platform::dbCloseAll();
+  vorel::sql::SR_END();
+  const std::string copy = readBytes("m226.dbf");
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(static_cast<unsigned char>(copy[0]), 0x83);
+  const std::string memos = memosOf("orig/M226.DBF");
+  EXPECT_NE(memos.find("4669727374206d656d6f0d0a"), std::string::npos) << memos;  // "First memo" CR LF
+  EXPECT_EQ(memosOf("m226.dbf"), memos);
 }
 
 // Each refusal names the file and what it is; nothing is dropped, not even
