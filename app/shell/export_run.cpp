@@ -29,6 +29,7 @@
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
 #include "platform/table/db_functions.hpp"
+#include "platform/table/table_error.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
@@ -214,9 +215,21 @@ std::string structureFault(const Value& structure) {
   return {};
 }
 
+// Why the engine would not open a file, as the structure check says it:
+// a file of a format it does not read is named by that format (and by the
+// memo file beside it, which often tells the formats apart).
+std::string openFault(const platform::Error& e) {
+  if (e.subCode != platform::tableErr::SubFormat || e.args.size() < 3) return readableError(e.description);
+  const std::string memo = e.args[2].textOr("");
+  return "formato " + e.args[0].textOr("") + " (byte de versao " + e.args[1].textOr("") + ")" +
+         (memo.empty() ? std::string() : " com o memo " + memo) + ", que o programa nao le";
+}
+
 // Every file's fields against each other before anything is touched: a
 // table made from a structure with a name twice would fail half-way. A file
 // that cannot be read or made into a table stops the run here too, named.
+// A name twice ends the run after its stop line is written (false): a run
+// that exported nothing must not pass for one that did.
 bool ExportRun::checkStructures(const std::vector<std::string>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     at_ = {files[i], 0};
@@ -224,7 +237,12 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
     try {
       platform::dbUseArea(false, "DBFNTX", files[i], "arq_orig", true, true);
     } catch (const platform::Error& e) {
-      stopAt(at_, e);
+      if (e.subCode != platform::tableErr::SubFormat) stopAt(at_, e);
+      platform::Error named = e;
+      named.description = openFault(e);
+      useColour("VCOR_MENU");
+      screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + named.description);
+      stopAt(at_, named);
     }
     useColour("VCOR_MENU");
     screen().say(12, 10, "Verificando Estrutura do Arquivo.: " + files[i] + std::string(10, ' '));
@@ -244,6 +262,7 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       const std::string text = "Erro no Arquivo.: \"" + files[i] + "\", Tem o Campo \"" + *twice + "\" Duplicado.";
       screen().say(9, 8, text);
       G_ERRO(text);
+      finish("Exportacao interrompida: " + at_.text() + ": campo " + *twice + " duplicado");
       return false;
     }
     if (!fault.empty()) {
@@ -649,7 +668,7 @@ void ExportRun::run() {
     // The duration file of a run the check stops says when and where.
     start_ = platform::timeOfDayText(now().millis);
     if (!checkStructures(files)) {
-      platform::exitProgram(0);
+      platform::exitProgram(1);
       return;
     }
     start_ = platform::timeOfDayText(now().millis);

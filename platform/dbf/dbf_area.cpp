@@ -42,6 +42,33 @@ void today(int& y, int& m, int& d) {
   raiseTableError(gen::Open, sub, kDriver, what, "DBUSEAREA", file, os);
 }
 
+// The memo file beside a DBF of a format not read, whatever it is called:
+// the refusal names it, as it is often what tells the formats apart.
+std::string memoBeside(const std::string& dbfPath) {
+  for (const char* ext : {".fpt", ".dbt", ".smt"}) {
+    const std::string found = findFileIgnoringCase(replaceExtension(dbfPath, ext));
+    struct stat st {};
+    if (::stat(found.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return found;
+  }
+  return {};
+}
+
+// The open error of a file of a format this driver does not read; args
+// hold the format's name, its version byte ("0xF5") and the memo file found
+// beside it (or "").
+[[noreturn]] void unreadableFormat(const std::string& path, const UnreadableFormat& e) {
+  static const char hex[] = "0123456789ABCDEF";
+  const std::string version = std::string("0x") + hex[e.version >> 4] + hex[e.version & 15];
+  const std::string memo = memoBeside(path);
+  Error err(gen::Open, tableErr::SubFormat, kDriver,
+            "Unsupported DBF format: " + e.name + " (version byte " + version + ")" +
+                (memo.empty() ? std::string() : ", memo file " + memo),
+            "DBUSEAREA");
+  err.fileName = path;
+  err.args = {Value(e.name), Value(version), Value(memo)};
+  throw err;
+}
+
 }  // namespace
 
 DbfArea::DbfArea(Driver& driver) : WorkArea(driver) {}
@@ -66,6 +93,9 @@ void DbfArea::openFiles(const OpenInfo& info) {
   const std::uint64_t size = dbf_.size();
   try {
     hdr_ = parseDbfHeader(head, size);
+  } catch (const UnreadableFormat& e) {
+    dbf_.close();
+    unreadableFormat(path_, e);
   } catch (const FormatError& e) {
     dbf_.close();
     openError(std::string("Corrupt DBF file: ") + e.what(), path_, 0, tableErr::SubCorrupt);
@@ -89,7 +119,7 @@ bool DbfArea::open(const OpenInfo& info) {
     struct stat st {};
     if (::stat(memoPath.c_str(), &st) != 0) memoPath = findFileIgnoringCase(memoPath);
     try {
-      memo_.open(memoPath, readOnly_, shared_);
+      memo_.open(memoPath, readOnly_, shared_, hdr_.dbase4Memo() ? MemoLayout::DbaseIV : MemoLayout::DbaseIII);
     } catch (...) {
       dbf_.close();
       throw;
@@ -521,7 +551,7 @@ bool DbfArea::putValue(std::size_t field, const Value& value) {
     if (!value.isText()) raiseTableError(gen::DataType, 1020, kDriver, "Data type error: " + f.name, "FIELDPUT", path_);
     // A memo ends at its first 0x1A: one held inside would be read back cut
     // there, so it is refused instead of written changed.
-    if (value.asText().find('\x1A') != std::string::npos)
+    if (memo_.endsAtMark() && value.asText().find('\x1A') != std::string::npos)
       raiseTableError(gen::DataType, 1022, kDriver, "Data type error: memo " + f.name + " holds the byte 0x1A",
                       "FIELDPUT", path_);
     std::uint32_t block = memo_.write(value.asText());
@@ -768,7 +798,7 @@ bool DbfArea::info(int request, Value& holder) {
       holder = Value(readOnly_);
       return true;
     case dbi::MemoBlockSize:
-      holder = Value(static_cast<long long>(kMemoBlock));
+      holder = Value(static_cast<long long>(memo_.isOpen() ? memo_.blockLength() : kMemoBlock));
       return true;
     default:
       return WorkArea::info(request, holder);

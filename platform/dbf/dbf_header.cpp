@@ -44,7 +44,43 @@ void checkField(const FieldInfo& f) {
   }
 }
 
+// The version bytes of the formats met in the wild. Only the dBase III
+// layout (with its DBT memos, or dBase IV's) is read: the others differ in
+// the header (dBase 7 style descriptors, Visual FoxPro's back-link), in
+// their field types or in their memo files (FoxPro's FPT, SIX's SMT).
+constexpr DbfFormat kFormats[] = {
+    {0x02, "FoxBASE", false},
+    {0x03, "dBase III sem memo", true},
+    {0x04, "dBase IV sem memo", false},
+    {0x05, "dBase V sem memo", false},
+    {0x07, "Visual Objects sem memo", false},
+    {0x30, "Visual FoxPro", false},
+    {0x31, "Visual FoxPro com autoincremento", false},
+    {0x32, "Visual FoxPro com Varchar/Varbinary", false},
+    {0x43, "dBase IV SQL sem memo", false},
+    {0x63, "dBase IV SQL de sistema sem memo", false},
+    {0x7B, "dBase IV com memo", false},
+    {0x83, "dBase III com memo", true},
+    {0x87, "Visual Objects com memo", false},
+    {0x8B, "dBase IV com memo", true},
+    {0x8E, "dBase IV com tabela SQL", false},
+    {0xB3, "Flagship", false},
+    {0xCB, "dBase IV SQL com memo", false},
+    {0xE5, "SIX com memo SMT", false},
+    {0xF5, "FoxPro", false},
+    {0xFB, "FoxBASE", false},
+};
+
 }  // namespace
+
+UnreadableFormat::UnreadableFormat(std::uint8_t v, std::string n)
+    : FormatError("format " + n + " not read"), version(v), name(std::move(n)) {}
+
+const DbfFormat* dbfFormatOf(std::uint8_t version) {
+  for (const DbfFormat& f : kFormats)
+    if (f.version == version) return &f;
+  return nullptr;
+}
 
 bool DbfHeader::hasMemo() const {
   for (const auto& f : fields)
@@ -56,19 +92,9 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize
   if (b.size() < kHeaderSize || fileSize < kHeaderSize) throw FormatError("file shorter than the DBF header");
   DbfHeader h;
   h.version = b[0];
-  switch (h.version) {
-    case 0x03:
-    case 0x83:
-    case 0x04:
-    case 0x05:
-    case 0x8B:
-    case 0xF5:
-    case 0x30:
-    case 0x31:
-      break;
-    default:
-      throw FormatError("not a DBF file (version byte " + std::to_string(h.version) + ")");
-  }
+  const DbfFormat* format = dbfFormatOf(h.version);
+  if (!format) throw FormatError("not a DBF file (version byte " + std::to_string(h.version) + ")");
+  if (!format->readable) throw UnreadableFormat(h.version, format->name);
   h.year = 1900 + b[1];
   h.month = b[2];
   h.day = b[3];

@@ -28,11 +28,32 @@ struct FormatError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A file of a format this driver does not read (its version byte says
+// which): refused by name rather than read as dBase III, which would give
+// wrong values (another memo file layout, other field types, a longer
+// header).
+struct UnreadableFormat : FormatError {
+  UnreadableFormat(std::uint8_t version, std::string name);
+  std::uint8_t version;
+  std::string name;
+};
+
+// The formats met in the wild by their version byte, with the name the
+// messages give them.
+struct DbfFormat {
+  std::uint8_t version;
+  const char* name;
+  bool readable;
+};
+// The format of a version byte; nullptr for a byte no known writer uses.
+const DbfFormat* dbfFormatOf(std::uint8_t version);
+
 inline constexpr std::size_t kHeaderSize = 32;
 inline constexpr std::size_t kDescriptorSize = 32;
 inline constexpr std::size_t kMaxFields = 2046;  // (65535 - 33) / 32
 inline constexpr std::uint8_t kVersionPlain = 0x03;
 inline constexpr std::uint8_t kVersionMemo = 0x83;
+inline constexpr std::uint8_t kVersionDbase4Memo = 0x8B;  // read; never made
 
 struct DbfHeader {
   std::uint8_t version = kVersionPlain;
@@ -44,10 +65,14 @@ struct DbfHeader {
   std::uint16_t recordLength = 0;
   std::vector<FieldInfo> fields;  // offset = position in the record (after the deleted mark)
   bool hasMemo() const;
+  // The memo file of a dBase IV table has the dBase IV layout.
+  bool dbase4Memo() const { return version == kVersionDbase4Memo; }
 };
 
 // Parses the header bytes (at least the first headerLength bytes of the file,
 // or all of them when the file is shorter) of a file of fileSize bytes.
+// Raises UnreadableFormat for a known format this driver does not read,
+// FormatError for anything else that is wrong.
 DbfHeader parseDbfHeader(std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
 
 // Checks a field list for create (types, lengths, name length) and computes

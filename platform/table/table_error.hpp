@@ -17,6 +17,7 @@ inline constexpr int SubNoDriver = 1015;  // driver name not registered
 inline constexpr int SubAlias = 1002;     // alias already in use
 inline constexpr int SubOpen = 1001;      // the open error's sub-code
 inline constexpr int SubCorrupt = 1012;   // file contents do not fit the format
+inline constexpr int SubFormat = 1013;    // a file format the driver does not read
 inline constexpr int SubCreate = 1004;
 inline constexpr int SubRead = 1010;
 inline constexpr int SubWrite = 1011;

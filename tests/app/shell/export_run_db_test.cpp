@@ -20,18 +20,24 @@ TEST_P(ExportOnServer, AnEmptyFolderTouchesNoTableAndWritesOnlyTheDurationFile) 
   EXPECT_FALSE(fs::exists(kLogFile));
 }
 
+// A run that exported nothing ends with 1, and its files say why: an
+// unattended caller cannot tell it from a good run by the screen alone.
 TEST_P(ExportOnServer, ADuplicateFieldInTheLastFileEndsTheRunBeforeAnyTableIsTouched) {
   ASSERT_EQ(py("exec", "\"CREATE TABLE m001_dbf (c001 char(4))\""), "ok");
   ASSERT_EQ(py("exec", "\"INSERT INTO m001_dbf VALUES ('keep')\""), "ok");
   ASSERT_EQ(make("m001 dupfield"), "ok");
   const std::string before = snapshot();
-  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(exportOnce(), 1);
   EXPECT_EQ(snapshot(), before);
   const std::string message = "Erro no Arquivo.: \"ZDUP.DBF\", Tem o Campo \"C001\" Duplicado.";
   EXPECT_TRUE(shownAtAWait(9, message));
   EXPECT_TRUE(shownAtAWait(24, message));
-  EXPECT_FALSE(fs::exists(kDurationFile));
-  EXPECT_FALSE(fs::exists(kLogFile));
+  const std::string stop = "Exportacao interrompida: arquivo ZDUP.DBF: campo C001 duplicado";
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+  EXPECT_EQ(readBytes(kLogFile), stop + "\r\n\r\n");
+  EXPECT_NE(readBytes("sqlerror.log").find("EXPORTAR: " + stop), std::string::npos) << readBytes("sqlerror.log");
+  // Ended as the run chose, not by the error handler.
+  EXPECT_FALSE(fs::exists("error.log"));
 }
 
 TEST_P(ExportOnServer, FilesTheCatalogueDoesNotKnowLoseTheirTableAndTouchNoOther) {
