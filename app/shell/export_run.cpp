@@ -253,7 +253,7 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
   return true;
 }
 
-// Step 6.2: true when the file is passed over because its table stays;
+// True when the file is passed over because its table stays (it exists and is not to be overwritten);
 // dropped_ says whether its table was dropped.
 bool ExportRun::keepExisting(const std::string& name) {
   dropped_ = false;
