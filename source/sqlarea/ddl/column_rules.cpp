@@ -51,7 +51,7 @@ std::string quotedList(const std::vector<std::string>& columns, int sys) {
 }
 
 std::string twoDigits(std::size_t n) {
-  char text[8];
+  char text[24];  // room for any size_t: a cut number would name another column
   std::snprintf(text, sizeof text, "%02zu", n);
   return text;
 }
