@@ -17,6 +17,7 @@
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/transfer_screen.hpp"
+#include "platform/compiler/false_positives.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
 #include "platform/dbf/table_replacement.hpp"
@@ -96,6 +97,9 @@ struct TableFailure {
   std::string reason;
 };
 
+// GCC's warning falls on the function's end, where the temporary failure
+// moved into the result is destroyed: the whole function is its statement.
+VOREL_GCC12_MOVED_UNINITIALIZED_OFF
 // The columns of a structure that no DBF field can carry under their own
 // name: longer than 10 characters, or equal to an earlier one once letter
 // case is folded (the DBF readers find fields ignoring case).
@@ -113,6 +117,7 @@ std::optional<TableFailure> namesRefused(const Value& structure) {
   }
   return std::nullopt;
 }
+VOREL_GCC12_WARNING_ON
 
 // The index files of a table that the import replaced: its keys are those of
 // the old file, and a station that opened them with the new one would find

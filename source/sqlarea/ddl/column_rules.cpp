@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/call_levels.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
@@ -46,7 +47,9 @@ std::vector<std::string> names(const platform::Value& list) {
 
 std::string quotedList(const std::vector<std::string>& columns, int sys) {
   std::string out;
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   for (const std::string& c : columns) out += (out.empty() ? "" : ",") + sql::SR_DBQUALIFY(c, sys);
+  VOREL_GCC12_WARNING_ON
   return out;
 }
 
