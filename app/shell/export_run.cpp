@@ -13,6 +13,7 @@
 #include "app/shell/error_text.hpp"
 #include "app/shell/export_counts.hpp"
 #include "app/shell/export_log.hpp"
+#include "app/shell/progress_lines.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/stop_signals.hpp"
@@ -157,6 +158,8 @@ class ExportRun {
   std::optional<FileCounts> counting_;
   long long beyondHeader_ = 0;
   void endCounts(long long last, bool stopped);
+  // The copy's progress as lines, for plain output.
+  ProgressLines progress_{"Exportando"};
 };
 
 void ExportRun::endCounts(long long last, bool stopped) {
@@ -449,6 +452,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     useColour("VCOR_MENU");
     screen().say(12, 10,
                  "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
+    progress_.reached(name, counter, total);
     try {
       readValues(values);
       counts.reached(recno);
@@ -592,6 +596,7 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
     platform::dbZap();
   }
   copyRecords(name, target);
+  progress_.finish();
   platform::dbSelectArea(target);
   platform::dbCloseArea();
 }
@@ -610,6 +615,7 @@ void ExportRun::finish(const std::string& stopLine) {
   const platform::Timestamp end = now();
   const std::string endTime = platform::timeOfDayText(end.millis);
   // A run that stopped inside a file accounts for it up to where it stood.
+  progress_.finish();
   endCounts(at_.record, true);
   useColour("VCOR_MENU");
   screen().say(6, 10, "Hora Final...: " + endTime);

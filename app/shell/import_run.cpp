@@ -14,6 +14,7 @@
 #include "app/shell/counter_pace.hpp"
 #include "app/shell/dbf_copy.hpp"
 #include "app/shell/error_text.hpp"
+#include "app/shell/progress_lines.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/transfer_screen.hpp"
@@ -173,9 +174,14 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
-  CounterPace counter([](long long row) { G_MENS("gravando " + platform::str(static_cast<double>(row), 7)); });
+  ProgressLines progress("Importando");
+  CounterPace counter([&](long long row) {
+    G_MENS("gravando " + platform::str(static_cast<double>(row), 7));
+    progress.reached(names.dbfFile, row, expected);
+  });
   const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at);
   counter.finish();
+  progress.finish();
   if (written != expected)
     throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
                           "copiados " + std::to_string(written) + " registros, a tabela tem " +
