@@ -9,6 +9,7 @@
 #include "app/shell/form_fields.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
+#include "platform/compiler/false_positives.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/menu.hpp"
 #include "platform/memvar/memvar.hpp"
@@ -91,7 +92,9 @@ bool entriesConnect() {
 
 BackupJob jobOfForm() {
   BackupJob job;
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   job.origin = "M";
+  VOREL_GCC12_WARNING_ON
   job.database = alltrim(text("WBASED"));
   job.user = alltrim(text("WUSUAR"));
   job.password = text("W_SENHA");

@@ -9,7 +9,7 @@ namespace vorel::app {
 
 namespace {
 
-constexpr std::string_view kCrLf = "\r\n";
+using platform::kCrLf;
 
 void line(std::string& out, std::string_view text) {
   out += text;

@@ -14,6 +14,7 @@
 #include "app/shell/export_column_names.hpp"
 #include "app/shell/export_counts.hpp"
 #include "app/shell/export_log.hpp"
+#include "app/shell/progress_lines.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/stop_signals.hpp"
@@ -159,6 +160,8 @@ class ExportRun {
   std::optional<FileCounts> counting_;
   long long beyondHeader_ = 0;
   void endCounts(long long last, bool stopped);
+  // The copy's progress as lines, for plain output.
+  ProgressLines progress_{"Exportando"};
 };
 
 void ExportRun::endCounts(long long last, bool stopped) {
@@ -274,7 +277,7 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
   return true;
 }
 
-// Step 6.2: true when the file is passed over because its table stays;
+// True when the file is passed over because its table stays (it exists and is not to be overwritten);
 // dropped_ says whether its table was dropped.
 bool ExportRun::keepExisting(const std::string& name) {
   dropped_ = false;
@@ -470,6 +473,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     useColour("VCOR_MENU");
     screen().say(12, 10,
                  "Registros do arquivo..: " + countText(counter) + " de " + countText(total) + std::string(10, ' '));
+    progress_.reached(name, counter, total);
     try {
       readValues(values);
       counts.reached(recno);
@@ -613,6 +617,7 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
     platform::dbZap();
   }
   copyRecords(name, target);
+  progress_.finish();
   platform::dbSelectArea(target);
   platform::dbCloseArea();
 }
@@ -631,6 +636,7 @@ void ExportRun::finish(const std::string& stopLine) {
   const platform::Timestamp end = now();
   const std::string endTime = platform::timeOfDayText(end.millis);
   // A run that stopped inside a file accounts for it up to where it stood.
+  progress_.finish();
   endCounts(at_.record, true);
   useColour("VCOR_MENU");
   screen().say(6, 10, "Hora Final...: " + endTime);

@@ -14,9 +14,11 @@
 #include "app/shell/counter_pace.hpp"
 #include "app/shell/dbf_copy.hpp"
 #include "app/shell/error_text.hpp"
+#include "app/shell/progress_lines.hpp"
 #include "app/shell/screen_keeper.hpp"
 #include "app/shell/shell_services.hpp"
 #include "app/shell/transfer_screen.hpp"
+#include "platform/compiler/false_positives.hpp"
 #include "platform/console/console.hpp"
 #include "platform/console/get.hpp"
 #include "platform/dbf/table_replacement.hpp"
@@ -107,6 +109,9 @@ bool dbfFieldName(std::string_view name) {
   return true;
 }
 
+// GCC's warning falls on the function's end, where the temporary failure
+// moved into the result is destroyed: the whole function is its statement.
+VOREL_GCC12_MOVED_UNINITIALIZED_OFF
 // The columns of a structure that no DBF field can carry under their own
 // name: longer than 10 characters, made of other characters than a field
 // name holds, or equal to an earlier one once letter case is folded (the DBF
@@ -127,6 +132,7 @@ std::optional<TableFailure> namesRefused(const Value& structure) {
   }
   return std::nullopt;
 }
+VOREL_GCC12_WARNING_ON
 
 // The index files of a table that the import replaced: its keys are those of
 // the old file, and a station that opened them with the new one would find
@@ -182,9 +188,14 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
-  CounterPace counter([](long long row) { G_MENS("gravando " + platform::str(static_cast<double>(row), 7)); });
+  ProgressLines progress("Importando");
+  CounterPace counter([&](long long row) {
+    G_MENS("gravando " + platform::str(static_cast<double>(row), 7));
+    progress.reached(names.dbfFile, row, expected);
+  });
   const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at);
   counter.finish();
+  progress.finish();
   if (written != expected)
     throw platform::Error(platform::gen::Read, 0, "IMPORTAR",
                           "copiados " + std::to_string(written) + " registros, a tabela tem " +

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/cipher/cipher.hpp"
+#include "platform/compiler/false_positives.hpp"
 #include "platform/os/file.hpp"
 #include "platform/os/process.hpp"
 #include "platform/value/text.hpp"
@@ -93,7 +94,9 @@ Value SETINIKEY(const Value& key) {
 
 bool LER_ARQUIVO_INI(std::string& type, std::string& user, std::string& password, std::string& database,
                      std::string& host) {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   type = "M";
+  VOREL_GCC12_WARNING_ON
   user = password = database = std::string(20, ' ');
   host = std::string(120, ' ');
   bool present = false;

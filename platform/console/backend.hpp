@@ -45,6 +45,10 @@ class Backend {
   }
   // The console bell (character 7).
   virtual void bell() {}
+  // A line of its own for whoever reads plain output (the progress of a long
+  // run), in the console's code page. A terminal shows the screen itself and
+  // has no use for it.
+  virtual void textLine(const std::string& /*text*/) {}
   // Gives the terminal to another program (its own modes, its own output)
   // and takes it back afterwards; the console repaints after resume().
   virtual void suspend() {}
@@ -86,6 +90,9 @@ class MemoryBackend : public Backend {
   void sleepMs(int ms) override { elapsedMs += ms; }
   long long clockMs() const override { return elapsedMs; }
   void bell() override { ++bells; }
+  // The lines of textLine, in order.
+  std::vector<std::string> textLines;
+  void textLine(const std::string& text) override { textLines.push_back(text); }
   // How often the terminal was given away and taken back.
   int suspends = 0;
   int resumes = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/console.hpp"
 #include "platform/table/db_functions.hpp"
@@ -34,7 +35,9 @@ std::string cellText(const Column& c, const Value& v) {
       s = dtoc(v.asDate());
       break;
     case ValueType::Logical:
+      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
       s = v.asLogical() ? "T" : "F";
+      VOREL_GCC12_WARNING_ON
       break;
     default:
       break;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/console/console.hpp"
 #include "platform/settings/settings.hpp"
 
@@ -74,7 +75,9 @@ struct Buffer {
       mask = pic.mask.empty() ? std::string(text.size(), '9') : pic.mask;
       if (mask.find('.') == std::string::npos && decimals > 0) mask[text.size() - decimals - 1] = '.';
     } else if (v.isLogical()) {
+      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
       text = v.asLogical() ? "T" : "F";
+      VOREL_GCC12_WARNING_ON
       mask = pic.mask.empty() ? "L" : pic.mask;
     } else {
       std::string s = v.isText() ? v.asText() : std::string();

@@ -37,6 +37,11 @@ class PlainBackend : public Backend {
   void sleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
+  void textLine(const std::string& text) override {
+    const std::string line = toUtf8(text) + '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+  }
 
  private:
   void writeRows(const Screen& screen, int top, int bottom);

@@ -13,12 +13,6 @@ namespace {
 
 using Args = std::span<const Value>;
 
-[[noreturn]] void argError(const char* fn, Args a) {
-  Error e(gen::Arg, 0, "BASE", "Argument error", fn);
-  e.args.assign(a.begin(), a.end());
-  throw e;
-}
-
 int currentArea() {
   const FieldResolver* r = fieldResolver();
   return r ? r->currentArea() : 0;

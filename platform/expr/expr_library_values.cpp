@@ -16,12 +16,6 @@ namespace {
 
 using Args = std::span<const Value>;
 
-[[noreturn]] void argError(const char* fn, Args a) {
-  Error e(gen::Arg, 0, "BASE", "Argument error", fn);
-  e.args.assign(a.begin(), a.end());
-  throw e;
-}
-
 const std::string& text(const char* fn, Args a, std::size_t i) {
   if (!a[i].isText()) argError(fn, a);
   return a[i].asText();

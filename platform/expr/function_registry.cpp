@@ -3,6 +3,7 @@
 #include <deque>
 #include <unordered_map>
 
+#include "platform/error/error.hpp"
 #include "platform/value/text.hpp"
 
 namespace vorel::platform {
@@ -47,6 +48,12 @@ const FunctionDef* findFunction(std::string_view name) {
   Registry& r = registry();
   auto it = r.byName.find(upper(name));
   return it == r.byName.end() ? nullptr : it->second;
+}
+
+void argError(const char* fn, std::span<const Value> args) {
+  Error e(gen::Arg, 0, "BASE", "Argument error", fn);
+  e.args.assign(args.begin(), args.end());
+  throw e;
 }
 
 }  // namespace vorel::platform

@@ -37,4 +37,8 @@ void registerFunction(std::string_view name, int minArgs, int maxArgs, NativeFun
 // nullptr when no function has that name.
 const FunctionDef* findFunction(std::string_view name);
 
+// What a function raises for arguments it cannot take (a text where it
+// wants a number): the function's name and the arguments as they came.
+[[noreturn]] void argError(const char* fn, std::span<const Value> args);
+
 }  // namespace vorel::platform

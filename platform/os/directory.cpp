@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/os/file.hpp"
 #include "platform/value/text.hpp"
 
@@ -42,7 +43,9 @@ std::vector<DirEntry> listDirectory(std::string_view maskIn, bool withDirectorie
     if (!found) return {};
     dir = *found;
   }
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (pattern.empty()) pattern = "*";
+  VOREL_GCC12_WARNING_ON
   std::vector<DirEntry> out;
   DIR* d = ::opendir(dir.c_str());
   if (!d) return out;
@@ -50,7 +53,9 @@ std::vector<DirEntry> listDirectory(std::string_view maskIn, bool withDirectorie
     std::string_view name = e->d_name;
     if (name == "." || name == ".." || !matchesMask(name, pattern)) continue;
     struct stat st;
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     std::string full = dir == "/" ? "/" + std::string(name) : dir + "/" + std::string(name);
+    VOREL_GCC12_WARNING_ON
     if (::stat(full.c_str(), &st) != 0) continue;
     bool isDir = S_ISDIR(st.st_mode);
     if (isDir && !withDirectories) continue;

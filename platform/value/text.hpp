@@ -12,6 +12,11 @@
 
 namespace vorel::platform {
 
+// The line end of the texts the system writes for people and other programs
+// (logs, error texts, reports): carriage return and line feed, whatever the
+// machine's own.
+inline constexpr char kCrLf[] = "\r\n";
+
 // SUBSTR(s, start[, count]). start 0 counts as 1; a negative start counts
 // from the end (-1 is the last byte). count < 1 gives "".
 std::string substr(std::string_view s, long long start);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
@@ -118,7 +119,9 @@ std::string numberWithMask(double v, const Picture& pic) {
       std::string(rtrimView(ltrimView(digits.substr(0, digits.size() - (decSlots ? decSlots + 1 : 0)))));
   std::string decDigits = decSlots ? digits.substr(digits.size() - decSlots) : std::string();
   if (intDigits == "0" && decSlots > 0) intDigits.clear();  // ".50" as a picture shows it
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (neg && !pic.parens) intDigits.insert(0, "-");
+  VOREL_GCC12_WARNING_ON
   bool overflow = static_cast<int>(intDigits.size()) > intSlots || digits.find('*') != std::string::npos;
   std::string out(mask);
   // Integer slots right to left.
@@ -165,7 +168,9 @@ std::string numberText(const Value& v, const Picture& pic) {
     if (pic.parens && x < 0) {
       std::size_t p = out.find('-');
       if (p != std::string::npos) out.erase(p, 1);
+      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
       out = "(" + std::string(ltrimView(out)) + ")";
+      VOREL_GCC12_WARNING_ON
     }
   } else if (pic.parens && x < 0) {
     out = "(" + out + ")";

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/error/error.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/connection_string.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -21,7 +22,7 @@ namespace tf = textform;
 
 namespace {
 
-const char* const kCrLf = "\r\n";
+using platform::kCrLf;
 
 // VAL(): leading blanks skipped, reading stops where the number stops.
 double valOf(const std::string& text) {

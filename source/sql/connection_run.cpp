@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/value/text.hpp"
 #include "source/sql/change_log.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/logs.hpp"
@@ -20,7 +21,7 @@ namespace tf = textform;
 
 namespace {
 
-const char* const kCrLf = "\r\n";
+using platform::kCrLf;
 
 std::size_t nextCapacity(std::size_t capacity) {
   for (std::size_t step : {10u, 50u, 100u, 500u})

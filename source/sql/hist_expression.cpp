@@ -20,7 +20,7 @@ int& histCounter() {
 }
 
 std::string nextHistAlias() {
-  char buf[8];
+  char buf[16];  // room for any int, though the counter stays below 1000
   std::snprintf(buf, sizeof buf, "W%03d", ++histCounter());
   return buf;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/error.hpp"
 #include "platform/os/file.hpp"
 #include "platform/serial/serial_text.hpp"
@@ -70,7 +71,9 @@ std::string escapePostgres(std::string_view text) {
 
 std::string textLiteral(std::string_view text, int systemId) {
   std::string body = tf::rtrim(text);
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (isMySqlFamily(systemId)) return "'" + escapeMySql(body) + "'";
+  VOREL_GCC12_WARNING_ON
   // E'...' reads the doubled backslashes back as one whatever
   // standard_conforming_strings says.
   std::string escaped = escapePostgres(body);
@@ -102,7 +105,9 @@ std::string SR_DBQUALIFY(std::string_view name, int systemId) {
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
   const bool mysql = isMySqlFamily(systemId);
   if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), systemId);
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
+  VOREL_GCC12_WARNING_ON
   if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
   if (type == "L" && value.isLogical()) {
     bool b = value.asLogical();
@@ -113,9 +118,13 @@ std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId
     if (t.empty()) return "NULL";
     if (mysql) {
       // The platform's own timestamp text under the ISO date order.
+      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
       return "'" + platform::timestampText(t, "yyyy-mm-dd") + "'";
+      VOREL_GCC12_WARNING_ON
     }
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     return "'" + platform::timestampIsoText(t) + "'";
+    VOREL_GCC12_WARNING_ON
   }
   return textLiteral(serialForm(value), systemId);
 }

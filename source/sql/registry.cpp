@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/connection_string.hpp"
 #include "source/sql/driver_classes.hpp"
 #include "source/sql/logs.hpp"
@@ -199,7 +200,9 @@ int SR_SETACTIVECONNECTION(const Value& n) {
 }
 
 Value SR_SETNEXTQUERY(const Value& cQuery) {
+  VOREL_GCC12_MOVED_UNINITIALIZED_OFF
   SR_CONNECTION* c = SR_GETCONNECTION();
+  VOREL_GCC12_WARNING_ON
   if (!c) return {};
   Value previous = c->cNextQuery;
   if (cQuery.isText()) c->cNextQuery = cQuery.asText();
@@ -238,7 +241,9 @@ Value SR_GETCONNECTIONINFO(const Value& n, int nInfo) {
 }
 
 void SR_CLEANTABINFOCACHE() {
+  VOREL_GCC12_MOVED_UNINITIALIZED_OFF
   SR_CONNECTION* c = SR_GETCONNECTION();
+  VOREL_GCC12_WARNING_ON
   if (c) c->aTableInfo->clear();
 }
 

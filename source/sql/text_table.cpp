@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -13,7 +14,7 @@ namespace tf = textform;
 
 namespace {
 
-const char* const kCrLf = "\r\n";
+using platform::kCrLf;
 
 std::string padTo(std::string s, std::size_t width) {
   if (s.size() > width)

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
@@ -134,7 +135,9 @@ class Generator {
           buffers_.pop_back();
           levels_.pop_back();
           levels_.back().names.push_back("(" + text);
+          VOREL_GCC12_STRING_COPY_RESTRICT_OFF
           levels_.back().qualified.push_back("(" + std::move(text));
+          VOREL_GCC12_WARNING_ON
         } else {
           levels_.pop_back();
         }
@@ -237,7 +240,9 @@ class Generator {
     bool first = true;
     for (const Value& f : *level.filters.asArray()) {
       out(level) += first ? brk() + ind(level) + "  " : " AND ";
+      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
       out(level) += "(" + identText(f) + ")";
+      VOREL_GCC12_WARNING_ON
       first = false;
     }
   }
@@ -724,7 +729,9 @@ void Generator::assembleFrom(Level& level) {
   if (!level.qualified.empty() && !level.joins.empty()) out += ", \r\n";
   for (std::size_t i = 0; i < level.qualified.size(); ++i) {
     out += level.qualified[i] + " " + (i < level.aliases.size() ? level.aliases[i] : std::string()) + " ";
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     if (i + 1 < level.qualified.size()) out += "," + brk() + ind(level) + "  ";
+    VOREL_GCC12_WARNING_ON
   }
   out += rest;
   out += level.limit;

@@ -1,5 +1,6 @@
 #include "source/sql/mgmt/file_names.hpp"
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/os/process.hpp"
 #include "platform/value/text.hpp"
 
@@ -11,7 +12,9 @@ void replaceAll(std::string& s, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   std::size_t pos = 0;
   while ((pos = s.find(from, pos)) != std::string::npos) {
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     s.replace(pos, from.size(), to);
+    VOREL_GCC12_WARNING_ON
     pos += to.size();
   }
 }

@@ -42,7 +42,7 @@ constexpr ConflictTries kSetupConflictTries{.tries = 6, .firstPauseMs = 50};
 // finish the catalogue before it makes what is still missing itself.
 constexpr int kCatalogueWaitSeconds = 60;
 
-const char* const kCrLf = "\r\n";
+using platform::kCrLf;
 
 // The connection notes the server's conflict code as the statement fails;
 // the text stands in for a commit whose refusal came back as text only.

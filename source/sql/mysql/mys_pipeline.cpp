@@ -5,6 +5,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/compiler/false_positives.hpp"
+
 namespace vorel::sql {
 
 namespace {
@@ -126,7 +128,9 @@ UnitOutcome MysPipeline::failure(bool ran) const {
   o.failed = ran && MYSUNANSWERED(s_) ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   o.resultCode = MYSRESULTSTATUS(s_);
   // As the driver's LastError words the failure of a statement without rows.
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   o.lastError = "(" + std::to_string(o.resultCode) + ") " + MYSERRMSG(s_);
+  VOREL_GCC12_WARNING_ON
   o.kind = MYSFAILUREKIND(s_);
   o.conflict = MYSCONFLICT(s_);
   return o;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/latin1_text.hpp"
 
 namespace vorel::sql {
@@ -381,7 +382,9 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   const unsigned long bytes = std::min<unsigned long>(f.length, 0x7fffffff);
   const int len = static_cast<int>(bytes / std::max(1u, columnCharset(f.charsetnr).maxBytes));
   auto set = [&d](const char* type, int length, int decimals, int code) {
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     d.type = type;
+    VOREL_GCC12_WARNING_ON
     d.length = length;
     d.decimals = decimals;
     d.sqlType = code;

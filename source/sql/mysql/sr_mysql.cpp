@@ -1,5 +1,6 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
 #include "source/sql/mysql/mys_pipeline.hpp"
@@ -87,7 +88,9 @@ void SR_MYSQL::End() {
 
 std::string SR_MYSQL::LastError() {
   const std::string text = session_ ? MYSERRMSG(*session_) : std::string();
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   std::string out = "(" + std::to_string(nRetCode) + ") " + text;
+  VOREL_GCC12_WARNING_ON
   if (lastResult() && lastResult()->fetchable()) out += " - " + text;
   return out;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <deque>
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/latin1_text.hpp"
 
 namespace vorel::sql {
@@ -100,7 +101,9 @@ void PgsPipeline::fail(Segment& seg, int code, const std::string& status, const 
   seg.outcome.failed = seg.answered ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   seg.outcome.resultCode = code;
   // As the driver's LastError words a failure.
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   seg.outcome.lastError = "(" + std::to_string(code) + ") " + status + " - " + message;
+  VOREL_GCC12_WARNING_ON
   seg.outcome.kind = kind;
   seg.outcome.conflict = conflict;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
 #include "source/sql/pgsql/pgs_pipeline.hpp"
@@ -127,9 +128,13 @@ void SR_PGS::End() {
 }
 
 std::string SR_PGS::LastError() {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (!session_) return "(" + std::to_string(nRetCode) + ") ";
+  VOREL_GCC12_WARNING_ON
   const std::string text = PGSERRMSG(*session_);
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   std::string out = "(" + std::to_string(nRetCode) + ") ";
+  VOREL_GCC12_WARNING_ON
   if (const PgsCursor* last = rowsOf(lastResult()); last && *last) out += PGSRESSTATUS(*last) + " - ";
   return out + text;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "platform/value/text.hpp"
 #include "source/sql/row_converter.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/system_ids.hpp"
@@ -18,7 +19,7 @@ namespace vorel::sqlarea {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using platform::kCrLf;
 
 // Reads the row the result stands on into a ring slot. The slot's old row
 // lends its storage to the read.

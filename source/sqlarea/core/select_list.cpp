@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/settings/settings.hpp"
@@ -143,7 +144,9 @@ std::string SR_WORKAREA::SolveRestrictors() {
 
 std::string SR_WORKAREA::RecnoExpr() {
   std::string list;
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   for (RecNo r : aRecnoFilter) list += (list.empty() ? "" : ",") + std::to_string(r);
+  VOREL_GCC12_WARNING_ON
   return "( " + cRecnoName + " IN ( " + list + " ) ) ";
 }
 

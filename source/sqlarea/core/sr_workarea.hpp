@@ -11,12 +11,16 @@
 // table's shape (TableShape) change only through the operations that keep
 // their rules.
 //
-// Identity rule: aInfo, aLocalBuffer, aOldBuffer, aEmptyBuffer, aCache,
-// aIndex, aSelectList and aLocked live as long as the object and are changed
-// in place (resize, assign into), never swapped for a new container, so a
-// reference taken right after open stays valid. aIniFields is the exception:
-// IniFields rebuilds it, and the driver reads it only while it builds its
-// field list.
+// Identity rule: aInfo, aLocalBuffer, aOldBuffer, aIndex, aSelectList and
+// aLocked live as long as the object and are changed in place (resize,
+// assign into), never swapped for a new container, so a reference taken
+// right after open stays valid. Not so the blank row and the cache: the
+// blank row (aEmptyBuffer) belongs to the shape, which an open or a
+// structure change replaces whole, and the rows (aCache) to the ring, which
+// a query area's whole result replaces; a reference to either holds only
+// until the next operation of its owner, so read them through shape and
+// ring each time. aIniFields is rebuilt too: IniFields makes it anew, and
+// the driver reads it only while it builds its field list.
 
 #include <cstdint>
 #include <functional>

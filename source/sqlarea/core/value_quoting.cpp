@@ -3,6 +3,7 @@
 // empty value where the column allows it; Quoted always writes a literal.
 // Text content always goes through the connection layer's escaping.
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/serial/json.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/number_text.hpp"
@@ -22,8 +23,10 @@ bool isPostgres(int system) { return system == sql::sysid::PostgreSql; }
 bool hasTimestampLiterals(int system) { return sql::isMySqlFamily(system) || isPostgres(system); }
 
 std::string timestampLiteral(platform::Timestamp t, std::optional<int> length) {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (length && *length == 4) return "'" + platform::timestampShortText(t, "yyyy-mm-dd") + "'";
   return "'" + platform::timestampIsoText(t, true) + "'";
+  VOREL_GCC12_WARNING_ON
 }
 
 std::string textLiteral(std::string_view text, bool trim, int system) {
@@ -72,7 +75,9 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     }
     return textLiteral(text, trim, target);
   }
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (type == ValueType::Date && !lMemo) return "'" + platform::dtos(uData.asDate()) + "'";
+  VOREL_GCC12_WARNING_ON
   if (type == ValueType::Timestamp && hasTimestampLiterals(systemId())) {
     if (uData.asTimestamp().empty()) return "NULL";
     return timestampLiteral(uData.asTimestamp(), nLen);
@@ -105,7 +110,9 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
   }
   if (type == ValueType::Date) {
     if (isPostgres(system) && uData.asDate().empty()) return lSynthetic ? std::string(8, ' ') : "NULL";
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     return "'" + platform::dtos(uData.asDate()) + "'";
+    VOREL_GCC12_WARNING_ON
   }
   if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
   if (type == ValueType::Number) {

@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/call_levels.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
@@ -46,12 +47,14 @@ std::vector<std::string> names(const platform::Value& list) {
 
 std::string quotedList(const std::vector<std::string>& columns, int sys) {
   std::string out;
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   for (const std::string& c : columns) out += (out.empty() ? "" : ",") + sql::SR_DBQUALIFY(c, sys);
+  VOREL_GCC12_WARNING_ON
   return out;
 }
 
 std::string twoDigits(std::size_t n) {
-  char text[8];
+  char text[24];  // room for any size_t: a cut number would name another column
   std::snprintf(text, sizeof text, "%02zu", n);
   return text;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/compare.hpp"
@@ -183,7 +184,9 @@ long long DBCOUNT() {
 }
 
 bool ISSQLWORKAREA() {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   return std::string("*SQLAREA*ODBCAREA*SQLAREAX*").find("*" + sql::SR_GETRDDNAME() + "*") != std::string::npos;
+  VOREL_GCC12_WARNING_ON
 }
 
 void SR_SETJOIN(const Value&, const Value&, const Value&, const Value&) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/value/text.hpp"
 #include "platform/value/value.hpp"
 #include "source/sql/literals.hpp"
@@ -174,7 +175,9 @@ class Parser {
     Piece operand = notExpression();
     needKind(operand, Kind::Condition);
     const std::string word = op.text == "!" ? "!" : " ! ";
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     std::string sql = operand.single ? operand.sql : "(" + platform::ltrim(operand.sql) + ")";
+    VOREL_GCC12_WARNING_ON
     return {op.lead + word + sql, Kind::Condition, true};
   }
 

@@ -1,5 +1,6 @@
 #include "source/sqlarea/orders/order_constraint.hpp"
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/error.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -19,7 +20,9 @@ std::string upperTrim(const std::string& s) { return platform::upper(platform::a
 
 std::string joinedUpper(const std::vector<std::string>& names) {
   std::string out;
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   for (const std::string& n : names) out += (out.empty() ? "" : ",") + platform::upper(n);
+  VOREL_GCC12_WARNING_ON
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/call_levels.hpp"
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
@@ -188,7 +189,9 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
     const int number = freeColumnNumber(columnNumbersInUse(*this, "INDFOR_"));
     if (number == 0) RuntimeErr("ORDCREATE", "No index condition column left in " + cFileName);
     forColumn = "INDFOR_" + threeDigits(number);
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     condition = "#" + threeDigits(number) + plan.forText;
+    VOREL_GCC12_WARNING_ON
     if (!addOrderColumn(*this, forColumn, 1))
       RuntimeErr("ORDCREATE", "Index condition column not added to " + cFileName + " : " + oSql->cSQLError);
     added.push_back(forColumn);
@@ -236,8 +239,10 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
 
     std::string indexList;
     const bool pg8 = oSql->lPostgresql8;
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     for (const std::string& name : indexColumnNames)
       indexList += (indexList.empty() ? "" : ",") + sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
+    VOREL_GCC12_WARNING_ON
 
     // MySQL keeps a foreign key on the index it was made with: the old
     // constraint goes first, or the index could not be dropped.

@@ -4,6 +4,7 @@
 // deleted records; without that column, or with SR_USEDELETEDS off, a
 // delete removes the row at once.
 
+#include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -15,7 +16,7 @@ namespace vorel::sqlarea {
 
 namespace {
 
-constexpr const char* kCrLf = "\r\n";
+using platform::kCrLf;
 
 bool succeeded(int result) {
   return result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows;

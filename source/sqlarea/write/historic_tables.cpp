@@ -68,7 +68,7 @@ std::string SR_WORKAREA::HistExpression(std::optional<int> n, std::optional<std:
   };
   const int first = next();
   next();
-  char w[8];
+  char w[16];  // room for any int, though the counter stays below 1000
   std::snprintf(w, sizeof w, "W%03d", first);
   if (!usedtHistAuto() || CurrDate.empty()) CurrDate = activeDate();
   std::string text = "(" + alias + ".DT__HIST = (SELECT" + (type == 3 ? " MIN(" : " MAX(") + w + ".DT__HIST) FROM " +

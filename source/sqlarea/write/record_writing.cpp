@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "platform/compiler/false_positives.hpp"
 #include "platform/error/call_levels.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
@@ -59,8 +60,10 @@ Value languageHash(const Value& v) {
 
 // The SQL text of one column's value.
 std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Value& v) {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (c.sqlType == sql::sqltype::DateText)
     return "'" + (v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ")) + "' ";
+  VOREL_GCC12_WARNING_ON
   if (c.sqlType == sql::sqltype::NumText)
     return (v.isNumber() ? platform::str(v.asNumberFull(), c.length, c.decimals)
                          : platform::str(0.0, c.length, c.decimals)) +

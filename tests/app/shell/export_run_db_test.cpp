@@ -4,6 +4,7 @@
 
 #include "platform/memvar/memvar.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
+#include "tests/app/shell/progress_pace.hpp"
 
 namespace {
 
@@ -62,6 +63,25 @@ TEST_P(ExportOnServer, FilesTheCatalogueDoesNotKnowLoseTheirTableAndTouchNoOther
       readBytes(kLogFile),
       " \r\nTabela x999_dbf apagada e nao criada de novo: o arquivo x999.dbf nao esta no catalogo do vorel\r\n\r\n");
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
+}
+
+// The progress of the copy as lines for plain output, at a pace the test
+// sets: each record the screen counts moves the clock by half the interval,
+// so every second record gets its line, and each file a last one unless its
+// last line said it already.
+TEST_P(ExportOnServer, TheProgressOfEachFileIsWrittenAsLinesAtTheirPaceAndALastOne) {
+  ASSERT_EQ(make("m001 m226"), "ok");
+  screen_->backend().onPresent = vorel::test::halfIntervalPerCount(screen_->backend(), 12, "Registros do arquivo..:");
+  EXPECT_EQ(exportOnce(), 0);
+  // M001.DBF: 8 records, 2 of them deleted and passed over; M226.DBF: 3,
+  // the second refused (a refusal still counts as a record done).
+  EXPECT_EQ(screen_->backend().textLines, (std::vector<std::string>{
+                                              "Exportando m001.dbf: 3 de 8 registros (38 %)",
+                                              "Exportando m001.dbf: 5 de 8 registros (63 %)",
+                                              "Exportando m001.dbf: 6 de 8 registros (75 %)",
+                                              "Exportando m226.dbf: 3 de 3 registros (100 %)",
+                                          }));
+  EXPECT_TRUE(fs::exists(kLogFile));
 }
 
 // The interactive run, started from the main menu's export entry.

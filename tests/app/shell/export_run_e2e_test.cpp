@@ -5,16 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/shell_command.hpp"
 #include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
 #include "tests/support/terminal.hpp"
@@ -96,6 +99,13 @@ class ExportInATerminal : public ::testing::TestWithParam<DbKind> {
     return status;
   }
 
+  // vorel.ini in the current folder, for the test's server.
+  void writeIni() {
+    vorel::test::writeVorelIni(
+        std::string(vorel::app::kVorelIniMarker) +
+        vorel::test::iniRecord(pg() ? "P" : "M", server_.user, "", server_.database,
+                               server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password));
+  }
   void expectBlankEnd(const std::vector<std::string>& screen) {
     ASSERT_GE(screen.size(), 25u);
     for (std::size_t r = screen.size() - 25; r < screen.size(); ++r)
@@ -112,10 +122,7 @@ class ExportInATerminal : public ::testing::TestWithParam<DbKind> {
 
 TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIsLeftBlank) {
   const vorel::test::CurrentFolder in(dir());
-  vorel::test::writeVorelIni(
-      std::string(vorel::app::kVorelIniMarker) +
-      vorel::test::iniRecord(pg() ? "P" : "M", server_.user, "", server_.database,
-                             server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password));
+  writeIni();
   std::vector<std::string> seen;
   std::string cmdline;
   const std::string status = run(dir(), " EXP", seen, cmdline);
@@ -138,6 +145,33 @@ TEST_P(ExportInATerminal, WithVorelIniTheFolderGoesIntoTheDatabaseAndTheScreenIs
       << errors;
   expectBlankEnd(tmux_->screen());
   expectNoPassword(dir(), seen);
+  // The progress lines are for plain output: a terminal shows the screen.
+  for (const std::string& l : seen) EXPECT_EQ(l.find(" registros ("), std::string::npos) << l;
+}
+
+// With standard output not a terminal (a scheduled run) the program writes
+// the screen as text, and the copy's progress as lines of their own: the
+// last one of each file at least, whatever the pace on this machine.
+TEST_P(ExportInATerminal, WithPlainOutputEachFileEndsWithAProgressLine) {
+  const vorel::test::CurrentFolder in(dir());
+  writeIni();
+  const vorel::test::Outcome r = vorel::test::shell("cd " + vorel::test::quoted(dir().string()) + " && " +
+                                                    vorel::test::programPath() + " EXP </dev/null >out.txt 2>&1");
+  EXPECT_EQ(r.status, 0);
+  const std::string out = slurp(dir() / "out.txt");
+  std::vector<std::string> progress;
+  std::istringstream lines(out);
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("Exportando m", 0) == 0 && l.find(" registros (") != std::string::npos) progress.push_back(l);
+  ASSERT_GE(progress.size(), 2u) << out;
+  const std::regex shape("Exportando (m001|m226)\\.dbf: [0-9]+ de [0-9]+ registros \\([0-9]+ %\\)");
+  for (const std::string& l : progress) EXPECT_TRUE(std::regex_match(l, shape)) << l;
+  // M001.DBF: 8 records, the 2 deleted passed over; M226.DBF: 3.
+  const auto m226 = std::find(progress.begin(), progress.end(), "Exportando m226.dbf: 3 de 3 registros (100 %)");
+  EXPECT_NE(m226, progress.end()) << out;
+  EXPECT_EQ(m226, progress.end() - 1) << out;
+  EXPECT_NE(std::find(progress.begin(), m226, "Exportando m001.dbf: 6 de 8 registros (75 %)"), m226) << out;
+  EXPECT_EQ(client("SELECT COUNT(*) FROM m001_dbf"), "3");
 }
 
 TEST_P(ExportInATerminal, WithArgumentsThePasswordIsGoneFromTheProcessList) {

@@ -2,7 +2,10 @@
 // vorel.ini in the folder, the start-up connection, the run, and every DBF
 // and DBT it wrote read back with dbfread and compared with the live rows.
 
+#include <map>
+
 #include "tests/app/shell/import_db_fixture.hpp"
+#include "tests/app/shell/progress_pace.hpp"
 
 namespace {
 
@@ -50,6 +53,35 @@ TEST_P(ImportOnServer, RecordNumbersWithGapsBecomeRecordsOneToN) {
   vorel::app::MAIN({});
   EXPECT_EQ(vorel::platform::errorLevel(), 0);
   EXPECT_EQ(compare("ecf"), "ok");
+}
+
+// The progress of the copy as lines for plain output, at a pace the test
+// sets: each count the status line shows moves the clock by half the
+// interval, so every second count gets its line, and each file a last one
+// unless its last line said it already.
+TEST_P(ImportOnServer, TheProgressOfEachFileIsWrittenAsLinesAtTheirPaceAndALastOne) {
+  ASSERT_EQ(python("big", "8"), "ok");
+  fs::create_directory("ecf");
+  screen_->backend().onPresent = vorel::test::halfIntervalPerCount(screen_->backend(), 24, "gravando");
+
+  keys("S", 20);
+  vorel::app::MAIN({});
+  EXPECT_EQ(vorel::platform::errorLevel(), 0);
+  // The lines of each file, in order; the folder as the run names it.
+  std::map<std::string, std::vector<std::string>> byFile;
+  for (const std::string& line : screen_->backend().textLines) {
+    ASSERT_EQ(line.rfind("Importando ecf", 0), 0u) << line;
+    const std::size_t name = line.find("m2");
+    ASSERT_NE(name, std::string::npos) << line;
+    byFile[line.substr(name, 8)].push_back(line.substr(name));
+  }
+  using Lines = std::vector<std::string>;
+  EXPECT_EQ(byFile["m206.dbf"], (Lines{"m206.dbf: 3 de 8 registros (38 %)", "m206.dbf: 5 de 8 registros (63 %)",
+                                       "m206.dbf: 7 de 8 registros (88 %)", "m206.dbf: 8 de 8 registros (100 %)"}));
+  // Two live rows each (m216's deleted row left out): the last line alone,
+  // once for each copy (m223 stands twice in the list).
+  EXPECT_EQ(byFile["m223.dbf"], (Lines{"m223.dbf: 2 de 2 registros (100 %)", "m223.dbf: 2 de 2 registros (100 %)"}));
+  EXPECT_EQ(byFile["m216.dbf"], (Lines{"m216.dbf: 2 de 2 registros (100 %)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ImportOnServer, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),

@@ -80,8 +80,9 @@ TEST(CatalogueDdl, NewDatabaseCreatesEveryTableOnce) {
   EXPECT_TRUE(sends(s,
                     "CREATE TABLE SR_MGMNTCONSTRSRCCOLS ( SOURCETABLE_ CHAR(50), CONSTRNAME_ CHAR(50), "
                     "ORDER_ CHAR(02), SOURCECOLUMN_ CHAR(50) )"));
-  // Steps 3, 5, 6, 7 and 9: the constraint tables are asked for twice (the
-  // second create is refused by the server), the tables table once.
+  // The first step and the one to MGMNT 1.60 both ask for the constraint
+  // tables (the second create is refused by the server); the tables table
+  // is asked for once.
   EXPECT_EQ(countPrefix(s, "CREATE TABLE SR_MGMNTCONSTRAINTS "), 2u);
   EXPECT_EQ(countPrefix(s, "CREATE TABLE SR_MGMNTTABLES "), 1u);
   EXPECT_EQ(countPrefix(s, "UPDATE SR_MGMNTVERSION SET VERSION_ = 'MGMNT 1.72'"), 4u);
