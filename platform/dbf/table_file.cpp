@@ -47,9 +47,44 @@ bool TableFile::open(const std::string& path, bool readOnly) {
   return true;
 }
 
+bool TableFile::openUnlinked(const std::string& path) {
+  close();
+  // O_NONBLOCK: a FIFO planted under the name must not hold the open.
+  fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd_ < 0) return false;
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd_);
+    fd_ = -1;
+    errno = EISDIR;
+    return false;
+  }
+  const int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  readOnly_ = false;
+  path_ = path;
+  return true;
+}
+
+bool TableFile::createNew(const std::string& path) {
+  close();
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0) return false;
+  readOnly_ = false;
+  path_ = path;
+  return true;
+}
+
 bool TableFile::create(const std::string& path) {
   close();
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  // The folders of the tables are shared: whoever may write there may put a
+  // link under a table's name, and a create that followed it would empty and
+  // write the file it points to (any file, for a run as root).
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd_ < 0 && errno == ELOOP) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
+    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  }
   if (fd_ < 0) return false;
   readOnly_ = false;
   path_ = path;

@@ -31,12 +31,24 @@ class TableFile {
 
   // Opens an existing file; false with errno set when it cannot.
   bool open(const std::string& path, bool readOnly);
+  // Opens an existing regular file for writing only when path itself names
+  // it: a symbolic link there is not followed (false, errno ELOOP), nor is
+  // anything but a regular file kept open (false, errno EISDIR).
+  bool openUnlinked(const std::string& path);
   // Creates a file, or empties an existing one once this open holds its
   // exclusive open lock; false with errno set (EWOULDBLOCK: another program
-  // has it open) when it cannot, the file then untouched.
+  // has it open) when it cannot, the file then untouched. A symbolic link
+  // under the name is never followed: it is removed and the file made in
+  // its place, whatever it pointed to left as it was.
   bool create(const std::string& path);
+  // Makes a file that did not exist (O_EXCL, no link followed); false with
+  // errno EEXIST when anything stands under the name.
+  bool createNew(const std::string& path);
   void close();
   bool isOpen() const { return fd_ >= 0; }
+  // The open descriptor (-1 when closed), for the calls that act on the
+  // file itself rather than on whatever its name holds by then.
+  int descriptor() const { return fd_; }
   const std::string& path() const { return path_; }
 
   std::uint64_t size() const;

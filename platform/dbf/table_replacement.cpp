@@ -21,9 +21,11 @@ namespace {
 
 const char* const kDriver = "DBFNTX";
 
-bool existsAt(const std::string& p) {
-  struct stat st {};
-  return ::stat(p.c_str(), &st) == 0;
+// A regular file stands under the name itself (a link is not followed).
+bool regularAt(const std::string& p, struct stat* st = nullptr) {
+  struct stat own {};
+  if (!st) st = &own;
+  return ::lstat(p.c_str(), st) == 0 && S_ISREG(st->st_mode);
 }
 
 std::string lowerText(std::string s) {
@@ -40,11 +42,21 @@ std::string lowerText(std::string s) {
   raiseTableError(gen::Write, tableErr::SubWrite, kDriver, what + ": " + std::strerror(os), "REPLACE", file, os);
 }
 
-// Puts a file that was written through other descriptors on the disk.
-void syncFile(const std::string& path) {
+// Puts a new file that was written through other descriptors on the disk
+// and, when `of` is given, gives it the owner, group and permission bits of
+// the file it replaces: the stations that wrote the old one must write the
+// new one too, whoever ran the copy. Only a privileged run can give a file
+// away; any other keeps the group where it may, and the bits always. All of
+// it goes through a descriptor of the file itself: a link put under its
+// name meanwhile is not followed.
+void settleNewFile(const std::string& path, const struct stat* of) {
   TableFile f;
-  if (!f.open(path, true)) writeFailed("Write error", path, errno);
+  if (!f.openUnlinked(path)) writeFailed("Write error", path, errno);
   f.sync();
+  if (!of) return;
+  const int fd = f.descriptor();
+  if (::fchown(fd, of->st_uid, of->st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), of->st_gid);
+  if (::fchmod(fd, of->st_mode & 07777) != 0) writeFailed("Write error", path, errno);
 }
 
 void syncFolder(const std::string& folder) {
@@ -54,15 +66,6 @@ void syncFolder(const std::string& folder) {
   const int os = errno;
   ::close(fd);
   if (rc != 0) writeFailed("Write error", folder, os);
-}
-
-// Gives a new file the owner, group and permission bits of the file it
-// replaces: the stations that wrote the old one must write the new one too,
-// whoever ran the copy. Only a privileged run can give a file away; any other
-// keeps the group where it may, and the bits always.
-void takeOwnership(const std::string& path, const struct stat& of) {
-  if (::chown(path.c_str(), of.st_uid, of.st_gid) != 0) (void)!::chown(path.c_str(), static_cast<uid_t>(-1), of.st_gid);
-  if (::chmod(path.c_str(), of.st_mode & 07777) != 0) writeFailed("Write error", path, errno);
 }
 
 }  // namespace
@@ -80,21 +83,14 @@ TableReplacement::TableReplacement(const std::string& name) {
   tempDbf_ = prefix_ + "~" + file;
   tempMemo_ = memoPathFor(tempDbf_);
 
-  if (existsAt(target_)) {
-    if (!held_.open(target_, false))
-      raiseTableError(gen::Open, tableErr::SubOpen, kDriver, std::string("Open error: ") + std::strerror(errno),
-                      "REPLACE", target_, errno);
-    if (!held_.lockRange(kOpenLockOffset, 1, true)) inUse(target_);
-  }
-  // The temporary is only opened here, never emptied: it may be another
-  // replacement's, which its file lock then shows.
-  const int fd = ::open(tempDbf_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) writeFailed("Create error", tempDbf_, errno);
-  ::close(fd);
-  if (!tempHeld_.open(tempDbf_, false))
-    raiseTableError(gen::Create, tableErr::SubCreate, kDriver, std::string("Create error: ") + std::strerror(errno),
-                    "REPLACE", tempDbf_, errno);
-  if (!tempHeld_.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
+  // The old table is held by the file its name holds, never through a link:
+  // a link in the table's place is replaced by the new copy and what it
+  // points to is neither locked nor touched.
+  if (!held_.openUnlinked(target_) && errno != ENOENT && errno != ELOOP)
+    raiseTableError(gen::Open, tableErr::SubOpen, kDriver, std::string("Open error: ") + std::strerror(errno),
+                    "REPLACE", target_, errno);
+  if (held_.isOpen() && !held_.lockRange(kOpenLockOffset, 1, true)) inUse(target_);
+  claimTemporary();
   // From here on the temporaries are this replacement's to remove.
   listed_ = listTemporary(tempDbf_);
   if (listed_ && !listTemporary(tempMemo_)) {
@@ -105,6 +101,42 @@ TableReplacement::TableReplacement(const std::string& name) {
     removeTemporaries();
     writeFailed("Create error", tempDbf_, ENFILE);
   }
+}
+
+void TableReplacement::claimTemporary() {
+  // Anyone who can write to the folder can put something under the
+  // temporary's name before the run: the temporary is always a file this
+  // replacement made itself (O_EXCL, no link followed). What stands there is
+  // another replacement's while that one holds its file lock; otherwise it
+  // is a stale one (a run that was killed) or was planted, and its name is
+  // removed, never followed, before the temporary is made anew.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (tempHeld_.createNew(tempDbf_)) {
+      if (!tempHeld_.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
+      // The memo is made by the engine's create, under the DBF's lock: what
+      // stands under its name now goes first, as it is no one's.
+      struct stat st {};
+      if (::lstat(tempMemo_.c_str(), &st) == 0 && ::unlink(tempMemo_.c_str()) != 0)
+        writeFailed("Create error", tempMemo_, errno);
+      return;
+    }
+    if (errno != EEXIST) writeFailed("Create error", tempDbf_, errno);
+    TableFile standing;
+    if (standing.openUnlinked(tempDbf_)) {
+      if (!standing.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
+      // Removed while held, and only when the name still holds the file
+      // held: a replacement that made its own in between keeps it.
+      struct stat held {}, named {};
+      if (::fstat(standing.descriptor(), &held) == 0 && ::lstat(tempDbf_.c_str(), &named) == 0 &&
+          held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(tempDbf_.c_str()) != 0)
+        writeFailed("Create error", tempDbf_, errno);
+      continue;
+    }
+    if (errno == ENOENT) continue;  // gone meanwhile
+    // A link, a folder, a FIFO, a device: its name only is removed.
+    if (::unlink(tempDbf_.c_str()) != 0 && errno != ENOENT) writeFailed("Create error", tempDbf_, errno);
+  }
+  writeFailed("Create error", tempDbf_, EEXIST);
 }
 
 TableReplacement::~TableReplacement() {
@@ -122,9 +154,7 @@ void TableReplacement::removeTemporaries() {
 }
 
 void TableReplacement::commit() {
-  const bool newMemo = existsAt(tempMemo_);
-  syncFile(tempDbf_);
-  if (newMemo) syncFile(tempMemo_);
+  const bool newMemo = regularAt(tempMemo_);
 
   // Every memo of the table's name, whatever its letter case: a stale one
   // beside the new pair would be found by readers that ignore case.
@@ -138,17 +168,17 @@ void TableReplacement::commit() {
           oldMemos.push_back(prefix_ + e->d_name);
   }
 
-  // Owner, group and mode of the old pair: the old memo's for the new memo
-  // (the DBF's when the old table had none).
+  // Owner, group and mode of the old pair, as held (a link in the table's
+  // place gives nothing): the old memo's for the new memo (the DBF's when
+  // the old table had none).
   struct stat oldDbf {};
-  if (::stat(target_.c_str(), &oldDbf) == 0) {
-    takeOwnership(tempDbf_, oldDbf);
-    if (newMemo) {
-      struct stat oldMemo {};
-      const bool hadMemo = ::stat(targetMemo_.c_str(), &oldMemo) == 0 ||
-                           (!oldMemos.empty() && ::stat(oldMemos.front().c_str(), &oldMemo) == 0);
-      takeOwnership(tempMemo_, hadMemo ? oldMemo : oldDbf);
-    }
+  const bool hadDbf = held_.isOpen() && ::fstat(held_.descriptor(), &oldDbf) == 0;
+  settleNewFile(tempDbf_, hadDbf ? &oldDbf : nullptr);
+  if (newMemo) {
+    struct stat oldMemo {};
+    const bool hadMemo = hadDbf && (regularAt(targetMemo_, &oldMemo) ||
+                                    (!oldMemos.empty() && regularAt(oldMemos.front(), &oldMemo)));
+    settleNewFile(tempMemo_, hadDbf ? (hadMemo ? &oldMemo : &oldDbf) : nullptr);
   }
 
   SignalHold hold;

@@ -14,6 +14,11 @@
 // constructor fail instead of writing. With no existing table the file lock
 // of the temporary DBF stands in, so two replacements of a new table do not
 // write the same temporary.
+//
+// No link is followed on the way: the temporaries are files the
+// replacement makes itself (a stale or planted one under their names is
+// removed first), and a link in the table's own place is replaced by the
+// new copy, what it points to untouched.
 
 #include <string>
 
@@ -43,6 +48,7 @@ class TableReplacement {
   void commit();
 
  private:
+  void claimTemporary();
   void removeTemporaries();
 
   std::string target_, targetMemo_;

@@ -42,6 +42,17 @@ std::string matchInDir(const std::string& dir, std::string_view name) {
   return found;
 }
 
+// Opens a file that is made or written by name (a log, a run's file) in a
+// folder others may write to: a symbolic link put under the name is never
+// followed, or the run would write wherever it points (any file, for a run
+// as root). The link is removed and a file of the name made in its place.
+int openUnfollowed(const std::string& path, int flags) {
+  int fd = ::open(path.c_str(), flags | O_NOFOLLOW, 0644);
+  if (fd < 0 && errno == ELOOP && (::unlink(path.c_str()) == 0 || errno == ENOENT))
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  return fd;
+}
+
 void writeAll(int fd, const void* buf, std::size_t n, std::string_view path) {
   auto p = static_cast<const char*>(buf);
   while (n > 0) {
@@ -155,7 +166,7 @@ void writeFile(std::string_view path, std::string_view bytes) {
 void appendFile(std::string_view path, std::string_view bytes) {
   auto found = findFile(path);
   std::string p = found ? *found : erpPath(path);
-  int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  int fd = openUnfollowed(p, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC);
   if (fd < 0) raiseOs(gen::Create, "create error", p, errno);
   try {
     writeAll(fd, bytes.data(), bytes.size(), p);
@@ -187,7 +198,7 @@ File::File(std::string_view path, Mode mode) {
       flags |= O_RDWR | O_CREAT | O_TRUNC;
       break;
   }
-  fd_ = ::open(path_.c_str(), flags, 0644);
+  fd_ = mode == Mode::Create ? openUnfollowed(path_, flags) : ::open(path_.c_str(), flags, 0644);
   if (fd_ < 0)
     raiseOs(mode == Mode::Create ? gen::Create : gen::Open, mode == Mode::Create ? "create error" : "open error", path_,
             errno);

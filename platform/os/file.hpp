@@ -33,6 +33,8 @@ std::string readFile(std::string_view path);
 // The whole file, or nullopt when it is missing or unreadable.
 std::optional<std::string> tryReadFile(std::string_view path);
 // Replaces / appends to a file; raise the platform's create / write error.
+// Neither follows a symbolic link under the name: the link is replaced by a
+// file of its own (an appended log then starts anew there).
 void writeFile(std::string_view path, std::string_view bytes);
 void appendFile(std::string_view path, std::string_view bytes);
 // Deletes a file (found ignoring case); false when there was none.
@@ -45,7 +47,8 @@ class File {
 
   File() = default;
   // Opens path (found ignoring case; Create makes it under the name given
-  // when no match exists). Raises gen::Open / gen::Create with errno.
+  // when no match exists, and replaces a symbolic link under the name by a
+  // file, never following it). Raises gen::Open / gen::Create with errno.
   File(std::string_view path, Mode mode);
   ~File();
   File(File&& other) noexcept;

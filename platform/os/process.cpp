@@ -131,8 +131,10 @@ int runProgram(const std::vector<std::string>& argv, const RunRedirect& redirect
   }
   FileActions fa;
   if (!input.empty()) posix_spawn_file_actions_addopen(&fa.actions, 0, input.c_str(), O_RDONLY, 0);
+  // A link planted under the output's name is not followed: the program
+  // does not start, rather than write over whatever the link points to.
   if (!output.empty())
-    posix_spawn_file_actions_addopen(&fa.actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa.actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
   pid_t pid;
   std::vector<char*> env = childEnvironment(environment);
   if (posix_spawnp(&pid, args[0], &fa.actions, nullptr, args.data(), env.data()) != 0) return -1;

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 #include "platform/error/error.hpp"
+#include "platform/os/file.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "source/sql/literals.hpp"
@@ -174,8 +174,12 @@ Value numberFromText(std::string_view text, int length, int decimals) {
 const char* driverLogFile(RowDialect dialect) { return dialect == RowDialect::MySql ? "mysql.log" : "pgs.log"; }
 
 void appendDriverLog(RowDialect dialect, std::string_view line) {
-  std::ofstream out(driverLogFile(dialect), std::ios::binary | std::ios::app);
-  out << line << '\n';
+  try {
+    platform::appendFile(driverLogFile(dialect), std::string(line) + '\n');
+  } catch (const platform::Error&) {
+    // As a stream that could not open: a log line is no reason to fail the
+    // row being read.
+  }
 }
 
 Value convertColumnText(const ColumnDescription& col, std::string_view text, bool translate, RowDialect dialect,

@@ -179,4 +179,64 @@ TEST_F(Replacement, TheEngineRefusesWhatItCouldNotReadBackUnchanged) {
   EXPECT_FALSE(fs::exists(path("twice.dbf")));
 }
 
+// Whoever may write to the folder may plant a link under any name the
+// replacement writes: it is never followed. The file it points to, outside
+// the folder, keeps its bytes; a link in the table's own place becomes the
+// new table; a stale temporary of a killed run is taken over.
+TEST_F(Replacement, NoLinkAtATemporaryOrTheTablesNameIsFollowed) {
+  const fs::path outside = dir.string() + "_outside";
+  fs::create_directories(outside);
+  const std::string victim = (outside / "victim").string();
+  const struct {
+    const char* planted;  // the name the link (or stale file) takes
+    bool table;           // an old table stands first (the link replaces its file)
+    bool dangling;        // the link points where nothing is
+    bool stale;           // a plain stale file, not a link
+  } cases[] = {
+      {"~m206.dbf", true, false, false},  {"~m206.dbt", true, false, false}, {"~m206.dbf", false, false, false},
+      {"~m206.dbt", false, true, false},  {"m206.dbf", true, false, false},  {"m206.dbt", true, false, false},
+      {"m206.dbf", false, true, false},   {"~m206.dbf", true, false, true},  {"~m206.dbt", false, false, true},
+  };
+  for (const auto& c : cases) {
+    const std::string label = std::string(c.planted) + (c.table ? " over a table" : "") +
+                              (c.dangling ? " dangling" : "") + (c.stale ? " stale" : "");
+    for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+    fs::remove(victim);
+    if (!c.dangling) writeFile(victim, "not a table of ours");
+    if (c.table) makeTable(path("m206.dbf"), 1, "old");
+    fs::remove(path(c.planted));
+    if (c.stale)
+      writeFile(path(c.planted), "left by a killed run");
+    else
+      fs::create_symlink(victim, path(c.planted));
+    {
+      TableReplacement r(path("m206.dbf"));
+      makeTable(r.temporary(), 2, "new");
+      r.commit();
+    }
+    if (c.dangling)
+      EXPECT_FALSE(fs::exists(victim)) << label;
+    else
+      EXPECT_EQ(readFile(victim), "not a table of ours") << label;
+    EXPECT_EQ(files(), (std::set<std::string>{"m206.dbf", "m206.dbt"})) << label;
+    for (const char* f : {"m206.dbf", "m206.dbt"})
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(f)))) << label << ": " << f;
+    EXPECT_EQ(readBack("m206.dbf"), "new1=new memo 1\nnew2=new memo 2\n") << label;
+  }
+  // The engine's own create (a table, its memo, an index) takes the link's
+  // place as well.
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
+  writeFile(victim, "not a table of ours");
+  for (const char* f : {"m206.dbf", "m206.dbt", "m206.ntx"}) fs::create_symlink(victim, path(f));
+  makeTable(path("m206.dbf"), 1, "made");
+  dbUseArea(true, "DBFNTX", path("m206.dbf"), "T");
+  OrdCreate(path("m206.ntx"), "", "NOME");
+  dbCloseArea();
+  EXPECT_EQ(readFile(victim), "not a table of ours");
+  for (const char* f : {"m206.dbf", "m206.dbt", "m206.ntx"})
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path(f)))) << f;
+  EXPECT_EQ(readBack("m206.dbf"), "made1=made memo 1\n");
+  fs::remove_all(outside);
+}
+
 }  // namespace

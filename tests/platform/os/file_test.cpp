@@ -1,5 +1,9 @@
 #include "platform/os/file.hpp"
 
+#include <filesystem>
+#include <functional>
+#include <optional>
+
 #include "fixture.hpp"
 #include "platform/error/error.hpp"
 #include "platform/os/directory.hpp"
@@ -60,6 +64,39 @@ TEST_F(Files, WholeFileReadWriteAppend) {
   EXPECT_THROW(writeFile("no/such/dir/x", "a"), Error);
   EXPECT_TRUE(removeFile("DATA.bin"));
   EXPECT_FALSE(removeFile("DATA.bin"));
+}
+
+// The run's files and logs are written by name in a folder others may
+// write to: a link planted under the name is replaced by a file of its own,
+// and what it points to keeps its bytes, whether the file is written anew,
+// appended to or made by a handle.
+TEST_F(Files, ALinkUnderTheNameIsReplacedNeverFollowed) {
+  const std::string outside = dir_ + "_outside";
+  std::filesystem::create_directories(outside);
+  const std::string victim = outside + "/victim";
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> write;
+    std::string after;
+  } cases[] = {
+      {"writeFile", [](const std::string& n) { writeFile(n, "run file"); }, "run file"},
+      {"appendFile", [](const std::string& n) { appendFile(n, "log line\r\n"); }, "log line\r\n"},
+      {"File Create", [](const std::string& n) { File(n, File::Mode::Create).write("handle", 6); }, "handle"},
+  };
+  for (const auto& c : cases) {
+    for (const bool dangling : {false, true}) {
+      std::filesystem::remove(victim);
+      if (!dangling) touch(victim, "someone else's");
+      std::filesystem::remove("sqlerror.log");
+      std::filesystem::create_symlink(victim, "sqlerror.log");
+      c.write("sqlerror.log");
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("sqlerror.log"))) << c.what;
+      EXPECT_EQ(readFile("sqlerror.log"), c.after) << c.what;
+      EXPECT_EQ(tryReadFile(victim), dangling ? std::nullopt : std::optional<std::string>("someone else's"))
+          << c.what << (dangling ? " dangling" : "");
+    }
+  }
+  std::filesystem::remove_all(outside);
 }
 
 TEST_F(Files, HandleReadsWritesAndMoves) {
