@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/table/db_functions.hpp"
+#include "platform/table/table_error.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_field.hpp"
@@ -43,7 +44,9 @@ std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, 
 long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platform::dbf::TableReplacement& replacement,
                         const std::function<void(long long)>& progress, CopyPosition& at) {
   platform::dbCreate(replacement.temporary(), structure, "DBFNTX");
-  platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo");
+  if (!platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo"))
+    throw platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "IMPORTAR",
+                          "a copia " + replacement.temporary() + " nao abriu: em uso por outro programa", "DBUSEAREA");
   platform::WorkArea& to = platform::requireArea("IMPORTAR");
 
   // The target was made from the source's structure, so its fields stand in

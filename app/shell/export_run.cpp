@@ -117,6 +117,24 @@ struct RunStop {
   throw RunStop{std::move(e)};
 }
 
+// A DBF that another program holds open alone (the exclusive open of the
+// DBF driver, a write lock at 999,999,999): the engine's open answers false
+// and leaves the area empty.
+platform::Error heldByAnotherProgram(const std::string& file) {
+  platform::Error e(platform::gen::Open, platform::tableErr::SubLockRequired, "EXPORTAR", "em uso por outro programa",
+                    "DBUSEAREA");
+  e.fileName = file;
+  return e;
+}
+
+// Opens a DBF of the folder in the source area, shared and read-only as the
+// stations open it; false when another program holds it alone. The shared
+// open keeps any other program's exclusive open out until the area closes.
+bool openSource(const std::string& file) {
+  platform::dbSelectArea(kSourceArea);
+  return platform::dbUseArea(false, "DBFNTX", file, "arq_orig", true, true);
+}
+
 class ExportRun {
  public:
   ExportRun(bool unattended, const ExportHooks& hooks) : unattended_(unattended), hooks_(hooks) {}
@@ -236,9 +254,9 @@ std::string openFault(const platform::Error& e) {
 bool ExportRun::checkStructures(const std::vector<std::string>& files) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     at_ = {files[i], 0};
-    platform::dbSelectArea(kSourceArea);
+    bool opened = false;
     try {
-      platform::dbUseArea(false, "DBFNTX", files[i], "arq_orig", true, true);
+      opened = openSource(files[i]);
     } catch (const platform::Error& e) {
       if (e.subCode != platform::tableErr::SubFormat) stopAt(at_, e);
       platform::Error named = e;
@@ -246,6 +264,12 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       useColour("VCOR_MENU");
       screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + named.description);
       stopAt(at_, named);
+    }
+    if (!opened) {
+      const platform::Error held = heldByAnotherProgram(files[i]);
+      useColour("VCOR_MENU");
+      screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + held.description);
+      stopAt(at_, held);
     }
     useColour("VCOR_MENU");
     screen().say(12, 10, "Verificando Estrutura do Arquivo.: " + files[i] + std::string(10, ' '));
@@ -562,12 +586,17 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
     log_.note(text);
     return;
   }
-  if (keepExisting(name)) return;
-
   // The file listed and checked, not its lower-case name: on a file system
-  // that tells letter case apart that may be another file.
-  platform::dbSelectArea(kSourceArea);
-  platform::dbUseArea(false, "DBFNTX", listed, "arq_orig", true, true);
+  // that tells letter case apart that may be another file. Opened before its
+  // table is dropped: a file another program took alone since the check
+  // stops the run here with its old table kept.
+  if (!openSource(listed)) {
+    const platform::Error held = heldByAnotherProgram(listed);
+    useColour("VCOR_MENU");
+    screen().say(9, 8, "Erro no Arquivo.: \"" + listed + "\", " + held.description);
+    stopAt(at_, held);
+  }
+  if (keepExisting(name)) return;
   useColour("VCOR_MENU");
   screen().say(8, 10,
                "Total de Arquivos...: " + countText(static_cast<long long>(count)) +
@@ -613,7 +642,9 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
     ABRIR_ARQ(target, Value("N"), Value("S"));
   } else {
     target = "arq_dest";
-    platform::dbUseArea(false, "SQLAREA", name, target, false, false, {}, connectionNumber());
+    if (!platform::dbUseArea(false, "SQLAREA", name, target, false, false, {}, connectionNumber()))
+      stopAt(at_, platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "EXPORTAR",
+                                  "a tabela criada nao abriu: em uso por outro programa", "DBUSEAREA"));
     platform::dbZap();
   }
   copyRecords(name, target);

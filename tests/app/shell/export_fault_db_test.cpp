@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "app/shell/export_log.hpp"
+#include "platform/dbf/table_file.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
 #include "tests/app/shell/tool_server.hpp"
 #include "tests/support/quit_presenter.hpp"
@@ -556,6 +557,71 @@ TEST_P(ExportFaults, AFileNoTableCanBeMadeFromStopsTheRunBeforeAnyTableIsDropped
     EXPECT_EQ(box_.shown, 1);
     EXPECT_NE(box_.description.find(c.reason), std::string::npos) << box_.description;
     EXPECT_TRUE(fs::exists("error.log"));
+  }
+}
+
+// A DBF another program holds alone (the DBF driver's exclusive open, a
+// write lock on the byte at 999,999,999), taken before the run or once the
+// run is past its checks: the run stops at that file before its table is
+// dropped, with the stop line in both files and sqlerror.log; the files
+// before it are exported whole.
+TEST_P(ExportFaults, ADbfHeldByAnotherProgramStopsTheRunAtItWithItsOldTableKept) {
+  constexpr int kRecords = 30000;
+  const auto holdAlone = [](vorel::platform::dbf::TableFile& f, const std::string& file) {
+    return f.open(file, false) && f.lockRange(vorel::platform::dbf::kOpenLockOffset, 1, true);
+  };
+  for (const bool beforeTheRun : {true, false}) {
+    SCOPED_TRACE(beforeTheRun ? "held before the run" : "held once the run is past its checks");
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() != ".ini") fs::remove_all(e.path());
+    ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+    ASSERT_EQ(make("m216"), "ok");
+    ASSERT_EQ(exec(vorel::test::quoted("DROP TABLE IF EXISTS m001_dbf") + " " +
+                   vorel::test::quoted("DROP TABLE IF EXISTS m216_dbf") + " " +
+                   vorel::test::quoted("CREATE TABLE m216_dbf (nome char(4))") + " " +
+                   vorel::test::quoted("INSERT INTO m216_dbf VALUES ('keep')")),
+              "ok");
+    box_.shown = 0;
+    const std::string before = snapshot();
+    vorel::platform::dbf::TableFile station;
+    std::thread holder;
+    std::atomic<bool> held{false};
+    if (beforeTheRun) {
+      ASSERT_TRUE(holdAlone(station, "M216.DBF"));
+      held = true;
+    } else {
+      // M001.DBF goes first; M216.DBF is taken while its records go in.
+      holder = std::thread([&] {
+        for (int i = 0; i < 3000 && !held; ++i) {
+          const std::string n = count("m001_dbf");
+          if (!n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= 200)
+            held = holdAlone(station, "M216.DBF");
+          else
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+      });
+    }
+    const int code = exportOnce();
+    if (holder.joinable()) holder.join();
+    ASSERT_TRUE(held.load()) << "the file was never taken";
+    station.close();
+    EXPECT_EQ(code, 1);
+    const std::string stop = stopLine();
+    EXPECT_EQ(stop, std::string("Exportacao interrompida: arquivo ") + (beforeTheRun ? "M216.DBF" : "m216.dbf") +
+                        ": em uso por outro programa");
+    EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+    EXPECT_NE(readBytes("sqlerror.log").find("EXPORTAR: " + stop), std::string::npos) << readBytes("sqlerror.log");
+    EXPECT_EQ(box_.shown, 1);
+    EXPECT_NE(box_.description.find("em uso por outro programa"), std::string::npos) << box_.description;
+    EXPECT_TRUE(fs::exists("error.log"));
+    // The old table of the held file stays; the file before it is whole
+    // (before the run: untouched, its table never made).
+    if (beforeTheRun) {
+      EXPECT_EQ(snapshot(), before);
+    } else {
+      EXPECT_EQ(count("m216_dbf"), "1");
+      EXPECT_EQ(rows("m001_dbf"), kRecords);
+    }
   }
 }
 
