@@ -3,6 +3,7 @@
 
 #include "app/shell/import_run.hpp"
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -29,6 +30,7 @@
 #include "platform/os/process.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/table/db_functions.hpp"
+#include "platform/table/table_error.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
@@ -36,6 +38,7 @@
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/table_lock_wait.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/driver/app_face.hpp"
 
@@ -168,7 +171,9 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   const std::shared_ptr<void> snapshot = source.holdSnapshot ? source.holdSnapshot() : nullptr;
 
   platform::dbSelectArea(1);
-  platform::dbUseArea(false, source.driver, names.table, "arq_orig", false, false, {}, connectionNumber());
+  if (!platform::dbUseArea(false, source.driver, names.table, "arq_orig", false, false, {}, connectionNumber()))
+    throw platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "IMPORTAR",
+                          "a tabela " + names.table + " nao abriu: em uso por outro programa", "DBUSEAREA");
   platform::WorkArea& from = platform::requireArea("IMPORTAR");
 
   useColour("VCOR_MENU");
@@ -258,6 +263,7 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
   screen().frame(16, 18, 22, 61, false);
   screen().frame(19, 19, 19, 60, false);
 
+  const std::shared_ptr<void> lockWaits = source.boundLockWaits ? source.boundLockWaits() : nullptr;
   const std::size_t count = entries.size();
   // All tables: the files already written, so that two names of one file
   // (tables that differ only in letter case) do not overwrite each other.
@@ -426,12 +432,47 @@ bool sqlConnectionAlive() {
   return !c->oSqlTransact || sessionAnswers(*c->oSqlTransact);
 }
 
+// The first look at a table waits this long for another session's lock;
+// a table still held then is said to be waited for, up to the whole wait.
+constexpr long long kFirstLookMs = 1000;
+
+bool lockTimedOut(const sql::TableProbe& probe) {
+  return probe.answer == sql::TableProbe::Answer::Failed && probe.failure == sql::FailureKind::LockTimeout;
+}
+
+// The existence probe, which is the first statement to meet a table another
+// session holds locked: bounded by the connection's wait, and said on the
+// screen and on plain output while it waits, so that a run held by a lock
+// never stands without a word.
+sql::TableProbe probeWithinLockWait(const std::string& table) {
+  sql::SR_CONNECTION* c = sql::SR_GETCONNECTION(Value(connectionNumber()));
+  if (!c) return sql::probeTable(Value(table), Value(), Value(connectionNumber()));
+  sql::SR_CONNECTION& session = c->oSqlTransact ? *c->oSqlTransact : *c;
+  const long long waitMs = 1000LL * sql::tableLockWaitSeconds(*c);
+  sql::TableLockWait bound(session, std::min(kFirstLookMs, waitMs));
+  sql::TableProbe probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
+  if (lockTimedOut(probe) && waitMs > kFirstLookMs) {
+    const std::string line = "Tabela " + table + " bloqueada por outra sessao; esperando ate " +
+                             std::to_string(waitMs / 1000) + " segundos";
+    useColour("VCOR_MENU");
+    screen().say(15, 15, platform::padr(line, 58));
+    screen().refresh();
+    screen().backend().textLine(line);
+    bound.set(waitMs - kFirstLookMs);
+    probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
+  }
+  if (lockTimedOut(probe))
+    probe.reason = "tabela bloqueada por outra sessao por mais de " + std::to_string(waitMs / 1000) + " segundos (" +
+                   probe.reason + ")";
+  return probe;
+}
+
 }  // namespace
 
 ImportSource sqlImportSource() {
   ImportSource s;
   s.exists = [](const std::string& table) {
-    const sql::TableProbe probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
+    const sql::TableProbe probe = probeWithinLockWait(table);
     if (probe.answer == sql::TableProbe::Answer::Failed)
       throw platform::Error(platform::gen::Open, 0, "IMPORTAR",
                             "a consulta da tabela no banco de dados falhou: " + readableError(probe.reason),

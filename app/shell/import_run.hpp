@@ -42,6 +42,9 @@ struct ImportSource {
   // rows agree whatever other sessions commit meanwhile; the snapshot ends
   // with the holder it answers.
   std::function<std::shared_ptr<void>()> holdSnapshot;
+  // Bounds, for the life of the holder it answers, how long a read of the
+  // run waits for a table another session holds locked.
+  std::function<std::shared_ptr<void>()> boundLockWaits;
 };
 
 // The SQL database of the active connection (NCNN).

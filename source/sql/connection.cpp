@@ -105,6 +105,8 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
       cHost += v;
     else if (key == "PRT")
       cPort = static_cast<int>(valOf(v));
+    else if (key == "LOCKWAIT")
+      nTableLockWait = static_cast<int>(valOf(v));
     else if (key == "DRV" || key == "DRIVER")
       cDrv += v;
     else if (key == "CHARSET")

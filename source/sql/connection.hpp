@@ -349,6 +349,9 @@ class SR_CONNECTION : public platform::Object {
   int nTransacCount = 0;
   int nMaxTextLines = 100;
   platform::Value nLockWaitTime = 1;
+  // Seconds a run's statement waits for a table another session holds
+  // locked (the connection string's LOCKWAIT; table_lock_wait.hpp).
+  int nTableLockWait = 30;
   int nIteractions = 0;
   int nAutoCommit = 0;
   int nTCCompat = 0;

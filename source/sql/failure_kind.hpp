@@ -15,6 +15,7 @@ enum class FailureKind {
   InvalidValue,     // a value its column cannot take: out of range, too long, no such date...
   RuleBroken,       // a NOT NULL, foreign key or check rule of the table
   MissingRelation,  // the table, or the schema or database it is named in, does not exist
+  LockTimeout,      // a lock another session holds was waited for as long as the session waits
   Other,            // anything else: the session, the server, rights, space, locks...
 };
 
@@ -25,7 +26,7 @@ inline bool refusesRecord(FailureKind k) {
 }
 
 // PostgreSQL: by the SQLSTATE of the error (classes 22 and 23; 42P01 and
-// 3F000 for a missing table or schema).
+// 3F000 for a missing table or schema; 55P03 for a lock not had in time).
 FailureKind pgsFailureKind(std::string_view sqlstate);
 // MySQL and MariaDB: by the server's error number.
 FailureKind mysFailureKind(unsigned errorNumber);

@@ -104,8 +104,10 @@ TableProbe probeTable(const Value& file, const Value& owner, const Value& connec
     answer.answer = TableProbe::Answer::Present;
   else if (probe.lastFailure() == FailureKind::MissingRelation)
     answer.answer = TableProbe::Answer::Missing;
-  else
+  else {
     answer.reason = probe.cSQLError;
+    answer.failure = probe.lastFailure();
+  }
   probe.Commit();
   return answer;
 }

@@ -502,6 +502,8 @@ FailureKind mysFailureKind(unsigned error) {
     case 1049:  // ER_BAD_DB_ERROR
     case 1146:  // ER_NO_SUCH_TABLE
       return FailureKind::MissingRelation;
+    case 1205:  // ER_LOCK_WAIT_TIMEOUT
+      return FailureKind::LockTimeout;
     default:
       return FailureKind::Other;
   }

@@ -460,6 +460,7 @@ FailureKind pgsFailureKind(std::string_view state) {
   if (state.substr(0, 2) == "23") return FailureKind::RuleBroken;
   if (state.substr(0, 2) == "22") return FailureKind::InvalidValue;
   if (state == "42P01" || state == "3F000") return FailureKind::MissingRelation;
+  if (state == "55P03") return FailureKind::LockTimeout;
   return FailureKind::Other;
 }
 

@@ -8,6 +8,7 @@
   import_db.py kill    KIND HOST PORT USER PASSWORD DATABASE
   import_db.py snapshot KIND HOST PORT USER PASSWORD DATABASE
   import_db.py exec    KIND HOST PORT USER PASSWORD DATABASE SQL...
+  import_db.py hold    KIND HOST PORT USER PASSWORD DATABASE TABLE RELEASE SECONDS
   import_db.py records FILE
   import_db.py values  FILE [ENCODING]
 
@@ -22,13 +23,16 @@ columns, or record numbers) the DBF cannot hold unchanged: CASE is one of FAULTS
 it by ROWS rows of about 200 bytes with a memo in every tenth. kill ends
 every other session on DATABASE; exec runs each SQL in turn. snapshot prints one line per table of the
 database: its name, its row count and a digest of its sorted rows. records prints the record count of a DBF as
-dbfread reads it, or "unreadable: ..."; values the sorted values of its first
+dbfread reads it, or "unreadable: ..."; hold locks TABLE from a session of its own (PostgreSQL's
+ACCESS EXCLUSIVE, MariaDB's LOCK TABLES ... WRITE), prints "locked" and keeps it until the file RELEASE exists
+or SECONDS have passed; values the sorted values of its first
 field, joined by commas, read in ENCODING (default latin1).
 """
 import datetime
 import decimal
 import os
 import sys
+import time
 
 MEMO = 'Observa\u00e7\u00e3o longa: ' + 'linha de texto com acentua\u00e7\u00e3o \u00e1\u00e9\u00ed\u00f3\u00fa. ' * 30
 
@@ -306,6 +310,24 @@ def values(path, encoding='latin1'):
     print(','.join(sorted(str(r[first]).strip() for r in table)))
 
 
+def hold(kind, conn, table, release, seconds):
+    cur = conn.cursor()
+    if kind == 'pg':
+        conn.autocommit = False
+        cur.execute('LOCK TABLE "%s" IN ACCESS EXCLUSIVE MODE' % table)
+    else:
+        cur.execute('LOCK TABLES `%s` WRITE' % table)
+    print('locked', flush=True)
+    end = time.time() + float(seconds)
+    while time.time() < end and not os.path.exists(release):
+        time.sleep(0.05)
+    if kind == 'pg':
+        conn.rollback()
+    else:
+        cur.execute('UNLOCK TABLES')
+    print('released', flush=True)
+
+
 def main():
     if sys.argv[1] == 'records':
         records(sys.argv[2])
@@ -326,6 +348,8 @@ def main():
         snapshot(kind, conn)
     elif cmd == 'kill':
         kill(kind, conn, sys.argv[7])
+    elif cmd == 'hold':
+        hold(kind, conn, *sys.argv[8:11])
     elif cmd == 'exec':
         cur = conn.cursor()
         for sql in sys.argv[8:]:

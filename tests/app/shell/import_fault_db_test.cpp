@@ -10,8 +10,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <set>
 #include <thread>
@@ -428,6 +430,73 @@ TEST_P(ImportFaults, AProbeRefusedForAnotherReasonIsThatTablesNamedFailure) {
   EXPECT_FALSE(fs::exists("error.log"));
   // The tables after it are copied.
   EXPECT_EQ(python("compare", "ecf m206_dbf m216_dbf"), "ok");
+}
+
+// Whoever may write to ecf/ may plant a link under any name the import
+// writes, pointing anywhere: the run follows none. What it points to keeps
+// its bytes, and the table's file is a file of its own, the whole copy.
+TEST_P(ImportFaults, ALinkAtATemporaryOrTheTablesNameIsNeverFollowed) {
+  const fs::path outside = fs::current_path().string() + "_outside";
+  fs::create_directories(outside);
+  const std::string victim = (outside / "victim").string();
+  for (const char* planted : {"ecf/~m206.dbf", "ecf/~m206.dbt", "ecf/m206.dbf", "ecf/m206.dbt", "sqlerror.log"}) {
+    SCOPED_TRACE(planted);
+    vorel::platform::writeFile(victim, "someone else's bytes");
+    fs::remove(planted);
+    fs::create_symlink(victim, planted);
+    importOnce();
+    EXPECT_EQ(platform::errorLevel(), 0) << reports();
+    EXPECT_EQ(readBytes(victim), "someone else's bytes");
+    for (const char* f : {"ecf/m206.dbf", "ecf/m206.dbt"})
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f))) << f;
+    for (const auto& e : fs::directory_iterator("ecf"))
+      EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    EXPECT_EQ(compare("ecf"), "ok");
+    forgetRun();
+  }
+  fs::remove_all(outside);
+}
+
+// A table another session holds locked for longer than the run waits (the
+// connection's LOCKWAIT, short here): the run says it waits, on the screen
+// and on plain output, then names that table's failure, keeps its old file
+// and copies the tables after it.
+TEST_P(ImportFaults, ATableLockedByAnotherSessionIsWaitedForThenThatTablesNamedFailure) {
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;
+  vorel::test::writeVorelIni(std::string(vorel::app::kVorelIniMarker) +
+                             vorel::test::iniRecord(pg ? "P" : "M", server_.user, "", server_.database,
+                                                    host + ";LOCKWAIT=2"));
+  const std::string release = (fs::current_path() / "release").string();
+  const std::string holdCommand = "/usr/bin/python3 " + kScript + " hold " + (pg ? "pg " : "my ") + server_.host + " " +
+                                  std::to_string(server_.port) + " " + shellQuoted(server_.user) + " " +
+                                  shellQuoted(server_.password) + " " + shellQuoted(server_.database) +
+                                  " m206_dbf " + shellQuoted(release) + " 120";
+  FILE* holder = ::popen(holdCommand.c_str(), "r");
+  ASSERT_NE(holder, nullptr);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);
+  ASSERT_EQ(std::string(line), "locked\n");
+  importOnce();
+  vorel::platform::writeFile(release, "");
+  ASSERT_NE(std::fgets(line, sizeof line, holder), nullptr);
+  EXPECT_EQ(std::string(line), "released\n") << "the lock ended before the run's wait did";
+  ::pclose(holder);
+
+  EXPECT_EQ(platform::errorLevel(), 1);
+  expectOldKept("locked table");
+  const std::string waiting = "Tabela m206_DBF bloqueada por outra sessao; esperando ate 2 segundos";
+  const auto& plain = screen_->backend().textLines;
+  EXPECT_NE(std::find(plain.begin(), plain.end(), waiting), plain.end());
+  EXPECT_TRUE(shown(15, waiting));
+  EXPECT_TRUE(shown(11, "Nao importada: m206_DBF -> ecf\\m206.dbf")) << reports();
+  EXPECT_TRUE(shown(13, "tabela bloqueada por outra sessao por mais de 2 segundos")) << reports();
+  const std::string log = readBytes("sqlerror.log");
+  EXPECT_NE(log.find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: -\trecord: -\t"),
+            std::string::npos)
+      << log;
+  EXPECT_FALSE(fs::exists("error.log"));
+  EXPECT_EQ(python("compare", "ecf m223_dbf m216_dbf"), "ok");
 }
 
 // The real program, its standard input the answers of the run.
