@@ -642,11 +642,15 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
     ABRIR_ARQ(target, Value("N"), Value("S"));
   } else {
     target = "arq_dest";
-    if (!platform::dbUseArea(false, "SQLAREA", name, target, false, false, {}, connectionNumber()))
-      stopAt(at_, platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "EXPORTAR",
-                                  "a tabela criada nao abriu: em uso por outro programa", "DBUSEAREA"));
-    platform::dbZap();
+    platform::dbUseArea(false, "SQLAREA", name, target, false, false, {}, connectionNumber());
   }
+  // The table was made a moment ago: an open that did not take it (another
+  // session holding it) must stop here, before a record is read for it.
+  if (platform::areaOfAlias(target) == 0)
+    stopAt(at_,
+           platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "EXPORTAR",
+                           "a tabela " + name + " criada agora nao abriu: em uso por outro programa", "DBUSEAREA"));
+  if (target == "arq_dest") platform::dbZap();
   copyRecords(name, target);
   progress_.finish();
   platform::dbSelectArea(target);

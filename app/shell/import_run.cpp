@@ -452,8 +452,8 @@ sql::TableProbe probeWithinLockWait(const std::string& table) {
   sql::TableLockWait bound(session, std::min(kFirstLookMs, waitMs));
   sql::TableProbe probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
   if (lockTimedOut(probe) && waitMs > kFirstLookMs) {
-    const std::string line = "Tabela " + table + " bloqueada por outra sessao; esperando ate " +
-                             std::to_string(waitMs / 1000) + " segundos";
+    const std::string line =
+        "Tabela " + table + " bloqueada por outra sessao; esperando ate " + std::to_string(waitMs / 1000) + " segundos";
     useColour("VCOR_MENU");
     screen().say(15, 15, platform::padr(line, 58));
     screen().refresh();

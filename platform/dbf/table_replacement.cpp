@@ -126,7 +126,8 @@ void TableReplacement::claimTemporary() {
       if (!standing.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
       // Removed while held, and only when the name still holds the file
       // held: a replacement that made its own in between keeps it.
-      struct stat held {}, named {};
+      struct stat held {
+      }, named{};
       if (::fstat(standing.descriptor(), &held) == 0 && ::lstat(tempDbf_.c_str(), &named) == 0 &&
           held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(tempDbf_.c_str()) != 0)
         writeFailed("Create error", tempDbf_, errno);
@@ -176,8 +177,8 @@ void TableReplacement::commit() {
   settleNewFile(tempDbf_, hadDbf ? &oldDbf : nullptr);
   if (newMemo) {
     struct stat oldMemo {};
-    const bool hadMemo = hadDbf && (regularAt(targetMemo_, &oldMemo) ||
-                                    (!oldMemos.empty() && regularAt(oldMemos.front(), &oldMemo)));
+    const bool hadMemo =
+        hadDbf && (regularAt(targetMemo_, &oldMemo) || (!oldMemos.empty() && regularAt(oldMemos.front(), &oldMemo)));
     settleNewFile(tempMemo_, hadDbf ? (hadMemo ? &oldMemo : &oldDbf) : nullptr);
   }
 

@@ -26,7 +26,7 @@ bool SR_EXISTTABLE(const platform::Value& file, const platform::Value& owner = {
 struct TableProbe {
   enum class Answer { Present, Missing, Failed };
   Answer answer = Answer::Failed;
-  std::string reason;  // Failed: the server's text (no connection: said so)
+  std::string reason;                       // Failed: the server's text (no connection: said so)
   FailureKind failure = FailureKind::None;  // Failed: what the refusal says of itself
 };
 TableProbe probeTable(const platform::Value& file, const platform::Value& owner = {},

@@ -447,10 +447,8 @@ TEST_P(ImportFaults, ALinkAtATemporaryOrTheTablesNameIsNeverFollowed) {
     importOnce();
     EXPECT_EQ(platform::errorLevel(), 0) << reports();
     EXPECT_EQ(readBytes(victim), "someone else's bytes");
-    for (const char* f : {"ecf/m206.dbf", "ecf/m206.dbt"})
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f))) << f;
-    for (const auto& e : fs::directory_iterator("ecf"))
-      EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    for (const char* f : {"ecf/m206.dbf", "ecf/m206.dbt"}) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f))) << f;
+    for (const auto& e : fs::directory_iterator("ecf")) EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
     EXPECT_EQ(compare("ecf"), "ok");
     forgetRun();
   }
@@ -464,14 +462,14 @@ TEST_P(ImportFaults, ALinkAtATemporaryOrTheTablesNameIsNeverFollowed) {
 TEST_P(ImportFaults, ATableLockedByAnotherSessionIsWaitedForThenThatTablesNamedFailure) {
   const bool pg = GetParam() == DbKind::PostgreSQL;
   const std::string host = server_.host + ";PRT=" + std::to_string(server_.port) + ";PWD=" + server_.password;
-  vorel::test::writeVorelIni(std::string(vorel::app::kVorelIniMarker) +
-                             vorel::test::iniRecord(pg ? "P" : "M", server_.user, "", server_.database,
-                                                    host + ";LOCKWAIT=2"));
+  vorel::test::writeVorelIni(
+      std::string(vorel::app::kVorelIniMarker) +
+      vorel::test::iniRecord(pg ? "P" : "M", server_.user, "", server_.database, host + ";LOCKWAIT=2"));
   const std::string release = (fs::current_path() / "release").string();
   const std::string holdCommand = "/usr/bin/python3 " + kScript + " hold " + (pg ? "pg " : "my ") + server_.host + " " +
                                   std::to_string(server_.port) + " " + shellQuoted(server_.user) + " " +
-                                  shellQuoted(server_.password) + " " + shellQuoted(server_.database) +
-                                  " m206_dbf " + shellQuoted(release) + " 120";
+                                  shellQuoted(server_.password) + " " + shellQuoted(server_.database) + " m206_dbf " +
+                                  shellQuoted(release) + " 120";
   FILE* holder = ::popen(holdCommand.c_str(), "r");
   ASSERT_NE(holder, nullptr);
   char line[64] = {};

@@ -193,9 +193,9 @@ TEST_F(Replacement, NoLinkAtATemporaryOrTheTablesNameIsFollowed) {
     bool dangling;        // the link points where nothing is
     bool stale;           // a plain stale file, not a link
   } cases[] = {
-      {"~m206.dbf", true, false, false},  {"~m206.dbt", true, false, false}, {"~m206.dbf", false, false, false},
-      {"~m206.dbt", false, true, false},  {"m206.dbf", true, false, false},  {"m206.dbt", true, false, false},
-      {"m206.dbf", false, true, false},   {"~m206.dbf", true, false, true},  {"~m206.dbt", false, false, true},
+      {"~m206.dbf", true, false, false}, {"~m206.dbt", true, false, false}, {"~m206.dbf", false, false, false},
+      {"~m206.dbt", false, true, false}, {"m206.dbf", true, false, false},  {"m206.dbt", true, false, false},
+      {"m206.dbf", false, true, false},  {"~m206.dbf", true, false, true},  {"~m206.dbt", false, false, true},
   };
   for (const auto& c : cases) {
     const std::string label = std::string(c.planted) + (c.table ? " over a table" : "") +
