@@ -453,9 +453,9 @@ sql::TableProbe probeWithinLockWait(const std::string& table) {
   sql::TableProbe probe = sql::probeTable(Value(table), Value(), Value(connectionNumber()));
   if (lockTimedOut(probe) && waitMs > kFirstLookMs) {
     const std::string line =
-        "Tabela " + table + " bloqueada por outra sessao; esperando ate " + std::to_string(waitMs / 1000) + " segundos";
+        table + " bloqueada por outra sessao; esperando ate " + std::to_string(waitMs / 1000) + " segundos";
     useColour("VCOR_MENU");
-    screen().say(15, 15, platform::padr(line, 58));
+    screen().say(15, 10, platform::padr(line, 62));
     screen().refresh();
     screen().backend().textLine(line);
     bound.set(waitMs - kFirstLookMs);
@@ -473,6 +473,9 @@ ImportSource sqlImportSource() {
   ImportSource s;
   s.exists = [](const std::string& table) {
     const sql::TableProbe probe = probeWithinLockWait(table);
+    // A lock is named as one, first: the server's text follows it.
+    if (lockTimedOut(probe))
+      throw platform::Error(platform::gen::Lock, 0, "IMPORTAR", readableError(probe.reason), "SR_EXISTTABLE");
     if (probe.answer == sql::TableProbe::Answer::Failed)
       throw platform::Error(platform::gen::Open, 0, "IMPORTAR",
                             "a consulta da tabela no banco de dados falhou: " + readableError(probe.reason),

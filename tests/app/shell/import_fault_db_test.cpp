@@ -483,7 +483,7 @@ TEST_P(ImportFaults, ATableLockedByAnotherSessionIsWaitedForThenThatTablesNamedF
 
   EXPECT_EQ(platform::errorLevel(), 1);
   expectOldKept("locked table");
-  const std::string waiting = "Tabela m206_DBF bloqueada por outra sessao; esperando ate 2 segundos";
+  const std::string waiting = "m206_DBF bloqueada por outra sessao; esperando ate 2 segundos";
   const auto& plain = screen_->backend().textLines;
   EXPECT_NE(std::find(plain.begin(), plain.end(), waiting), plain.end());
   EXPECT_TRUE(shown(15, waiting));
