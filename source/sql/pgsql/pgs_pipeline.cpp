@@ -72,7 +72,9 @@ class PgsPipeline final : public PipelineDriver {
   void queueSync();
   // Reads one answer (wait: waiting for it); false when none is to come.
   bool readOne(bool wait);
-  void handle(PGresult* r);
+  // True when the result ends its statement: a failure has no end of its
+  // own after it.
+  bool handle(PGresult* r);
   // The current statement of the oldest segment not done has all its answers.
   void endStatement();
   void fail(Segment& seg, int code, const std::string& status, const std::string& message, FailureKind kind,
@@ -188,11 +190,13 @@ void PgsPipeline::failRest(const std::string& why) {
   skipping_ = false;
 }
 
-void PgsPipeline::handle(PGresult* r) {
+bool PgsPipeline::handle(PGresult* r) {
   Segment& seg = segments_[done_];
   const ExecStatusType status = PQresultStatus(r);
-  if ((status == PGRES_PIPELINE_SYNC) != (seg.kind == Segment::Kind::Sync))
-    return failRest("the answers of the pipeline came out of step");
+  if ((status == PGRES_PIPELINE_SYNC) != (seg.kind == Segment::Kind::Sync)) {
+    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "the answers of the pipeline came out of step");
+    return false;
+  }
   switch (status) {
     case PGRES_PIPELINE_SYNC:
       seg.done = true;
@@ -225,9 +229,10 @@ void PgsPipeline::handle(PGresult* r) {
       queueSync();
       if (blockOpen) queueControl("ROLLBACK");
       PQflush(conn());
-      break;
+      return true;
     }
   }
+  return false;
 }
 
 void PgsPipeline::endStatement() {
@@ -251,33 +256,29 @@ bool PgsPipeline::readOne(bool wait) {
   if (seg.notSent || (seg.kind != Segment::Kind::Sync && seg.statements == 0)) {
     seg.done = true;
     ++done_;
+    if (seg.kind == Segment::Kind::Sync) skipping_ = false;
     return true;
   }
   if (!inPipeline_) {
     failRest("the pipeline was left with answers outstanding");
     return false;
   }
-  // Input is read only when what came is used up: a read that meets the
-  // session's end drops whatever the client library held unparsed, and with
-  // it answers of units the server did commit.
-  if (!wait && PQisBusy(conn()) && (PQconsumeInput(conn()) == 0 || PQisBusy(conn()))) {
-    if (lost()) failRest(latin1ShownText(PQerrorMessage(conn())));
-    return false;
-  }
+  // Input is read only when what came is used up (a session found ended
+  // here is met by the waiting read, in order).
+  if (!wait && PQisBusy(conn()) && (PQconsumeInput(conn()) == 0 || PQisBusy(conn()))) return false;
   PgResult r(PQgetResult(conn()));
   if (r) {
-    lastWasEnd_ = false;
-    handle(r.get());
+    lastWasEnd_ = handle(r.get());
+    if (lastWasEnd_) endStatement();
     return true;
   }
-  // The end of one statement's results; twice in a row, or on a broken
-  // session, nothing more is coming.
-  if (lost()) {
-    failRest(latin1ShownText(PQerrorMessage(conn())));
-    return false;
-  }
+  // The end of one statement's results; twice in a row nothing more is
+  // coming. A session found ended is no end yet: the client library may
+  // still hold answers the server sent before it went, of units it did
+  // commit, and gives them first, then the failure of the statement it
+  // stood on.
   if (lastWasEnd_ || seg.kind == Segment::Kind::Sync) {
-    failRest("no answer came for a statement of the pipeline");
+    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "no answer came for a statement of the pipeline");
     return false;
   }
   lastWasEnd_ = true;
@@ -295,6 +296,8 @@ void PgsPipeline::dropDoneControls() {
 bool PgsPipeline::ready() {
   dropDoneControls();
   pump();
+  // What the socket did not take at the send goes now.
+  if (inPipeline_) PQflush(conn());
   while (!segments_.empty() && !segments_.front().done && readOne(false)) dropDoneControls();
   dropDoneControls();
   return !segments_.empty() && segments_.front().kind == Segment::Kind::Unit && segments_.front().done;
