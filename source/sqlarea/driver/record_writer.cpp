@@ -84,7 +84,6 @@ void RecordWriter::fill(const std::vector<Value>& values) {
 }
 
 void RecordWriter::settleOldest(RecordTransaction& record, bool& committing, long long& inserted) {
-  checkUninterrupted();
   std::string insert;
   const sql::UnitOutcome outcome = pipeline_->take(insert);
   sent_.pop_front();
@@ -106,6 +105,7 @@ void RecordWriter::settleOldest(RecordTransaction& record, bool& committing, lon
 }
 
 void RecordWriter::conclude(long long recno, Way way, const platform::Error* early, const std::vector<Value>& values) {
+  checkUninterrupted();
   RecordOutcome& out = outcomes_.emplace_back();
   out.record = recno;
   again_.clear();
@@ -117,6 +117,8 @@ void RecordWriter::conclude(long long recno, Way way, const platform::Error* ear
   // server refused for a conflict with another transaction is written again
   // from its append (the server rolled all of it back).
   out.tries = RecordTransaction::run(connection_, [&](RecordTransaction& record, int attempt) {
+    // The record's own transaction may have sent a statement to begin.
+    noteOwnStatements();
     if (attempt > 1 && retrying_) retrying_(recno, attempt);
     bool committing = false;
     long long inserted = 0;  // the row's number in the table, once sent
@@ -188,8 +190,8 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
   }
   std::optional<platform::Error> early;
   try {
-    fill(values);
     checkUninterrupted();
+    fill(values);
     pipeline_->send(area_->handOverInsert());
     sent_.push_back(recno);
     noteOwnStatements();
