@@ -1,5 +1,6 @@
 #include "source/sql/pgsql/pgs_pipeline.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
 #include <string>
@@ -36,7 +37,8 @@ const std::string kCommit = "COMMIT";
 // that has not come.
 class PgsPipeline final : public PipelineDriver {
  public:
-  PgsPipeline(PgsSession& s, SentStatement sent) : s_(s), sent_(std::move(sent)) {}
+  PgsPipeline(PgsSession& s, SentStatement sent, std::size_t units)
+      : s_(s), sent_(std::move(sent)), most_(std::max<std::size_t>(1, units)), limit_(most_) {}
   ~PgsPipeline() override { quiesce(); }
 
   void send(SharedText insert) override;
@@ -94,6 +96,13 @@ class PgsPipeline final : public PipelineDriver {
   // the wire behind it may yet come back skipped, to go again before any
   // other.
   bool skipping_ = false;
+  // The units on the wire at most: the window, halved at each failure (the
+  // units behind a failure go twice) and grown again by one for each unit
+  // written, so that a file whose records are often refused does not send
+  // most of them twice.
+  std::size_t most_;
+  std::size_t limit_;
+  std::size_t onWire_ = 0;  // units sent and not taken, skipped ones apart
   bool inPipeline_ = false;
   bool lastWasEnd_ = false;
   std::string buffer_;  // the statement's bytes as sent
@@ -125,6 +134,10 @@ void PgsPipeline::queueControl(const std::string& text) {
     seg.statements = 1;
   else
     seg.notSent = true;
+  // Its answer is sent now too: one queued after the last sync point (the
+  // ROLLBACK after a failure read while the pipeline is being closed) would
+  // otherwise stay in the server's buffer while the reader waits for it.
+  PQsendFlushRequest(conn());
 }
 
 void PgsPipeline::queueSync() {
@@ -153,9 +166,10 @@ void PgsPipeline::pump() {
   if (failures_ > 0 || skipping_ || waiting_.empty()) return;
   enter();
   again_ = 0;
-  while (!waiting_.empty()) {
+  while (!waiting_.empty() && onWire_ < limit_) {
     segments_.push_back(std::move(waiting_.front()));
     waiting_.pop_front();
+    ++onWire_;
     sendUnit(segments_.back());
   }
 }
@@ -225,6 +239,7 @@ bool PgsPipeline::handle(PGresult* r) {
       // Everything after it is skipped up to a sync point; a refused INSERT
       // leaves its block open, in error, which only a ROLLBACK ends.
       const bool blockOpen = seg.kind == Segment::Kind::Unit && seg.at == 1;
+      if (seg.kind == Segment::Kind::Unit) limit_ = std::max<std::size_t>(1, limit_ / 2);
       skipping_ = true;
       queueSync();
       if (blockOpen) queueControl("ROLLBACK");
@@ -248,6 +263,7 @@ void PgsPipeline::endStatement() {
   again.insert = std::move(seg.insert);
   waiting_.insert(waiting_.begin() + static_cast<std::ptrdiff_t>(again_++), std::move(again));
   segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(done_));
+  --onWire_;
 }
 
 bool PgsPipeline::readOne(bool wait) {
@@ -314,7 +330,11 @@ UnitOutcome PgsPipeline::take() {
   UnitOutcome outcome = std::move(segments_.front().outcome);
   segments_.pop_front();
   --done_;
-  if (outcome.failed != UnitOutcome::Failed::No) --failures_;
+  --onWire_;
+  if (outcome.failed != UnitOutcome::Failed::No)
+    --failures_;
+  else if (limit_ < most_)
+    ++limit_;
   return outcome;
 }
 
@@ -338,9 +358,9 @@ void PgsPipeline::quiesce() {
 
 }  // namespace
 
-std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent) {
+std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent, const PipelineWindow& window) {
   if (PGSSTATUS(&s) != 0) return nullptr;
-  return std::make_unique<PgsPipeline>(s, std::move(sent));
+  return std::make_unique<PgsPipeline>(s, std::move(sent), window.units);
 }
 
 }  // namespace vorel::sql
