@@ -41,7 +41,7 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/system_ids.hpp"
-#include "source/sqlarea/driver/app_face.hpp"
+#include "source/sqlarea/driver/record_writer.hpp"
 
 namespace vorel::app {
 
@@ -57,36 +57,38 @@ con::Console& screen() { return con::console(); }
 
 int connectionNumber() { return transferConnection(); }
 
-// The heading a failure of the record goes under in the log; empty for a
-// failure that is not the record's own, which stops the run: the same
-// statement with other values would fail the same way (the session, the
-// server, the disk, the rights), so every record after it would be lost.
-std::string refusalHeading(sql::FailureKind kind, const platform::Error& e) {
-  switch (kind) {
-    case sql::FailureKind::DuplicateKey:
+// The heading a refused record goes under in the log.
+const std::string& refusalHeading(sqlarea::RecordOutcome::Refusal why) {
+  switch (why) {
+    case sqlarea::RecordOutcome::Refusal::Duplicate:
       return refusal::Duplicate;
-    case sql::FailureKind::InvalidValue:
+    case sqlarea::RecordOutcome::Refusal::InvalidValue:
       return refusal::InvalidValue;
-    case sql::FailureKind::RuleBroken:
+    case sqlarea::RecordOutcome::Refusal::RuleBroken:
       return refusal::RuleBroken;
-    case sql::FailureKind::None:
-      // Nothing reached the server: the layer's own check of a value
-      // against its column (a number too wide for it).
-      if (e.genCode == platform::gen::DataWidth || e.genCode == platform::gen::DataType) return refusal::InvalidValue;
-      return {};
-    default:
-      return {};
+    case sqlarea::RecordOutcome::Refusal::Conflict:
+      break;
   }
+  return refusal::Conflict;
 }
 
-// After a COMMIT that the lost session never answered the record may be in
-// the table or not. The transaction session, when it still answers, tells
-// which; `recno` is the number the INSERT gave the row.
-std::string recordAfterLostCommit(sql::SR_CONNECTION* c, platform::WorkArea& target, long long recno) {
-  const std::optional<bool> present =
-      c && c->oSqlTransact ? sqlarea::rowPresent(*c->oSqlTransact, target, recno) : std::nullopt;
-  if (!present) return "o registro pode estar na tabela (nao foi possivel verificar)";
-  return *present ? "o registro esta na tabela" : "o registro nao esta na tabela";
+// What the stop line says of a stopped record before the failure's own
+// words. After a COMMIT that the lost session never answered the record
+// may be in the table or not: the writer asked the transaction session.
+std::string stopCause(const sqlarea::RecordOutcome& o) {
+  switch (o.stop) {
+    case sqlarea::RecordOutcome::Stop::Local:
+      return {};
+    case sqlarea::RecordOutcome::Stop::Server:
+      return "falha do banco de dados: ";
+    case sqlarea::RecordOutcome::Stop::SessionLost:
+      break;
+  }
+  if (!o.atCommit) return "sessao com o banco de dados perdida: ";
+  const std::string where = !o.inTable   ? "o registro pode estar na tabela (nao foi possivel verificar)"
+                            : *o.inTable ? "o registro esta na tabela"
+                                         : "o registro nao esta na tabela";
+  return "sessao com o banco de dados perdida: no COMMIT; " + where + ": ";
 }
 
 // A record whose every try the server refused for a conflict: said so on its
@@ -145,7 +147,7 @@ class ExportRun {
   bool checkStructures(const std::vector<std::string>& files);
   void exportFile(const std::string& listed, std::size_t position, std::size_t count);
   bool keepExisting(const std::string& name);
-  void copyRecords(const std::string& name, const std::string& target);
+  void copyRecords(const std::string& name);
   std::string keyValue(const std::optional<platform::CompiledExpr>& key, long long recno) const;
   void finish(const std::string& stopLine);
   // Stops the run (RunStop) at a signal noted or a transaction session lost,
@@ -331,13 +333,17 @@ std::string ExportRun::keyValue(const std::optional<platform::CompiledExpr>& key
   }
 }
 
-void ExportRun::copyRecords(const std::string& name, const std::string& target) {
+void ExportRun::copyRecords(const std::string& name) {
   platform::WorkArea& from = *platform::areaAt(kSourceArea);
   platform::WorkArea& to = platform::requireArea("EXPORTAR");
   const Value structure = from.structure();
   // The target's field for each source field, looked up once for the file.
   std::vector<std::size_t> targetField(from.fieldCount() + 1, 0);
-  for (std::size_t i = 1; i <= from.fieldCount(); ++i) targetField[i] = to.fieldPos(structure.at(i).at(1).asText());
+  std::vector<std::string> names(from.fieldCount() + 1);
+  for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
+    names[i] = structure.at(i).at(1).asText();
+    targetField[i] = to.fieldPos(names[i]);
+  }
 
   std::optional<platform::CompiledExpr> key;
   const std::string keyText = key_.textOr("");
@@ -367,27 +373,9 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
   const auto readValues = [&](std::vector<Value>& into) {
     for (std::size_t i = 1; i <= from.fieldCount(); ++i) into[i] = from.getValue(i);
   };
-  const auto fill = [&](const std::vector<Value>& record) {
-    platform::dbSelectArea(target);
-    to.append(true);
-    for (std::size_t i = 1; i <= from.fieldCount(); ++i) {
-      if (targetField[i] == 0)
-        throw platform::Error(platform::gen::NoVar, 1003, "BASE", "Variable does not exist",
-                              structure.at(i).at(1).asText());
-      to.putValue(targetField[i], record[i]);
-    }
-  };
-
-  // Records go out without waiting for each answer where the table allows
-  // it; their outcomes are settled in the order they were sent, each as a
-  // record written alone would be.
-  sqlarea::RecordPipeline pipeline(connectionNumber(), to);
-  // How a record reaches the table: on its own, through the pipeline (its
-  // outcome is then settled), or not at all, because its row failed before
-  // it could be sent (`early`).
-  enum class Way { Alone, Pipelined, Early };
   // The DBF stands on the record being read; one settled later is read
-  // again where its key or its values are needed.
+  // again where its key or its values are needed, and the DBF goes back
+  // before the next record is read.
   const long long reading = 0;
   long long standing = reading;
   const auto standOn = [&](long long recno) {
@@ -395,85 +383,42 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
     if (standing == reading) standing = static_cast<long long>(from.recno());
     from.go(static_cast<platform::RecordNo>(recno));
   };
+  sqlarea::RecordWriter writer(
+      connectionNumber(), to, std::move(targetField), std::move(names), "EXPORTAR",
+      [&](long long recno, std::vector<Value>& into) {
+        standOn(recno);
+        readValues(into);
+      },
+      [&](long long recno, int attempt) {
+        sql::SR_MSGLOGFILE(
+            {Value("EXPORTAR: conflito, tentativa " + std::to_string(attempt) + ", " + Position{name, recno}.text())});
+      });
 
-  const auto writeRecord = [&](long long recno, Way way, const platform::Error* early) {
+  // Each outcome as the log and the counts tell it; a stop ends the run at
+  // its record.
+  const auto account = [&](const std::vector<sqlarea::RecordOutcome>& outcomes) {
     const long long current = at_.record;
-    at_.record = recno;
-    std::vector<Value> again;
-    // Each record goes to the database in its own transaction, whatever the
-    // log flag: a record held back to the next one's would be blamed on it
-    // when refused. One the server refused for a conflict with another
-    // transaction is written again from its append (the server rolled all of
-    // it back).
-    std::optional<platform::Error> failure;
-    sql::FailureKind kind = sql::FailureKind::None;
-    bool conflict = false;
-    const int tries =
-        sqlarea::RecordTransaction::run(connectionNumber(), [&](sqlarea::RecordTransaction& record, int attempt) {
-          if (attempt > 1)
-            sql::SR_MSGLOGFILE({Value("EXPORTAR: conflito, tentativa " + std::to_string(attempt) + ", " + at_.text())});
-          bool committing = false;
-          long long inserted = 0;  // the row's number in the table, once sent
-          try {
-            if (attempt == 1 && way == Way::Early) throw *early;
-            if (attempt == 1 && way == Way::Pipelined) {
-              sqlarea::RecordPipeline::Sent sent;
-              try {
-                pipeline.settle(record, "EXPORTAR", sent);
-              } catch (const platform::Error&) {
-                committing = sent.committing;
-                inserted = sent.number;
-                throw;
-              }
-            } else {
-              if (way == Way::Pipelined && again.empty()) {
-                again.resize(values.size());
-                standOn(recno);
-                readValues(again);
-              }
-              fill(again.empty() ? values : again);
-              record.write(to);
-              inserted = static_cast<long long>(to.recno());
-              committing = true;
-              record.commit("EXPORTAR");
-            }
-            failure.reset();
-            return false;
-          } catch (const platform::Error& e) {
-            sql::SR_CONNECTION* c = record.connection();
-            // Read before the rollback sends anything.
-            kind = c ? c->lastFailure() : sql::FailureKind::Other;
-            // A lost session answers every statement with an error: that is no
-            // refusal, and nothing more is sent on it.
-            if (record.sessionLost())
-              stopAt(at_, e,
-                     "sessao com o banco de dados perdida: " +
-                         (committing ? "no COMMIT; " + recordAfterLostCommit(c, to, inserted) + ": " : std::string()));
-            record.rollBack();
-            failure = e;
-            conflict = c && c->refusedForConflict();
-            return conflict;
-          }
-        });
-    if (failure) {
-      std::string reason;  // for a refusal that is not the record's own fault
-      std::string heading = conflict ? refusal::Conflict : refusalHeading(kind, *failure);
-      if (conflict) reason = conflictReason(tries);
-      if (heading.empty())
-        stopAt(at_, *failure, kind == sql::FailureKind::None ? std::string() : "falha do banco de dados: ");
+    for (const sqlarea::RecordOutcome& o : outcomes) {
+      at_.record = o.record;
+      if (o.kind == sqlarea::RecordOutcome::Kind::Written) {
+        counts.written();
+        continue;
+      }
+      if (o.kind == sqlarea::RecordOutcome::Kind::Stopped) stopAt(at_, *o.error, stopCause(o));
+      const std::string heading = refusalHeading(o.refusal);
+      // For a refusal that is not the record's own fault.
+      const std::string reason = o.refusal == sqlarea::RecordOutcome::Refusal::Conflict ? conflictReason(o.tries) : "";
       counts.refused(reason.empty() ? heading : reason);
       // The log names the record; why the database refused it goes beside
       // the failed statement, which the layer logged there already.
       sql::SR_MSGLOGFILE(
           {Value("EXPORTAR: recusado, " + at_.text() + (reason.empty() ? std::string() : " (" + reason + ")")),
-           Value(readableError(failure->description)), Value(failure->operation)});
+           Value(readableError(o.error->description)), Value(o.error->operation)});
       if (logFlag_) {
-        standOn(recno);
-        log_.refused(name, description_.textOr(""), alias_.textOr(""), recno, keyValue(key, recno), keyText, reason,
-                     heading);
+        standOn(o.record);
+        log_.refused(name, description_.textOr(""), alias_.textOr(""), o.record, keyValue(key, o.record), keyText,
+                     reason, heading);
       }
-    } else {
-      counts.written();
     }
     at_.record = current;
     if (standing != reading) {
@@ -481,10 +426,8 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       standing = reading;
     }
   };
-  // Every record sent is settled, in order.
-  const auto settleAll = [&] {
-    while (!pipeline.empty()) writeRecord(pipeline.oldest(), Way::Pipelined, nullptr);
-  };
+  // Every record sent is settled, in order, before the run stops.
+  const auto settleAll = [&] { account(writer.finish()); };
 
   from.goTop();
   while (!from.eof()) {
@@ -508,25 +451,7 @@ void ExportRun::copyRecords(const std::string& name, const std::string& target) 
       at_.record = recno;
       stopAt(at_, e);
     }
-    if (pipeline.open()) {
-      std::optional<platform::Error> early;
-      try {
-        fill(values);
-        pipeline.send(recno);
-      } catch (const platform::Error& e) {
-        early = e;
-      }
-      if (early) {
-        // Nothing of it went: the records before it are settled first, then
-        // its failure as a record written alone meets it.
-        settleAll();
-        writeRecord(recno, Way::Early, &*early);
-      }
-      while (!pipeline.empty() && (pipeline.full() || pipeline.ready()))
-        writeRecord(pipeline.oldest(), Way::Pipelined, nullptr);
-    } else {
-      writeRecord(recno, Way::Alone, nullptr);
-    }
+    account(writer.write(recno, values));
     try {
       from.skip(1);
     } catch (const platform::Error& e) {
@@ -651,7 +576,7 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
            platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "EXPORTAR",
                            "a tabela " + name + " criada agora nao abriu: em uso por outro programa", "DBUSEAREA"));
   if (target == "arq_dest") platform::dbZap();
-  copyRecords(name, target);
+  copyRecords(name);
   progress_.finish();
   platform::dbSelectArea(target);
   platform::dbCloseArea();

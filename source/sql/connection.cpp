@@ -273,7 +273,7 @@ Fields SR_CONNECTION::describeInto(ResultCursor* result, const IniFieldsArgs& a)
 std::optional<Fields> SR_CONNECTION::IniFields(const IniFieldsArgs& a) {
   if (!a.reselect) return describeInto(current_, a);
   Statement described = reselectForIniFields(a);
-  if (described.resultCode() != rc::Ok && described.resultCode() != rc::OkWithInfo) return std::nullopt;
+  if (!succeeded(described.resultCode())) return std::nullopt;
   Fields rows = describeInto(described.cursor(), a);
   // The cache reads the rows next.
   if (a.loadCache) (a.keep ? *a.keep : executed_) = std::move(described);

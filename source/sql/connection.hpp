@@ -59,22 +59,12 @@
 #include "source/sql/failure_kind.hpp"
 #include "source/sql/fast_hash.hpp"
 #include "source/sql/pipeline_driver.hpp"
+#include "source/sql/result_codes.hpp"
 #include "source/sql/statement.hpp"
 #include "source/sql/statement_kind.hpp"
 #include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
-
-// ResultCode values. Any other positive value is a server error number and
-// counts as an error.
-namespace rc {
-inline constexpr int Ok = 0;
-inline constexpr int OkWithInfo = 1;
-inline constexpr int EmptyCommand = 2;
-inline constexpr int NoMoreRows = 100;
-inline constexpr int Error = -1;
-inline constexpr int NoResult = -2;
-}  // namespace rc
 
 class SR_CONNECTION;
 class TransactionPipeline;

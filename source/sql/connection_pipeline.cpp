@@ -54,7 +54,9 @@ std::unique_ptr<TransactionPipeline> SR_CONNECTION::openPipeline(const PipelineW
 }
 
 void SR_CONNECTION::settlePipeline() {
-  if (pipeline_ && pipeline_->busy()) pipeline_->quiesce();
+  if (!pipeline_) return;
+  if (pipeline_->pending() > 0) ++pipeline_->interruptions_;
+  if (pipeline_->busy()) pipeline_->quiesce();
 }
 
 void SR_CONNECTION::notePipelinedFailure(const UnitOutcome& o) {

@@ -72,7 +72,7 @@ class CatalogueSetupLock {
     Value rows;
     const int result = c_.Exec(sql, false, true, &rows);
     c_.Commit();
-    if (result != rc::Ok && result != rc::OkWithInfo) return Answer::Unknown;
+    if (!succeeded(result)) return Answer::Unknown;
     if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return Answer::Unknown;
     const Value& v = rows.at(1).at(1);
     if (v.isNumber()) return v.asInt() == 1 ? Answer::Yes : Answer::No;

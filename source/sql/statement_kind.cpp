@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "source/sql/result_codes.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -39,8 +40,8 @@ bool isChangeStatement(std::string_view command) {
 }
 
 bool isFailure(int resultCode, std::string_view command) {
-  if (resultCode == 0 || resultCode == 1) return false;
-  if (resultCode == 100) {
+  if (succeeded(resultCode)) return false;
+  if (resultCode == rc::NoMoreRows) {
     // A DELETE or UPDATE that touched no row succeeded.
     if (tf::upper(command).find("DELETE FROM ") != std::string::npos) return false;
     if (firstChars(command, 7).find("UPDATE ") != std::string::npos) return false;

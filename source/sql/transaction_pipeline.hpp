@@ -12,6 +12,7 @@
 // nothing is lost, only the overlap.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -44,13 +45,18 @@ class TransactionPipeline {
   UnitOutcome take(std::string& insert);
   void quiesce() { driver_->quiesce(); }
   bool busy() const { return driver_->busy(); }
+  // How often a statement of the connection's own was sent while units were
+  // pending: its owner checks that none came between its units.
+  std::uint64_t interruptions() const { return interruptions_; }
 
  private:
+  friend class SR_CONNECTION;
   SR_CONNECTION& c_;
   std::unique_ptr<PipelineDriver> driver_;
   PipelineWindow window_;
   std::deque<SharedText> texts_;  // the units not taken, oldest first
   std::size_t bytes_ = 0;
+  std::uint64_t interruptions_ = 0;
 };
 
 }  // namespace vorel::sql

@@ -35,14 +35,12 @@ std::string literal(const std::string& text, int sys) { return SR_SUBQUOTED("C",
 
 std::string comment(const SR_CONNECTION& c, const char* text) { return c.opts.lComments ? text : ""; }
 
-bool ok(int result) { return result == rc::Ok || result == rc::OkWithInfo; }
-
 // Rows of a query, an empty array when it is refused.
 Value query(SR_CONNECTION& c, const std::string& sql, int* result = nullptr) {
   Value rows = Value::array();
   const int r = c.Exec(sql, false, true, &rows);
   if (result) *result = r;
-  if (!ok(r) || !rows.isArray()) return Value::array();
+  if (!succeeded(r) || !rows.isArray()) return Value::array();
   return rows;
 }
 
@@ -100,7 +98,7 @@ TableProbe probeTable(const Value& file, const Value& owner, const Value& connec
   const int result =
       probe.Exec("SELECT * FROM " + prefix + SR_DBQUALIFY(table, probe.nSystemID) + " WHERE 0 = 2", false);
   TableProbe answer;
-  if (result == rc::Ok || result == rc::OkWithInfo || result == rc::NoMoreRows)
+  if (succeededOrNoRows(result))
     answer.answer = TableProbe::Answer::Present;
   else if (probe.lastFailure() == FailureKind::MissingRelation)
     answer.answer = TableProbe::Answer::Missing;
@@ -124,7 +122,7 @@ bool SR_EXISTINDEX(const Value& name, const Value&) {
   int result = 0;
   Value rows = query(
       *c, "SELECT * FROM " + tools() + "SR_MGMNTINDEXES WHERE IDXNAME_ = " + literal(index, c->nSystemID), &result);
-  return ok(result) && rows.len() > 0;
+  return succeeded(result) && rows.len() > 0;
 }
 
 bool SR_FILE(const Value& name) {
@@ -184,12 +182,12 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTab
   int result = 0;
   bool byTag = false;
   Value rows = query(*c, select + "IDXNAME_ = " + literal(index, sys), &result);
-  if (ok(result) && rows.len() == 0) rows = query(*c, select + "PHIS_NAME_ = " + literal(index, sys), &result);
-  if (ok(result) && rows.len() == 0) {
+  if (succeeded(result) && rows.len() == 0) rows = query(*c, select + "PHIS_NAME_ = " + literal(index, sys), &result);
+  if (succeeded(result) && rows.len() == 0) {
     rows = query(*c, select + "TAG_ = " + literal(given, sys), &result);
     byTag = true;
   }
-  if (!ok(result) || rows.len() == 0) return false;
+  if (!succeeded(result) || rows.len() == 0) return false;
 
   const std::string table = platform::trim(cell(rows.at(1), 1));
   const std::string physical = platform::trim(cell(rows.at(1), 2));
@@ -247,7 +245,7 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
 
   int result = 0;
   Value rows = query(*c, registered + literal(platform::upper(oldName), sys), &result);
-  if (ok(result) && rows.len() == 0) return false;
+  if (succeeded(result) && rows.len() == 0) return false;
   rows = query(*c, registered + literal(platform::upper(newName), sys), &result);
   if (rows.len() > 0) return false;
 
@@ -258,8 +256,8 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
                 SR_DBQUALIFY(sequenceName(newName), sys),
             false);
     c->Commit();  // a table without its sequence must not fail the rename below
-    done = ok(c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + SR_DBQUALIFY(newName, sys),
-                      false));
+    done = succeeded(c->Exec(
+        "ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + SR_DBQUALIFY(newName, sys), false));
     if (done) {
       c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
                   " SET DEFAULT nextval(" + literal(prefix + SR_DBQUALIFY(sequenceName(newName), sys), sys) +
@@ -267,7 +265,7 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
               true);
     }
   } else if (isMySqlFamily(sys)) {
-    done = ok(c->Exec(
+    done = succeeded(c->Exec(
         "ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + prefix + SR_DBQUALIFY(newName, sys),
         false));
   }

@@ -80,7 +80,7 @@ std::string mySqlSchema(const std::vector<NamePart>& parts, int sys) {
 std::optional<bool> askYesNo(SR_CONNECTION& c, const std::string& sql) {
   Value rows;
   const int result = c.Exec(sql, false, true, &rows);
-  if (result != rc::Ok && result != rc::OkWithInfo) return std::nullopt;
+  if (!succeeded(result)) return std::nullopt;
   if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return std::nullopt;
   const std::string answer = platform::alltrim(rows.at(1).at(1).textOr(""));
   if (answer == "Y") return true;
@@ -168,7 +168,7 @@ bool onClusterNode(SR_CONNECTION& c) {
   // A server without the variable (no cluster support) answers no row.
   Value rows;
   const int result = c.Exec("SHOW VARIABLES LIKE 'wsrep_on'", false, true, &rows);
-  if (result != rc::Ok && result != rc::OkWithInfo) return false;
+  if (!succeeded(result)) return false;
   return rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 1 &&
          platform::upper(platform::alltrim(rows.at(1).at(2).textOr(""))) == "ON";
 }

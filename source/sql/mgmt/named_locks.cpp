@@ -27,8 +27,6 @@ std::vector<std::string> namesOf(const Value& locks) {
   return names;
 }
 
-bool ok(int result) { return result == rc::Ok || result == rc::OkWithInfo; }
-
 // The statements of one transaction session. On systems without named locks
 // nothing is sent: every attempt answers -1 as an empty command would.
 class LockStatements {
@@ -84,20 +82,20 @@ bool SR_SETLOCKS(const Value& locks, const Value& connection, int retries) {
   bool all = true;
   for (const std::string& name : namesOf(locks)) {
     int result = s.insert(name);
-    if (!ok(result)) {
+    if (!succeeded(result)) {
       // The holder may be a session that has ended.
       s.cleanUp();
       result = s.insert(name);
     }
-    while (!ok(result) && retries > 0) {
+    while (!succeeded(result) && retries > 0) {
       s.cleanUp();
       result = s.insert(name);
-      if (!ok(result)) {
+      if (!succeeded(result)) {
         waitHalfSecond();
         --retries;
       }
     }
-    if (!ok(result)) {
+    if (!succeeded(result)) {
       all = false;
       break;
     }
@@ -128,7 +126,7 @@ Value SR_LISTLOCKS(const Value& connection, bool onlyThisProcess) {
   if (onlyThisProcess) sql += " WHERE WSID_ = " + SR_SUBQUOTED("C", Value(SR_GETINTERNALID()), t.nSystemID);
   Value rows = Value::array();
   const int result = t.Exec(sql, false, true, &rows);
-  if (!ok(result) || !rows.isArray()) return Value::array();
+  if (!succeeded(result) || !rows.isArray()) return Value::array();
   return rows;
 }
 

@@ -271,7 +271,7 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   if (whole || relationExists(c, owner + "SR_MGMNTVERSION") != false) {
     Value rows;
     const int read = c.Exec(versionQuery(owner), false, true, &rows);
-    if (read != rc::Ok && read != rc::OkWithInfo) {
+    if (!succeeded(read)) {
       // There but not readable: re-creating the catalogue over it would lose
       // every registration it holds.
       const std::string why = c.cSQLError;

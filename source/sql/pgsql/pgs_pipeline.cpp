@@ -1,7 +1,9 @@
 #include "source/sql/pgsql/pgs_pipeline.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <deque>
+#include <string>
 
 #include "platform/compiler/false_positives.hpp"
 #include "source/sql/latin1_text.hpp"
@@ -10,20 +12,33 @@ namespace vorel::sql {
 
 namespace {
 
-// Each unit is its INSERT and a Sync. The Sync ends the implicit transaction
-// the INSERT runs in: committed when it went through, rolled back when the
-// INSERT or the commit failed, so a refused unit takes only itself. A BEGIN
-// and a COMMIT inside the segment would not do: a refusal between them
-// leaves the session in an aborted block past the Sync, and every unit
-// after it would be refused too.
+const std::string kBegin = "BEGIN";
+const std::string kCommit = "COMMIT";
+
+// Each unit is its own transaction, "BEGIN", the INSERT and "COMMIT", and no
+// sync point stands between units. A unit that fails makes the server skip
+// everything sent after it up to the next sync point: the units behind it
+// are not run, so none of them commits once a record failed. That is what a
+// stop needs (no record after the one named stays in the table), and a
+// refusal of the record's own costs only the units behind it being sent
+// again, in their order, once the caller has taken the refused one. Should
+// the caller stop there, they are never sent. A sync point after each unit
+// would end its transaction by itself, but the units after a failure would
+// then run and commit before the failure was read.
+//
+// After a failure the pipeline sends a sync point, and a ROLLBACK where the
+// failure left the unit's block open (a refused INSERT; a refused COMMIT
+// has ended it already), so that what is sent afterwards runs again.
 //
 // The connection is non-blocking while in pipeline mode: the units go out
-// as they are queued and the answers are read as they come, so neither side
-// waits for the other to read; libpq flushes and waits only when an outcome
-// is asked for that has not come.
+// as they are queued, each with a request that the server send its answers
+// now, and the answers are read as they come, so neither side waits for the
+// other to read; libpq flushes and waits only when an outcome is asked for
+// that has not come.
 class PgsPipeline final : public PipelineDriver {
  public:
-  PgsPipeline(PgsSession& s, SentStatement sent) : s_(s), sent_(std::move(sent)) {}
+  PgsPipeline(PgsSession& s, SentStatement sent, std::size_t units)
+      : s_(s), sent_(std::move(sent)), most_(std::max<std::size_t>(1, units)), limit_(most_) {}
   ~PgsPipeline() override { quiesce(); }
 
   void send(SharedText insert) override;
@@ -34,21 +49,36 @@ class PgsPipeline final : public PipelineDriver {
 
  private:
   struct Segment {
-    bool unit = true;       // false: the pipeline's own COMMIT of the block it found
+    enum class Kind { Unit, Control, Sync };
+    Kind kind = Kind::Unit;
+    SharedText insert;      // a unit's INSERT, kept to be sent again
+    int statements = 0;     // sent for it: 3 for a unit, 1 for a control, 0 for a sync point
+    int at = 0;             // the statement whose answer comes next
     bool notSent = false;   // the client library refused to queue it: no answer will come
-    bool done = false;      // its sync point came (or never will)
-    bool answered = false;  // its INSERT's result came
+    bool done = false;      // every answer of it came (or never will)
+    bool answered = false;  // a unit's INSERT answered
+    bool skipped = false;   // the server skipped the unit after an earlier failure
     UnitOutcome outcome;
   };
 
   PGconn* conn() const { return s_.connection.get(); }
   bool lost() const { return PQstatus(conn()) != CONNECTION_OK; }
   void enter();
-  void queue(const std::string& text, bool unit);
-  // Reads the results that have come (wait false), or until every segment
-  // up to `upTo` (a count) is done.
-  void read(bool wait, std::size_t upTo);
-  void handle(PGresult* r);
+  // Sends the units waiting to go, unless a failure holds them: the units
+  // behind a failure not yet taken wait to know whether the run goes on, and
+  // go in their order, those the server skipped first.
+  void pump();
+  void sendUnit(Segment& seg);
+  bool sendStatement(const std::string& text);
+  void queueControl(const std::string& text);
+  void queueSync();
+  // Reads one answer (wait: waiting for it); false when none is to come.
+  bool readOne(bool wait);
+  // True when the result ends its statement: a failure has no end of its
+  // own after it.
+  bool handle(PGresult* r);
+  // The current statement of the oldest segment not done has all its answers.
+  void endStatement();
   void fail(Segment& seg, int code, const std::string& status, const std::string& message, FailureKind kind,
             bool conflict);
   // The session ended: no segment not done will be answered.
@@ -59,7 +89,22 @@ class PgsPipeline final : public PipelineDriver {
   SentStatement sent_;
   std::deque<Segment> segments_;  // sent and not taken, oldest first
   std::size_t done_ = 0;          // the leading segments that are done
+  std::deque<Segment> waiting_;   // units to send, oldest first, after every segment sent
+  std::size_t again_ = 0;         // the leading units of waiting_ that go again after a failure
+  std::size_t failures_ = 0;      // failed units not taken
+  // A failure was read and the sync point after it not yet: units still on
+  // the wire behind it may yet come back skipped, to go again before any
+  // other.
+  bool skipping_ = false;
+  // The units on the wire at most: the window, halved at each failure (the
+  // units behind a failure go twice) and grown again by one for each unit
+  // written, so that a file whose records are often refused does not send
+  // most of them twice.
+  std::size_t most_;
+  std::size_t limit_;
+  std::size_t onWire_ = 0;  // units sent and not taken, skipped ones apart
   bool inPipeline_ = false;
+  bool lastWasEnd_ = false;
   std::string buffer_;  // the statement's bytes as sent
 };
 
@@ -69,35 +114,76 @@ void PgsPipeline::enter() {
   if (PQenterPipelineMode(conn()) != 1) return;
   PQsetnonblocking(conn(), 1);
   inPipeline_ = true;
+  lastWasEnd_ = false;
   // The driver keeps its session inside an open block, empty here: the
   // units run outside it, each in a transaction of its own.
-  if (state == PQTRANS_INTRANS) queue("COMMIT", false);
-  if (state == PQTRANS_INERROR) queue("ROLLBACK", false);
+  if (state == PQTRANS_INTRANS) queueControl("COMMIT");
+  if (state == PQTRANS_INERROR) queueControl("ROLLBACK");
 }
 
-void PgsPipeline::queue(const std::string& text, bool unit) {
-  Segment& seg = segments_.emplace_back();
-  seg.unit = unit;
+bool PgsPipeline::sendStatement(const std::string& text) {
   sent_(text);
   const std::string& bytes = PGSSENTTEXT(s_, text, buffer_);
-  if (!inPipeline_ || PQsendQueryParams(conn(), bytes.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) != 1 ||
-      PQpipelineSync(conn()) != 1) {
+  return inPipeline_ && PQsendQueryParams(conn(), bytes.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+}
+
+void PgsPipeline::queueControl(const std::string& text) {
+  Segment& seg = segments_.emplace_back();
+  seg.kind = Segment::Kind::Control;
+  if (sendStatement(text))
+    seg.statements = 1;
+  else
     seg.notSent = true;
-    fail(seg, -1, PQresStatus(PGRES_FATAL_ERROR), latin1ShownText(PQerrorMessage(conn())), FailureKind::Other, false);
-    return;
+  // Its answer is sent now too: one queued after the last sync point (the
+  // ROLLBACK after a failure read while the pipeline is being closed) would
+  // otherwise stay in the server's buffer while the reader waits for it.
+  PQsendFlushRequest(conn());
+}
+
+void PgsPipeline::queueSync() {
+  Segment& seg = segments_.emplace_back();
+  seg.kind = Segment::Kind::Sync;
+  if (!inPipeline_ || PQpipelineSync(conn()) != 1) seg.notSent = true;
+}
+
+void PgsPipeline::sendUnit(Segment& seg) {
+  for (const std::string* text : {&kBegin, seg.insert.get(), &kCommit}) {
+    if (!sendStatement(*text)) break;
+    ++seg.statements;
   }
-  // Whatever the socket takes now; the rest goes with the next call.
+  if (seg.statements < 3) {
+    // What did go is answered as usual; the unit fails all the same.
+    if (seg.statements == 0) seg.notSent = true;
+    fail(seg, -1, PQresStatus(PGRES_FATAL_ERROR), latin1ShownText(PQerrorMessage(conn())), FailureKind::Other, false);
+  }
+  // The server sends the answers now rather than when its buffer fills; the
+  // socket takes what it can now, the rest goes with the next call.
+  PQsendFlushRequest(conn());
   PQflush(conn());
 }
 
-void PgsPipeline::send(SharedText insert) {
+void PgsPipeline::pump() {
+  if (failures_ > 0 || skipping_ || waiting_.empty()) return;
   enter();
-  queue(*insert, true);
+  again_ = 0;
+  while (!waiting_.empty() && onWire_ < limit_) {
+    segments_.push_back(std::move(waiting_.front()));
+    waiting_.pop_front();
+    ++onWire_;
+    sendUnit(segments_.back());
+  }
+}
+
+void PgsPipeline::send(SharedText insert) {
+  Segment seg;
+  seg.insert = std::move(insert);
+  waiting_.push_back(std::move(seg));
+  pump();
 }
 
 void PgsPipeline::fail(Segment& seg, int code, const std::string& status, const std::string& message, FailureKind kind,
                        bool conflict) {
-  if (seg.outcome.failed != UnitOutcome::Failed::No) return;
+  if (seg.kind != Segment::Kind::Unit || seg.outcome.failed != UnitOutcome::Failed::No) return;
   seg.outcome.failed = seg.answered ? UnitOutcome::Failed::AtCommit : UnitOutcome::Failed::AtInsert;
   seg.outcome.resultCode = code;
   // As the driver's LastError words a failure.
@@ -106,6 +192,7 @@ void PgsPipeline::fail(Segment& seg, int code, const std::string& status, const 
   VOREL_GCC12_WARNING_ON
   seg.outcome.kind = kind;
   seg.outcome.conflict = conflict;
+  ++failures_;
 }
 
 void PgsPipeline::failRest(const std::string& why) {
@@ -114,64 +201,109 @@ void PgsPipeline::failRest(const std::string& why) {
     segments_[i].done = true;
   }
   done_ = segments_.size();
+  skipping_ = false;
 }
 
-void PgsPipeline::handle(PGresult* r) {
+bool PgsPipeline::handle(PGresult* r) {
   Segment& seg = segments_[done_];
   const ExecStatusType status = PQresultStatus(r);
+  if ((status == PGRES_PIPELINE_SYNC) != (seg.kind == Segment::Kind::Sync)) {
+    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "the answers of the pipeline came out of step");
+    return false;
+  }
   switch (status) {
     case PGRES_PIPELINE_SYNC:
       seg.done = true;
       ++done_;
+      skipping_ = false;
       break;
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
-      if (!seg.answered) {
+      if (seg.kind == Segment::Kind::Unit && seg.at == 1 && !seg.answered) {
         seg.answered = true;
         // The RETURNING clause's record number.
         if (PQntuples(r) > 0 && PQnfields(r) > 0 && !PQgetisnull(r, 0, 0))
           seg.outcome.number = std::strtoll(PQgetvalue(r, 0, 0), nullptr, 10);
       }
       break;
-    case PGRES_PIPELINE_ABORTED:  // the rest of a failed segment
+    case PGRES_PIPELINE_ABORTED:
+      // Skipped after an earlier unit's failure (the rest of a failed unit
+      // is skipped too, but it failed already).
+      if (seg.kind == Segment::Kind::Unit && seg.at == 0) seg.skipped = true;
+      break;
     case PGRES_NONFATAL_ERROR:
       break;
-    default:
+    default: {
       fail(seg, -1, PQresStatus(status), latin1ShownText(PQresultErrorMessage(r)), pgsResultKind(r),
            pgsResultConflict(r));
-      break;
+      // Everything after it is skipped up to a sync point; a refused INSERT
+      // leaves its block open, in error, which only a ROLLBACK ends.
+      const bool blockOpen = seg.kind == Segment::Kind::Unit && seg.at == 1;
+      if (seg.kind == Segment::Kind::Unit) limit_ = std::max<std::size_t>(1, limit_ / 2);
+      skipping_ = true;
+      queueSync();
+      if (blockOpen) queueControl("ROLLBACK");
+      PQflush(conn());
+      return true;
+    }
   }
+  return false;
 }
 
-void PgsPipeline::read(bool wait, std::size_t upTo) {
-  if (upTo > segments_.size()) upTo = segments_.size();
-  bool lastWasEnd = false;
-  while (done_ < upTo) {
-    if (segments_[done_].notSent) {
-      segments_[done_].done = true;
-      ++done_;
-      continue;
-    }
-    if (!inPipeline_) return failRest("the pipeline was left with answers outstanding");
-    if (!wait) {
-      if (PQconsumeInput(conn()) == 0 || PQisBusy(conn())) break;
-    }
-    PgResult r(PQgetResult(conn()));
-    if (r) {
-      lastWasEnd = false;
-      handle(r.get());
-      continue;
-    }
-    // The end of one query's results; twice in a row, or on a broken
-    // session, nothing more is coming.
-    if (lost()) return failRest(latin1ShownText(PQerrorMessage(conn())));
-    if (lastWasEnd) return failRest("no answer came for a statement of the pipeline");
-    lastWasEnd = true;
+void PgsPipeline::endStatement() {
+  Segment& seg = segments_[done_];
+  if (++seg.at < seg.statements) return;
+  seg.done = true;
+  if (!seg.skipped || seg.outcome.failed != UnitOutcome::Failed::No) {
+    ++done_;
+    return;
   }
+  // Never run: it goes again, before the units that waited behind it.
+  Segment again;
+  again.insert = std::move(seg.insert);
+  waiting_.insert(waiting_.begin() + static_cast<std::ptrdiff_t>(again_++), std::move(again));
+  segments_.erase(segments_.begin() + static_cast<std::ptrdiff_t>(done_));
+  --onWire_;
+}
+
+bool PgsPipeline::readOne(bool wait) {
+  if (done_ >= segments_.size()) return false;
+  Segment& seg = segments_[done_];
+  if (seg.notSent || (seg.kind != Segment::Kind::Sync && seg.statements == 0)) {
+    seg.done = true;
+    ++done_;
+    if (seg.kind == Segment::Kind::Sync) skipping_ = false;
+    return true;
+  }
+  if (!inPipeline_) {
+    failRest("the pipeline was left with answers outstanding");
+    return false;
+  }
+  // Input is read only when what came is used up (a session found ended
+  // here is met by the waiting read, in order).
+  if (!wait && PQisBusy(conn()) && (PQconsumeInput(conn()) == 0 || PQisBusy(conn()))) return false;
+  PgResult r(PQgetResult(conn()));
+  if (r) {
+    lastWasEnd_ = handle(r.get());
+    if (lastWasEnd_) endStatement();
+    return true;
+  }
+  // The end of one statement's results; twice in a row nothing more is
+  // coming. A session found ended is no end yet: the client library may
+  // still hold answers the server sent before it went, of units it did
+  // commit, and gives them first, then the failure of the statement it
+  // stood on.
+  if (lastWasEnd_ || seg.kind == Segment::Kind::Sync) {
+    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "no answer came for a statement of the pipeline");
+    return false;
+  }
+  lastWasEnd_ = true;
+  endStatement();
+  return true;
 }
 
 void PgsPipeline::dropDoneControls() {
-  while (!segments_.empty() && !segments_.front().unit && segments_.front().done) {
+  while (!segments_.empty() && segments_.front().kind != Segment::Kind::Unit && segments_.front().done) {
     segments_.pop_front();
     --done_;
   }
@@ -179,26 +311,39 @@ void PgsPipeline::dropDoneControls() {
 
 bool PgsPipeline::ready() {
   dropDoneControls();
-  if (!segments_.empty() && !segments_.front().done && inPipeline_) {
-    PQflush(conn());
-    read(false, segments_.size());
-    dropDoneControls();
-  }
-  return !segments_.empty() && segments_.front().done;
+  pump();
+  // What the socket did not take at the send goes now.
+  if (inPipeline_) PQflush(conn());
+  while (!segments_.empty() && !segments_.front().done && readOne(false)) dropDoneControls();
+  dropDoneControls();
+  return !segments_.empty() && segments_.front().kind == Segment::Kind::Unit && segments_.front().done;
 }
 
 UnitOutcome PgsPipeline::take() {
-  for (dropDoneControls(); !segments_.empty() && !segments_.front().done; dropDoneControls()) read(true, 1);
-  if (segments_.empty()) return UnitOutcome{UnitOutcome::Failed::AtInsert, 0, -1, "no unit was sent"};
+  for (;;) {
+    dropDoneControls();
+    pump();
+    if (segments_.empty()) return UnitOutcome{UnitOutcome::Failed::AtInsert, 0, -1, "no unit was sent"};
+    if (segments_.front().done) break;
+    if (!readOne(true) && !segments_.front().done) failRest("no answer came for a statement of the pipeline");
+  }
   UnitOutcome outcome = std::move(segments_.front().outcome);
   segments_.pop_front();
   --done_;
+  --onWire_;
+  if (outcome.failed != UnitOutcome::Failed::No)
+    --failures_;
+  else if (limit_ < most_)
+    ++limit_;
   return outcome;
 }
 
 void PgsPipeline::quiesce() {
   if (!inPipeline_) return;
-  read(true, segments_.size());
+  // A sync point closes what was sent, so that the pipeline can be left.
+  queueSync();
+  while (done_ < segments_.size() && readOne(true)) {
+  }
   inPipeline_ = false;
   if (lost()) return;
   if (PQexitPipelineMode(conn()) != 1) {
@@ -213,9 +358,9 @@ void PgsPipeline::quiesce() {
 
 }  // namespace
 
-std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent) {
+std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent, const PipelineWindow& window) {
   if (PGSSTATUS(&s) != 0) return nullptr;
-  return std::make_unique<PgsPipeline>(s, std::move(sent));
+  return std::make_unique<PgsPipeline>(s, std::move(sent), window.units);
 }
 
 }  // namespace vorel::sql

@@ -9,8 +9,9 @@
 
 namespace vorel::sql {
 
-// A pipeline on the session; `sent` is told each statement as it goes. The
-// session must not be used otherwise while the pipeline is busy.
-std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent);
+// A pipeline on the session of `window`'s units at most; `sent` is told each
+// statement as it goes. The session must not be used otherwise while the
+// pipeline is busy.
+std::unique_ptr<PipelineDriver> PGSPIPELINE(PgsSession& s, SentStatement sent, const PipelineWindow& window);
 
 }  // namespace vorel::sql

@@ -206,8 +206,8 @@ int SR_PGS::fetchWithoutResult() {
 
 bool SR_PGS::failureAbortsTransaction() const { return session_ && PGSINTRANSACTION(*session_); }
 
-std::unique_ptr<PipelineDriver> SR_PGS::makePipeline(const PipelineWindow&, SentStatement sent) {
-  return session_ ? PGSPIPELINE(*session_, std::move(sent)) : nullptr;
+std::unique_ptr<PipelineDriver> SR_PGS::makePipeline(const PipelineWindow& window, SentStatement sent) {
+  return session_ ? PGSPIPELINE(*session_, std::move(sent), window) : nullptr;
 }
 
 int SR_PGS::sendSavepointText(const std::string& text) { return session_ ? PGSCONTROL(*session_, text) : rc::Error; }

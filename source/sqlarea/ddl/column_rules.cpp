@@ -28,8 +28,6 @@ namespace {
 
 std::string upperTrim(const std::string& s) { return platform::upper(platform::alltrim(s)); }
 
-bool succeeded(int code) { return code == sql::rc::Ok || code == sql::rc::OkWithInfo || code == sql::rc::NoMoreRows; }
-
 // A column's type as table creation writes it, without its NOT NULL.
 std::string mysqlType(const sql::ColumnDescription& col, int sys) {
   NewColumn c{col.name, col.type, col.length, col.decimals, false, NewColumn::Role::Plain};
@@ -76,7 +74,7 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
   oSql->Commit();
   if (blank.empty()) return false;
   const std::string name = sql::SR_DBQUALIFY(cColumn, sys);
-  if (!succeeded(oSql->Exec(
+  if (!sql::succeededOrNoRows(oSql->Exec(
           "UPDATE " + cQualifiedTableName + " SET " + name + " = " + blank + " WHERE " + name + " IS NULL", false)))
     return false;
   oSql->Commit();
@@ -88,7 +86,7 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
   // locked against the describe of the next open.
   const int code = oSql->Exec(alter, false);
   oSql->Commit();
-  if (!succeeded(code)) return false;
+  if (!sql::succeededOrNoRows(code)) return false;
   shape.setNullable(static_cast<std::size_t>(at), false);
   return true;
 }
@@ -106,7 +104,7 @@ bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
           : "ALTER TABLE " + cQualifiedTableName + " ALTER COLUMN " + name + " DROP NOT NULL";
   const int code = oSql->Exec(alter, false);
   oSql->Commit();
-  if (!succeeded(code)) return false;
+  if (!sql::succeededOrNoRows(code)) return false;
   shape.setNullable(static_cast<std::size_t>(at), true);
   return true;
 }
@@ -155,7 +153,7 @@ void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value&
                           comment(" /* Create constraint */");
   oSql->Commit();
   const int code = oSql->Exec(statement, true);
-  if (code != sql::rc::Ok && oSql->nRetCode != sql::rc::OkWithInfo) return;
+  if (!sql::succeeded(code)) return;
   oSql->Commit();
   oSql->Exec("INSERT INTO " + tools + "SR_MGMNTCONSTRAINTS " +
                  "   (SOURCETABLE_ , TARGETTABLE_, CONSTRNAME_, CONSTRTYPE_) " + "VALUES " + "   (" + lit(source, sys) +
@@ -217,7 +215,7 @@ bool SR_WORKAREA::DropConstraint(const std::string& cTable, const std::string& c
   if (sql::constraintExists(*oSql, cOwner + sql::SR_DBQUALIFY(source, sys), sql::SR_DBQUALIFY(name, sys), type == "PK")
           .value_or(true)) {
     const int code = oSql->Exec(statement, true);
-    done = code == sql::rc::Ok || oSql->nRetCode == sql::rc::OkWithInfo;
+    done = sql::succeeded(code);
     oSql->Commit();
   }
   if (done) {

@@ -38,9 +38,6 @@ namespace {
 
 std::string upperTrim(const std::string& s) { return platform::upper(platform::alltrim(s)); }
 
-bool succeeded(int code) { return code == sql::rc::Ok || code == sql::rc::OkWithInfo; }
-bool succeededOrEmpty(int code) { return succeeded(code) || code == sql::rc::NoMoreRows; }
-
 std::string lit(const std::string& text, int sys) { return sql::SR_SUBQUOTED("C", Value(text), sys); }
 
 // Whether an index key names the column: the key is an expression
@@ -120,15 +117,15 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
       code = oSql->Exec(drop, lDisplayErrorMessage);
       oSql->Commit();
     }
-    if (succeeded(code)) {
+    if (sql::succeeded(code)) {
       code = oSql->Exec("DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + table +
                             " AND IDXNAME_ = " + lit(upperTrim(row.at(4).textOr("")), sys) + " AND TAG_ = " +
                             lit(upperTrim(row.at(6).textOr("")), sys) + comment(" /* Wipe index info */"),
                         false);
       oSql->Commit();
-      if (succeededOrEmpty(code) && deleted.isArray()) deleted.push(row);
+      if (sql::succeededOrNoRows(code) && deleted.isArray()) deleted.push(row);
     }
-    if (!lDisplayErrorMessage && !succeededOrEmpty(code))
+    if (!lDisplayErrorMessage && !sql::succeededOrNoRows(code))
       changeStructLog(cFileName, {Value("Warning: DROP INDEX:"), Value(physical), Value(oSql->cSQLError)});
     oSql->Commit();
   }
@@ -148,9 +145,9 @@ bool SR_WORKAREA::DropColumn(const std::string& cColumn, bool lDisplayErrorMessa
     code = oSql->Exec("ALTER TABLE " + cQualifiedTableName + " DROP COLUMN " + quoted, lDisplayErrorMessage);
     oSql->Commit();
   }
-  if (!lDisplayErrorMessage && !succeeded(code))
+  if (!lDisplayErrorMessage && !sql::succeeded(code))
     changeStructLog(cFileName, {Value("Warning: DROP COLUMN:"), Value(name), Value(oSql->cSQLError)});
-  const bool done = succeededOrEmpty(code);
+  const bool done = sql::succeededOrNoRows(code);
   if (lRemoveFromWA && done) {
     const int at = shape.columnIndexOf(name);
     if (at >= 0) {

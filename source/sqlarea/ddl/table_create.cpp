@@ -236,7 +236,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   const std::string sequenceLiteral = sql::SR_SUBQUOTED("C", Value(sequence), sys);
   oSql->Commit();
   int result = oSql->Exec(createTableText(cQualifiedTableName, columns, sys, oSql->cSystemVers, sequenceLiteral), true);
-  bool created = result == sql::rc::Ok || result == sql::rc::OkWithInfo;
+  bool created = sql::succeeded(result);
   oSql->Commit();
   if (pgs) {
     result = oSql->Exec(std::string("CREATE ") + (oSql->lClustered ? " CLUSTERED " : " ") + "INDEX " +

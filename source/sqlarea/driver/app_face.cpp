@@ -111,40 +111,4 @@ void RecordTransaction::commitRefused(const std::string& operation, const std::s
   sql::SR_RUNTIMEERR(operation, "COMMIT failed: " + lastError);
 }
 
-RecordPipeline::RecordPipeline(int connection, platform::WorkArea& area, const sql::PipelineWindow& window)
-    : c_(sql::SR_GETCONNECTION(Value(connection))) {
-  auto* record = dynamic_cast<SqlWorkAreaRecord*>(&area);
-  SR_WORKAREA* a = record ? record->object() : nullptr;
-  if (!c_ || !a || a->oSql != c_ || !a->insertsHandedOver()) return;
-  area_ = a;
-  pipeline_ = c_->openPipeline(window);
-}
-
-RecordPipeline::~RecordPipeline() = default;
-
-void RecordPipeline::send(long long tag) {
-  pipeline_->send(area_->handOverInsert());
-  tags_.push_back(tag);
-}
-
-void RecordPipeline::settle(RecordTransaction& record, const std::string& operation, Sent& sent) {
-  std::string insert;
-  const sql::UnitOutcome outcome = pipeline_->take(insert);
-  tags_.pop_front();
-  sent.number = outcome.number;
-  sent.committing = outcome.failed == sql::UnitOutcome::Failed::AtCommit;
-  if (outcome.failed == sql::UnitOutcome::Failed::No) {
-    area_->insertNumbered(outcome.number);
-    record.commit(operation);
-    return;
-  }
-  // The rollback and the caller's questions (was the session lost?) need
-  // the session to themselves.
-  pipeline_->quiesce();
-  c_->notePipelinedFailure(outcome);
-  c_->cLastComm = insert;
-  if (sent.committing) record.commitRefused(operation, outcome.lastError);
-  area_->insertRefused(insert, outcome.lastError);
-}
-
 }  // namespace vorel::sqlarea

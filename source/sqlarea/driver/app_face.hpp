@@ -5,15 +5,12 @@
 // through here rather than into the work-area object or around it to the
 // connection below.
 
-#include <deque>
-#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/table/work_area.hpp"
 #include "source/sql/conflict_retry.hpp"
 #include "source/sql/connection.hpp"
-#include "source/sql/transaction_pipeline.hpp"
 
 namespace vorel::sqlarea {
 
@@ -87,54 +84,6 @@ class RecordTransaction {
  private:
   sql::SR_CONNECTION* c_;
   bool open_ = true;
-};
-
-// Records written each in a transaction of its own, as a RecordTransaction
-// writes them, but sent without waiting for each one's answer
-// (sql::TransactionPipeline): the caller appends and fills a row, `send`s
-// it, and settles the records in the order it sent them, each inside a
-// RecordTransaction begun for it, where a record the server refused raises
-// what its INSERT or its commit raises when written alone. Closed (open()
-// false) where the area's writes need statements of their own or the
-// connection has no pipeline; the caller then writes each record alone.
-class RecordPipeline {
- public:
-  RecordPipeline(int connection, platform::WorkArea& area, const sql::PipelineWindow& window = {});
-  // Reads the answers outstanding (what was not settled stays as the server
-  // left it).
-  ~RecordPipeline();
-  RecordPipeline(const RecordPipeline&) = delete;
-  RecordPipeline& operator=(const RecordPipeline&) = delete;
-
-  bool open() const { return static_cast<bool>(pipeline_); }
-  // Sends the area's appended row, `tag` naming the record. When building
-  // its statement fails, nothing is sent and the error is thrown as the
-  // area's write throws it.
-  void send(long long tag);
-  bool empty() const { return tags_.empty(); }
-  // The window is full: settle a record before the next send.
-  bool full() const { return pipeline_ && pipeline_->full(); }
-  // The oldest record's outcome is in without waiting.
-  bool ready() { return pipeline_ && pipeline_->ready(); }
-  long long oldest() const { return tags_.front(); }
-
-  // What the oldest record's INSERT answered: the number it gave the row
-  // (0 when it never answered), and whether its commit was under way.
-  struct Sent {
-    long long number = 0;
-    bool committing = false;
-  };
-  // Ends the oldest record in `record`: a written one is committed there
-  // (nothing more is sent). For one the server refused, every answer
-  // outstanding is read first, then its INSERT's or its commit's error is
-  // raised under `operation`. `sent` is filled before.
-  void settle(RecordTransaction& record, const std::string& operation, Sent& sent);
-
- private:
-  sql::SR_CONNECTION* c_ = nullptr;
-  SR_WORKAREA* area_ = nullptr;
-  std::unique_ptr<sql::TransactionPipeline> pipeline_;
-  std::deque<long long> tags_;
 };
 
 }  // namespace vorel::sqlarea

@@ -35,7 +35,7 @@ bool conditionAccepted(SR_WORKAREA& wa, const std::string& condition) {
   const int result =
       c.Exec("SELECT A.* FROM " + wa.cQualifiedTableName + " A WHERE 0 = 1 AND (" + condition + ")", false);
   c.Commit();
-  return result == sql::rc::Ok || result == sql::rc::OkWithInfo;
+  return sql::succeeded(result);
 }
 
 std::string SR_WORKAREA::ParseForClause(const std::string& cFor) {

@@ -137,7 +137,7 @@ bool quietSelect(sql::SR_CONNECTION& connection, const std::string& statement, V
   o.aArray = &rows;
   o.underSavepoint = true;
   const int result = connection.Exec(statement, o);
-  return (result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows) && rows.isArray();
+  return sql::succeededOrNoRows(result) && rows.isArray();
 }
 
 std::vector<std::string> registeredPhysicalNames(SR_WORKAREA& wa) {

@@ -36,8 +36,6 @@ std::string tools() { return sql::SR_GETTOOLSOWNER().textOr(""); }
 
 std::string literal(const std::string& text, int sys) { return sql::SR_SUBQUOTED("C", Value(text), sys); }
 
-bool succeeded(int result) { return result == sql::rc::Ok || result == sql::rc::OkWithInfo; }
-
 std::string cellText(const Value& row, std::size_t column) {
   return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
 }
@@ -261,7 +259,7 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
         "CREATE INDEX " + sql::SR_DBQUALIFY(physical, sys) + " ON " + cQualifiedTableName + " (" + indexList + ")" +
             comment(synthetic ? " /* Create synthetic Index */" : " /* Create regular Index */"),
         true);
-    if (!succeeded(created) && oSql->nRetCode != 1)
+    if (!sql::succeeded(created) && oSql->nRetCode != sql::rc::OkWithInfo)
       RuntimeErr("ORDCREATE", "Index not created: " + physical + " Table : " + cFileName + " : " + oSql->cSQLError);
     oSql->Commit();
   } catch (const platform::Error&) {  // nothing of the new order may stay behind: raised again

@@ -18,10 +18,6 @@ namespace {
 
 using platform::kCrLf;
 
-bool succeeded(int result) {
-  return result == sql::rc::Ok || result == sql::rc::OkWithInfo || result == sql::rc::NoMoreRows;
-}
-
 // The compatibility layout marks "*"; from level 4 it also keeps the record
 // number of a deleted row in R_E_C_D_E_L_.
 bool compatLayout(const SR_WORKAREA& wa) { return wa.nTCCompat >= 2; }
@@ -40,7 +36,7 @@ void runChange(SR_WORKAREA& wa, const std::string& command) {
   sql::ExecuteOptions o;
   o.nLogMode = wa.nLogMode;
   sql::Statement statement = wa.oSql->ExecuteStatement(command, o);
-  if (!succeeded(statement.resultCode())) {
+  if (!sql::succeededOrNoRows(statement.resultCode())) {
     statement.free();
     wa.RuntimeErr("13", sql::SR_MSG(13) + wa.oSql->LastError() + kCrLf + sql::SR_MSG(14) + kCrLf + wa.oSql->cLastComm);
   }
@@ -127,7 +123,7 @@ bool SR_WORKAREA::sqlZap() {
     o.lErrMsg = false;
     o.nLogMode = nLogMode;
     o.underSavepoint = true;
-    if (!succeeded(oSql->ExecuteStatement(cDel + comment(" /* Zap */"), o).resultCode())) return false;
+    if (!sql::succeededOrNoRows(oSql->ExecuteStatement(cDel + comment(" /* Zap */"), o).resultCode())) return false;
   }
   if (systemId() == sql::sysid::PostgreSql && oSql->opts.lUseSequences && lUseSequences) {
     oSql->Commit();

@@ -194,6 +194,58 @@ TEST_P(ExportFaults, AServerFailureThatIsNotTheRecordsStopsTheRunAtItsRecord) {
   EXPECT_TRUE(fs::exists("error.log"));
 }
 
+// The counts line of M001.DBF in the log: read = written + refused + deleted
+// passed + interrupted.
+struct CountsLine {
+  long long read = 0, written = 0, refused = 0, passed = 0, interrupted = 0;
+  bool found = false;
+};
+CountsLine countsOf(const std::string& log) {
+  CountsLine c;
+  const std::size_t from = log.find("m001.dbf: ");
+  if (from == std::string::npos) return c;
+  const std::string line = log.substr(from, log.find("\r\n", from) - from);
+  c.found = std::sscanf(line.c_str(),
+                        "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados + %lld apagados passados + "
+                        "%lld interrompido",
+                        &c.read, &c.written, &c.refused, &c.passed, &c.interrupted) >= 4 &&
+            line.find("NAO CONFERE") == std::string::npos;
+  return c;
+}
+
+// The same failure met by one record in the middle of the copy, with a
+// window of records sent after it: none of them stays in the table, so
+// that whoever goes on from the record named writes each record once. The
+// stop line names the first record not in the table, "gravados" is the
+// table's rows, and the counts add up, the window's records as interrupted.
+TEST_P(ExportFaults, AServerFailureOfOneRecordInAWindowLeavesNoRecordAfterItsStopLine) {
+  constexpr int kRecords = 20000;
+  constexpr long long kFailing = 10000;
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+  const int code =
+      exportMeeting(200, refusingTrigger("NEW.c001 = '00010000'", "disk_full", 1114, "No space left on device"));
+  EXPECT_EQ(code, 1);
+  const std::string stop = stopLine();
+  EXPECT_EQ(stoppedAt(stop), kFailing) << stop;
+  EXPECT_NE(stop.find(": falha do banco de dados: "), std::string::npos) << stop;
+  std::vector<std::string> keys;
+  std::istringstream column(py("column", "m001_dbf C001"));
+  for (std::string k; std::getline(column, k);) keys.push_back(k);
+  EXPECT_EQ(static_cast<long long>(keys.size()), kFailing - 1);
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%08zu", i + 1);
+    ASSERT_EQ(keys[i], expected) << "rows in record order, none missing, none after the stop";
+  }
+  const CountsLine counts = countsOf(readBytes(kLogFile));
+  ASSERT_TRUE(counts.found) << readBytes(kLogFile);
+  EXPECT_EQ(counts.written, static_cast<long long>(keys.size()));
+  EXPECT_EQ(counts.refused + counts.passed, 0);
+  EXPECT_EQ(counts.read, counts.written + counts.interrupted);
+  EXPECT_GE(counts.interrupted, 1);
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+}
+
 // A value the server refuses for its column is the record's own refusal: the
 // record is logged under that reason, not as a duplicate, and the run goes
 // on. Records in = rows out + records refused.
