@@ -123,7 +123,7 @@ TEST(NumberField, DoublesAreWrittenAsTheFormatterPrintsThem) {
     // No more digits before the point than the width leaves the decimals.
     std::size_t whole = std::min(text.find('.'), text.size()) - sign;
     if (whole == 1 && text[sign] == '0') whole = 0;
-    if (text.size() > width && whole + static_cast<std::size_t>(decimals) > width) return text;
+    if (text.size() > width && whole > width - std::min(width, static_cast<std::size_t>(decimals))) return text;
     if (text.size() > width && text.compare(sign, 2, "0.") == 0) text.erase(sign, 1);
     if (text.size() > width && text.find('.') != std::string::npos) {
       while (text.back() == '0') text.pop_back();
