@@ -68,7 +68,7 @@ bool compactInto(std::string& text, std::size_t len, int decimals) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
     // Nothing left was a zero.
-    if (text.empty()) text = "0";
+    if (text.empty()) text.assign(1, '0');
   }
   return text.size() <= len;
 }
