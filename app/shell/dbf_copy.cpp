@@ -9,7 +9,9 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_field.hpp"
+#include "source/sql/logs.hpp"
 #include "source/sql/row_converter.hpp"
+#include "source/sqlarea/driver/app_face.hpp"
 
 namespace vorel::app {
 
@@ -41,8 +43,18 @@ std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, 
   return e.description;
 }
 
+void logRoundedValues(const std::string& routine, const std::string& table, const std::string& file,
+                      const RoundedValues& rounded) {
+  for (const RoundedColumn& c : rounded)
+    sql::SR_MSGLOGFILE({Value(routine + ": tabela " + table + " -> " + file + ": coluna " + c.column +
+                              " (ponto flutuante, campo " + c.field + "): " + std::to_string(c.count) +
+                              (c.count == 1 ? " valor arredondado" : " valores arredondados") +
+                              " as decimais do campo; o primeiro no registro " + std::to_string(c.firstRecord) + ": " +
+                              c.firstValue + " gravado " + c.firstWritten)});
+}
+
 long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platform::dbf::TableReplacement& replacement,
-                        const std::function<void(long long)>& progress, CopyPosition& at) {
+                        const std::function<void(long long)>& progress, CopyPosition& at, RoundedValues& rounded) {
   platform::dbCreate(replacement.temporary(), structure, "DBFNTX");
   if (!platform::dbUseArea(true, "DBFNTX", replacement.temporary(), "novo"))
     throw platform::Error(platform::gen::Open, platform::tableErr::SubLockRequired, "IMPORTAR",
@@ -54,6 +66,14 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
   // looking the name up again for every row.
   const std::size_t fields = std::min(from.fieldCount(), to.fieldCount());
   const std::vector<platform::FieldInfo>& targetFields = to.fields();
+  // A floating column's value has no exact decimals past its precision
+  // (0.1 + 0.2 is 0.30000000000000004): it is rounded to its field's
+  // decimals, and counted. An exact one (numeric, decimal, an integer) is
+  // never rounded.
+  rounded.clear();
+  std::vector<std::size_t> roundedAt(fields + 1, 0);  // 1-based index into `rounded`, 0: none yet
+  std::vector<bool> floating(fields + 1, false);
+  for (std::size_t i = 1; i <= fields; ++i) floating[i] = sqlarea::floatingField(from, i);
   long long written = 0;
   // A read fails at the row it could not read: the first one here, the next
   // one at each skip. A value the source driver refuses names its column.
@@ -87,11 +107,20 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
       if ((f.type == 'N' || f.type == 'F') && v.isNumber() &&
           platform::numberFieldFit(v.asNumberFull(), f.length, static_cast<int>(f.decimals)) ==
               platform::FieldFit::Rounded) {
-        at.column = f.name;
-        throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR",
-                              "o valor " + platform::fullText(v.asNumberFull()) + " tem mais decimais que o campo " +
-                                  fieldShape(f) + " guarda",
-                              "FIELDPUT");
+        if (floating[i]) {
+          if (roundedAt[i] == 0) {
+            rounded.push_back({f.name, fieldShape(f), 0, written, platform::fullText(v.asNumberFull()),
+                               platform::decimalText(v.asNumberFull(), static_cast<int>(f.decimals))});
+            roundedAt[i] = rounded.size();
+          }
+          ++rounded[roundedAt[i] - 1].count;
+        } else {
+          at.column = f.name;
+          throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR",
+                                "o valor " + platform::fullText(v.asNumberFull()) + " tem mais decimais que o campo " +
+                                    fieldShape(f) + " guarda",
+                                "FIELDPUT");
+        }
       }
       try {
         to.putValue(i, v);

@@ -198,7 +198,8 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
     G_MENS("gravando " + platform::str(static_cast<double>(row), 7));
     progress.reached(names.dbfFile, row, expected);
   });
-  const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at);
+  RoundedValues rounded;
+  const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at, rounded);
   counter.finish();
   progress.finish();
   if (written != expected)
@@ -207,6 +208,7 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
                               std::to_string(expected) + " registros vivos",
                           "COUNT");
   replacement.commit();
+  logRoundedValues("IMPORTAR", names.table, names.dbfFile, rounded);
   removeStaleIndexes(replacement.target());
   platform::closeArea(from.areaNumber());
 }

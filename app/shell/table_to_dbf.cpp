@@ -45,6 +45,7 @@ void EXP_DO_BD_PARA_DBF(const std::string& file, const std::string& alias, const
   const long long total = from.reccount();
   const std::string totalText = countText(total);
   CopyPosition at;
+  RoundedValues rounded;
   try {
     copyRowsToDbf(
         from, from.structure(), replacement,
@@ -52,7 +53,7 @@ void EXP_DO_BD_PARA_DBF(const std::string& file, const std::string& alias, const
           G_MENS("Arquivo:" + file + "  " + " gravando " + platform::str(static_cast<double>(row), 7) +
                  " de um total " + totalText);
         },
-        at);
+        at, rounded);
   } catch (const platform::Error&) {
     // The new copy is dropped with the replacement; its area must not
     // outlive it.
@@ -60,6 +61,7 @@ void EXP_DO_BD_PARA_DBF(const std::string& file, const std::string& alias, const
     throw;
   }
   replacement.commit();
+  logRoundedValues("EXP_DO_BD_PARA_DBF", table, target, rounded);
   platform::dbSelectArea(from.areaNumber());
 }
 

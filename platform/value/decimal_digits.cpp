@@ -128,6 +128,40 @@ DecimalRead readDecimal(std::string_view text, Number& n) {
   return DecimalRead::Read;
 }
 
+bool beyondDoubleDigits(double v, int decimals) {
+  if (decimals > kDoubleDigits) return v != 0;
+  // At least 16 - decimals integer digits: 16 digits or more in all.
+  return std::fabs(v) >= kExactTens[kDoubleDigits - (decimals < 0 ? 0 : decimals)];
+}
+
+bool shortestDigits(double v, Number& n) {
+  if (!std::isfinite(v) || !(std::fabs(v) < 1e20)) return false;
+  char buf[400];
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+  if (r.ec != std::errc()) return false;
+  const char* p = buf;
+  const bool negative = *p == '-';
+  if (negative) ++p;
+  Wide m = 0;
+  int scale = -1;
+  for (; p < r.ptr; ++p) {
+    if (*p == '.') {
+      scale = 0;
+      continue;
+    }
+    m = m * 10 + static_cast<unsigned>(*p - '0');
+    if (scale >= 0) ++scale;
+  }
+  if (scale < 0) scale = 0;
+  if (scale > kMaxScale) return false;
+  n.value = v;
+  n.scale = static_cast<std::int8_t>(scale);
+  n.negative = negative;
+  n.digitsHigh = static_cast<std::uint8_t>(m / kTen19);
+  n.digits = static_cast<std::uint64_t>(m % kTen19);
+  return true;
+}
+
 std::string decimalText(const Number& n, int decimals) {
   if (decimals < 0) decimals = 0;
   if (!n.hasDigits()) {

@@ -32,9 +32,22 @@ DecimalRead readDecimal(std::string_view text, Number& n);
 // the fraction are dropped, so that equal numbers keep equal digits.
 void keepDigits(Number& n, std::uint64_t mantissa, int scale, bool negative);
 
+// Whether v written with `decimals` decimals shows more than the 15
+// significant digits every double holds: past them its binary expansion
+// is noise, no digit of the value ("%.18f" of 0.1 is 0.100000000000000006).
+bool beyondDoubleDigits(double v, int decimals);
+
+// The digits of the decimal a double stands for: the shortest text that
+// reads back as it (0.1 for the double nearest 0.1). Every decimal of up to
+// 15 significant digits read into a double comes back this way as itself.
+// False, n untouched, for a double no number field holds: NaN, an infinity,
+// 20 or more integer digits, more than 60 decimals. n.value becomes v.
+bool shortestDigits(double v, Number& n);
+
 // n's text with `decimals` decimals (0 and up): without blanks, "-" only
 // when what is left is not zero. From the digits when n has them (rounded
-// half away from zero, exactly), else as STR writes the double.
+// half away from zero, exactly), else as STR writes the double (from its
+// shortest digits past the 15 it holds).
 std::string decimalText(const Number& n, int decimals);
 
 // Every digit the number has, in fixed notation: its digits, or the

@@ -21,11 +21,19 @@ enum class FieldFit : std::uint8_t {
 // Writes n right-aligned into exactly `width` bytes at out, with `decimals`
 // decimals, when it fits (Exact or Rounded); otherwise out is left as it
 // was. A number that keeps its digits is written from them, exactly; a
-// double as "%*.*f" prints it, negative zero as zero.
+// double as "%*.*f" prints it, negative zero as zero, and past the 15
+// significant digits a double holds, as the decimal it stands for (its
+// shortest digits). A text too wide in that form is written shorter when the
+// value allows it: "-.25" in an N 4,2, "-99.9" in an N 5,2.
 FieldFit numberFieldText(const Number& n, std::size_t width, int decimals, char* out);
 
 // The same answer without the text.
 FieldFit numberFieldFit(const Number& n, std::size_t width, int decimals);
+
+// The digits before the point of n once rounded to `decimals` decimals, 0
+// for a number below 1: what a column of a given precision and scale holds
+// at most precision - scale of.
+int integerDigits(const Number& n, int decimals);
 
 inline bool fieldHolds(FieldFit fit) { return fit == FieldFit::Exact || fit == FieldFit::Rounded; }
 

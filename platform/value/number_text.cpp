@@ -106,10 +106,22 @@ void writeStr(char* out, double v, int width, int dec) {
   }
   char buf[48];
   char* end = buf + sizeof buf;
-  const char* text = fastDigits(end, v, dec);
   std::size_t len;
   std::string slow;
-  if (text) {
+  // Past the digits a double holds, the decimal it stands for is written:
+  // an N 20,18 field's 0.1 is 0.100000000000000000, not the expansion of
+  // the binary fraction.
+  Number shortest;
+  const char* text = nullptr;
+  if (beyondDoubleDigits(v, dec) && shortestDigits(v, shortest)) {
+    slow = decimalText(shortest, dec);
+    text = slow.data();
+  } else {
+    text = fastDigits(end, v, dec);
+  }
+  if (!slow.empty()) {
+    len = slow.size();
+  } else if (text) {
     len = static_cast<std::size_t>(end - text);
   } else {
     slow = slowDigits(v, dec);

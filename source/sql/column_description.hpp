@@ -39,6 +39,12 @@ struct ColumnDescription {
   // The server's own name of a type the driver could not map, for the
   // message that refuses to open the table (not one of the row's elements).
   std::string serverType;
+  // Of a number column, neither of them row elements either: the digits
+  // before the point its precision and scale leave (-1: only the field's
+  // width bounds them), and whether it holds approximate numbers (a floating
+  // type), whose digits past their precision carry nothing a user stored.
+  int integerDigits = -1;
+  bool floating = false;
 
   // A column whose server type is unknown carries only name, nullable and position.
   bool known() const { return !type.empty(); }

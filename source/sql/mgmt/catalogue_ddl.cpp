@@ -115,8 +115,13 @@ std::string pgClientEncoding(std::string_view serverEncoding) {
 SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {
   Builder b(toolsOwner);
   if (mySqlFamily(systemId)) {
+    // The mode above leaves the server free to clamp a number to its
+    // column, cut a text or store a zero for a date it cannot read, each
+    // with no more than a warning; strict, it refuses the statement instead,
+    // so that no value is stored other than as it was sent.
     b.sendRaising("set session autocommit=0;")
         .sendRaising("set session sql_mode = 'PIPES_AS_CONCAT'")
+        .sendRaising(std::string(kMySqlStrictMode))
         .sendRaising("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
   } else if (systemId == kPostgreSql) {
     // A SET belongs to the open transaction: committed on its own, it

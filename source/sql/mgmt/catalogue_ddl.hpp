@@ -48,6 +48,13 @@ using SetupSteps = std::vector<SetupStep>;
 // certification and is refused at its commit (1213).
 inline constexpr std::string_view kClusterReadWait = "SET SESSION wsrep_sync_wait = 1";
 
+// Sent to each MySQL and MariaDB session after its sql_mode: a value its
+// column cannot hold (a number out of range, a text too long, no date) is
+// refused, never stored clamped, cut or zeroed. Added to the session's mode,
+// so that what the set-up chose stays.
+inline constexpr std::string_view kMySqlStrictMode =
+    "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES')";
+
 // The per-session statements for one session. Other system numbers: none.
 // clientEncoding: the client encoding a PostgreSQL session takes (see
 // pgClientEncoding).

@@ -393,14 +393,24 @@ ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   switch (f.type) {
     case MYSQL_TYPE_FLOAT:
     case MYSQL_TYPE_DOUBLE:
+      d.floating = true;
       if (f.decimals >= kNotFixedDecimals) {
         set("N", 18, f.type == MYSQL_TYPE_FLOAT ? 2 : 6, sqltype::Numeric);
         break;
       }
-      [[fallthrough]];
+      // FLOAT(M,D), DOUBLE(M,D): M digits in all, D of them decimals; the
+      // server clamps a larger number to the largest it holds.
+      set("N", len, static_cast<int>(f.decimals), sqltype::Numeric);
+      d.integerDigits = std::max(0, len - static_cast<int>(f.decimals));
+      break;
     case MYSQL_TYPE_DECIMAL:
     case MYSQL_TYPE_NEWDECIMAL:
       set("N", len, static_cast<int>(f.decimals), sqltype::Numeric);
+      // The length the server reports is the widest text of the column, its
+      // sign's place and point counted: DECIMAL(17,6) is 19 wide and holds 11
+      // digits before the point.
+      d.integerDigits =
+          std::max(0, len - (f.decimals > 0 ? 1 : 0) - (unsignedInt ? 0 : 1) - static_cast<int>(f.decimals));
       break;
     case MYSQL_TYPE_TINY:
       set("L", 1, 0, sqltype::Bit);

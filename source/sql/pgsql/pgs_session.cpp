@@ -3,6 +3,7 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -335,15 +336,19 @@ ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bo
       break;
     case kFloat4:
       set("N", 18, 2, sqltype::Numeric);
+      d.floating = true;
       break;
     case kFloat8:
       set("N", 18, 6, sqltype::Numeric);
+      d.floating = true;
       break;
     case kNumeric:
-      if (m <= 0)
+      if (m <= 0) {
         set("N", 18, 6, sqltype::Numeric);
-      else
+      } else {
         set("N", (m - 4) >> 16, (m - 4) & 65535, sqltype::Numeric);
+        d.integerDigits = std::max(0, d.length - d.decimals);
+      }
       break;
     case kText:
       set("M", 10, 0, sqltype::Memo);

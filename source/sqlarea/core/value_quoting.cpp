@@ -6,6 +6,7 @@
 #include "platform/compiler/false_positives.hpp"
 #include "platform/serial/json.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/literals.hpp"
@@ -36,6 +37,15 @@ std::string textLiteral(std::string_view text, bool trim, int system) {
 }
 
 std::string ltrimmed(std::string s) { return platform::ltrim(s); }
+
+// A number in the width its column's field gives it; a number its field
+// holds only in a shorter text ("-.25" in an N 4,2) has no room there, and a
+// literal of asterisks would be no number at all: it is written whole.
+std::string numberLiteral(const platform::Number& n, int width, int decimals) {
+  std::string text = ltrimmed(platform::str(n, width, decimals));
+  if (!text.empty() && text[0] == '*') return platform::decimalText(n, decimals);
+  return text;
+}
 
 }  // namespace
 
@@ -83,7 +93,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     return timestampLiteral(uData.asTimestamp(), nLen);
   }
   if (type == ValueType::Number && !lMemo) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen + 1, nDec.value_or(0)));
+    if (nLen) return numberLiteral(uData.asNumberFull(), *nLen + 1, nDec.value_or(0));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical && !lMemo) {
@@ -116,7 +126,7 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
   }
   if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
   if (type == ValueType::Number) {
-    if (nLen) return ltrimmed(platform::str(uData.asNumberFull(), *nLen, nDec.value_or(0)));
+    if (nLen) return numberLiteral(uData.asNumberFull(), *nLen, nDec.value_or(0));
     return ltrimmed(platform::numberText(uData.asNumberFull()));
   }
   if (type == ValueType::Logical) {

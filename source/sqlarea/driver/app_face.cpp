@@ -40,6 +40,15 @@ std::optional<long long> liveRowCount(platform::WorkArea& area) {
   return whole(row->at(1));
 }
 
+bool floatingField(platform::WorkArea& area, std::size_t field) {
+  auto* record = dynamic_cast<SqlWorkAreaRecord*>(&area);
+  if (!record || !record->object() || field == 0 || field > record->fieldMap_.size()) return false;
+  const int column = record->fieldMap_[field - 1];
+  const sql::Fields& columns = record->object()->shape.aFields();
+  return column > 0 && static_cast<std::size_t>(column) <= columns.size() &&
+         columns[static_cast<std::size_t>(column - 1)].floating;
+}
+
 std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& area) {
   const SR_WORKAREA* a = sqlObject(area);
   if (!a) return std::nullopt;

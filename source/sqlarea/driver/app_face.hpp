@@ -21,6 +21,11 @@ class SR_WORKAREA;
 // a session; empty when the server did not answer the count.
 std::optional<long long> liveRowCount(platform::WorkArea& area);
 
+// Whether the area's field (1-based) is a column of a floating type (float,
+// real, double): an approximate number, which has no exact decimal digits
+// past its precision. False for an area of another driver.
+bool floatingField(platform::WorkArea& area, std::size_t field);
+
 // A record number that more than one live row of the table carries: the
 // first such, with its column's name and the number of rows.
 struct RepeatedRecordNumber {

@@ -99,7 +99,13 @@ bool SqlWorkAreaRecord::putValue(std::size_t field, const platform::Value& value
     text.resize(f.length, ' ');
     current.setText(text);
   } else if (f.type == 'N') {
-    if (!platform::fieldHolds(platform::numberFieldFit(value.asNumberFull(), f.length, f.decimals)))
+    // The column's precision bounds the digits before the point, where the
+    // field's width would leave room for more (a MariaDB DECIMAL(17,6) is
+    // 19 wide, its sign's place and point counted): a server would clamp or
+    // refuse what it cannot hold.
+    const int held = at < wa.shape.aFields().size() ? wa.shape.aFields()[at].integerDigits : -1;
+    if (!platform::fieldHolds(platform::numberFieldFit(value.asNumberFull(), f.length, f.decimals)) ||
+        (held >= 0 && platform::integerDigits(value.asNumberFull(), f.decimals) > held))
       platform::raiseTableError(platform::gen::DataWidth, 1021, kDriverName, "Data width error: " + f.name, "PUTVALUE",
                                 fileName_);
     // The number keeps the digits it came with: a double would round a

@@ -5,8 +5,11 @@
 // own clients, the numbers as their digits, the texts byte for byte.
 
 #include <fstream>
+#include <set>
 
+#include "app/shell/import_run.hpp"
 #include "platform/value/text.hpp"
+#include "source/sqlarea/core/module_settings.hpp"
 #include "tests/app/shell/export_db_fixture.hpp"
 
 namespace {
@@ -167,6 +170,121 @@ TEST_P(ExportValues, AHeaderThatCountsFewerRecordsThanTheFileHoldsIsNamed) {
   EXPECT_NE(
       readBytes("sqlerror.log").find("EXPORTAR: arquivo m226.dbf: o cabecalho conta 2 registros e o arquivo tem 3"),
       std::string::npos);
+}
+
+// Numbers at the limits of their fields, of many decimals or narrow and
+// negative as other programs write them, each in a record of its own:
+// exported to the last digit (the rows read as text) and imported back into
+// a DBF that dbfread reads as the same decimals.
+TEST_P(ExportValues, NumbersAtTheirFieldsLimitsGoBothWaysToTheLastDigit) {
+  const struct {
+    const char* field;
+    int length, decimals;
+    const char* bytes;
+    const char* want;
+  } cases[] = {
+      // Few significant digits in a wide field are no less exact than many.
+      {"N2018", 20, 18, "0.100000000000000000", "0.1"},
+      {"N2018", 20, 18, "1.234567890123460000", "1.23456789012346"},
+      {"N2018", 20, 18, "9.999999999999999999", "9.999999999999999999"},
+      {"N2018", 20, 18, "-.100000000000000000", "-0.1"},
+      {"N2018", 20, 18, "0.000000000000000001", "0.000000000000000001"},
+      {"N190", 19, 0, "9999999999999999999", "9999999999999999999"},
+      {"N190", 19, 0, "-999999999999999999", "-999999999999999999"},
+      {"N200", 20, 0, "99999999999999999999", "99999999999999999999"},
+      {"N200", 20, 0, "-9999999999999999999", "-9999999999999999999"},
+      {"N1816", 18, 16, "-.1234567890123456", "-0.1234567890123456"},
+      {"N1816", 18, 16, "1.0000000000000001", "1.0000000000000001"},
+      {"N1816", 18, 16, "0.1000000000000000", "0.1"},
+      {"N212", 21, 2, "999999999999999999.99", "999999999999999999.99"},
+      {"N212", 21, 2, "-99999999999999999.99", "-99999999999999999.99"},
+      {"N212", 21, 2, "0.10", "0.1"},
+      // Negatives in the width their field has: the column takes them.
+      {"N42", 4, 2, "-.25", "-0.25"},
+      {"N42", 4, 2, "-.01", "-0.01"},
+      {"N31", 3, 1, "-.5", "-0.5"},
+      {"N52", 5, 2, "-99.9", "-99.9"},
+      {"N52", 5, 2, "-.99", "-0.99"},
+      {"N20", 2, 0, "-9", "-9"},
+      // A lone sign reads as 0: written so, and named.
+      {"N10", 1, 0, "-", "0"},
+  };
+  std::string fields, records, expected;
+  std::set<std::string> made;
+  int record = 0;
+  for (const auto& c : cases) {
+    if (made.insert(c.field).second)
+      fields +=
+          std::string("F ") + c.field + " N " + std::to_string(c.length) + " " + std::to_string(c.decimals) + "\n";
+    const std::string n = std::to_string(++record);
+    records += "R " + n + " " + c.field + " " + hex(vorel::platform::padl(c.bytes, c.length)) + "\n";
+    expected += n + " " + c.field + " number " + c.want + "\n";
+  }
+  ASSERT_EQ(make(fields + records), "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  EXPECT_EQ(check(expected), "ok");
+  EXPECT_NE(readBytes("sqlerror.log")
+                .find("EXPORTAR: valor nomeado, arquivo m226.dbf, registro " + std::to_string(record) +
+                      ", campo N10: gravado 0, os bytes \"-\" nao sao um numero do campo"),
+            std::string::npos)
+      << readBytes("sqlerror.log");
+  EXPECT_EQ(countsLine(), "m226.dbf: " + std::to_string(record) + " registros lidos = " + std::to_string(record) +
+                              " gravados + 0 recusados + 0 apagados passados; 1 valor nomeado (sqlerror.log)");
+
+  // And back: the table as one of the import's list, into ecf/m206.dbf.
+  ASSERT_EQ(values("rename", "m226_dbf m206_dbf"), "ok");
+  vorel::app::installImportRun();
+  screen_->backend().type("S");
+  for (int i = 0; i < 40; ++i) screen_->backend().keys.push_back(con::MemoryBackend::kTimeOut);
+  platform::setErrorLevel(0);
+  vorel::app::MAIN({});
+  vorel::sql::SR_END();
+  EXPECT_EQ(platform::errorLevel(), 0) << readBytes("sqlerror.log");
+  { std::ofstream("expected.txt") << expected; }
+  EXPECT_EQ(vorel::test::output("/usr/bin/python3 " + kValues + " dbf_check ecf/m206.dbf expected.txt"), "ok");
+}
+
+// A number its column cannot hold is the record's own refusal, never stored
+// as another: 12 digits before the point in an N 18,6 fit PostgreSQL's
+// NUMERIC (18,6), not MariaDB's DECIMAL (17,6), whose precision the field's
+// width overstates by the sign's place.
+TEST_P(ExportValues, ANumberItsColumnCannotHoldIsRefusedNeverClamped) {
+  ASSERT_EQ(
+      make("F N186 N 18 6\nR 1 N186 " + hex("123456789012.12345") + "\nR 2 N186 " + hex("99999999999.999999") + "\n"),
+      "ok");
+  EXPECT_EQ(exportOnce(), 0);
+  if (pg()) {
+    EXPECT_EQ(check("1 N186 number 123456789012.12345\n2 N186 number 99999999999.999999\n"), "ok");
+    EXPECT_FALSE(fs::exists(kLogFile)) << "every record went in as it was";
+    return;
+  }
+  EXPECT_EQ(check("1 N186 number 99999999999.999999\n"), "ok");
+  EXPECT_EQ(rows("m226_dbf"), 1);
+  EXPECT_EQ(countsLine(),
+            "m226.dbf: 2 registros lidos = 1 gravado + 1 recusado (Valor Invalido para a Coluna: 1) + 0 apagados "
+            "passados; 0 valores nomeados (sqlerror.log)");
+  EXPECT_NE(readBytes("sqlerror.log").find("EXPORTAR: recusado, arquivo m226.dbf, registro 1"), std::string::npos)
+      << readBytes("sqlerror.log");
+}
+
+// What only the server can tell, it refuses rather than clamps, cuts or
+// zeroes: a memo longer than a TINYBLOB column goes no further than its
+// record.
+TEST_P(ExportValues, OnMariaDbATextLongerThanItsColumnIsRefusedNeverCut) {
+  if (pg()) GTEST_SKIP() << "PostgreSQL's memo column (TEXT) has no length to pass";
+  vorel::sqlarea::SR_SETMYSQLMEMODATATYPE(Value("TINYBLOB"));
+  ASSERT_EQ(make("F C1 C 3 0\nF M1 M 10 0\nR 1 C1 " + hex("one") + "\nR 1 M1 " + hex(std::string(300, 'x')) +
+                 "\nR 2 C1 " + hex("two") + "\nR 2 M1 " + hex(std::string(255, 'y')) + "\n"),
+            "ok");
+  const int code = exportOnce();
+  vorel::sqlarea::resetAreaSettings();
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(check("1 C1 bytes " + hex("two") + "\n1 M1 bytes " + hex(std::string(255, 'y')) + "\n"), "ok");
+  EXPECT_EQ(rows("m226_dbf"), 1);
+  EXPECT_EQ(countsLine(),
+            "m226.dbf: 2 registros lidos = 1 gravado + 1 recusado (Valor Invalido para a Coluna: 1) + 0 apagados "
+            "passados; 0 valores nomeados (sqlerror.log)");
+  EXPECT_NE(readBytes("sqlerror.log").find("Data too long"), std::string::npos) << readBytes("sqlerror.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ExportValues, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),

@@ -30,6 +30,9 @@ struct ImportCase {
   const char* literal;
   const char* field;    // the DBF field's text, without its blanks
   const char* refusal;  // or the part of the reason the report shows
+  // A floating column's value rounded to its field: the value as read and
+  // its field, as sqlerror.log names them.
+  const char* rounded = nullptr;
 };
 
 class ImportValues : public ImportOnServer {
@@ -70,16 +73,28 @@ TEST_P(ImportValues, EachValueArrivesAsItIsOrTheTableIsRefusedNamingColumnRecord
       {On::My, "BIGINT UNSIGNED", "18446744073709551615", "18446744073709551615", nullptr},
       {On::Both, "NUMERIC(19,0)", "1234567890123456789", "1234567890123456789", nullptr},
       {On::Both, "NUMERIC(19,4)", "12345678901234.1234", "12345678901234.1234", nullptr},
-      // A NUMERIC without precision and the floating types keep the digits
-      // their field (N 18,6; float4 N 18,2) holds, and a value it cannot
-      // hold exactly is named, never rounded.
+      // A NUMERIC without precision keeps the digits its field (N 18,6)
+      // holds, and a value it cannot hold exactly is named, never rounded.
       {On::Pg, "NUMERIC", "12345678901.123456", "12345678901.123456", nullptr},
       {On::Pg, "NUMERIC", "0.1234567891", nullptr, "o valor 0.1234567891 tem mais decimais que o campo N 18,6"},
+      {On::Pg, "NUMERIC(20,18)", "0.1", "0.100000000000000000", nullptr},
+      {On::Pg, "NUMERIC(20,18)", "-0.1", "-.100000000000000000", nullptr},
+      {On::My, "DECIMAL(19,18)", "0.1", "0.100000000000000000", nullptr},
+      // A negative in the width of its field, without the 0 before the point.
+      {On::Pg, "NUMERIC(4,2)", "-0.25", "-.25", nullptr},
+      {On::My, "DOUBLE(4,2)", "-0.25", "-.25", nullptr},
+      // A floating column's value (float4 N 18,2, float8 N 18,6) has no
+      // exact decimals past its precision: rounded to its field's, and named.
       {On::Both, "DOUBLE PRECISION", "0.1", "0.100000", nullptr},
-      {On::Both, "DOUBLE PRECISION", "1e-7", nullptr, "o valor 0.0000001 tem mais decimais que o campo N 18,6"},
       {On::Both, "DOUBLE PRECISION", "-2.5e-3", "-0.002500", nullptr},
-      {On::Pg, "REAL", "3.14159", nullptr, "o valor 3.14159 tem mais decimais que o campo N 18,2"},
-      {On::My, "FLOAT", "3.14159", nullptr, "o valor 3.14159 tem mais decimais que o campo N 18,2"},
+      {On::Both, "DOUBLE PRECISION", "1e-7", "0.000000", nullptr, "0.0000001 gravado 0.000000"},
+      {On::Pg, "DOUBLE PRECISION", "0.1::float8 + 0.2::float8", "0.300000", nullptr,
+       "0.30000000000000004 gravado 0.300000"},
+      {On::Pg, "DOUBLE PRECISION", "1::float8 / 3", "0.333333", nullptr, "0.3333333333333333 gravado 0.333333"},
+      {On::My, "DOUBLE PRECISION", "0.1e0 + 0.2e0", "0.300000", nullptr, "0.30000000000000004 gravado 0.300000"},
+      {On::My, "DOUBLE PRECISION", "1e0 / 3", "0.333333", nullptr, "0.3333333333333333 gravado 0.333333"},
+      {On::Pg, "REAL", "3.14159", "3.14", nullptr, "3.14159 gravado 3.14"},
+      {On::My, "FLOAT", "3.14159", "3.14", nullptr, "3.14159 gravado 3.14"},
       {On::Both, "NUMERIC(12,2)", "-1234567.80", "-1234567.80", nullptr},
       // MariaDB's logical is a TINYINT: true for any number but zero.
       {On::My, "TINYINT", "100", "T", nullptr},
@@ -135,12 +150,51 @@ TEST_P(ImportValues, EachValueArrivesAsItIsOrTheTableIsRefusedNamingColumnRecord
       continue;
     }
     EXPECT_EQ(vorel::platform::errorLevel(), 0) << readBytes("sqlerror.log");
+    const std::string errors = fs::exists("sqlerror.log") ? readBytes("sqlerror.log") : std::string();
+    if (c.rounded) {
+      EXPECT_NE(errors.find("IMPORTAR: tabela m206_DBF -> ecf\\m206.dbf: coluna VALOR (ponto flutuante, campo N 18,"),
+                std::string::npos)
+          << errors;
+      EXPECT_NE(errors.find(": 1 valor arredondado as decimais do campo; o primeiro no registro 2: " +
+                            std::string(c.rounded) + "\t"),
+                std::string::npos)
+          << errors;
+    } else {
+      EXPECT_EQ(errors.find("arredondado"), std::string::npos) << errors;
+    }
     // Rows in, records out: the three rows, the edge value in the second.
     EXPECT_EQ(run("/usr/bin/python3 " + kScript + " records ecf/m206.dbf"), "3");
     const std::string field = unhex(vorel::test::output("/usr/bin/python3 " + kValues + " field ecf/m206.dbf 2 VALOR"));
     EXPECT_EQ(vorel::platform::alltrim(field), c.field);
     fs::remove("ecf/m206.dbf");
   }
+}
+
+// Every rounded value of a floating column is counted, per column of the
+// table, the first named with its record; the table imports, its values
+// rounded half away from zero as the decimal the server sent.
+TEST_P(ImportValues, RoundedValuesOfAFloatingColumnAreCountedPerColumn) {
+  const bool pg = GetParam() == DbKind::PostgreSQL;
+  const std::string third = pg ? "2::float8 / 3" : "2e0 / 3";
+  ASSERT_EQ(values("import_make", vorel::test::quoted(pg ? "DOUBLE PRECISION" : "DOUBLE") + " 0.5 " +
+                                      vorel::test::quoted(third) + " 0.125 " + vorel::test::quoted("-" + third)),
+            "ok");
+  fs::remove("sqlerror.log");
+  importOnce();
+  EXPECT_EQ(vorel::platform::errorLevel(), 0) << readBytes("sqlerror.log");
+  // Records 1 and 6 are the NULL rows around them.
+  const char* want[] = {"", "0.500000", "0.666667", "0.125000", "-0.666667"};
+  for (int record = 2; record <= 5; ++record) {
+    const std::string field = unhex(vorel::test::output("/usr/bin/python3 " + kValues + " field ecf/m206.dbf " +
+                                                        std::to_string(record) + " VALOR"));
+    EXPECT_EQ(vorel::platform::alltrim(field), want[record - 1]) << record;
+  }
+  EXPECT_NE(readBytes("sqlerror.log")
+                .find("IMPORTAR: tabela m206_DBF -> ecf\\m206.dbf: coluna VALOR (ponto flutuante, campo N 18,6): 2 "
+                      "valores arredondados as decimais do campo; o primeiro no registro 3: 0.6666666666666666 gravado "
+                      "0.666667"),
+            std::string::npos)
+      << readBytes("sqlerror.log");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ImportValues, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),

@@ -11,11 +11,16 @@ servers' own clients and with python3-dbf / dbfread, byte for byte.
       "record field number TEXT" (compared as decimals), "record field null",
       "record field bytes HEX" (a text's bytes in the tables' code page, every
       one of them, trailing blanks too).
-  transfer_values.py import_make KIND ... TYPE LITERAL
-      the table m206_dbf with one column VALOR of TYPE and three rows: NULL,
-      LITERAL, NULL.
+  transfer_values.py import_make KIND ... TYPE LITERAL...
+      the table m206_dbf with one column VALOR of TYPE and the rows NULL,
+      each LITERAL, NULL.
   transfer_values.py field FILE RECORD FIELD
       the field's bytes in the DBF (hex), as the file has them.
+  transfer_values.py dbf_check FILE EXPECTED
+      the DBF's records read by dbfread, its N fields as decimals (never
+      through a float), against EXPECTED lines "record field number TEXT".
+  transfer_values.py rename KIND ... FROM TO
+      renames the table FROM to TO.
 
 Each prints "ok" or what differs.
 """
@@ -24,6 +29,7 @@ import os
 import sys
 
 import dbf
+import dbfread
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from export_db import connect, fields_of, quote  # noqa: E402
@@ -121,7 +127,7 @@ def export_check(kind, conn, table, expected):
     print('\n'.join(problems) if problems else 'ok')
 
 
-def import_make(kind, conn, column_type, literal):
+def import_make(kind, conn, column_type, *literals):
     q = '"%s"' if kind == 'pg' else '`%s`'
     cur = conn.cursor()
     cur.execute('DROP TABLE IF EXISTS %s' % (q % 'm206_dbf'))
@@ -129,7 +135,7 @@ def import_make(kind, conn, column_type, literal):
     deleted = ('"sr_deleted" CHAR (1) NOT NULL default \' \'' if kind == 'pg' else
                '`sr_deleted` CHAR (1) NOT NULL default \' \'')
     cur.execute('CREATE TABLE %s ( %s %s, %s, %s )' % (q % 'm206_dbf', q % 'valor', column_type, recno, deleted))
-    for n, value in ((1, 'NULL'), (2, literal), (3, 'NULL')):
+    for n, value in enumerate(('NULL',) + literals + ('NULL',), 1):
         cur.execute('INSERT INTO %s VALUES (%s, %d, \' \')' % (q % 'm206_dbf', value, n))
     print('ok')
 
@@ -142,6 +148,37 @@ def field(path, record, name):
         print(f.read(size).hex())
 
 
+def dbf_check(path, expected):
+    class Exact(dbfread.FieldParser):
+        def parseN(self, field, data):
+            text = data.strip(b' \0')
+            return decimal.Decimal(text.decode('ascii')) if text else None
+
+    records = list(dbfread.DBF(path, parserclass=Exact, encoding='cp1252', char_decode_errors='strict'))
+    problems = []
+    with open(expected) as f:
+        for line in f:
+            parts = line.split()
+            if not parts:
+                continue
+            record, field, want = int(parts[0]), parts[1], parts[3]
+            if len(records) < record:
+                problems.append('%s: %d records' % (path, len(records)))
+                continue
+            got = records[record - 1].get(field)
+            if got is None or got != decimal.Decimal(want):
+                problems.append('record %d %s: %r, not %s' % (record, field, got, want))
+    print('\n'.join(problems) if problems else 'ok')
+
+
+def rename(kind, conn, old, new):
+    q = '"%s"' if kind == 'pg' else '`%s`'
+    cur = conn.cursor()
+    cur.execute('ALTER TABLE %s RENAME TO %s' % (q % old, q % new))
+    conn.commit()
+    print('ok')
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == 'export_make':
@@ -150,13 +187,18 @@ def main():
     if cmd == 'field':
         field(*sys.argv[2:5])
         return
+    if cmd == 'dbf_check':
+        dbf_check(*sys.argv[2:4])
+        return
     kind = sys.argv[2]
     conn = connect(kind, *sys.argv[3:8])
     rest = sys.argv[8:]
     if cmd == 'export_check':
         export_check(kind, conn, rest[0], rest[1])
     elif cmd == 'import_make':
-        import_make(kind, conn, rest[0], rest[1])
+        import_make(kind, conn, *rest)
+    elif cmd == 'rename':
+        rename(kind, conn, rest[0], rest[1])
 
 
 if __name__ == '__main__':

@@ -245,7 +245,7 @@ TEST_F(DbfTest, ValuesThatDoNotFitRaise) {
   dbAppend();
   FieldPut(1, Value(99.9));
   try {
-    FieldPut(1, Value(100.0));
+    FieldPut(1, Value(1000.0));
     FAIL();
   } catch (const Error& e) {
     EXPECT_EQ(e.genCode, gen::DataWidth);

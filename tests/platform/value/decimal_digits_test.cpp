@@ -93,3 +93,37 @@ TEST(DecimalDigits, StrAndEqualityUseTheDigits) {
   EXPECT_EQ(numberText(Value(-9223372036854775807LL - 1).asNumberFull()), "-9223372036854775808");
   EXPECT_FALSE(Value(4503599627370496LL).asNumberFull().hasDigits());
 }
+
+// Past the 15 digits every double holds, a double is written as the decimal
+// it stands for (its shortest digits), so that a value read from a text of
+// up to 15 significant digits comes back as that text at any decimals.
+TEST(DecimalDigits, DoublesPastTheirDigitsAreWrittenAsTheDecimalTheyStandFor) {
+  const struct {
+    double v;
+    int width, decimals;
+    const char* want;
+  } cases[] = {
+      {0.1, 21, 18, " 0.100000000000000000"},
+      {-0.1, 21, 18, "-0.100000000000000000"},
+      {1.23456789012346, 21, 18, " 1.234567890123460000"},
+      {123456789012.1, 20, 6, " 123456789012.100000"},
+      {0.1 + 0.2, 21, 18, " 0.300000000000000040"},
+      {0.1 + 0.2, 19, 16, " 0.3000000000000000"},
+      {2.0 / 3, 19, 16, " 0.6666666666666666"},
+      // Integers are their own digits, even past 2^53.
+      {1152921504606846976.0, 20, 0, " 1152921504606846976"},
+      {2000000000000002.0, 17, 0, " 2000000000000002"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(str(c.v, c.width, c.decimals), c.want) << c.v;
+    EXPECT_EQ(str(Number{c.v}, c.width, c.decimals), c.want) << c.v;
+  }
+  EXPECT_EQ(decimalText(Number{0.1}, 18), "0.100000000000000000");
+  // Nothing changes within the digits a double holds.
+  EXPECT_FALSE(beyondDoubleDigits(999999999.999999, 6));
+  EXPECT_TRUE(beyondDoubleDigits(1000000000.0, 6));
+  EXPECT_TRUE(beyondDoubleDigits(0.1, 16));
+  Number n;
+  EXPECT_FALSE(shortestDigits(1e20, n));
+  EXPECT_FALSE(shortestDigits(1e-70, n));
+}

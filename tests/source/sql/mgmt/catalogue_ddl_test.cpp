@@ -26,10 +26,12 @@ std::size_t countPrefix(const SetupSteps& steps, std::string_view prefix) {
 TEST(CatalogueDdl, SessionStatementsPerSystem) {
   for (int mysql : {12, 19}) {
     SetupSteps s = sessionSteps(mysql, "");
-    ASSERT_EQ(s.size(), 3u);
+    ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[0], (SetupStep{SetupAction::SendRaising, "set session autocommit=0;"}));
     EXPECT_EQ(s[1], (SetupStep{SetupAction::SendRaising, "set session sql_mode = 'PIPES_AS_CONCAT'"}));
-    EXPECT_EQ(s[2], (SetupStep{SetupAction::SendRaising, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}));
+    EXPECT_EQ(s[2], (SetupStep{SetupAction::SendRaising,
+                               "SET SESSION sql_mode = CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES')"}));
+    EXPECT_EQ(s[3], (SetupStep{SetupAction::SendRaising, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}));
   }
   SetupSteps pg = sessionSteps(13, "erp.");
   ASSERT_EQ(pg.size(), 5u);

@@ -79,7 +79,7 @@ TEST_P(StructureChangesDb, ChangeStructWidensResizesAddsAndDropsKeepingEveryValu
   platform::dbGoto(7);
 
   const Value wanted = Value::array({field("NAME", "C", 20, 0), field("QTY", "N", 12, 3),
-                                     field("CODE", pg() ? "N" : "C", pg() ? 8 : 3, 0), field("EXTRA", "C", 5, 0)});
+                                     field("CODE", pg() ? "N" : "C", pg() ? 8 : 6, 0), field("EXTRA", "C", 5, 0)});
   ASSERT_TRUE(SR_CHANGESTRUCT("stock", wanted));
 
   EXPECT_EQ(count(*conn_, "stock"), 200u);
@@ -105,8 +105,11 @@ TEST_P(StructureChangesDb, ChangeStructWidensResizesAddsAndDropsKeepingEveryValu
     EXPECT_TRUE(has("CODE numeric(8,0)"));
     EXPECT_NE(log().find("Warning: Possible data loss changing field types:\tCODE\tfrom\tC\tto\tN"), std::string::npos);
   } else {
-    // Shrinking CODE to 3 re-creates it: the values are cut only where the server cuts them.
-    EXPECT_NE(log().find("Warning: Possible data loss changing field size:\tCODE\tfrom\t6\tto\t3"), std::string::npos);
+    // CODE keeps its size: a shrink that would cut its values fails (see
+    // below), as on PostgreSQL.
+    const Rows codes = values(text("code"));
+    ASSERT_EQ(codes.size(), 200u);
+    for (std::size_t i = 0; i < 200; ++i) EXPECT_EQ(codes[i][0], before[i][2]) << i;
   }
   EXPECT_NE(log().find("Will Change field size:\tNAME\tfrom\t10\tto\t20"), std::string::npos);
   EXPECT_NE(log().find("Will add column:\tEXTRA"), std::string::npos);
@@ -185,8 +188,9 @@ TEST_P(StructureChangesDb, AReCreatedColumnKeepsTheAreasOtherColumns) {
 }
 
 // MySQL cuts a value that no longer fits instead of refusing it.
+// Neither server cuts a value to a shorter column (MariaDB's sessions are
+// strict): the shrink fails, the data stays in BACKUP_.
 TEST_P(StructureChangesDb, AFailedShrinkKeepsItsDataInBackup) {
-  if (!pg()) GTEST_SKIP() << "MySQL cuts the values";
   makeFixture();
   const Value shrink = Value::array({field("NAME", "C", 3, 0), field("QTY", "N", 8, 2), field("CODE", "C", 6, 0),
                                      field("NOTE", "M", 10, 0), field("OLD", "C", 4, 0)});
