@@ -155,7 +155,8 @@ struct ExecuteOptions {
   // connection until it has read them all or the returned Statement has
   // freed them: a driver may then hand the rows over as the server sends
   // them instead of storing them all. A statement sent in between is
-  // refused with the connection's runtime error.
+  // refused with the connection's runtime error, unless the driver can read
+  // the rest of the rows into the result first (see finishStreamedRows).
   bool streamRows = false;
 };
 
@@ -371,6 +372,12 @@ class SR_CONNECTION : public platform::Object {
   // True while the rows of a streamed result are still on their way: the
   // session can send nothing else until they are read or the result freed.
   virtual bool rowsStreaming() const { return false; }
+  // Asked while rowsStreaming(), before the session is used for anything
+  // else: a driver that can read the rest of the rows into their result,
+  // which its reader then takes as before, does so and answers true
+  // (PostgreSQL); one that cannot answers false, and what was to be sent is
+  // refused.
+  virtual bool finishStreamedRows() { return false; }
   // The result of the last statement sent (the driver's hStmt) until it is
   // freed: what the error text and the conflict test of a failure read.
   ResultCursor* lastResult() const { return last_; }

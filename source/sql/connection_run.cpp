@@ -95,7 +95,7 @@ Statement SR_CONNECTION::run(const std::string& command, const RunRules& r) {
     return Statement(*this, rc::EmptyCommand, nullptr);
   }
   settlePipeline();
-  if (rowsStreaming()) refuseWhileStreaming(command);
+  if (rowsStreaming() && !finishStreamedRows()) refuseWhileStreaming(command);
   cLastComm = command;
   if (r.logChanges && logsStatement(command, r.type, r.logMode, 6)) LogQuery(command, r.type, r.logMode);
 

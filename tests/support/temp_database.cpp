@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "tests/support/server_login.hpp"
@@ -87,8 +88,10 @@ bool pgRows(PGconn* c, const std::string& sql, std::vector<std::string>& out, st
   out.clear();
   for (int i = 0; ok && i < PQntuples(r); ++i) {
     std::string row;
-    for (int j = 0; j < PQnfields(r); ++j)
-      row += (j ? "|" : "") + std::string(PQgetisnull(r, i, j) ? "<null>" : PQgetvalue(r, i, j));
+    for (int j = 0; j < PQnfields(r); ++j) {
+      if (j) row += '|';
+      row += PQgetisnull(r, i, j) ? "<null>" : PQgetvalue(r, i, j);
+    }
     out.push_back(std::move(row));
   }
   PQclear(r);
@@ -111,8 +114,10 @@ bool myRows(MYSQL* m, const std::string& sql, std::vector<std::string>& out, std
   while (MYSQL_ROW row = mysql_fetch_row(res)) {
     const unsigned long* lengths = mysql_fetch_lengths(res);
     std::string line;
-    for (unsigned j = 0; j < n; ++j)
-      line += (j ? "|" : "") + (row[j] ? std::string(row[j], lengths[j]) : std::string("<null>"));
+    for (unsigned j = 0; j < n; ++j) {
+      if (j) line += '|';
+      line += row[j] ? std::string_view(row[j], lengths[j]) : std::string_view("<null>");
+    }
     out.push_back(std::move(line));
   }
   mysql_free_result(res);

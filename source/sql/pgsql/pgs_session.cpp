@@ -191,17 +191,85 @@ int PGSSTATUS(const PgsSession* s) { return s && PQstatus(s->connection.get()) =
 
 int PGSSTATUS2(const PgsSession* s) { return s ? static_cast<int>(PQstatus(s->connection.get())) : CONNECTION_BAD; }
 
-void PGSFINISH(PgsSessionPtr& s) { s.reset(); }
+void PGSFINISH(PgsSessionPtr& s) {
+  // A streamed result still open keeps the rows it has, not the session.
+  if (s) PGSFINISHSTREAM(*s);
+  s.reset();
+}
 
 const std::string& PGSSENTTEXT(const PgsSession& s, std::string_view command, std::string& buffer) {
   return sentText(command, parameterIs(s, "client_encoding", "UTF8"), buffer);
 }
 
-PgsCursor PGSEXEC(PgsSession& s, std::string_view command) {
+namespace {
+
+// A streamed result's end and whatever comes after it on the wire (the
+// results of further statements of the text): read to the session's idle
+// state, a failure among them kept as the end.
+PgResult readToIdle(PGconn* c, PgResult end) {
+  while (PgResult more{PQgetResult(c)})
+    if (end.status() == PGRES_TUPLES_OK && more.status() != PGRES_TUPLES_OK && more.status() != PGRES_COMMAND_OK)
+      end = std::move(more);
+  return end;
+}
+
+// The stream's next result off the wire: a row, or its end, after which the
+// session is idle and no longer streaming.
+PgResult nextOffWire(PgsStream& st) {
+  PGconn* c = st.session->connection.get();
+  PgResult next(PQgetResult(c));
+  if (next.status() == PGRES_SINGLE_TUPLE) return next;
+  // No result at all before the end means the session went away.
+  st.end = next ? readToIdle(c, std::move(next)) : PgResult();
+  st.onWire = false;
+  st.session->streaming = nullptr;
+  return PgResult();
+}
+
+// Before anything else is sent on the session.
+void quiet(PgsSession& s) {
+  if (s.streaming) PGSFINISHSTREAM(s);
+}
+
+}  // namespace
+
+PgsStream::~PgsStream() {
+  if (!onWire) return;
+  PGconn* c = session->connection.get();
+  while (PgResult rest{PQgetResult(c)}) {
+  }
+  session->streaming = nullptr;
+}
+
+void PGSFINISHSTREAM(PgsSession& s) {
+  PgsStream* st = s.streaming;
+  if (!st) return;
+  while (st->onWire)
+    if (PgResult row = nextOffWire(*st)) st->kept.push_back(std::move(row));
+}
+
+bool PGSSTREAMING(const PgsSession& s) { return s.streaming != nullptr; }
+
+PgsCursor PGSEXEC(PgsSession& s, std::string_view command, bool streamed) {
+  quiet(s);
   const bool utf8 = parameterIs(s, "client_encoding", "UTF8");
   std::string text;
   PgsCursor r(s);
-  r.result = PgResult(PQexec(s.connection.get(), sentText(command, utf8, text).c_str()));
+  PGconn* c = s.connection.get();
+  if (!streamed) {
+    r.result = PgResult(PQexec(c, sentText(command, utf8, text).c_str()));
+  } else if (PQsendQuery(c, sentText(command, utf8, text).c_str()) == 1) {
+    PQsetSingleRowMode(c);
+    PgResult first(PQgetResult(c));
+    if (first.status() == PGRES_SINGLE_TUPLE) {
+      r.result = std::move(first);
+      r.stream = std::make_unique<PgsStream>(s);
+    } else {
+      // No row, a failure, or a statement whose rows came whole (single-row
+      // mode was refused): read as a stored result.
+      r.result = first ? readToIdle(c, std::move(first)) : PgResult();
+    }
+  }
   r.utf8Rows = utf8;
   r.rowPosition = -1;
   r.columnCount = r.result ? PQnfields(r.result.get()) : 0;
@@ -216,6 +284,7 @@ int PGSRESULTSTATUS(const PgsCursor& r) {
       return -1;
     case PGRES_COMMAND_OK:
     case PGRES_TUPLES_OK:
+    case PGRES_SINGLE_TUPLE:
       return 0;
     case PGRES_BAD_RESPONSE:
       return -1;
@@ -228,7 +297,50 @@ int PGSRESULTSTATUS(const PgsCursor& r) {
   }
 }
 
+namespace {
+
+// The next row of a streamed result: the first one came with the statement;
+// the others are taken from those kept, or off the wire. At the end the
+// result holds how the rows ended and reads on as a stored one without rows.
+int fetchStreamed(PgsCursor& r) {
+  r.readWithoutEmptyText = nullptr;
+  if (r.rowPosition == -1) {
+    r.rowPosition = 0;
+    return 0;
+  }
+  ++r.rowPosition;
+  PgsStream& st = *r.stream;
+  PgResult next;
+  if (!st.kept.empty()) {
+    next = std::move(st.kept.front());
+    st.kept.pop_front();
+  } else if (st.onWire) {
+    next = nextOffWire(st);
+  }
+  if (next) {
+    r.result = std::move(next);
+    return 0;
+  }
+  r.result = std::move(st.end);
+  r.stream.reset();
+  return r.result.status() == PGRES_TUPLES_OK ? 100 : -2;
+}
+
+// The index in r.result of the row the cursor stands on; -1 outside a row.
+// A streamed result holds its current row alone.
+int currentRow(const PgsCursor& r) {
+  if (!r.result || r.rowPosition < 0) return -1;
+  const int at = r.stream ? 0 : r.rowPosition;
+  return at < PQntuples(r.result.get()) ? at : -1;
+}
+
+}  // namespace
+
 int PGSFETCH(PgsCursor& r) {
+  if (r.stream && r.rowPosition >= -1) {
+    if (r.session) r.session->affectedRows = 0;
+    return fetchStreamed(r);
+  }
   int affected = 0;
   const int code = [&] {
     if (r.result.status() != PGRES_TUPLES_OK) return -2;
@@ -246,19 +358,20 @@ int PGSFETCH(PgsCursor& r) {
 
 bool PGSISNULL(const PgsCursor& r, int p) {
   PGresult* res = r.result.get();
-  return res && r.rowPosition >= 0 && r.rowPosition < PQntuples(res) && p > 0 && p <= PQnfields(res) &&
-         PQgetisnull(res, r.rowPosition, p - 1);
+  const int row = currentRow(r);
+  return row >= 0 && p > 0 && p <= PQnfields(res) && PQgetisnull(res, row, p - 1);
 }
 
 void PGSNULLS(const PgsCursor& r, const Fields& fields, NullFlags& out) {
   out.assign(fields.size(), 0);
   if (r.readWithoutEmptyText == &fields) return;
   PGresult* res = r.result.get();
-  if (!res || r.rowPosition < 0 || r.rowPosition >= PQntuples(res)) return;
+  const int row = currentRow(r);
+  if (row < 0) return;
   const int columns = PQnfields(res);
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
-    if (fields[i].nullable && p > 0 && p <= columns && PQgetisnull(res, r.rowPosition, p - 1)) out[i] = 1;
+    if (fields[i].nullable && p > 0 && p <= columns && PQgetisnull(res, row, p - 1)) out[i] = 1;
   }
 }
 
@@ -266,14 +379,14 @@ void PGSLINEPROCESSED(PgsCursor& r, int /*bufferSize*/, const Fields& fields, bo
                       bool translate, platform::ArrayData& line, const MemoDecoder* memo) {
   if (line.size() < fields.size()) line.resize(fields.size());
   PGresult* res = r.result.get();
-  const bool onRow = res && r.rowPosition >= 0 && r.rowPosition < PQntuples(res);
+  const int row = currentRow(r);
+  const bool onRow = row >= 0;
   const int columns = res ? PQnfields(res) : 0;
   bool emptyText = false;
   for (std::size_t i = 0; i < fields.size(); ++i) {
     const int p = fields[i].position;
     if (onRow && p > 0 && p <= columns) {
-      std::string_view text(PQgetvalue(res, r.rowPosition, p - 1),
-                            static_cast<std::size_t>(PQgetlength(res, r.rowPosition, p - 1)));
+      std::string_view text(PQgetvalue(res, row, p - 1), static_cast<std::size_t>(PQgetlength(res, row, p - 1)));
       emptyText = emptyText || text.empty();
       if (r.utf8Rows && r.session && mayHoldNonAscii(fields[i]) && hasNonAsciiByte(text))
         text = codePageText(*r.session, fields[i], text);
@@ -408,6 +521,7 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
   sentText(table, utf8, t);
   sentText(schema, utf8, sc);
   const char* params[] = {t.c_str(), sc.c_str()};
+  quiet(s);
   PgResult res(PQexecParams(s.connection.get(), sql, 2, nullptr, params, nullptr, nullptr, 0));
   Fields rows;
   if (res.status() != PGRES_TUPLES_OK) {
@@ -428,6 +542,7 @@ Fields PGSTABLEATTR(PgsSession& s, std::string_view table, std::string_view sche
 }
 
 void PGSNAMETYPES(PgsSession& s, Fields& columns) {
+  quiet(s);
   for (ColumnDescription& c : columns) {
     if (c.known() || c.serverType.empty()) continue;
     const char* params[] = {c.serverType.c_str()};
@@ -441,6 +556,7 @@ void PGSNAMETYPES(PgsSession& s, Fields& columns) {
 }
 
 void PGSCLEAR(PgsCursor& r) {
+  r.stream.reset();
   if (r.result) {
     r.result.reset();
     r.rowPosition = -2;
@@ -483,6 +599,7 @@ std::string PGSERRMSG(const PgsSession& s) { return latin1ShownText(PQerrorMessa
 
 namespace {
 int runCompletion(PgsSession& s, const char* command) {
+  quiet(s);
   PgResult r(PQexec(s.connection.get(), command));
   return r.status() == PGRES_COMMAND_OK ? 0 : -1;
 }

@@ -2,6 +2,7 @@
 // The thin layer over libpq: one session record per connection object and the
 // PGS* functions over it. None of them raises.
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,10 +18,35 @@
 
 namespace vorel::sql {
 
+struct PgsStream;
+
 struct PgsSession {
   PgConnection connection;
   int affectedRows = 0;
   std::string textScratch;  // a converted text, reused row after row
+  // The streamed result whose rows are still coming, if any. Every PGS*
+  // function that sends something reads its rows into it first (see
+  // PGSFINISHSTREAM): libpq would otherwise throw them away unseen.
+  PgsStream* streaming = nullptr;
+};
+
+// The rows of a streamed result (libpq's single-row mode) that its reader
+// has not taken yet: on the wire while the server still sends them, or read
+// into `kept` when the session was needed for something else. Freed with
+// rows still on the wire, it reads them off and throws them away, so that
+// the session can send again.
+struct PgsStream {
+  explicit PgsStream(PgsSession& s) : session(&s) { s.streaming = this; }
+  PgsStream(const PgsStream&) = delete;
+  PgsStream& operator=(const PgsStream&) = delete;
+  ~PgsStream();
+
+  PgsSession* session;
+  bool onWire = true;
+  std::deque<PgResult> kept;  // one row each, in order
+  // How the rows ended, once they have: the zero-row PGRES_TUPLES_OK, or the
+  // failure that broke them off (none: the session went without a word).
+  PgResult end;
 };
 
 using PgsSessionPtr = std::unique_ptr<PgsSession>;
@@ -47,6 +73,10 @@ struct PgsCursor {
   // scan reads the marks of every row, and nearly every row has none. A
   // fetch forgets it.
   const Fields* readWithoutEmptyText = nullptr;
+  // A streamed result's rows still to come; none for a stored result, and
+  // none once the last row has been taken (`result` then holds how the rows
+  // ended). While it is there, `result` holds the current row alone.
+  std::unique_ptr<PgsStream> stream;
 };
 
 // Connection keywords and values, kept apart: a blank, a quote or a
@@ -63,8 +93,18 @@ std::string PGSPARAMETER(const PgsSession& s, const char* name);
 int PGSSTATUS2(const PgsSession* s);
 void PGSFINISH(PgsSessionPtr& s);
 // Sends a statement (several separated by ";" go as one text) and hands its
-// result back.
-PgsCursor PGSEXEC(PgsSession& s, std::string_view command);
+// result back. With streamed, the rows of a single SELECT are handed over as
+// the server sends them (single-row mode): the call waits for the first row
+// only, and each fetch takes the next one off the wire. A row that broke off
+// (the session lost, the statement cancelled) makes its fetch answer -2,
+// never 100.
+PgsCursor PGSEXEC(PgsSession& s, std::string_view command, bool streamed = false);
+// True while a streamed result's rows are still on the wire.
+bool PGSSTREAMING(const PgsSession& s);
+// Reads the rows of the streamed result still on the wire into that result,
+// which its reader then takes as before, so that the session can send
+// something else.
+void PGSFINISHSTREAM(PgsSession& s);
 int PGSRESULTSTATUS(const PgsCursor& r);
 int PGSFETCH(PgsCursor& r);
 // Whether column p (from 1) of the current row is NULL; false outside a row.

@@ -186,7 +186,7 @@ Fields SR_PGS::describeResult(ResultCursor* result, const IniFieldsArgs& a) {
 int SR_PGS::ExecuteRaw(const std::string& command, std::unique_ptr<ResultCursor>& result) {
   lResultSet = beginsWithWord(command, "SELECT");
   if (!session_) return rc::Error;
-  PgsCursor rows = PGSEXEC(*session_, command);
+  PgsCursor rows = PGSEXEC(*session_, command, streamRowsAsked());
   const int status = PGSRESULTSTATUS(rows);
   result = std::make_unique<PgsResult>(std::move(rows), opts.lQueryOnly, nSystemID);
   return status;
@@ -224,6 +224,13 @@ FailureKind SR_PGS::failureKind() {
   return session_ && last ? PGSFAILUREKIND(*last) : FailureKind::Other;
 }
 
+bool SR_PGS::rowsStreaming() const { return session_ && PGSSTREAMING(*session_); }
+
+bool SR_PGS::finishStreamedRows() {
+  if (session_) PGSFINISHSTREAM(*session_);
+  return true;
+}
+
 int SR_PGS::socketDescriptor() const { return session_ ? PGSSOCKET(*session_) : -1; }
 
 std::string SR_PGS::serverEncoding() const { return session_ ? PGSPARAMETER(*session_, "server_encoding") : ""; }
@@ -232,7 +239,11 @@ bool SR_PGS::sessionLost() {
   PgsSession* s = session_.get();
   if (PGSSTATUS(s) != 0) return true;
   // A backend the server ended shows only when the session is next used: an
-  // empty query, which even an aborted transaction accepts, tells.
+  // empty query, which even an aborted transaction accepts, tells. Rows
+  // still streaming are read into their result first, as before any other
+  // use of the session.
+  PGSFINISHSTREAM(*s);
+  if (PGSSTATUS(s) != 0) return true;
   PgResult probe(PQexec(s->connection.get(), ""));
   return PGSSTATUS(s) != 0;
 }

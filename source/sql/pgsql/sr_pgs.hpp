@@ -39,6 +39,11 @@ class SR_PGS : public SR_CONNECTION {
  protected:
   bool failureIsConflict() override;
   int socketDescriptor() const override;
+  // A streamed result's rows come in libpq's single-row mode; whatever
+  // needs the session first reads the rest of them into the result, which
+  // is then read as before.
+  bool rowsStreaming() const override;
+  bool finishStreamedRows() override;
   FailureKind failureKind() override;
   // Without a session a fetch is "PGSFetch - Invalid cursor state"; with
   // one, nothing to read.

@@ -1,18 +1,18 @@
 #pragma once
-// Reading the pages of a long scan ahead on MySQL and MariaDB.
+// Reading the pages of a long scan ahead, on MySQL, MariaDB and PostgreSQL.
 //
-// There a page costs the server a fixed price (parse, plan, the round trip)
-// on top of its rows, and a scan pays it every 500 rows. Once a scan has
+// A page costs the server a fixed price (parse, plan, the round trip) on
+// top of its rows, and a scan pays it every 500 rows. Once a scan has
 // grown its pages to the largest size, and while nothing else uses the
 // session between its pages, one statement asks for several pages' rows at
 // once: as many as leave no more than kWaitingBytes of rows waiting, so
-// narrow rows take fewer statements. They are streamed, the ring takes one
-// page of them as usual, and the rest wait on the wire for the next page
-// reads. Read whole instead, they would make the scan wait for the server's
-// every row before its first: slower than a statement per page. The next
-// page reads take their rows from the waiting ones instead of sending the
-// page's statement, as long as that statement would read exactly those
-// rows:
+// narrow rows take fewer statements. They are streamed (the MySQL client's
+// row-by-row result, libpq's single-row mode), the ring takes one page of
+// them as usual, and the rest wait on the wire for the next page reads.
+// Read whole instead, they would make the scan wait for the server's every
+// row before its first: slower than a statement per page. The next page
+// reads take their rows from the waiting ones instead of sending the page's
+// statement, as long as that statement would read exactly those rows:
 //   - nothing was done on the session in between (the connection drops the
 //     rows before any statement, commit or rollback, so no write of this or
 //     another area is missed, and no row is older than the session's last

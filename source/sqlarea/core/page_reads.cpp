@@ -159,12 +159,19 @@ std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction) 
          (in.INFO_ORDER_DESCEND ? 'D' : 'A') + (wa.lOrderValid ? 'V' : 'I');
 }
 
-// How many pages the page about to be read may ask for: on MySQL or
-// MariaDB, a full-size page in an order whose predicate is built asks for as
-// many as leave no more than kWaitingBytes of rows waiting, measured by the
-// widest row of the page before; 1 (no pages ahead) otherwise.
+// Whether the area's server hands a page's rows over as they come, so that
+// rows asked for ahead can wait on the wire.
+bool streamsPages(const SR_WORKAREA& wa) {
+  const int sys = wa.systemId();
+  return sql::isMySqlFamily(sys) || sys == sql::sysid::PostgreSql;
+}
+
+// How many pages the page about to be read may ask for: a full-size page in
+// an order whose predicate is built asks for as many as leave no more than
+// kWaitingBytes of rows waiting, measured by the widest row of the page
+// before; 1 (no pages ahead) otherwise.
 int pagesAhead(SR_WORKAREA& wa) {
-  if (!sql::isMySqlFamily(wa.systemId()) || wa.nCurrentFetch < kMaxPageRows) return 1;
+  if (wa.nCurrentFetch < kMaxPageRows) return 1;
   // An order whose predicate is not built reads from its first row.
   if (wa.aInfo.INFO_ORDER != 0 && !wa.lOrderValid) return 1;
   const std::size_t pageBytes =
@@ -230,16 +237,16 @@ void SR_WORKAREA::ReadPage(int nDirection, bool lWasDel) {
   nCurrentFetch = ring.pageRowsWithin(nextPageSize(nCurrentFetch, aInfo.INFO_SKIP_COUNT));
 
   PageSelect select = nextPageSelect(*this, nDirection);
-  const bool mySql = sql::isMySqlFamily(systemId());
+  const bool streamed = streamsPages(*this);
   // The page's shape is built only where rows ahead are held or asked for.
   std::string kind;
-  if (mySql && readAhead.held) {
+  if (streamed && readAhead.held) {
     kind = pageShape(*this, select, nDirection);
     if (readPageAhead(*this, nDirection, lWasDel, kind)) return;
   }
   // Pages ahead pay only while the scan has the session to itself: rows that
   // any other use of it drops were read for nothing.
-  const int pages = mySql && readAhead.quietSince == oSql->sessionUses() ? pagesAhead(*this) : 1;
+  const int pages = streamed && readAhead.quietSince == oSql->sessionUses() ? pagesAhead(*this) : 1;
   const bool ahead = pages > 1;
   if (ahead && kind.empty()) kind = pageShape(*this, select, nDirection);
   const int asked = pages * nCurrentFetch;

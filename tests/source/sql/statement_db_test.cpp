@@ -125,10 +125,11 @@ TEST_P(StatementDb, TheChangeLogWrittenThroughTheSameConnectionLeavesTheRows) {
   EXPECT_EQ(logged.len(), 2u);
 }
 
-// MariaDB hands a streamed result's rows over as they arrive: until the last
-// one has come the session can send nothing else, and a statement sent then
-// is refused (the runtime error's rollback ends the stream and the open
-// work). PostgreSQL stores every result, so there it is sent.
+// Both servers hand a streamed result's rows over as they arrive. On MariaDB,
+// until the last one has come the session can send nothing else, and a
+// statement sent then is refused (the runtime error's rollback ends the
+// stream and the open work). PostgreSQL first reads the rest of the rows
+// into the result, so there it is sent and the result reads on.
 TEST_P(StatementDb, AStatementSentWhileAStreamedResultHasRowsOnTheWire) {
   c_->Exec("INSERT INTO st_t VALUES (3001, '[]')");
   Statement st = c_->ExecuteStatement(select_, {.streamRows = true});

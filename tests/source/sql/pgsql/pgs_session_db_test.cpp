@@ -27,10 +27,12 @@ PgsSessionPtr connect(const test::DbServer& s) { return PGSCONNECT(params(s, s.p
 
 int status(PgsSession&, const PgsCursor& r) { return PGSRESULTSTATUS(r); }
 
-void run(PgsSession& s, const std::string& sql) { test::runStatement<PGSEXEC, status, PGSERRMSG, PGSCLEAR>(s, sql); }
+PgsCursor exec(PgsSession& s, std::string_view sql) { return PGSEXEC(s, sql); }
+
+void run(PgsSession& s, const std::string& sql) { test::runStatement<exec, status, PGSERRMSG, PGSCLEAR>(s, sql); }
 
 std::string scalar(PgsSession& s, const std::string& sql) {
-  return test::scalarText<PGSEXEC, status, PGSERRMSG, PGSFETCH, PGSQUERYATTR, PGSLINEPROCESSED, PGSCLEAR,
+  return test::scalarText<exec, status, PGSERRMSG, PGSFETCH, PGSQUERYATTR, PGSLINEPROCESSED, PGSCLEAR,
                           sysid::PostgreSql>(s, sql);
 }
 

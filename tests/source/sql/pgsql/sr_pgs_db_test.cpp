@@ -1,6 +1,8 @@
 // SR_PGS through the connection object's entry points, on the real server.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/error/error.hpp"
 #include "source/sql/pgsql/sr_pgs.hpp"
 #include "tests/support/db_settings.hpp"
@@ -161,6 +163,84 @@ TEST_F(SrPgs, Latin1AccentsRoundTripAndNoticesStayQuiet) {
   testing::internal::CaptureStderr();
   c_->Exec("DO $$ BEGIN RAISE NOTICE 'n'; RAISE WARNING 'w'; END $$");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A streamed result (libpq's single-row mode) gives the rows a stored one
+// gives. Whatever needs the session before its last row has come (a
+// statement, a commit, a rollback, the look at an idle session) reads the
+// rest into the result, which goes on from the row it stood on; freed half
+// read, its rows are read off the wire. Either way the session sends again,
+// and the rows are never lost to libpq's quiet discarding of an unread
+// result.
+TEST_F(SrPgs, AStreamedResultReadsLikeAStoredOneAndWhatNeedsTheSessionFinishesIt) {
+  c_->Exec("CREATE TABLE " + table_ + " (n integer, t char(5), m text)");
+  c_->Exec("INSERT INTO " + table_ +
+           " SELECT g, CASE WHEN g % 7 = 0 THEN NULL ELSE 'r' || g END, repeat('x', g % 700)"
+           " FROM generate_series(1, 3000) g");
+  c_->Commit();
+  const std::string select = "SELECT * FROM " + table_ + " ORDER BY n";
+  const Fields fields = *c_->GetStruct(table_);
+  const auto line = [&](Statement& st) {
+    return std::to_string(st.fieldGet(1, fields).asInt()) + "|" + st.fieldGet(2, fields).asText() + "|" +
+           std::to_string(st.fieldGet(3, fields).asText().size());
+  };
+  const auto lines = [&](bool streamed) {
+    std::vector<std::string> out;
+    Statement st = c_->ExecuteStatement(select, {.streamRows = streamed});
+    while (st.fetch() == rc::Ok) out.push_back(line(st));
+    EXPECT_EQ(st.fetch(), rc::NoMoreRows) << "past the end stays at the end";
+    return out;
+  };
+  const std::vector<std::string> stored = lines(false);
+  ASSERT_EQ(stored.size(), 3000u);
+  EXPECT_EQ(lines(true), stored);
+
+  struct Ender {
+    const char* what;
+    std::function<void()> use;
+  };
+  const Ender enders[] = {
+      {"a statement", [&] { EXPECT_EQ(first(*c_, "SELECT 41 + 1").asInt(), 42); }},
+      {"a commit", [&] { EXPECT_EQ(c_->Commit(), 0); }},
+      {"a rollback", [&] { EXPECT_EQ(c_->RollBack(), 0); }},
+      {"the look at an idle session", [&] { EXPECT_FALSE(c_->lostWhileIdle()); }},
+  };
+  for (const Ender& ender : enders) {
+    SCOPED_TRACE(ender.what);
+    Statement st = c_->ExecuteStatement(select, {.streamRows = true});
+    std::vector<std::string> read;
+    for (int i = 0; i < 2 && st.fetch() == rc::Ok; ++i) read.push_back(line(st));
+    ender.use();
+    EXPECT_EQ(line(st), stored[1]) << "the row it stood on";
+    while (st.fetch() == rc::Ok) read.push_back(line(st));
+    EXPECT_EQ(read, stored);
+    EXPECT_EQ(first(*c_, "SELECT count(*) FROM " + table_).asInt(), 3000);
+  }
+  {
+    Statement st = c_->ExecuteStatement(select, {.streamRows = true});
+    ASSERT_EQ(st.fetch(), rc::Ok);
+  }
+  EXPECT_EQ(first(*c_, "SELECT count(*) FROM " + table_).asInt(), 3000) << "freed half read";
+}
+
+// A stream the server broke off half-way (its backend terminated while it
+// still had rows to send) ends in a failure, never in the end of the rows.
+TEST_F(SrPgs, AStreamBrokenOffEndsInAFailureNotInTheEndOfTheRows) {
+  constexpr long kRows = 200000;  // far more than the sockets hold
+  Statement st = c_->ExecuteStatement(
+      "SELECT g, repeat('x', 200) FROM generate_series(1, " + std::to_string(kRows) + ") g", {.streamRows = true});
+  ASSERT_EQ(st.fetch(), rc::Ok);
+  auto killer = open(server_, server_.password);
+  EXPECT_TRUE(first(*killer, "SELECT pg_terminate_backend(" + std::to_string(c_->uSid) + ")").asLogical());
+  killer->End();
+  long rows = 1;
+  int code = rc::Ok;
+  while ((code = st.fetch()) == rc::Ok) ++rows;
+  EXPECT_EQ(code, rc::NoResult);
+  EXPECT_LT(rows, kRows);
+  EXPECT_EQ(st.fetch(), rc::NoResult) << "and stays so";
+  EXPECT_NE(c_->LastError().find("PGRES_FATAL_ERROR"), std::string::npos) << c_->LastError();
+  EXPECT_TRUE(c_->sessionLost());
 }
 
 }  // namespace

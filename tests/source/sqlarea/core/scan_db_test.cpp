@@ -35,9 +35,9 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
   ASSERT_EQ(s.size(), 4u);
   std::vector<std::string> limits;
   for (const std::string& st : s) limits.push_back(limitOf(st));
-  // On MariaDB the full-size page asks for the pages after it as well: as
-  // many as leave 1 MB of rows of this width waiting, nine.
-  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", pg() ? "502" : "4502"}));
+  // The full-size page asks for the pages after it as well: as many as
+  // leave 1 MB of rows of this width waiting, nine.
+  EXPECT_EQ(limits, (std::vector<std::string>{"12", "102", "432", "4502"}));
   const std::string t = q(table_), r = q("SR_RECNO");
   EXPECT_EQ(s[0], "SELECT A.* FROM " + t + " A  ORDER BY A." + r + "  LIMIT    12 /* GoTop */");
   if (pg())
@@ -57,10 +57,10 @@ TEST_P(Scan, ForwardScanReadsGrowingPagesAndNothingAfterTheBottom) {
   EXPECT_EQ(takeSent().size(), 1u);
 }
 
-// Long scans, both ways and in an order: every row in its place, and on
-// MariaDB the pages after the first full-size one come several to a
-// statement. A statement sent in between (an UPDATE of a row not yet read)
-// takes the rows waiting away, so the scan reads that row as it is now.
+// Long scans, both ways and in an order: every row in its place, and the
+// pages after the first full-size one come several to a statement. A
+// statement sent in between (an UPDATE of a row not yet read) takes the rows
+// waiting away, so the scan reads that row as it is now.
 TEST_P(Scan, LongScansReadPagesAheadAndAStatementInBetweenDropsThem) {
   createTable(plainRows(4000));
   openArea();
@@ -78,17 +78,13 @@ TEST_P(Scan, LongScansReadPagesAheadAndAStatementInBetweenDropsThem) {
     return seen;
   };
   EXPECT_EQ(forward(), expected);
-  // The go-top and pages of 100, 430 and 500, then 500 by 500 (MariaDB:
-  // the rest a few thousand rows a statement).
+  // The go-top and pages of 100, 430 and 500, then the rest a few thousand
+  // rows a statement.
   const std::size_t ahead = takeSent().size();
   EXPECT_EQ(backward(), reversed);
   const std::size_t back = takeSent().size();
-  if (pg()) {
-    EXPECT_EQ(ahead, 10u);
-  } else {
-    EXPECT_LE(ahead, 5u);
-    EXPECT_LE(back, 5u);
-  }
+  EXPECT_LE(ahead, 5u);
+  EXPECT_LE(back, 5u);
   useOrder({"CODIGO"});
   EXPECT_EQ(forward(), expected);
   EXPECT_EQ(backward(), reversed);

@@ -2,9 +2,9 @@
 // session: a second area's walk, its writes and appends, a seek, a commit
 // after another session's change, a lost session, a pause longer than the
 // server waits for a reader. Every row comes in its place and as the table
-// holds it when the page is read; on MariaDB a long scan reads its pages
-// several to a statement, and what it takes from those rows must be what a
-// page statement of its own would have read.
+// holds it when the page is read; a long scan reads its pages several to a
+// statement, and what it takes from those rows must be what a page
+// statement of its own would have read.
 
 #include <chrono>
 #include <regex>
@@ -121,11 +121,9 @@ TEST_P(LongScanDb, RowsReadAheadAreTheRowsOfThePagesOwnStatements) {
           }
         ASSERT_EQ(walked.size(), hideDeleted ? kRows - kRows / 9 : kRows);
         EXPECT_EQ(walked, ownPages);
-        // A go-top or go-bottom and pages of 100, 430 and 500; MariaDB asks
-        // for the rest in one statement of several pages.
-        if (!pg()) {
-          EXPECT_LE(sent, 5u);
-        }
+        // A go-top or go-bottom and pages of 100, 430 and 500; the rest is
+        // asked for in one statement of several pages.
+        EXPECT_LE(sent, 5u);
       }
     }
   }
@@ -263,10 +261,11 @@ TEST_P(LongScanDb, ASessionLostMidWalkGivesRightRowsThenTheConnectionsError) {
 
 // Rows asked for ahead of their need must not hold the server at the
 // session: a walk that stops for longer than the server waits for a slow
-// reader (here one second) goes on afterwards.
+// reader (here one second) goes on afterwards. MariaDB ends a session whose
+// reader is slower than its write time-out; PostgreSQL's statement time-out
+// ends a statement still sending its rows when the reader comes back.
 TEST_P(LongScanDb, AWalkThatPausesLongerThanTheServersWriteTimeoutGoesOn) {
-  if (pg()) GTEST_SKIP() << "PostgreSQL pages are read one to a statement";
-  conn_->Exec("SET SESSION net_write_timeout = 1", true);
+  conn_->Exec(pg() ? "SET statement_timeout = 1000" : "SET SESSION net_write_timeout = 1", true);
   use("A");
   skipFromTop(1200);
   ASSERT_EQ(platform::RecNo(), 1201);
