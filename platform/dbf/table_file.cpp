@@ -14,6 +14,22 @@
 
 namespace vorel::platform::dbf {
 
+namespace {
+
+// A table file is a regular file: a folder, a FIFO or a device opened under
+// its name is closed again (errno EISDIR).
+bool keepOnlyRegular(int& fd) {
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
+  ::close(fd);
+  fd = -1;
+  errno = EISDIR;
+  return false;
+}
+
+}  // namespace
+
 TableFile::~TableFile() { close(); }
 
 TableFile::TableFile(TableFile&& o) noexcept : fd_(o.fd_), readOnly_(o.readOnly_), path_(std::move(o.path_)) {
@@ -34,14 +50,7 @@ TableFile& TableFile::operator=(TableFile&& o) noexcept {
 bool TableFile::open(const std::string& path, bool readOnly) {
   close();
   fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    errno = EISDIR;
-    return false;
-  }
+  if (!keepOnlyRegular(fd_)) return false;
   readOnly_ = readOnly;
   path_ = path;
   return true;
@@ -51,14 +60,7 @@ bool TableFile::openUnlinked(const std::string& path) {
   close();
   // O_NONBLOCK: a FIFO planted under the name must not hold the open.
   fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd_ < 0) return false;
-  struct stat st {};
-  if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd_);
-    fd_ = -1;
-    errno = EISDIR;
-    return false;
-  }
+  if (!keepOnlyRegular(fd_)) return false;
   const int flags = ::fcntl(fd_, F_GETFL);
   if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   readOnly_ = false;
