@@ -26,6 +26,7 @@
 #include "source/sql/registry.hpp"
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/support/db_settings.hpp"
+#include "tests/support/quit_presenter.hpp"
 #include "tests/support/shell_command.hpp"
 #include "tests/support/temp_database.hpp"
 #include "tests/support/temp_folder.hpp"
@@ -152,6 +153,22 @@ class ExportOnServer : public ::testing::TestWithParam<DbKind> {
     for (const con::Screen& s : waits_)
       if (s.rowText(row).find(text) != std::string::npos) return true;
     return false;
+  }
+};
+
+// An export whose error box is answered "quit" and counted, for the runs
+// that end at the default handler.
+class ExportWithErrorBox : public ExportOnServer {
+ protected:
+  platform::ErrorPresenter* previous_ = nullptr;
+  vorel::test::QuitPresenter box_;
+  void SetUp() override {
+    ExportOnServer::SetUp();
+    previous_ = platform::setErrorPresenter(&box_);
+  }
+  void TearDown() override {
+    platform::setErrorPresenter(previous_);
+    ExportOnServer::TearDown();
   }
 };
 

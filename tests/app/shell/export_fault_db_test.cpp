@@ -29,18 +29,8 @@ namespace {
 using namespace vorel::app::exporttesting;
 using vorel::test::readBytes;
 
-class ExportFaults : public ExportOnServer {
+class ExportFaults : public ExportWithErrorBox {
  public:
-  platform::ErrorPresenter* previous_ = nullptr;
-  vorel::test::QuitPresenter box_;
-  void SetUp() override {
-    ExportOnServer::SetUp();
-    previous_ = platform::setErrorPresenter(&box_);
-  }
-  void TearDown() override {
-    platform::setErrorPresenter(previous_);
-    ExportOnServer::TearDown();
-  }
   // Statements that make the server refuse every INSERT into m001_dbf for
   // which `condition` (SQL over NEW, in both servers' words) holds, with the
   // error a failure of that kind gives: PostgreSQL's SQLSTATE by its

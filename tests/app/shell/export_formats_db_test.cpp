@@ -16,18 +16,8 @@ using vorel::test::readBytes;
 
 const std::string kFormatsScript = std::string(VOREL_SOURCE_DIR) + "/tests/app/shell/export_formats.py";
 
-class ExportFormats : public ExportOnServer {
+class ExportFormats : public ExportWithErrorBox {
  protected:
-  platform::ErrorPresenter* previous_ = nullptr;
-  vorel::test::QuitPresenter box_;
-  void SetUp() override {
-    ExportOnServer::SetUp();
-    previous_ = platform::setErrorPresenter(&box_);
-  }
-  void TearDown() override {
-    platform::setErrorPresenter(previous_);
-    ExportOnServer::TearDown();
-  }
   static std::string makeFormats(const std::string& cases) {
     return vorel::test::output("/usr/bin/python3 " + kFormatsScript + " make . " + cases);
   }

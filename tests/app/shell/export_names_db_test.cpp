@@ -75,19 +75,8 @@ std::string hex(const std::string& bytes) {
   return out;
 }
 
-class ExportNames : public ExportOnServer {
+class ExportNames : public ExportWithErrorBox {
  protected:
-  vorel::test::QuitPresenter box_;
-  platform::ErrorPresenter* previous_ = nullptr;
-  void SetUp() override {
-    ExportOnServer::SetUp();
-    previous_ = platform::setErrorPresenter(&box_);
-  }
-  void TearDown() override {
-    platform::setErrorPresenter(previous_);
-    ExportOnServer::TearDown();
-  }
-
   // A new database for the runs, made with `options` (its encoding).
   void remakeDatabase(const std::string& options) {
     vorel::sql::SR_END();

@@ -14,27 +14,8 @@ using namespace vorel::app::dbtesting;
 using vorel::test::readBytes;
 using vorel::test::writeBytes;
 
-class ImportColumns : public ImportOnServer {
+class ImportColumns : public ImportWatchingTheScreen {
  protected:
-  std::vector<con::Screen> waits_;
-  void SetUp() override {
-    ImportOnServer::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    screen_->backend().onWait = [this](const con::Screen& s) { waits_.push_back(s); };
-  }
-  bool shown(int row, const std::string& text) const {
-    for (const con::Screen& s : waits_)
-      if (s.rowText(row).find(text) != std::string::npos) return true;
-    return false;
-  }
-  int importOnce() {
-    waits_.clear();
-    vorel::platform::setErrorLevel(0);
-    keys("S", 40);
-    vorel::app::MAIN({});
-    vorel::sql::SR_END();
-    return vorel::platform::errorLevel();
-  }
   // m206_dbf anew with `columns` (besides the driver's two) and `rows`
   // (their values as SQL, record numbers 1, 2...).
   void makeTable(const std::string& columns, const std::vector<std::string>& rows) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/shell/import_run.hpp"
 #include "app/shell/main_loop.hpp"
@@ -88,6 +89,32 @@ class ImportOnServer : public ::testing::TestWithParam<DbKind> {
     for (int i = 0; i < waits; ++i) b.keys.push_back(con::MemoryBackend::kTimeOut);
   }
   std::string compare(const std::string& folder) { return python("compare", folder + " m206_dbf m223_dbf m216_dbf"); }
+};
+
+// An import run whose every screen at a wait for a key is kept, so a test
+// can ask what a row showed during the run.
+class ImportWatchingTheScreen : public ImportOnServer {
+ protected:
+  std::vector<con::Screen> waits_;
+  void SetUp() override {
+    ImportOnServer::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    screen_->backend().onWait = [this](const con::Screen& s) { waits_.push_back(s); };
+  }
+  bool shown(int row, const std::string& text) const {
+    for (const con::Screen& s : waits_)
+      if (s.rowText(row).find(text) != std::string::npos) return true;
+    return false;
+  }
+  // One run answered "S", its error level.
+  int importOnce() {
+    waits_.clear();
+    vorel::platform::setErrorLevel(0);
+    keys("S", 40);
+    vorel::app::MAIN({});
+    vorel::sql::SR_END();
+    return vorel::platform::errorLevel();
+  }
 };
 
 }  // namespace vorel::app::dbtesting

@@ -35,31 +35,13 @@ struct ImportCase {
   const char* rounded = nullptr;
 };
 
-class ImportValues : public ImportOnServer {
+class ImportValues : public ImportWatchingTheScreen {
  protected:
   std::string values(const std::string& command, const std::string& rest) {
     return vorel::test::output(
         "/usr/bin/python3 " + kValues + " " + command + " " + (GetParam() == DbKind::PostgreSQL ? "pg" : "my") + " " +
         server_.host + " " + std::to_string(server_.port) + " " + vorel::test::quoted(server_.user) + " " +
         vorel::test::quoted(server_.password) + " " + vorel::test::quoted(server_.database) + " " + rest);
-  }
-  std::vector<con::Screen> waits_;
-  void SetUp() override {
-    ImportOnServer::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    screen_->backend().onWait = [this](const con::Screen& s) { waits_.push_back(s); };
-  }
-  bool shown(int row, const std::string& text) const {
-    for (const con::Screen& s : waits_)
-      if (s.rowText(row).find(text) != std::string::npos) return true;
-    return false;
-  }
-  void importOnce() {
-    waits_.clear();
-    vorel::platform::setErrorLevel(0);
-    keys("S", 40);
-    vorel::app::MAIN({});
-    vorel::sql::SR_END();
   }
 };
 
