@@ -119,6 +119,13 @@ struct RunStop {
   throw RunStop{std::move(e)};
 }
 
+// A file the run cannot take: named on the screen, then the run stops at it.
+[[noreturn]] void stopAtFile(const Position& at, const std::string& file, const platform::Error& e) {
+  useColour("VCOR_MENU");
+  screen().say(9, 8, "Erro no Arquivo.: \"" + file + "\", " + e.description);
+  stopAt(at, e);
+}
+
 // A DBF that another program holds open alone (the exclusive open of the
 // DBF driver, a write lock at 999,999,999): the engine's open answers false
 // and leaves the area empty.
@@ -263,16 +270,9 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
       if (e.subCode != platform::tableErr::SubFormat) stopAt(at_, e);
       platform::Error named = e;
       named.description = openFault(e);
-      useColour("VCOR_MENU");
-      screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + named.description);
-      stopAt(at_, named);
+      stopAtFile(at_, files[i], named);
     }
-    if (!opened) {
-      const platform::Error held = heldByAnotherProgram(files[i]);
-      useColour("VCOR_MENU");
-      screen().say(9, 8, "Erro no Arquivo.: \"" + files[i] + "\", " + held.description);
-      stopAt(at_, held);
-    }
+    if (!opened) stopAtFile(at_, files[i], heldByAnotherProgram(files[i]));
     useColour("VCOR_MENU");
     screen().say(12, 10, "Verificando Estrutura do Arquivo.: " + files[i] + std::string(10, ' '));
     screen().say(13, 10,
@@ -515,12 +515,7 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   // that tells letter case apart that may be another file. Opened before its
   // table is dropped: a file another program took alone since the check
   // stops the run here with its old table kept.
-  if (!openSource(listed)) {
-    const platform::Error held = heldByAnotherProgram(listed);
-    useColour("VCOR_MENU");
-    screen().say(9, 8, "Erro no Arquivo.: \"" + listed + "\", " + held.description);
-    stopAt(at_, held);
-  }
+  if (!openSource(listed)) stopAtFile(at_, listed, heldByAnotherProgram(listed));
   if (keepExisting(name)) return;
   useColour("VCOR_MENU");
   screen().say(8, 10,

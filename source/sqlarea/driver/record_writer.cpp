@@ -39,6 +39,10 @@ std::optional<RecordOutcome::Refusal> ownRefusal(sql::FailureKind kind, const pl
   }
 }
 
+// The values of a record that was sent: its settling reads them again only
+// where it has to write the record alone.
+const std::vector<Value> kSentValues;
+
 }  // namespace
 
 RecordWriter::RecordWriter(int connection, platform::WorkArea& target, std::vector<std::size_t> targetField,
@@ -178,8 +182,7 @@ void RecordWriter::conclude(long long recno, Way way, const platform::Error* ear
 }
 
 void RecordWriter::settleAll() {
-  static const std::vector<Value> none;
-  while (!sent_.empty() && !stopped()) conclude(sent_.front(), Way::Pipelined, nullptr, none);
+  while (!sent_.empty() && !stopped()) conclude(sent_.front(), Way::Pipelined, nullptr, kSentValues);
 }
 
 const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std::vector<Value>& values) {
@@ -205,9 +208,8 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
     if (!stopped()) conclude(recno, Way::Early, &*early, values);
     return outcomes_;
   }
-  static const std::vector<Value> none;
   while (!sent_.empty() && !stopped() && (pipeline_->full() || pipeline_->ready()))
-    conclude(sent_.front(), Way::Pipelined, nullptr, none);
+    conclude(sent_.front(), Way::Pipelined, nullptr, kSentValues);
   return outcomes_;
 }
 
