@@ -19,7 +19,7 @@ TransactionPipeline::~TransactionPipeline() {
   c_.workPending_ = true;
 }
 
-void TransactionPipeline::send(std::string insert) {
+void TransactionPipeline::send(PipelinedInsert insert) {
   // The units end their own transactions: what the session did before the
   // first of them is committed first, as a record's transaction begins.
   if (!driver_->busy() && c_.workPending_) {
@@ -27,18 +27,18 @@ void TransactionPipeline::send(std::string insert) {
     c_.forgetConflict();
     c_.forgetFailure();
   }
-  auto text = std::make_shared<const std::string>(std::move(insert));
-  bytes_ += text->size();
-  texts_.push_back(text);
-  c_.cLastComm = *text;
-  driver_->send(std::move(text));
+  auto unit = std::make_shared<const PipelinedInsert>(std::move(insert));
+  bytes_ += unit->text.size();
+  units_.push_back(unit);
+  c_.cLastComm = unit->text;
+  driver_->send(std::move(unit));
 }
 
 UnitOutcome TransactionPipeline::take(std::string& insert) {
   UnitOutcome outcome = driver_->take();
-  bytes_ -= texts_.front()->size();
-  insert = *texts_.front();
-  texts_.pop_front();
+  bytes_ -= units_.front()->text.size();
+  insert = units_.front()->text;
+  units_.pop_front();
   return outcome;
 }
 

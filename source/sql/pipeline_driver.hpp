@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "source/sql/failure_kind.hpp"
 
@@ -33,14 +34,25 @@ struct UnitOutcome {
 
 // The statements a driver sends, told to the connection's traces.
 using SentStatement = std::function<void(const std::string&)>;
-using SharedText = std::shared_ptr<const std::string>;
+
+// One unit's INSERT: its whole text, which the traces and the logs show,
+// and the same text cut at its value list, so that a driver may send the
+// values apart from a statement the server plans once for the table. The
+// text is head + "( " + the values joined by ", " + " ) " + tail.
+struct PipelinedInsert {
+  std::string text;
+  std::string head;                 // "INSERT INTO t ( a, b ) VALUES "
+  std::vector<std::string> values;  // each value's literal, as the text carries it
+  std::string tail;                 // what follows the value list ("RETURNING ...")
+};
+using SharedInsert = std::shared_ptr<const PipelinedInsert>;
 
 // A driver's side of the pipeline (pgs_pipeline.cpp, mys_pipeline.cpp).
 class PipelineDriver {
  public:
   virtual ~PipelineDriver() = default;
   // Queues a unit; may send it now and read the answers that have come.
-  virtual void send(SharedText insert) = 0;
+  virtual void send(SharedInsert insert) = 0;
   // Whether the oldest unit's outcome is known without waiting.
   virtual bool ready() = 0;
   // The oldest unit's outcome, waiting for it when needed; the unit is then

@@ -35,12 +35,12 @@ class TransactionPipeline {
   TransactionPipeline& operator=(const TransactionPipeline&) = delete;
 
   // Sends `insert` as a unit.
-  void send(std::string insert);
+  void send(PipelinedInsert insert);
   // Units sent whose outcome has not been taken.
-  std::size_t pending() const { return texts_.size(); }
+  std::size_t pending() const { return units_.size(); }
   // The window is full: take an outcome before the next send.
-  bool full() const { return texts_.size() >= window_.units || bytes_ >= window_.bytes; }
-  bool ready() { return !texts_.empty() && driver_->ready(); }
+  bool full() const { return units_.size() >= window_.units || bytes_ >= window_.bytes; }
+  bool ready() { return !units_.empty() && driver_->ready(); }
   // The oldest unit's outcome and its INSERT.
   UnitOutcome take(std::string& insert);
   void quiesce() { driver_->quiesce(); }
@@ -54,7 +54,7 @@ class TransactionPipeline {
   SR_CONNECTION& c_;
   std::unique_ptr<PipelineDriver> driver_;
   PipelineWindow window_;
-  std::deque<SharedText> texts_;  // the units not taken, oldest first
+  std::deque<SharedInsert> units_;  // the units not taken, oldest first
   std::size_t bytes_ = 0;
   std::uint64_t interruptions_ = 0;
 };

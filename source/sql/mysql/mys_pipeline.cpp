@@ -41,7 +41,7 @@ class MysPipeline final : public PipelineDriver {
         batchBytes_(std::max<std::size_t>(1, window.bytes / 2)) {}
   ~MysPipeline() override { quiesce(); }
 
-  void send(SharedText insert) override;
+  void send(SharedInsert insert) override;
   bool ready() override { return !units_.empty() && units_.front().outcome.has_value(); }
   UnitOutcome take() override;
   void quiesce() override;
@@ -49,7 +49,7 @@ class MysPipeline final : public PipelineDriver {
 
  private:
   struct Unit {
-    SharedText insert;
+    SharedInsert insert;
     std::optional<UnitOutcome> outcome;
   };
 
@@ -79,7 +79,7 @@ class MysPipeline final : public PipelineDriver {
 
 bool MysPipeline::batchFull() const {
   std::size_t bytes = 0;
-  for (std::size_t i = queuedFrom(); i < units_.size(); ++i) bytes += units_[i].insert->size();
+  for (std::size_t i = queuedFrom(); i < units_.size(); ++i) bytes += units_[i].insert->text.size();
   return units_.size() - queuedFrom() >= batchUnits_ || bytes >= batchBytes_;
 }
 
@@ -89,7 +89,7 @@ bool MysPipeline::failureUntaken() const {
   return false;
 }
 
-void MysPipeline::send(SharedText insert) {
+void MysPipeline::send(SharedInsert insert) {
   units_.push_back({std::move(insert), std::nullopt});
   if (onWire_ == 0 && !failureUntaken() && batchFull()) sendBatch();
 }
@@ -102,10 +102,10 @@ void MysPipeline::sendBatch() {
   std::size_t n = 0;
   for (std::size_t i = first; i < units_.size() && n < batchUnits_; ++i, ++n) {
     // A unit larger than the byte bound goes alone.
-    if (n > 0 && text_.size() + units_[i].insert->size() > batchBytes_) break;
+    if (n > 0 && text_.size() + units_[i].insert->text.size() > batchBytes_) break;
     text_ += ';';
-    text_ += *units_[i].insert;
-    sent_(*units_[i].insert);
+    text_ += units_[i].insert->text;
+    sent_(units_[i].insert->text);
   }
   text_ += ';';
   text_ += kLeaveAutocommit;

@@ -7,6 +7,7 @@
 
 #include "platform/compiler/false_positives.hpp"
 #include "source/sql/latin1_text.hpp"
+#include "source/sql/pgsql/pgs_insert_parameters.hpp"
 
 namespace vorel::sql {
 
@@ -30,6 +31,15 @@ const std::string kCommit = "COMMIT";
 // failure left the unit's block open (a refused INSERT; a refused COMMIT
 // has ended it already), so that what is sent afterwards runs again.
 //
+// A unit's INSERT goes as the values of a statement made once for the
+// table (pgs_insert_parameters.hpp), so that the server parses and plans
+// it once, not once a record; the traces still show each INSERT's own text.
+// The statement is made in the pipeline, just before the first unit that
+// uses it: should the server refuse to make it, the units sent after it are
+// skipped as after any failure and go again as their texts. The statements
+// of a pipeline live as long as its session does, or until the next
+// pipeline on the session closes them before its first unit.
+//
 // The connection is non-blocking while in pipeline mode: the units go out
 // as they are queued, each with a request that the server send its answers
 // now, and the answers are read as they come, so neither side waits for the
@@ -39,19 +49,34 @@ class PgsPipeline final : public PipelineDriver {
  public:
   PgsPipeline(PgsSession& s, SentStatement sent, std::size_t units)
       : s_(s), sent_(std::move(sent)), most_(std::max<std::size_t>(1, units)), limit_(most_) {}
-  ~PgsPipeline() override { quiesce(); }
+  ~PgsPipeline() override;
 
-  void send(SharedText insert) override;
+  void send(SharedInsert insert) override;
   bool ready() override;
   UnitOutcome take() override;
   void quiesce() override;
   bool busy() const override { return inPipeline_; }
 
  private:
+  // A statement made for the units' INSERTs: their head and tail with $1 ...
+  // $n for the values, of parameters typed as `types` says.
+  struct InsertStatement {
+    enum class State { Unmade, Asked, Made, Refused };
+    std::string name;
+    std::string head;
+    std::string tail;
+    std::string types;
+    State state = State::Unmade;
+  };
+  // A pipeline rarely needs more than one: a table's INSERTs differ only
+  // where a value's kind does (NULL fits every statement).
+  static constexpr std::size_t kMostStatements = 8;
+
   struct Segment {
     enum class Kind { Unit, Control, Sync };
     Kind kind = Kind::Unit;
-    SharedText insert;      // a unit's INSERT, kept to be sent again
+    SharedInsert insert;    // a unit's INSERT, kept to be sent again
+    int statement = -1;     // the statement a control makes
     int statements = 0;     // sent for it: 3 for a unit, 1 for a control, 0 for a sync point
     int at = 0;             // the statement whose answer comes next
     bool notSent = false;   // the client library refused to queue it: no answer will come
@@ -68,8 +93,13 @@ class PgsPipeline final : public PipelineDriver {
   // behind a failure not yet taken wait to know whether the run goes on, and
   // go in their order, those the server skipped first.
   void pump();
-  void sendUnit(Segment& seg);
+  // The statement the unit's INSERT goes through (its values read into
+  // params_), made here when it is new; -1: the INSERT goes as its text.
+  int statementFor(const PipelinedInsert& insert);
+  bool queueStatement(int index);
+  void sendUnit(Segment& seg, int statement);
   bool sendStatement(const std::string& text);
+  bool sendValues(const PipelinedInsert& insert, const InsertStatement& statement);
   void queueControl(const std::string& text);
   void queueSync();
   // Reads one answer (wait: waiting for it); false when none is to come.
@@ -106,7 +136,17 @@ class PgsPipeline final : public PipelineDriver {
   bool inPipeline_ = false;
   bool lastWasEnd_ = false;
   std::string buffer_;  // the statement's bytes as sent
+  std::vector<InsertStatement> statements_;
+  std::vector<PgParameter> params_;         // the values of the unit being sent
+  std::vector<std::string> paramBytes_;     // the same as sent
+  std::vector<const char*> paramPointers_;  // into paramBytes_; null for NULL
 };
+
+PgsPipeline::~PgsPipeline() {
+  quiesce();
+  for (const InsertStatement& st : statements_)
+    if (st.state == InsertStatement::State::Made) s_.insertStatementsToClose.push_back(st.name);
+}
 
 void PgsPipeline::enter() {
   if (inPipeline_) return;
@@ -119,6 +159,8 @@ void PgsPipeline::enter() {
   // units run outside it, each in a transaction of its own.
   if (state == PQTRANS_INTRANS) queueControl("COMMIT");
   if (state == PQTRANS_INERROR) queueControl("ROLLBACK");
+  for (const std::string& name : s_.insertStatementsToClose) queueControl("DEALLOCATE " + name);
+  s_.insertStatementsToClose.clear();
 }
 
 bool PgsPipeline::sendStatement(const std::string& text) {
@@ -146,9 +188,74 @@ void PgsPipeline::queueSync() {
   if (!inPipeline_ || PQpipelineSync(conn()) != 1) seg.notSent = true;
 }
 
-void PgsPipeline::sendUnit(Segment& seg) {
-  for (const std::string* text : {&kBegin, seg.insert.get(), &kCommit}) {
-    if (!sendStatement(*text)) break;
+int PgsPipeline::statementFor(const PipelinedInsert& insert) {
+  params_.clear();
+  for (const std::string& literal : insert.values) {
+    std::optional<PgParameter> p = pgsParameterOf(literal);
+    if (!p) return -1;
+    params_.push_back(std::move(*p));
+  }
+  for (std::size_t i = 0; i < statements_.size(); ++i) {
+    InsertStatement& st = statements_[i];
+    if (st.head != insert.head || st.tail != insert.tail || !pgsParametersFit(st.types, params_)) continue;
+    if (st.state == InsertStatement::State::Refused) return -1;
+    // Made again where its making was skipped after a failure.
+    if (st.state == InsertStatement::State::Unmade && !queueStatement(static_cast<int>(i))) return -1;
+    return static_cast<int>(i);
+  }
+  if (statements_.size() >= kMostStatements) return -1;
+  InsertStatement& st = statements_.emplace_back();
+  st.name = "vorel_insert_" + std::to_string(++s_.insertStatementsMade);
+  st.head = insert.head;
+  st.tail = insert.tail;
+  st.types = pgsParameterTypes(params_);
+  const int index = static_cast<int>(statements_.size() - 1);
+  return queueStatement(index) ? index : -1;
+}
+
+bool PgsPipeline::queueStatement(int index) {
+  InsertStatement& st = statements_[static_cast<std::size_t>(index)];
+  const std::string text = pgsParameterisedInsert(st.head, st.types.size(), st.tail);
+  sent_("PREPARE " + st.name + " AS " + text);
+  const std::string& bytes = PGSSENTTEXT(s_, text, buffer_);
+  const std::vector<Oid> types = pgsParameterOids(st.types);
+  const bool queued = inPipeline_ && PQsendPrepare(conn(), st.name.c_str(), bytes.c_str(),
+                                                   static_cast<int>(types.size()), types.data()) == 1;
+  if (!queued) {
+    st.state = InsertStatement::State::Refused;
+    return false;
+  }
+  Segment& seg = segments_.emplace_back();
+  seg.kind = Segment::Kind::Control;
+  seg.statement = index;
+  seg.statements = 1;
+  st.state = InsertStatement::State::Asked;
+  return true;
+}
+
+bool PgsPipeline::sendValues(const PipelinedInsert& insert, const InsertStatement& statement) {
+  sent_(insert.text);
+  paramBytes_.resize(params_.size());
+  paramPointers_.resize(params_.size());
+  for (std::size_t i = 0; i < params_.size(); ++i) {
+    if (params_[i].type == PgParameterType::Null) {
+      paramPointers_[i] = nullptr;
+      continue;
+    }
+    // A text's bytes go as its statement's would (UTF-8 on a UTF8 session).
+    paramPointers_[i] = PGSSENTTEXT(s_, params_[i].text, paramBytes_[i]).c_str();
+  }
+  return inPipeline_ && PQsendQueryPrepared(conn(), statement.name.c_str(), static_cast<int>(paramPointers_.size()),
+                                            paramPointers_.data(), nullptr, nullptr, 0) == 1;
+}
+
+void PgsPipeline::sendUnit(Segment& seg, int statement) {
+  for (int k = 0; k < 3; ++k) {
+    const bool sent = k == 0           ? sendStatement(kBegin)
+                      : k == 2         ? sendStatement(kCommit)
+                      : statement >= 0 ? sendValues(*seg.insert, statements_[static_cast<std::size_t>(statement)])
+                                       : sendStatement(seg.insert->text);
+    if (!sent) break;
     ++seg.statements;
   }
   if (seg.statements < 3) {
@@ -167,14 +274,17 @@ void PgsPipeline::pump() {
   enter();
   again_ = 0;
   while (!waiting_.empty() && onWire_ < limit_) {
-    segments_.push_back(std::move(waiting_.front()));
+    Segment seg = std::move(waiting_.front());
     waiting_.pop_front();
+    // A statement made for it is answered before it.
+    const int statement = statementFor(*seg.insert);
+    segments_.push_back(std::move(seg));
     ++onWire_;
-    sendUnit(segments_.back());
+    sendUnit(segments_.back(), statement);
   }
 }
 
-void PgsPipeline::send(SharedText insert) {
+void PgsPipeline::send(SharedInsert insert) {
   Segment seg;
   seg.insert = std::move(insert);
   waiting_.push_back(std::move(seg));
@@ -219,6 +329,7 @@ bool PgsPipeline::handle(PGresult* r) {
       break;
     case PGRES_TUPLES_OK:
     case PGRES_COMMAND_OK:
+      if (seg.statement >= 0) statements_[static_cast<std::size_t>(seg.statement)].state = InsertStatement::State::Made;
       if (seg.kind == Segment::Kind::Unit && seg.at == 1 && !seg.answered) {
         seg.answered = true;
         // The RETURNING clause's record number.
@@ -230,10 +341,16 @@ bool PgsPipeline::handle(PGresult* r) {
       // Skipped after an earlier unit's failure (the rest of a failed unit
       // is skipped too, but it failed already).
       if (seg.kind == Segment::Kind::Unit && seg.at == 0) seg.skipped = true;
+      // Never made: the next unit that needs it makes it.
+      if (seg.statement >= 0)
+        statements_[static_cast<std::size_t>(seg.statement)].state = InsertStatement::State::Unmade;
       break;
     case PGRES_NONFATAL_ERROR:
       break;
     default: {
+      // The units sent through it are skipped and go again as their texts.
+      if (seg.statement >= 0)
+        statements_[static_cast<std::size_t>(seg.statement)].state = InsertStatement::State::Refused;
       fail(seg, -1, PQresStatus(status), latin1ShownText(PQresultErrorMessage(r)), pgsResultKind(r),
            pgsResultConflict(r));
       // Everything after it is skipped up to a sync point; a refused INSERT

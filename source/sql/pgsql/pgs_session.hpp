@@ -2,6 +2,7 @@
 // The thin layer over libpq: one session record per connection object and the
 // PGS* functions over it. None of them raises.
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -28,6 +29,11 @@ struct PgsSession {
   // function that sends something reads its rows into it first (see
   // PGSFINISHSTREAM): libpq would otherwise throw them away unseen.
   PgsStream* streaming = nullptr;
+  // The statements pipelines made for their INSERTs: how many so far (each
+  // is named by its number), and those of pipelines that have ended, which
+  // the next pipeline closes before its first unit.
+  std::uint64_t insertStatementsMade = 0;
+  std::vector<std::string> insertStatementsToClose;
 };
 
 // The rows of a streamed result (libpq's single-row mode) that its reader

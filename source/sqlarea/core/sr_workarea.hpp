@@ -32,6 +32,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sql/pipeline_driver.hpp"
 #include "source/sqlarea/core/area_position.hpp"
 #include "source/sqlarea/core/cache_ring.hpp"
 #include "source/sqlarea/core/order_entry.hpp"
@@ -317,14 +318,15 @@ class SR_WORKAREA : public platform::Object {
   // and nothing (a historic version, the change log) needs a statement of
   // its own around the INSERT.
   bool insertsHandedOver() const;
-  std::string handOverInsert();
+  sql::PipelinedInsert handOverInsert();
   void insertNumbered(RecNo number);
   // A handed-over INSERT the server refused, raised as WriteBuffer raises it.
   [[noreturn]] void insertRefused(const std::string& command, const std::string& lastError);
-  // WriteBuffer's parts: the INSERT's text (the record-number column filled
-  // in `number` when the layer numbers rows), the area after an INSERT went
-  // in as `number`, and the end of every write.
-  std::string insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull);
+  // WriteBuffer's parts: the INSERT, its text and its values (the
+  // record-number column filled in `number` when the layer numbers rows),
+  // the area after an INSERT went in as `number`, and the end of every
+  // write.
+  sql::PipelinedInsert insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull);
   void insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull);
   void writeDone(const Row& aBuffer);
   // A historic table's write: whether it inserts a new version row.

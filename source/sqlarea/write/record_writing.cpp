@@ -231,7 +231,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     lNumberUnsure = sequences && lQuickAppend;
     NullMarks insertedNull;
     const std::string command =
-        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull);
+        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull).text;
     sql::Statement insert = oSql->ExecuteStatement(command, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
@@ -259,12 +259,14 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   return true;
 }
 
-std::string SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull) {
+sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning,
+                                                  NullMarks& insertedNull) {
   const int sys = systemId();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
   std::vector<std::string> names;
-  std::string values;
+  sql::PipelinedInsert insert;
+  insert.values.reserve(width);
   insertedNull.assign(width, false);
   for (std::size_t i = 0; i < width; ++i) {
     const sql::ColumnDescription& c = shape.aFields()[i];
@@ -280,13 +282,12 @@ std::string SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool retur
     }
     const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
     if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
-    const std::string text = valueText(*this, c, value);
-    insertedNull[i] = text == "NULL";
-    values += (values.empty() ? "( " : ", ") + text;
+    insert.values.push_back(valueText(*this, c, value));
+    insertedNull[i] = insert.values.back() == "NULL";
   }
-  for (const SyntheticValue& s : syntheticValues(*this)) {
+  for (SyntheticValue& s : syntheticValues(*this)) {
     if (cIns.empty()) names.push_back(s.column);
-    values += (values.empty() ? "( " : ", ") + s.literal;
+    insert.values.push_back(std::move(s.literal));
   }
   if (cIns.empty()) {
     std::string list;
@@ -294,10 +295,13 @@ std::string SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool retur
     cIns = "INSERT INTO " + cQualifiedTableName + " " + list + " ) VALUES ";
   }
   const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
-  std::string tail;
   if (returning && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
-    tail = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
-  return cIns + values + " ) " + tail;
+    insert.tail = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
+  insert.head = cIns;
+  insert.text = insert.head;
+  for (std::size_t k = 0; k < insert.values.size(); ++k) insert.text += (k == 0 ? "( " : ", ") + insert.values[k];
+  insert.text += " ) " + insert.tail;
+  return insert;
 }
 
 void SR_WORKAREA::insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull) {
@@ -330,7 +334,7 @@ bool SR_WORKAREA::insertsHandedOver() const {
          shape.hnRecno() > 0;
 }
 
-std::string SR_WORKAREA::handOverInsert() {
+sql::PipelinedInsert SR_WORKAREA::handOverInsert() {
   const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
   // Cold and no longer appending before anything can fail, as a write
@@ -343,10 +347,11 @@ std::string SR_WORKAREA::handOverInsert() {
   lNumberUnsure = lQuickAppend;
   RecNo number = position.INFO_RECNO();
   NullMarks insertedNull;
-  std::string command = insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull);
+  sql::PipelinedInsert insert =
+      insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull);
   insertDone(aLocalBuffer, number, std::move(insertedNull));
   writeDone(aLocalBuffer);
-  return command;
+  return insert;
 }
 
 void SR_WORKAREA::insertRefused(const std::string& command, const std::string& lastError) {

@@ -77,8 +77,9 @@ class RecordWriterDb : public dbtest::DriverAreaDb {
 };
 
 // What goes out, and in which order: PostgreSQL sends each record as its
-// own transaction at once (BEGIN, the INSERT asking for its number, COMMIT,
-// with no sync point between records); MariaDB in batches of half the
+// own transaction at once (BEGIN, the INSERT asking for its number through
+// the statement made for the table first, COMMIT, with no sync point
+// between records); MariaDB in batches of half the
 // window under automatic commit, the next batch sent as the first one's
 // answers are read. Settling a written record sends nothing; no other
 // statement comes between them; a record's outcome comes once at most the
@@ -107,6 +108,10 @@ TEST_P(RecordWriterDb, RecordsSettleInTheOrderSentWithNoMoreInFlightThanTheWindo
 
   std::vector<std::string> expected;
   if (pg()) {
+    // The INSERT is made once for the table and sent with each record's
+    // values; the traces show each record's own text.
+    expected.push_back("PREPARE vorel_insert_1 AS INSERT INTO " + q("face") + " ( " + q("name") + ", " +
+                       q("sr_deleted") + " ) VALUES ( $1, $2 ) RETURNING " + q("sr_recno"));
     for (const std::string& name : names) expected.insert(expected.end(), {"BEGIN", insertOf(name), "COMMIT"});
   } else {
     for (std::size_t i = 0; i < names.size(); i += kWindow / 2) {
