@@ -41,10 +41,12 @@ const std::string kCommit = "COMMIT";
 // pipeline on the session closes them before its first unit.
 //
 // The connection is non-blocking while in pipeline mode: the units go out
-// as they are queued, each with a request that the server send its answers
-// now, and the answers are read as they come, so neither side waits for the
-// other to read; libpq flushes and waits only when an outcome is asked for
-// that has not come.
+// in the client library's buffers as they fill, and the server keeps its
+// answers until its own buffer fills, so that both sides read and write
+// many units to a system call, not one. Only when an outcome is waited for
+// is the server asked to send what it holds, and libpq flushes what is
+// queued; answers that came are read as they come, so neither side waits
+// for the other to read.
 class PgsPipeline final : public PipelineDriver {
  public:
   PgsPipeline(PgsSession& s, SentStatement sent, std::size_t units)
@@ -135,7 +137,8 @@ class PgsPipeline final : public PipelineDriver {
   std::size_t onWire_ = 0;  // units sent and not taken, skipped ones apart
   bool inPipeline_ = false;
   bool lastWasEnd_ = false;
-  std::string buffer_;  // the statement's bytes as sent
+  bool flushAsked_ = true;  // the server was asked to send its answers since the last statement queued
+  std::string buffer_;      // the statement's bytes as sent
   std::vector<InsertStatement> statements_;
   std::vector<PgParameter> params_;         // the values of the unit being sent
   std::vector<std::string> paramBytes_;     // the same as sent
@@ -165,6 +168,7 @@ void PgsPipeline::enter() {
 
 bool PgsPipeline::sendStatement(const std::string& text) {
   sent_(text);
+  flushAsked_ = false;
   const std::string& bytes = PGSSENTTEXT(s_, text, buffer_);
   return inPipeline_ && PQsendQueryParams(conn(), bytes.c_str(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
 }
@@ -176,10 +180,6 @@ void PgsPipeline::queueControl(const std::string& text) {
     seg.statements = 1;
   else
     seg.notSent = true;
-  // Its answer is sent now too: one queued after the last sync point (the
-  // ROLLBACK after a failure read while the pipeline is being closed) would
-  // otherwise stay in the server's buffer while the reader waits for it.
-  PQsendFlushRequest(conn());
 }
 
 void PgsPipeline::queueSync() {
@@ -217,6 +217,7 @@ bool PgsPipeline::queueStatement(int index) {
   InsertStatement& st = statements_[static_cast<std::size_t>(index)];
   const std::string text = pgsParameterisedInsert(st.head, st.types.size(), st.tail);
   sent_("PREPARE " + st.name + " AS " + text);
+  flushAsked_ = false;
   const std::string& bytes = PGSSENTTEXT(s_, text, buffer_);
   const std::vector<Oid> types = pgsParameterOids(st.types);
   const bool queued = inPipeline_ && PQsendPrepare(conn(), st.name.c_str(), bytes.c_str(),
@@ -235,6 +236,7 @@ bool PgsPipeline::queueStatement(int index) {
 
 bool PgsPipeline::sendValues(const PipelinedInsert& insert, const InsertStatement& statement) {
   sent_(insert.text);
+  flushAsked_ = false;
   paramBytes_.resize(params_.size());
   paramPointers_.resize(params_.size());
   for (std::size_t i = 0; i < params_.size(); ++i) {
@@ -263,10 +265,6 @@ void PgsPipeline::sendUnit(Segment& seg, int statement) {
     if (seg.statements == 0) seg.notSent = true;
     fail(seg, -1, PQresStatus(PGRES_FATAL_ERROR), latin1ShownText(PQerrorMessage(conn())), FailureKind::Other, false);
   }
-  // The server sends the answers now rather than when its buffer fills; the
-  // socket takes what it can now, the rest goes with the next call.
-  PQsendFlushRequest(conn());
-  PQflush(conn());
 }
 
 void PgsPipeline::pump() {
@@ -396,6 +394,13 @@ bool PgsPipeline::readOne(bool wait) {
     failRest("the pipeline was left with answers outstanding");
     return false;
   }
+  // About to wait: the server sends what it holds for us (a sync point
+  // would, but a statement queued after the last one, such as the ROLLBACK
+  // after a failure read while the pipeline closes, has none behind it).
+  if (wait && !flushAsked_) {
+    PQsendFlushRequest(conn());
+    flushAsked_ = true;
+  }
   // Input is read only when what came is used up (a session found ended
   // here is met by the waiting read, in order).
   if (!wait && PQisBusy(conn()) && (PQconsumeInput(conn()) == 0 || PQisBusy(conn()))) return false;
@@ -429,8 +434,6 @@ void PgsPipeline::dropDoneControls() {
 bool PgsPipeline::ready() {
   dropDoneControls();
   pump();
-  // What the socket did not take at the send goes now.
-  if (inPipeline_) PQflush(conn());
   while (!segments_.empty() && !segments_.front().done && readOne(false)) dropDoneControls();
   dropDoneControls();
   return !segments_.empty() && segments_.front().kind == Segment::Kind::Unit && segments_.front().done;

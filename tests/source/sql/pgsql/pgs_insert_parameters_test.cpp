@@ -36,11 +36,11 @@ TEST(PgsInsertParameters, EachLiteralFormIsReadAsWhatItStandsForOrNotAtAll) {
       {"E'x''\\\\\\\\'", Type::FromColumn, "x'\\\\"},
       // Forms the layer never writes, or that would read otherwise than
       // their text: they go as the INSERT's text.
-      {"'a\\b'", std::nullopt, ""},     // what the backslash means depends on the server
-      {"E'a\\nb'", std::nullopt, ""},   // an escape other than a doubled backslash
-      {"E'a\\'", std::nullopt, ""},     // the backslash quotes the closing quote
-      {"'a'b'", std::nullopt, ""},      // a lone quote inside
-      {"'abc", std::nullopt, ""},       // not closed
+      {"'a\\b'", std::nullopt, ""},    // what the backslash means depends on the server
+      {"E'a\\nb'", std::nullopt, ""},  // an escape other than a doubled backslash
+      {"E'a\\'", std::nullopt, ""},    // the backslash quotes the closing quote
+      {"'a'b'", std::nullopt, ""},     // a lone quote inside
+      {"'abc", std::nullopt, ""},      // not closed
       {"'", std::nullopt, ""},
       {"E'", std::nullopt, ""},
       {"", std::nullopt, ""},

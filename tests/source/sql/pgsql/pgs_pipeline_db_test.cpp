@@ -78,8 +78,8 @@ class PgsPipelineDb : public ::testing::Test {
   }
 
   std::string rowsOf(const std::string& table) {
-    return scalar(*s_, "SELECT string_agg(concat_ws('|', k, t, n, i, b, d, x, octet_length(t)), ';' ORDER BY k) FROM " +
-                           table);
+    return scalar(
+        *s_, "SELECT string_agg(concat_ws('|', k, t, n, i, b, d, x, octet_length(t)), ';' ORDER BY k) FROM " + table);
   }
   std::string madeStatements() {
     return scalar(*s_,
@@ -149,8 +149,8 @@ TEST_F(PgsPipelineDb, AStatementTheServerWillNotMakeLeavesItsRecordsToGoAsTheirT
   const std::vector<std::string> last(sent_.end() - 10, sent_.end() - 1);
   std::vector<std::string> expected;
   for (const char* v : {"( 'a', 5 )", "( 'b', 6 )", "( 'c', 7 )"})
-    expected.insert(expected.end(), {"BEGIN", "INSERT INTO " + table_ + " ( t, o ) VALUES " + v + " RETURNING k",
-                                     "COMMIT"});
+    expected.insert(expected.end(),
+                    {"BEGIN", "INSERT INTO " + table_ + " ( t, o ) VALUES " + v + " RETURNING k", "COMMIT"});
   EXPECT_EQ(last, expected);
 }
 
