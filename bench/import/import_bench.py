@@ -93,7 +93,8 @@ def program(path, args):
     the end of the copy of m206 as two clock readings: the end is the moment
     the run names the next entry of the list. The rest of the run is the
     tone and wait of each of the 22 entries the database lacks, which is not
-    import work."""
+    import work; so is the tone of the question answered "S" at the start,
+    the time from its line to the next one, which the start is moved by."""
     import subprocess
     folder, = args
     start = time.time()
@@ -102,10 +103,17 @@ def program(path, args):
     proc.stdin.write(b'S' + b' ' * 22)
     proc.stdin.close()
     end = None
+    asked = None  # when the question's line came, until the next one
     with open(os.path.join(folder, 'screen.txt'), 'wb') as screen:
         for line in proc.stdout:
+            now = time.time()
+            if asked is not None and line.strip():
+                start += now - asked
+                asked = None
+            if b'(S/N)' in line and end is None:
+                asked = now
             if end is None and b'Importando Arquivo..: m246.dbf' in line:
-                end = time.time()
+                end = now
             screen.write(line)
     proc.wait()
     print('%.6f %.6f' % (start, end if end is not None else time.time()))
@@ -137,12 +145,29 @@ def compare(kind, args):
     table.close()
     plain = time.time() - t
 
+    # GDAL's ogr2ogr, where it is installed: the table to a DBF of its own.
+    ogr = None
+    import shutil
+    import subprocess
+    if shutil.which('ogr2ogr'):
+        source = ('PG:host=%s port=%s user=%s password=%s dbname=%s' % (host, port, user, password, db)
+                  if kind == 'pg' else 'MYSQL:%s,host=%s,port=%s,user=%s,password=%s' % (db, host, port, user, password))
+        out = os.path.join(folder, 'ogr')
+        t = time.time()
+        done = subprocess.run(['ogr2ogr', '-f', 'ESRI Shapefile', out, source, 'm206_dbf'], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0
+        ogr = time.time() - t if done else None
+
     written = len(dbf.Table(os.path.join(folder, 'ecf', 'm206.dbf')).open()) if os.path.exists(
         os.path.join(folder, 'ecf', 'm206.dbf')) else 0
     print('%s: %d rows; sqlvorel %.1f s (%.0f rows/s, %d written); keyset read alone %.1f s (%.0f rows/s); '
           'plain Python import %.1f s (%.0f rows/s); sqlvorel / keyset %.2f, sqlvorel / plain %.2f' %
           (kind, rows, program, rows / program, written, keyset, n / keyset, plain, n / plain,
            program / keyset, program / plain))
+    # The same as speeds: above 1, sqlvorel is the faster.
+    print('  speed of sqlvorel: %.2f of the keyset read alone, %.2fx the plain Python import%s' %
+          (keyset / program, plain / program,
+           ', %.2fx ogr2ogr (%.1f s)' % (ogr / program, ogr) if ogr else ', ogr2ogr not installed or failed'))
 
 
 if __name__ == '__main__':

@@ -1,8 +1,10 @@
 #include "source/sqlarea/driver/app_face.hpp"
 
 #include "platform/error/error.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/system_ids.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/driver/sqlarea_driver.hpp"
@@ -49,9 +51,35 @@ bool floatingField(platform::WorkArea& area, std::size_t field) {
          columns[static_cast<std::size_t>(column - 1)].floating;
 }
 
+namespace {
+
+// Whether the server keeps the record-number column unique by a valid
+// unique index on it alone, whole, over every row: then no number can
+// repeat, and the scan of every row that would look for one is spared (the
+// tables this layer makes have such an index). PostgreSQL only; elsewhere,
+// and for any other index, the rows are looked at.
+bool recnoKeptUnique(const SR_WORKAREA& a) {
+  if (a.systemId() != sql::sysid::PostgreSql) return false;
+  const int sys = a.systemId();
+  const std::string command =
+      "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+      "WHERE i.indrelid = to_regclass(" +
+      sql::SR_SUBQUOTED("C", Value(a.cQualifiedTableName), sys) +
+      ") AND i.indisunique AND i.indisvalid AND i.indnatts = 1 AND i.indpred IS NULL AND i.indexprs IS NULL AND "
+      "'\"' || replace(a.attname, '\"', '\"\"') || '\"' = " +
+      sql::SR_SUBQUOTED("C", Value(a.quotedRecnoName()), sys);
+  Value rows = Value::array();
+  if (a.oSql->Exec(command, false, true, &rows) != sql::rc::Ok) return false;
+  const Value* row = firstRow(rows, 1);
+  return row && whole(row->at(1)) > 0;
+}
+
+}  // namespace
+
 std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& area) {
   const SR_WORKAREA* a = sqlObject(area);
   if (!a) return std::nullopt;
+  if (recnoKeptUnique(*a)) return std::nullopt;
   const std::string recno = a->quotedRecnoName();
   std::string command =
       "SELECT " + recno + ", COUNT(*) FROM " + a->cQualifiedTableName + " WHERE " + recno + " IS NOT NULL";

@@ -209,6 +209,17 @@ FAULTS = {
     # key may hold them.
     'repeated_recno': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
                        [('r%02d' % i,) for i in range(40)]),
+    # The same numbers under unique indexes that do not keep them unique: on
+    # the number and another column, and on part of the rows only.
+    'repeated_recno_wide_unique': ({'pg': ['"nome" CHAR (5)'], 'my': ['`nome` CHAR (5)']},
+                                   [('r%02d' % i,) for i in range(40)]),
+    'repeated_recno_partial_unique': ({'pg': ['"nome" CHAR (5)'], 'my': None}, [('r%02d' % i,) for i in range(40)]),
+}
+
+# Indexes a case's table gets once made.
+FAULT_INDEXES = {
+    'repeated_recno_wide_unique': 'CREATE UNIQUE INDEX {t}_wide ON {q} (sr_recno, nome)',
+    'repeated_recno_partial_unique': 'CREATE UNIQUE INDEX {t}_part ON {q} (sr_recno) WHERE sr_recno > 20',
 }
 
 
@@ -226,7 +237,11 @@ def fault(kind, conn, case, table='m206_dbf'):
     deleted = ('"sr_deleted" CHAR (1) NOT NULL default \' \'' if kind == 'pg' else
                '`sr_deleted` CHAR (1) NOT NULL default \' \'')
     cur.execute('CREATE TABLE %s ( %s )' % (q % table, ', '.join(cols + [recno, deleted])))
-    numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': list(range(1, 21)) * 2}.get(case, [1, 2, 3, 4])
+    if case in FAULT_INDEXES:
+        cur.execute(FAULT_INDEXES[case].format(t=table, q=q % table))
+    repeated = list(range(1, 21)) * 2
+    numbers = {'null_recno': [1, 2, None, 3], 'repeated_recno': repeated, 'repeated_recno_wide_unique': repeated,
+               'repeated_recno_partial_unique': repeated}.get(case, [1, 2, 3, 4])
     for row, n in zip(rows, numbers):
         values = list(row)
         if kind == 'my' and case == 'memo_1a':

@@ -196,6 +196,12 @@ TEST_P(ImportFaults, WhatTheDbfCannotHoldUnchangedKeepsTheOldFileAndTheNextTable
       // Read page by page after the last number read, such rows would be
       // copied twice or not at all, and the count could still agree.
       {"repeated_recno", true, true, "", "numero de registro repetido: SR_RECNO 1 em 2 linhas", "-", "-", ""},
+      // A unique index spares the look for repeated numbers only where it
+      // keeps the number alone unique over every row.
+      {"repeated_recno_wide_unique", true, true, "", "numero de registro repetido: SR_RECNO 1 em 2 linhas", "-", "-",
+       ""},
+      {"repeated_recno_partial_unique", true, true, "", "numero de registro repetido: SR_RECNO 1 em 2 linhas", "-", "-",
+       ""},
   };
   for (const auto& c : cases)
     expectFaultCase({c.name, pg ? c.refusedPg : c.refusedMy, c.where, c.reason, c.column, c.record, c.copied});
