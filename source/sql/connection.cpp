@@ -54,6 +54,35 @@ SR_CONNECTION::SR_CONNECTION()
 SR_CONNECTION::~SR_CONNECTION() = default;
 
 SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
+  if (!readConnectArgs(args, true)) return *this;
+  nSystemID = sysid::Unknown;
+  ConnectRaw(trimmedArgs(args));
+  cLockWait.clear();
+
+  if (isMySqlFamily(nSystemID)) {
+    // The layer escapes text with backslashes in Latin-1: make sure the server
+    // reads it that way, whatever the server's defaults are.
+    for (const std::string& statement : mySqlEscapingStatements()) Exec(statement, false);
+    // Read as latin1, a character the tables' code page lacks would arrive
+    // as "?", indistinguishable from a real one; read as utf8mb4 it arrives
+    // as itself, and the driver turns the text back into latin1 or refuses it.
+    Exec(mySqlResultsStatement(), false);
+  }
+  return *this;
+}
+
+std::unique_ptr<ConnectInProgress> SR_CONNECTION::ConnectAhead(const ConnectArgs& args) {
+  if (!readConnectArgs(args, false)) return nullptr;
+  return StartConnect(trimmedArgs(args));
+}
+
+ConnectArgs SR_CONNECTION::trimmedArgs(const ConnectArgs& args) {
+  ConnectArgs raw = args;
+  raw.cConnect = tf::trim(args.cConnect);
+  return raw;
+}
+
+bool SR_CONNECTION::readConnectArgs(const ConnectArgs& args, bool logEmpty) {
   opts.lAutoCommit = args.lAutoCommit;
   nVersion = args.nVersion;
   cOwner = args.cOwner;
@@ -85,9 +114,9 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
   oHashActiveWAs = SqlFastHash<WorkAreaList>();
 
   if (args.cConnect.empty()) {
-    SR_MSGLOGFILE({Value("Invalid connection string : ")});
+    if (logEmpty) SR_MSGLOGFILE({Value("Invalid connection string : ")});
     nRetCode = -1;
-    return *this;
+    return false;
   }
 
   for (const ConnectionPair& pair : splitConnectionString(args.cConnect)) {
@@ -140,23 +169,7 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
     else if (key == "COMPRESS")
       opts.lCompress = yesText(v);
   }
-
-  nSystemID = sysid::Unknown;
-  ConnectArgs raw = args;
-  raw.cConnect = tf::trim(args.cConnect);
-  ConnectRaw(raw);
-  cLockWait.clear();
-
-  if (isMySqlFamily(nSystemID)) {
-    // The layer escapes text with backslashes in Latin-1: make sure the server
-    // reads it that way, whatever the server's defaults are.
-    for (const std::string& statement : mySqlEscapingStatements()) Exec(statement, false);
-    // Read as latin1, a character the tables' code page lacks would arrive
-    // as "?", indistinguishable from a real one; read as utf8mb4 it arrives
-    // as itself, and the driver turns the text back into latin1 or refuses it.
-    Exec(mySqlResultsStatement(), false);
-  }
-  return *this;
+  return true;
 }
 
 const std::vector<std::string>& mySqlEscapingStatements() {

@@ -55,6 +55,7 @@
 
 #include "platform/value/value.hpp"
 #include "source/sql/column_description.hpp"
+#include "source/sql/connect_ahead.hpp"
 #include "source/sql/connection_options.hpp"
 #include "source/sql/failure_kind.hpp"
 #include "source/sql/fast_hash.hpp"
@@ -172,6 +173,10 @@ class SR_CONNECTION : public platform::Object {
   // --- base operations ---------------------------------------------------
   // Fills the members from the connection string and calls ConnectRaw.
   SR_CONNECTION& Connect(const ConnectArgs& args);
+  // Starts the session's handshake for a Connect with the same arguments
+  // to come, so that several handshakes can run at once (connect_ahead.hpp);
+  // nothing where the driver cannot, or the connection string is empty.
+  std::unique_ptr<ConnectInProgress> ConnectAhead(const ConnectArgs& args);
   void DetectTargetDb();
   std::string RPCTalk(const platform::Value&) { return {}; }
   std::string GetInfo(const platform::Value&) { return {}; }
@@ -236,6 +241,9 @@ class SR_CONNECTION : public platform::Object {
 
   // --- operations a driver fills (see the top of this file) ----------------
   virtual void ConnectRaw(const ConnectArgs& args) = 0;
+  // A handshake started from the members Connect fills, which ConnectRaw
+  // then finishes with; nothing where the driver connects only at once.
+  virtual std::unique_ptr<ConnectInProgress> StartConnect(const ConnectArgs&) { return nullptr; }
   virtual void End();
   virtual std::string LastError() { return {}; }
   virtual int Commit(bool lNoLog = false);
@@ -416,6 +424,11 @@ class SR_CONNECTION : public platform::Object {
   std::string cPassword;
 
  private:
+  // The members Connect fills from its arguments; false (nRetCode -1) when
+  // the connection string is empty, which is logged when logEmpty says so.
+  bool readConnectArgs(const ConnectArgs& args, bool logEmpty);
+  static ConnectArgs trimmedArgs(const ConnectArgs& args);
+
   friend class Statement;
   friend class TransactionPipeline;
   // Answers a pipeline still waits for are read before anything else is sent.

@@ -126,14 +126,20 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a) {
   ca.lCounter = a.lCounter;
   ca.lAutoCommit = a.lAutoCommit;
   ca.nTimeout = a.nTimeout;
+  ConnectArgs ta = ca;
+  ta.lCounter = true;
+  // Both handshakes at once; each Connect then finishes its own.
+  if (withTransact) {
+    const std::unique_ptr<ConnectInProgress> mainAhead = main->ConnectAhead(ca);
+    const std::unique_ptr<ConnectInProgress> transactAhead = transact->ConnectAhead(ta);
+    finishConnects({mainAhead.get(), transactAhead.get()});
+  }
   main->Connect(ca);
   if (main->nSystemID == sysid::Unknown) return -1;
   main->nConnectionType = a.nType;
 
   bool noSetEnv = a.lNoSetEnv;
   if (withTransact) {
-    ConnectArgs ta = ca;
-    ta.lCounter = true;
     transact->Connect(ta);
     transact->nConnectionType = a.nType;
     // Named locks and the change log go through this session: a main

@@ -167,7 +167,9 @@ PgServerVersion parsePgServerVersion(std::string_view text) {
   return PgServerVersion{leadingInt(parts[0]), parts.size() > 1 ? leadingInt(parts[1]) : 0};
 }
 
-PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) {
+namespace {
+
+PgsSessionPtr connectWith(const PgsConnectParams& params, bool ahead) {
   std::vector<const char*> keys, values;
   for (const auto& [k, v] : params) {
     keys.push_back(k.c_str());
@@ -177,10 +179,17 @@ PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) {
   values.push_back(nullptr);
   auto s = std::make_unique<PgsSession>();
   // expand_dbname 0: a database name is only ever a name.
-  s->connection = PgConnection(PQconnectdbParams(keys.data(), values.data(), 0));
+  s->connection = PgConnection(ahead ? PQconnectStartParams(keys.data(), values.data(), 0)
+                                     : PQconnectdbParams(keys.data(), values.data(), 0));
   if (s->connection) PQsetNoticeProcessor(s->connection.get(), &discardNotice, nullptr);
   return s;
 }
+
+}  // namespace
+
+PgsSessionPtr PGSCONNECT(const PgsConnectParams& params) { return connectWith(params, false); }
+
+PgsSessionPtr PGSCONNECTSTART(const PgsConnectParams& params) { return connectWith(params, true); }
 
 std::string PGSPARAMETER(const PgsSession& s, const char* name) {
   const char* v = s.connection ? PQparameterStatus(s.connection.get(), name) : nullptr;

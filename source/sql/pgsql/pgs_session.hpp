@@ -92,6 +92,8 @@ using PgsConnectParams = std::vector<std::pair<std::string, std::string>>;
 // Connects and installs a notice processor that discards server notices.
 // Always yields a record; its status tells whether the connection is up.
 PgsSessionPtr PGSCONNECT(const PgsConnectParams& params);
+// The same, with the handshake only started: PQconnectPoll finishes it.
+PgsSessionPtr PGSCONNECTSTART(const PgsConnectParams& params);
 int PGSSTATUS(const PgsSession* s);
 // A parameter the server reported for the session (server_encoding,
 // client_encoding...); empty when it reported none.

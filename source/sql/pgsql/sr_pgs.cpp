@@ -66,13 +66,49 @@ Value SR_PGS::firstValue(const std::string& query) {
   return Value();
 }
 
-void SR_PGS::ConnectRaw(const ConnectArgs&) {
+namespace {
+
+// A handshake driven by PQconnectPoll, which at first wants to write.
+class PgsConnectInProgress final : public ConnectInProgress {
+ public:
+  explicit PgsConnectInProgress(PGconn* c) : c_(c) {}
+  Wait waiting() const override { return wait_; }
+  int socket() const override { return PQsocket(c_); }
+  void step() override {
+    switch (PQconnectPoll(c_)) {
+      case PGRES_POLLING_READING:
+        wait_ = Wait::Read;
+        break;
+      case PGRES_POLLING_WRITING:
+        wait_ = Wait::Write;
+        break;
+      default:  // ended: up, or failed with its reason in the connection
+        wait_ = Wait::Done;
+    }
+  }
+
+ private:
+  PGconn* c_;
+  Wait wait_ = Wait::Write;
+};
+
+}  // namespace
+
+std::unique_ptr<ConnectInProgress> SR_PGS::StartConnect(const ConnectArgs&) {
+  std::string text;
+  aheadParams_ = connectParams(text);
+  ahead_ = PGSCONNECTSTART(aheadParams_);
+  if (!ahead_->connection || PQstatus(ahead_->connection.get()) == CONNECTION_BAD) return nullptr;
+  return std::make_unique<PgsConnectInProgress>(ahead_->connection.get());
+}
+
+PgsConnectParams SR_PGS::connectParams(std::string& text) const {
   const int port = cPort.value_or(5432);
   PgsConnectParams params = {
       {"host", cHost}, {"user", cUser}, {"password", cPassword}, {"dbname", cDTB}, {"port", std::to_string(port)}};
   char portText[16];
   std::snprintf(portText, sizeof portText, "%6d", port);
-  std::string text = "host=" + cHost + " user=" + cUser + " dbname=" + cDTB + " port=" + portText;
+  text = "host=" + cHost + " user=" + cUser + " dbname=" + cDTB + " port=" + portText;
   if (!sslcert.empty()) {
     params.insert(params.end(), {{"sslmode", "prefer"},
                                  {"sslcert", sslcert},
@@ -82,8 +118,17 @@ void SR_PGS::ConnectRaw(const ConnectArgs&) {
     text += " sslmode=prefer sslcert=" + sslcert + " sslkey=" + sslkey + " sslrootcert=" + sslrootcert +
             " sslcrl=" + sslcrl;
   }
+  return params;
+}
 
-  PgsSessionPtr s = PGSCONNECT(params);
+void SR_PGS::ConnectRaw(const ConnectArgs&) {
+  std::string text;
+  const PgsConnectParams params = connectParams(text);
+  // The handshake begun ahead with these same parameters has ended by now
+  // (finishConnects); one begun with others is closed.
+  PgsSessionPtr s = ahead_ && aheadParams_ == params ? std::move(ahead_) : PGSCONNECT(params);
+  ahead_.reset();
+  aheadParams_.clear();
   const int status = PGSSTATUS(s.get());
   if (status != 0) {
     nRetCode = status;

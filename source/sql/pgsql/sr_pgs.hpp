@@ -20,6 +20,7 @@ class SR_PGS : public SR_CONNECTION {
   std::string className() const override { return "SR_PGS"; }
 
   void ConnectRaw(const ConnectArgs& args) override;
+  std::unique_ptr<ConnectInProgress> StartConnect(const ConnectArgs& args) override;
   void End() override;
   std::string LastError() override;
   int Commit(bool lNoLog = false) override;
@@ -61,7 +62,15 @@ class SR_PGS : public SR_CONNECTION {
   // The first column of the first row of a query sent with error raising on.
   platform::Value firstValue(const std::string& query);
 
+  // The parameters libpq is given, from the members Connect filled, and the
+  // connect text the layer shows.
+  PgsConnectParams connectParams(std::string& text) const;
+
   PgsSessionPtr session_;  // hDbc
+  // A handshake StartConnect began, and what it was begun with: the next
+  // ConnectRaw with the same parameters finishes it.
+  PgsSessionPtr ahead_;
+  PgsConnectParams aheadParams_;
 };
 
 }  // namespace vorel::sql

@@ -110,15 +110,34 @@ class DriverContract : public ::testing::TestWithParam<Driver> {
     if (c_ && GetParam().connected(*c_)) c_->End();
   }
 
-  std::shared_ptr<SR_CONNECTION> open(const std::string& password) const {
+  ConnectArgs args(const std::string& password) const {
     const test::DbServer& s = db_.server();
-    auto c = GetParam().make();
     ConnectArgs a;
     a.cConnect = "HST=" + s.host + ";PRT=" + std::to_string(s.port) + ";DTB=" + s.database + ";UID=" + s.user +
                  ";PWD=" + password;
     a.nTimeout = 5;
-    c->Connect(a);
+    return a;
+  }
+  std::shared_ptr<SR_CONNECTION> open(const std::string& password) const {
+    auto c = GetParam().make();
+    c->Connect(args(password));
     return c;
+  }
+  // Two connections whose handshakes ran at once, as a registered
+  // connection opens its main and transaction sessions.
+  std::pair<std::shared_ptr<SR_CONNECTION>, std::shared_ptr<SR_CONNECTION>> openTwoAtOnce(
+      const std::string& password) const {
+    auto a = GetParam().make();
+    auto b = GetParam().make();
+    const ConnectArgs both = args(password);
+    {
+      const std::unique_ptr<ConnectInProgress> aheadA = a->ConnectAhead(both);
+      const std::unique_ptr<ConnectInProgress> aheadB = b->ConnectAhead(both);
+      finishConnects({aheadA.get(), aheadB.get()});
+    }
+    a->Connect(both);
+    b->Connect(both);
+    return {a, b};
   }
   static Value first(SR_CONNECTION& c, const std::string& sql) {
     Value out = Value::array();
@@ -148,6 +167,44 @@ TEST_P(DriverContract, RefusedLoginIsLoggedWithoutThePassword) {
   const std::string log = cwd_.read("sqlerror.log");
   for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
   EXPECT_EQ(log.find(wrong), std::string::npos);
+}
+
+// Handshakes run at once end as each would alone: two sessions of their
+// own, or two refusals logged without the password, and no session left
+// behind on the server.
+TEST_P(DriverContract, HandshakesRunAtOnceEndAsEachWouldAlone) {
+  const std::string countSessions = GetParam().kind == test::DbKind::PostgreSQL
+                                        ? "SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database()"
+                                        : "SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = DATABASE()";
+  const long long before = first(*c_, countSessions).asInt();
+  {
+    auto [a, b] = openTwoAtOnce(db_.server().password);
+    ASSERT_EQ(a->nSystemID, GetParam().systemId);
+    ASSERT_EQ(b->nSystemID, GetParam().systemId);
+    EXPECT_NE(a->uSid, b->uSid);
+    EXPECT_EQ(first(*a, GetParam().sessionIdQuery).asInt(), a->uSid);
+    EXPECT_EQ(first(*b, GetParam().sessionIdQuery).asInt(), b->uSid);
+    EXPECT_EQ(first(*c_, countSessions).asInt(), before + 2);
+    a->End();
+    b->End();
+  }
+  const std::string wrong = db_.server().password + "Zq9";
+  {
+    auto [a, b] = openTwoAtOnce(wrong);
+    for (SR_CONNECTION* c : {a.get(), b.get()}) {
+      EXPECT_EQ(c->nSystemID, 0);
+      EXPECT_EQ(c->nRetCode, -1);
+      EXPECT_FALSE(GetParam().connected(*c));
+    }
+  }
+  const std::string log = cwd_.read("sqlerror.log");
+  for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
+  EXPECT_EQ(log.find(wrong), std::string::npos);
+  // The server ends an ended session a moment after the client has gone.
+  long long left = 0;
+  for (int i = 0; i < 50 && (left = first(*c_, countSessions).asInt()) != before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(left, before);
 }
 
 TEST_P(DriverContract, RowsComeThroughTheStatementOneFetchAtATime) {
