@@ -73,6 +73,12 @@ def setup(kind, args):
             batch = []
     if batch:
         cur.executemany('INSERT INTO m206_dbf (%s) VALUES (%s)' % (names, ', '.join(['%s'] * len(COLUMNS))), batch)
+    # Settled before any reader is timed, as a table in use is: the first
+    # read of rows just written would pay PostgreSQL's marking of them as
+    # committed, and only whoever reads first would pay it.
+    cur.execute('VACUUM ANALYZE m206_dbf' if kind == 'pg' else 'ANALYZE TABLE m206_dbf')
+    if kind == 'my':
+        cur.fetchall()
 
 
 def pages(cur):
