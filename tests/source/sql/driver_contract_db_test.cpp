@@ -139,6 +139,15 @@ class DriverContract : public ::testing::TestWithParam<Driver> {
     b->Connect(both);
     return {a, b};
   }
+  // A connection refused for `password`, the refusal logged without it.
+  void expectRefused(SR_CONNECTION& c, const std::string& password) const {
+    EXPECT_EQ(c.nSystemID, 0);
+    EXPECT_EQ(c.nRetCode, -1);
+    EXPECT_FALSE(GetParam().connected(c));
+    const std::string log = cwd_.read("sqlerror.log");
+    for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
+    EXPECT_EQ(log.find(password), std::string::npos);
+  }
   static Value first(SR_CONNECTION& c, const std::string& sql) {
     Value out = Value::array();
     EXPECT_EQ(c.Exec(sql, true, true, &out), 0) << sql;
@@ -161,12 +170,7 @@ TEST_P(DriverContract, ConnectSetsTheSystemAndTheSession) {
 TEST_P(DriverContract, RefusedLoginIsLoggedWithoutThePassword) {
   const std::string wrong = db_.server().password + "Zq9";
   auto bad = open(wrong);
-  EXPECT_EQ(bad->nSystemID, 0);
-  EXPECT_EQ(bad->nRetCode, -1);
-  EXPECT_FALSE(GetParam().connected(*bad));
-  const std::string log = cwd_.read("sqlerror.log");
-  for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
-  EXPECT_EQ(log.find(wrong), std::string::npos);
+  expectRefused(*bad, wrong);
 }
 
 // Handshakes run at once end as each would alone: two sessions of their
@@ -191,15 +195,9 @@ TEST_P(DriverContract, HandshakesRunAtOnceEndAsEachWouldAlone) {
   const std::string wrong = db_.server().password + "Zq9";
   {
     auto [a, b] = openTwoAtOnce(wrong);
-    for (SR_CONNECTION* c : {a.get(), b.get()}) {
-      EXPECT_EQ(c->nSystemID, 0);
-      EXPECT_EQ(c->nRetCode, -1);
-      EXPECT_FALSE(GetParam().connected(*c));
-    }
+    expectRefused(*a, wrong);
+    expectRefused(*b, wrong);
   }
-  const std::string log = cwd_.read("sqlerror.log");
-  for (const char* text : GetParam().refusedLogTexts) EXPECT_NE(log.find(text), std::string::npos) << log;
-  EXPECT_EQ(log.find(wrong), std::string::npos);
   // The server ends an ended session a moment after the client has gone.
   long long left = 0;
   for (int i = 0; i < 50 && (left = first(*c_, countSessions).asInt()) != before; ++i)
