@@ -206,7 +206,13 @@ std::uint32_t DbtMemo::blocksFor(std::size_t textSize) const {
 
 void DbtMemo::layOut(std::string_view text, std::string& out) const {
   const std::size_t at = out.size();
-  out.resize(at + static_cast<std::size_t>(blocksFor(text.size())) * blockLength_, '\0');
+  const std::size_t span = static_cast<std::size_t>(blocksFor(text.size())) * blockLength_;
+  // Grown in whole steps: the waiting appends take one memo after another
+  // up to kPendingMax, and a growth of one block at a time would move them
+  // each time the string's own doubling ran out.
+  if (out.capacity() < at + span)
+    out.reserve(std::max(at + span, std::max<std::size_t>(kPendingMax + blockLength_, 2 * out.capacity())));
+  out.resize(at + span, '\0');
   char* p = out.data() + at;
   if (layout_ == MemoLayout::DbaseIV) {
     const std::uint32_t length = static_cast<std::uint32_t>(text.size() + kDb4Head);
@@ -267,10 +273,13 @@ std::uint32_t DbtMemo::write(std::string_view text) {
 void DbtMemo::flush() {
   if (pending_.empty()) return;
   // Dropped even when the write fails: its error is raised once, here, and
-  // the table's next write does not repeat it.
-  const std::string blocks = std::move(pending_);
-  pending_.clear();
-  file_.writeAt(static_cast<std::uint64_t>(pendingBlock_) * blockLength_, blocks.data(), blocks.size());
+  // the table's next write does not repeat it. The buffer keeps its
+  // storage for the appends that follow.
+  struct Drop {
+    std::string& pending;
+    ~Drop() { pending.clear(); }
+  } drop{pending_};
+  file_.writeAt(static_cast<std::uint64_t>(pendingBlock_) * blockLength_, pending_.data(), pending_.size());
   writeNextFree(file_, next_);
 }
 

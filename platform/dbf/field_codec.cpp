@@ -4,7 +4,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/error/error.hpp"
@@ -479,9 +478,11 @@ void encodeMemoBlock(std::uint32_t block, char* out) {
     std::memset(out, ' ', 10);
     return;
   }
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%10u", block);
-  std::memcpy(out, buf, 10);
+  // Right-aligned in ten places ("%10u"), written without the formatter:
+  // an import writes one for every memo of every row.
+  char* p = out + 10;
+  for (; block; block /= 10) *--p = static_cast<char>('0' + block % 10);
+  while (p > out) *--p = ' ';
 }
 
 }  // namespace vorel::platform::dbf

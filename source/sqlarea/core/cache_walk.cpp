@@ -147,15 +147,36 @@ void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMov
     skipTableBackward(wa, afterDeletion, moves);
 }
 
-Value getFieldValue(SR_WORKAREA& wa, int column) {
-  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields().size()) return {};
+namespace {
+
+// The current row's slot of the column, read on its own when the row read
+// left it out; null for a column the area does not have.
+const Value* fieldSlot(SR_WORKAREA& wa, int column) {
+  if (column < 1 || static_cast<std::size_t>(column) > wa.shape.aFields().size()) return nullptr;
   const std::size_t i = static_cast<std::size_t>(column - 1);
   if (wa.aLocalBuffer.size() <= i) wa.aLocalBuffer.resize(i + 1);
   if (wa.aLocalBuffer[i].isNil()) wa.sqlGetValue(column);
   if (i < wa.aSelectList.size()) wa.aSelectList[i] = 1;
-  const Value& v = wa.aLocalBuffer[i];
-  if (v.isArray()) return Value(std::make_shared<platform::ArrayData>(*v.asArray()));
-  return v;
+  return &wa.aLocalBuffer[i];
+}
+
+}  // namespace
+
+Value getFieldValue(SR_WORKAREA& wa, int column) {
+  const Value* v = fieldSlot(wa, column);
+  if (!v) return {};
+  if (v->isArray()) return Value(std::make_shared<platform::ArrayData>(*v->asArray()));
+  return *v;
+}
+
+void getFieldValueInto(SR_WORKAREA& wa, int column, Value& into) {
+  const Value* v = fieldSlot(wa, column);
+  if (!v)
+    into = Value();
+  else if (v->isArray())
+    into = Value(std::make_shared<platform::ArrayData>(*v->asArray()));
+  else
+    RowBuffers::assign(into, *v);
 }
 
 }  // namespace vorel::sqlarea

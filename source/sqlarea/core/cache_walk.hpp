@@ -42,5 +42,9 @@ void skipRaw(SR_WORKAREA& wa, long long n, bool afterDeletion, const FallbackMov
 // that the row read left out is read on its own; the first read of a
 // column marks it wanted in later row reads. Arrays are answered as copies.
 Value getFieldValue(SR_WORKAREA& wa, int column);
+// The same into `into`, whose text or number storage is kept: a copy that
+// reads every field of every row into the same slots allocates nothing once
+// they have grown.
+void getFieldValueInto(SR_WORKAREA& wa, int column, Value& into);
 
 }  // namespace vorel::sqlarea

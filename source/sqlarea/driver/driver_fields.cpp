@@ -11,13 +11,21 @@
 
 namespace vorel::sqlarea {
 
-// The current row's value of the field's column, read as the object reads
-// it (a column left out of the last row read is read on its own).
-platform::Value SqlWorkAreaRecord::getValue(std::size_t field) {
+// The column of the field in the current row, once the row stands where
+// the object reads it (a pending relation moved, a first read gone to top).
+int SqlWorkAreaRecord::columnForRead(std::size_t field) {
   relationOrGoTop();
   if (field == 0 || field > fieldMap_.size() || fieldMap_[field - 1] == 0) platform::raiseBoundError("getValue");
   selected_[field - 1] = true;
-  return getFieldValue(*object_, fieldMap_[field - 1]);
+  return fieldMap_[field - 1];
+}
+
+// The current row's value of the field's column, read as the object reads
+// it (a column left out of the last row read is read on its own).
+platform::Value SqlWorkAreaRecord::getValue(std::size_t field) { return getFieldValue(*object_, columnForRead(field)); }
+
+void SqlWorkAreaRecord::getValueInto(std::size_t field, platform::Value& into) {
+  getFieldValueInto(*object_, columnForRead(field), into);
 }
 
 namespace {

@@ -59,6 +59,7 @@ class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
   bool deleted() override;
   bool flush() override;
   platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
+  void getValueInto(std::size_t field, platform::Value& into) override;
   bool goCold() override;
   bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
   bool recall() override;
@@ -134,6 +135,8 @@ class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
   void forcePendingRelation();
   void runPendingGoTop();
   void relationOrGoTop();
+  // The object's column of a field about to be read (driver_fields.cpp).
+  int columnForRead(std::size_t field);
   void writePending();
   void leaveRow();  // writePending, and a new record is no longer new
   // Builds the engine's field list from aIniFields; false on an unknown type.
