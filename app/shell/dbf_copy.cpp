@@ -134,6 +134,9 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
         throw;
       }
     }
+    // The copy goes to the disk while it is written, so the commit's sync
+    // does not wait for all of it at the end.
+    if (written % 4096 == 0) replacement.startWriteback();
     // A failed read of the next row is that row's.
     at = {{}, written + 1};
     reading([&from] { from.skip(1); });

@@ -39,19 +39,19 @@ void BackgroundSync::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return requested_ || stopping_; });
-    if (stopping_) return;
+    if (!requested_) return;  // stopping, with every sync asked for done
     requested_ = false;
     const std::vector<int> descriptors = descriptors_;
     lock.unlock();
-    int failed = 0;
+    Outcome met;
     for (int fd : descriptors)
-      if (::fdatasync(fd) != 0 && failed == 0) failed = errno;
+      if (::fdatasync(fd) != 0 && met.error == 0) met = {errno, fd};
     lock.lock();
-    if (error_ == 0) error_ = failed;
+    if (outcome_.error == 0) outcome_ = met;
   }
 }
 
-int BackgroundSync::finish() {
+BackgroundSync::Outcome BackgroundSync::finish() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
@@ -59,7 +59,7 @@ int BackgroundSync::finish() {
   wake_.notify_one();
   if (thread_.joinable()) thread_.join();
   std::lock_guard<std::mutex> lock(mutex_);
-  return error_;
+  return outcome_;
 }
 
 }  // namespace vorel::platform::dbf

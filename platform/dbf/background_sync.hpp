@@ -22,19 +22,25 @@ namespace vorel::platform::dbf {
 class BackgroundSync {
  public:
   BackgroundSync() = default;
-  // Waits for the sync under way, if any.
+  // Waits for the syncs asked for, as finish does.
   ~BackgroundSync();
   BackgroundSync(const BackgroundSync&) = delete;
   BackgroundSync& operator=(const BackgroundSync&) = delete;
 
   // Asks for one more sync of every descriptor given (open ones the owner
   // keeps open until finish or the destructor); a sync under way is not
-  // waited for, and requests that come meanwhile make one sync. The first
-  // request starts the thread.
+  // waited for, and requests that come meanwhile make one sync, of the
+  // last request's descriptors. The first request starts the thread.
   void request(const std::vector<int>& descriptors);
-  // Ends the thread after the sync under way and answers the first error a
-  // sync met (an errno value), 0 when every one went through.
-  int finish();
+  // The first error a sync met (an errno value) and the descriptor it was
+  // met on; error 0 when every sync went through.
+  struct Outcome {
+    int error = 0;
+    int descriptor = -1;
+  };
+  // Ends the thread once the syncs asked for are done and answers what they
+  // met.
+  Outcome finish();
 
  private:
   void run();
@@ -44,7 +50,7 @@ class BackgroundSync {
   std::vector<int> descriptors_;
   bool requested_ = false;
   bool stopping_ = false;
-  int error_ = 0;
+  Outcome outcome_;
   std::thread thread_;
 };
 

@@ -154,7 +154,20 @@ void TableReplacement::removeTemporaries() {
   }
 }
 
+void TableReplacement::startWriteback() {
+  if (!tempHeld_.isOpen()) return;
+  std::vector<int> files{tempHeld_.descriptor()};
+  if (tempMemoSeen_.isOpen() || tempMemoSeen_.openUnlinked(tempMemo_)) files.push_back(tempMemoSeen_.descriptor());
+  syncer_.request(files);
+}
+
 void TableReplacement::commit() {
+  // What the syncs while the copy was written met is this commit's failure:
+  // the syncs below may no longer be told of it.
+  const BackgroundSync::Outcome early = syncer_.finish();
+  const bool memoFailed = early.error != 0 && early.descriptor == tempMemoSeen_.descriptor();
+  tempMemoSeen_.close();
+  if (early.error != 0) writeFailed("Write error", memoFailed ? tempMemo_ : tempDbf_, early.error);
   const bool newMemo = regularAt(tempMemo_);
 
   // Every memo of the table's name, whatever its letter case: a stale one

@@ -22,6 +22,7 @@
 
 #include <string>
 
+#include "platform/dbf/background_sync.hpp"
 #include "platform/dbf/table_file.hpp"
 
 namespace vorel::platform::dbf {
@@ -41,6 +42,12 @@ class TableReplacement {
   // The name the table will have.
   const std::string& target() const { return target_; }
 
+  // Starts putting on the disk what the new copy holds so far, without
+  // waiting for it, so that commit's sync has little left to wait for. Cheap
+  // to call often: it acts once a file has grown by a few megabytes since
+  // the last time. A failure is left to commit's sync to report.
+  void startWriteback();
+
   // Syncs the new copy, gives it the owner, group and mode of the old files,
   // renames it over them (every letter-case variant of the old memo goes, a
   // memo-less copy leaves none), syncs the folder. The new copy's files must
@@ -54,8 +61,10 @@ class TableReplacement {
   std::string target_, targetMemo_;
   std::string folder_, prefix_;  // the target's folder, and the target's name up to its file name
   std::string tempDbf_, tempMemo_;
-  TableFile held_;      // the existing table, under its open lock
-  TableFile tempHeld_;  // the temporary DBF, under its file lock
+  TableFile held_;          // the existing table, under its open lock
+  TableFile tempHeld_;      // the temporary DBF, under its file lock
+  TableFile tempMemoSeen_;  // the temporary memo, once the engine made it (for startWriteback)
+  BackgroundSync syncer_;   // last: it ends before the descriptors it syncs close
   bool listed_ = false;
   bool committed_ = false;
 };

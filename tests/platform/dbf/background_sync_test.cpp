@@ -41,11 +41,10 @@ TEST(BackgroundSync, WhatTheSyncsMetIsAnsweredWithItsDescriptor) {
     const BackgroundSync::Outcome o = s.finish();
     EXPECT_EQ(o.error, 0);
   }
-  {  // a pipe cannot be synced: its error and descriptor come back, once
-     // the file beside it was synced, whatever came after
+  {  // a pipe cannot be synced: its error and descriptor come back, the
+     // file beside it synced all the same
     BackgroundSync s;
-    s.request({file.fd, out.fd});
-    for (int i = 0; i < 5; ++i) s.request({file.fd});
+    for (int i = 0; i < 5; ++i) s.request({file.fd, out.fd});
     const BackgroundSync::Outcome o = s.finish();
     EXPECT_EQ(o.error, EINVAL);
     EXPECT_EQ(o.descriptor, out.fd);

@@ -133,21 +133,52 @@ TEST_F(Replacement, TheMemoTakesTheTablesLetterCaseAndEveryOldVariantGoes) {
 TEST_F(Replacement, ASignalRemovesTheTemporariesAndLeavesTheOldFiles) {
   makeTable(path("m206.dbf"), 2, "old");
   const std::string oldDbf = readFile(path("m206.dbf")), oldDbt = readFile(path("m206.dbt"));
-  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-      TableReplacement r(path("m206.dbf"));
-      makeTable(r.temporary(), 50, "new");
-      ::raise(sig);
-      ::_exit(0);  // not reached: the signal ends the program
+  // Also with the copy being synced from its own thread, the signal sent to
+  // the whole process as a user's is: the main thread still takes it.
+  for (const bool syncing : {false, true})
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+      const pid_t child = ::fork();
+      if (child == 0) {
+        TableReplacement r(path("m206.dbf"));
+        makeTable(r.temporary(), 50, "new");
+        if (syncing) r.startWriteback();
+        syncing ? ::kill(::getpid(), sig) : ::raise(sig);
+        ::_exit(0);  // not reached: the signal ends the program
+      }
+      int status = 0;
+      ::waitpid(child, &status, 0);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " " << syncing;
+      EXPECT_EQ(files(), (std::set<std::string>{"m206.dbf", "m206.dbt"})) << sig << " " << syncing;
+      EXPECT_EQ(readFile(path("m206.dbf")), oldDbf);
+      EXPECT_EQ(readFile(path("m206.dbt")), oldDbt);
     }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
-    EXPECT_EQ(files(), (std::set<std::string>{"m206.dbf", "m206.dbt"})) << sig;
-    EXPECT_EQ(readFile(path("m206.dbf")), oldDbf);
-    EXPECT_EQ(readFile(path("m206.dbt")), oldDbt);
+}
+
+// A copy synced over and over while it is written, from before its memo
+// exists to its last record, commits as one that was not, and is abandoned
+// as cleanly.
+TEST_F(Replacement, SyncsWhileTheCopyIsWrittenChangeNeitherCommitNorAbandon) {
+  makeTable(path("m206.dbf"), 2, "old");
+  const std::string oldDbf = readFile(path("m206.dbf")), oldDbt = readFile(path("m206.dbt"));
+  std::string expected;
+  for (const bool commit : {false, true}) {
+    TableReplacement r(path("m206.dbf"));
+    r.startWriteback();  // nothing written yet, no memo
+    dbCreate(r.temporary(), Value::array({row("NOME", "C", 10, 0), row("OBS", "M", 10, 0)}), "DBFNTX");
+    dbUseArea(true, "DBFNTX", r.temporary(), "COPY");
+    expected.clear();
+    for (int i = 1; i <= 300; ++i) {
+      dbAppend();
+      FieldPutByName("NOME", Value("new" + std::to_string(i)));
+      FieldPutByName("OBS", Value(std::string(i % 7 * 100, 'x') + std::to_string(i)));
+      expected += "new" + std::to_string(i) + "=" + std::string(i % 7 * 100, 'x') + std::to_string(i) + "\n";
+      if (i % 40 == 0) r.startWriteback();
+    }
+    dbCloseArea();
+    if (commit) r.commit();
   }
+  EXPECT_EQ(files(), (std::set<std::string>{"m206.dbf", "m206.dbt"}));
+  EXPECT_EQ(readBack("m206.dbf"), expected);
 }
 
 TEST_F(Replacement, CreateOverAHeldTableFailsWithoutEmptyingIt) {
