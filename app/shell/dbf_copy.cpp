@@ -74,9 +74,9 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
   std::vector<std::size_t> roundedAt(fields + 1, 0);  // 1-based index into `rounded`, 0: none yet
   std::vector<bool> floating(fields + 1, false);
   for (std::size_t i = 1; i <= fields; ++i) floating[i] = sqlarea::floatingField(from, i);
-  // Each field is read into the same slot row after row: its text keeps
-  // its storage.
-  std::vector<Value> slots(fields + 1);
+  // Each row is read into the same slots as the row before: their texts
+  // keep their storage.
+  std::vector<Value> slots;
   long long written = 0;
   // A read fails at the row it could not read: the first one here, the next
   // one at each skip. A value the source driver refuses names its column.
@@ -94,9 +94,9 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
     at = {{}, written + 1};
     progress(++written);
     to.append(true);
+    from.getValues(slots);
     for (std::size_t i = 1; i <= fields; ++i) {
-      Value& v = slots[i];
-      from.getValueInto(i, v);
+      const Value& v = slots[i - 1];
       // A value the database left empty stays the blank the new record has.
       if (v.isNil()) continue;
       const platform::FieldInfo& f = targetFields[i - 1];

@@ -15,6 +15,10 @@ namespace vorel::sqlarea {
 // the object reads it (a pending relation moved, a first read gone to top).
 int SqlWorkAreaRecord::columnForRead(std::size_t field) {
   relationOrGoTop();
+  return mappedColumn(field);
+}
+
+int SqlWorkAreaRecord::mappedColumn(std::size_t field) {
   if (field == 0 || field > fieldMap_.size() || fieldMap_[field - 1] == 0) platform::raiseBoundError("getValue");
   selected_[field - 1] = true;
   return fieldMap_[field - 1];
@@ -26,6 +30,15 @@ platform::Value SqlWorkAreaRecord::getValue(std::size_t field) { return getField
 
 void SqlWorkAreaRecord::getValueInto(std::size_t field, platform::Value& into) {
   getFieldValueInto(*object_, columnForRead(field), into);
+}
+
+// The row stands once for all its fields: a copy reads every field of every
+// row.
+void SqlWorkAreaRecord::getValues(std::vector<platform::Value>& row) {
+  const std::size_t n = fieldCount();
+  row.resize(n);
+  relationOrGoTop();
+  for (std::size_t field = 1; field <= n; ++field) getFieldValueInto(*object_, mappedColumn(field), row[field - 1]);
 }
 
 namespace {

@@ -60,6 +60,7 @@ class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
   bool flush() override;
   platform::Value getValue(std::size_t field) override;  // driver_fields.cpp
   void getValueInto(std::size_t field, platform::Value& into) override;
+  void getValues(std::vector<platform::Value>& row) override;
   bool goCold() override;
   bool putValue(std::size_t field, const platform::Value& value) override;  // driver_fields.cpp
   bool recall() override;
@@ -135,8 +136,11 @@ class SqlWorkAreaRecord : public platform::WorkArea, public SqlObjectHolder {
   void forcePendingRelation();
   void runPendingGoTop();
   void relationOrGoTop();
-  // The object's column of a field about to be read (driver_fields.cpp).
+  // The object's column of a field about to be read, the row made to stand
+  // first (columnForRead) or standing already (mappedColumn); the field is
+  // marked read (driver_fields.cpp).
   int columnForRead(std::size_t field);
+  int mappedColumn(std::size_t field);
   void writePending();
   void leaveRow();  // writePending, and a new record is no longer new
   // Builds the engine's field list from aIniFields; false on an unknown type.
