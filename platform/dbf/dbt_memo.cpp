@@ -206,13 +206,7 @@ std::uint32_t DbtMemo::blocksFor(std::size_t textSize) const {
 
 void DbtMemo::layOut(std::string_view text, std::string& out) const {
   const std::size_t at = out.size();
-  const std::size_t span = static_cast<std::size_t>(blocksFor(text.size())) * blockLength_;
-  // Grown in whole steps: the waiting appends take one memo after another
-  // up to kPendingMax, and a growth of one block at a time would move them
-  // each time the string's own doubling ran out.
-  if (out.capacity() < at + span)
-    out.reserve(std::max(at + span, std::max<std::size_t>(kPendingMax + blockLength_, 2 * out.capacity())));
-  out.resize(at + span, '\0');
+  out.resize(at + static_cast<std::size_t>(blocksFor(text.size())) * blockLength_, '\0');
   char* p = out.data() + at;
   if (layout_ == MemoLayout::DbaseIV) {
     const std::uint32_t length = static_cast<std::uint32_t>(text.size() + kDb4Head);

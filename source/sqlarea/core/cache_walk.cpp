@@ -163,10 +163,9 @@ const Value* fieldSlot(SR_WORKAREA& wa, int column) {
 }  // namespace
 
 Value getFieldValue(SR_WORKAREA& wa, int column) {
-  const Value* v = fieldSlot(wa, column);
-  if (!v) return {};
-  if (v->isArray()) return Value(std::make_shared<platform::ArrayData>(*v->asArray()));
-  return *v;
+  Value v;
+  getFieldValueInto(wa, column, v);
+  return v;
 }
 
 void getFieldValueInto(SR_WORKAREA& wa, int column, Value& into) {

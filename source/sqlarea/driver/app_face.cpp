@@ -59,8 +59,8 @@ namespace {
 // tables this layer makes have such an index). PostgreSQL only; elsewhere,
 // and for any other index, the rows are looked at.
 bool recnoKeptUnique(const SR_WORKAREA& a) {
-  if (a.systemId() != sql::sysid::PostgreSql) return false;
   const int sys = a.systemId();
+  if (sys != sql::sysid::PostgreSql) return false;
   const std::string command =
       "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
       "WHERE i.indrelid = to_regclass(" +
