@@ -84,6 +84,8 @@ std::string stopCause(const sqlarea::RecordOutcome& o) {
     case sqlarea::RecordOutcome::Stop::SessionLost:
       break;
   }
+  if (o.unanswered && !o.atCommit)
+    return "sessao com o banco de dados perdida: o registro pode estar na tabela (nao foi possivel verificar): ";
   if (!o.atCommit) return "sessao com o banco de dados perdida: ";
   const std::string where = !o.inTable   ? "o registro pode estar na tabela (nao foi possivel verificar)"
                             : *o.inTable ? "o registro esta na tabela"
@@ -399,7 +401,8 @@ void ExportRun::copyRecords(const std::string& name) {
   const auto account = [&](const std::vector<sqlarea::RecordOutcome>& outcomes) {
     const long long current = at_.record;
     for (const sqlarea::RecordOutcome& o : outcomes) {
-      at_.record = o.record;
+      // 0: a stop met between records, where the run stands.
+      at_.record = o.record != 0 ? o.record : current;
       if (o.kind == sqlarea::RecordOutcome::Kind::Written) {
         counts.written();
         continue;

@@ -196,6 +196,7 @@ void SR_CONNECTION::SetNextOpt(int option, Value value) {
 // --- traces ------------------------------------------------------------------
 
 void SR_CONNECTION::trace(const std::string& text) {
+  if (beforeSend) beforeSend(text);
   if (opts.lTraceToDBF) SR_WRITEDBLOG(text);
   if (opts.lTraceToScreen) showTracedCommand(text);
   if (opts.lLowLevSqlDbg) SR_LOGFILE(cLowLevLogFile, {Value(text)}, opts.lLogDateTime);

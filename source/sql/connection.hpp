@@ -47,6 +47,7 @@
 // driver_classes.cpp (registerConnectionClass does the same at run time).
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -304,6 +305,10 @@ class SR_CONNECTION : public platform::Object {
   std::string cOwner;
   std::optional<std::string> cQueryOwner;       // worked out on the first change-log write
   std::shared_ptr<SR_CONNECTION> oSqlTransact;  // owned by the main connection
+  // Told each statement's text just before it goes to the server, as the
+  // traces see it (the pipeline's units statement by statement): where a
+  // test makes the server or the session fail at a chosen statement.
+  std::function<void(const std::string&)> beforeSend;
   platform::Value oCache;
   int nSelMeth = 0;
   int nEmptyMode = 0;

@@ -30,6 +30,9 @@ struct UnitOutcome {
   std::string lastError;  // the failure as the driver's LastError words it
   FailureKind kind = FailureKind::None;
   bool conflict = false;  // refused for a conflict with another transaction
+  // Never given to the server (the pipeline was halted first): the unit is
+  // certainly not in the table.
+  bool neverSent = false;
 };
 
 // The statements a driver sends, told to the connection's traces.
@@ -62,6 +65,9 @@ class PipelineDriver {
   virtual void quiesce() = 0;
   // Answers are outstanding: the session can take nothing else.
   virtual bool busy() const = 0;
+  // Sends nothing more, not even again: the units not on the wire come back
+  // as never sent, those on it as the server answered them. After a stop.
+  virtual void halt() = 0;
 };
 
 }  // namespace vorel::sql

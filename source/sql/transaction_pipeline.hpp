@@ -44,6 +44,8 @@ class TransactionPipeline {
   // The oldest unit's outcome and its INSERT.
   UnitOutcome take(std::string& insert);
   void quiesce() { driver_->quiesce(); }
+  // After a stop: nothing more goes out (PipelineDriver::halt).
+  void halt() { driver_->halt(); }
   bool busy() const { return driver_->busy(); }
   // How often a statement of the connection's own was sent while units were
   // pending: its owner checks that none came between its units.

@@ -46,6 +46,7 @@ class MysPipeline final : public PipelineDriver {
   UnitOutcome take() override;
   void quiesce() override;
   bool busy() const override { return onWire_ > 0; }
+  void halt() override { halted_ = true; }
 
  private:
   struct Unit {
@@ -75,6 +76,7 @@ class MysPipeline final : public PipelineDriver {
   std::size_t known_ = 0;   // leading units whose outcome is known
   std::size_t onWire_ = 0;  // units of the batch sent and not yet read
   std::string text_;        // the batch being sent
+  bool halted_ = false;     // nothing more goes out
 };
 
 bool MysPipeline::batchFull() const {
@@ -96,7 +98,7 @@ void MysPipeline::send(SharedInsert insert) {
 
 void MysPipeline::sendBatch() {
   const std::size_t first = queuedFrom();
-  if (first >= units_.size()) return;
+  if (halted_ || first >= units_.size()) return;
   text_ = kEnterAutocommit;
   sent_(std::string(kEnterAutocommit));
   std::size_t n = 0;
@@ -186,6 +188,16 @@ UnitOutcome MysPipeline::take() {
     if (onWire_ == 0 && !failureUntaken()) sendBatch();
     if (onWire_ > 0) readBatch();
     if (onWire_ == 0 && !failureUntaken() && queuedFrom() < units_.size()) sendBatch();
+  }
+  if (!ready() && halted_) {
+    // Held back, or queued again behind a failure: never run.
+    UnitOutcome o;
+    o.failed = UnitOutcome::Failed::AtInsert;
+    o.resultCode = -1;
+    o.lastError = "(-1) not sent: the run stopped before it";
+    o.neverSent = true;
+    units_.pop_front();
+    return o;
   }
   if (!ready()) {
     // Not sent and not sendable: the session refused the batch.

@@ -58,6 +58,7 @@ class PgsPipeline final : public PipelineDriver {
   UnitOutcome take() override;
   void quiesce() override;
   bool busy() const override { return inPipeline_; }
+  void halt() override { halted_ = true; }
 
  private:
   // A statement made for the units' INSERTs: their head and tail with $1 ...
@@ -90,6 +91,11 @@ class PgsPipeline final : public PipelineDriver {
 
   PGconn* conn() const { return s_.connection.get(); }
   bool lost() const { return PQstatus(conn()) != CONNECTION_OK; }
+  // Why the session went, as first seen.
+  std::string lossText() {
+    pgsNoteLoss(s_);
+    return s_.lostCause;
+  }
   void enter();
   // Sends the units waiting to go, unless a failure holds them: the units
   // behind a failure not yet taken wait to know whether the run goes on, and
@@ -136,6 +142,7 @@ class PgsPipeline final : public PipelineDriver {
   std::size_t limit_;
   std::size_t onWire_ = 0;  // units sent and not taken, skipped ones apart
   bool inPipeline_ = false;
+  bool halted_ = false;
   bool lastWasEnd_ = false;
   bool flushAsked_ = true;  // the server was asked to send its answers since the last statement queued
   std::string buffer_;      // the statement's bytes as sent
@@ -268,7 +275,7 @@ void PgsPipeline::sendUnit(Segment& seg, int statement) {
 }
 
 void PgsPipeline::pump() {
-  if (failures_ > 0 || skipping_ || waiting_.empty()) return;
+  if (halted_ || failures_ > 0 || skipping_ || waiting_.empty()) return;
   enter();
   again_ = 0;
   while (!waiting_.empty() && onWire_ < limit_) {
@@ -316,7 +323,7 @@ bool PgsPipeline::handle(PGresult* r) {
   Segment& seg = segments_[done_];
   const ExecStatusType status = PQresultStatus(r);
   if ((status == PGRES_PIPELINE_SYNC) != (seg.kind == Segment::Kind::Sync)) {
-    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "the answers of the pipeline came out of step");
+    failRest(lost() ? lossText() : "the answers of the pipeline came out of step");
     return false;
   }
   switch (status) {
@@ -416,7 +423,7 @@ bool PgsPipeline::readOne(bool wait) {
   // commit, and gives them first, then the failure of the statement it
   // stood on.
   if (lastWasEnd_ || seg.kind == Segment::Kind::Sync) {
-    failRest(lost() ? latin1ShownText(PQerrorMessage(conn())) : "no answer came for a statement of the pipeline");
+    failRest(lost() ? lossText() : "no answer came for a statement of the pipeline");
     return false;
   }
   lastWasEnd_ = true;
@@ -443,6 +450,14 @@ UnitOutcome PgsPipeline::take() {
   for (;;) {
     dropDoneControls();
     pump();
+    if (segments_.empty() && halted_ && !waiting_.empty()) {
+      // Held back, or skipped by the server after a failure: never run.
+      waiting_.pop_front();
+      if (again_ > 0) --again_;
+      UnitOutcome never{UnitOutcome::Failed::AtInsert, 0, -1, "(-1) not sent: the run stopped before it"};
+      never.neverSent = true;
+      return never;
+    }
     if (segments_.empty()) return UnitOutcome{UnitOutcome::Failed::AtInsert, 0, -1, "no unit was sent"};
     if (segments_.front().done) break;
     if (!readOne(true) && !segments_.front().done) failRest("no answer came for a statement of the pipeline");
@@ -465,7 +480,15 @@ void PgsPipeline::quiesce() {
   while (done_ < segments_.size() && readOne(true)) {
   }
   inPipeline_ = false;
-  if (lost()) return;
+  if (lost()) {
+    // Nothing more will be answered; out of pipeline mode all the same, so
+    // that what the session is asked next fails for its loss, not for the
+    // mode.
+    pgsNoteLoss(s_);
+    for (int i = 0; i < 64 && PQexitPipelineMode(conn()) != 1; ++i)
+      if (PGresult* r = PQgetResult(conn())) PQclear(r);
+    return;
+  }
   if (PQexitPipelineMode(conn()) != 1) {
     while (PGresult* r = PQgetResult(conn())) PQclear(r);
     PQexitPipelineMode(conn());

@@ -265,7 +265,9 @@ PgsCursor PGSEXEC(PgsSession& s, std::string_view command, bool streamed) {
   std::string text;
   PgsCursor r(s);
   PGconn* c = s.connection.get();
-  if (!streamed) {
+  if (pgsNoteLoss(s)) {
+    // Nothing is sent on a lost session: the statement fails for the loss.
+  } else if (!streamed) {
     r.result = PgResult(PQexec(c, sentText(command, utf8, text).c_str()));
   } else if (PQsendQuery(c, sentText(command, utf8, text).c_str()) == 1) {
     PQsetSingleRowMode(c);
@@ -604,10 +606,25 @@ FailureKind PGSFAILUREKIND(const PgsCursor& r) { return pgsResultKind(r.result.g
 
 // The server writes its messages in the client encoding; a text that is not
 // UTF-8 is taken as the code page's already.
-std::string PGSERRMSG(const PgsSession& s) { return latin1ShownText(PQerrorMessage(s.connection.get())); }
+bool pgsNoteLoss(PgsSession& s) {
+  if (PQstatus(s.connection.get()) == CONNECTION_OK) return false;
+  if (s.lostCause.empty()) {
+    s.lostCause = latin1ShownText(PQerrorMessage(s.connection.get()));
+    if (s.lostCause.empty()) s.lostCause = "no connection to the server";
+  }
+  return true;
+}
+
+std::string PGSERRMSG(const PgsSession& s) {
+  const std::string now = latin1ShownText(PQerrorMessage(s.connection.get()));
+  if (PQstatus(s.connection.get()) == CONNECTION_OK) return now;
+  return "sessao perdida: " + (s.lostCause.empty() ? now : s.lostCause);
+}
 
 namespace {
 int runCompletion(PgsSession& s, const char* command) {
+  // A lost session is asked nothing: its failure is the loss.
+  if (pgsNoteLoss(s)) return -1;
   quiet(s);
   PgResult r(PQexec(s.connection.get(), command));
   return r.status() == PGRES_COMMAND_OK ? 0 : -1;

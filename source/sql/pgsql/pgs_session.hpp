@@ -34,7 +34,15 @@ struct PgsSession {
   // the next pipeline closes before its first unit.
   std::uint64_t insertStatementsMade = 0;
   std::vector<std::string> insertStatementsToClose;
+  // Why the session went, as the client library said it when the loss was
+  // first seen: what it says later (a statement refused on a closed
+  // connection, in a mode the loss left) is no cause.
+  std::string lostCause;
 };
+
+// Notes the session's loss, when it is lost, with the client library's
+// words at this moment (kept from the first time); true when it is lost.
+bool pgsNoteLoss(PgsSession& s);
 
 // The rows of a streamed result (libpq's single-row mode) that its reader
 // has not taken yet: on the wire while the server still sends them, or read

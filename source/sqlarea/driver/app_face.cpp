@@ -92,18 +92,36 @@ std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& are
   return RepeatedRecordNumber{a->cRecnoName, whole(row->at(1)), whole(row->at(2))};
 }
 
-std::optional<bool> rowPresent(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno) {
+namespace {
+
+// The rows of the area's table whose record number stands in relation `op`
+// to `recno`, as `probe` sees them.
+std::optional<long long> rowsNumbered(sql::SR_CONNECTION& probe, platform::WorkArea& area, const char* op,
+                                      long long recno) {
   auto* record = dynamic_cast<SqlWorkAreaRecord*>(&area);
-  if (!record || !record->object() || recno <= 0) return std::nullopt;
+  if (!record || !record->object() || probe.sessionLost()) return std::nullopt;
   const SR_WORKAREA& a = *record->object();
   Value rows = Value::array();
-  const int result = probe.Exec(
-      "SELECT COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + a.quotedRecnoName() + " = " + std::to_string(recno),
-      false, true, &rows);
+  const int result = probe.Exec("SELECT COUNT(*) FROM " + a.cQualifiedTableName + " WHERE " + a.quotedRecnoName() +
+                                    " " + op + " " + std::to_string(recno),
+                                false, true, &rows);
   probe.Commit();
   const Value* row = firstRow(rows, 1);
-  if (result != sql::rc::Ok || !row) return std::nullopt;
-  return row->at(1).numberOr(0) > 0;
+  if (result != sql::rc::Ok || !row || !row->at(1).isNumber()) return std::nullopt;
+  return whole(row->at(1));
+}
+
+}  // namespace
+
+std::optional<bool> rowPresent(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno) {
+  if (recno <= 0) return std::nullopt;
+  const std::optional<long long> n = rowsNumbered(probe, area, "=", recno);
+  if (!n) return std::nullopt;
+  return *n > 0;
+}
+
+std::optional<long long> rowsAfter(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno) {
+  return rowsNumbered(probe, area, ">", std::max(0LL, recno));
 }
 
 RecordTransaction::RecordTransaction(int connection) : c_(sql::SR_GETCONNECTION(Value(connection))) {

@@ -38,6 +38,11 @@ std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& are
 // Whether the row numbered `recno` is in the area's table as `probe` (a
 // session other than the area's) sees it; empty when that cannot be told.
 std::optional<bool> rowPresent(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno);
+// How many rows numbered above `recno` the area's table holds as `probe`
+// sees it; empty when that cannot be told. The server numbers the rows it
+// writes in the order they come, so this tells how many of the records
+// sent after the one numbered `recno` it wrote.
+std::optional<long long> rowsAfter(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno);
 
 // The transaction one record is written in, on a connection's transaction
 // level: begun on construction; `write` sends the area's pending row and

@@ -1,5 +1,6 @@
 #include "source/sqlarea/driver/record_writer.hpp"
 
+#include <algorithm>
 #include <cassert>
 
 #include "platform/table/db_functions.hpp"
@@ -64,6 +65,7 @@ RecordWriter::RecordWriter(int connection, platform::WorkArea& target, std::vect
   area_ = a;
   pipeline_ = c_->openPipeline(window);
   if (pipeline_) interruptionsSeen_ = pipeline_->interruptions();
+  lastNumber_ = static_cast<long long>(a->aInfo.INFO_LAST_RECNO);
 }
 
 RecordWriter::~RecordWriter() = default;
@@ -95,8 +97,14 @@ void RecordWriter::settleOldest(RecordTransaction& record, bool& committing, lon
   committing = outcome.failed == sql::UnitOutcome::Failed::AtCommit;
   if (outcome.failed == sql::UnitOutcome::Failed::No) {
     area_->insertNumbered(outcome.number);
-    // Nothing more is sent: the unit committed itself.
-    record.commit(operation_);
+    lastNumber_ = std::max(lastNumber_, outcome.number);
+    // The unit committed itself: whatever the connection's own commit meets
+    // now is no failure of the record's, which is in the table.
+    try {
+      record.commit(operation_);
+    } catch (const platform::Error& e) {
+      halt(e);
+    }
     return;
   }
   // The rollback and the questions about the session need it to
@@ -104,81 +112,256 @@ void RecordWriter::settleOldest(RecordTransaction& record, bool& committing, lon
   pipeline_->quiesce();
   c_->notePipelinedFailure(outcome);
   c_->cLastComm = insert;
+  unanswered_ = outcome;
   if (committing) record.commitRefused(operation_, outcome.lastError);
   area_->insertRefused(insert, outcome.lastError);
 }
 
+bool RecordWriter::sessionGone() const {
+  return !c_ || c_->sessionLost() || (c_->oSqlTransact && c_->oSqlTransact->sessionLost());
+}
+
+bool RecordWriter::foreign(const platform::Error& e) const {
+  // 99: a statement the layer sent failed.
+  return e.genCode == 99 || sessionGone();
+}
+
+sql::SR_CONNECTION* RecordWriter::probe() const {
+  if (!c_ || !c_->oSqlTransact || c_->oSqlTransact->sessionLost()) return nullptr;
+  return c_->oSqlTransact.get();
+}
+
+// Whether the record written as row `inserted` (0: its number never came
+// back) is in the table, as the transaction session sees it; empty when no
+// session can tell. A record whose number never came back is the first the
+// server numbered after the last one known written, when it wrote it.
+std::optional<bool> RecordWriter::present(long long inserted) {
+  sql::SR_CONNECTION* p = probe();
+  if (!p) return std::nullopt;
+  if (inserted > 0) return rowPresent(*p, target_, inserted);
+  const std::optional<long long> after = rowsAfter(*p, target_, lastNumber_);
+  if (!after) return std::nullopt;
+  return *after > 0;
+}
+
+void RecordWriter::halt(const platform::Error& e) {
+  if (halt_) return;
+  halt_ = e;
+  haltStop_ = sessionGone() ? RecordOutcome::Stop::SessionLost : RecordOutcome::Stop::Server;
+  if (haltStop_ == RecordOutcome::Stop::SessionLost && e.genCode != 99) return;
+  if (haltStop_ == RecordOutcome::Stop::SessionLost) {
+    // The statement that met the loss says only that it failed: the stop
+    // line says which session went.
+    const bool main = c_ && c_->sessionLost();
+    halt_->description = main ? "a sessao principal" : "a sessao de transacoes";
+  }
+}
+
+void RecordWriter::stopAtHalt(RecordOutcome& out, bool inTableKnown) {
+  assert(halt_ && "a record stops at a halt only once the writer is halted");
+  out.kind = RecordOutcome::Kind::Stopped;
+  out.error = halt_ ? *halt_ : platform::Error(99, 0, "EXPORTAR", "the run stopped before this record", "EXPORTAR");
+  out.stop = haltStop_;
+  if (inTableKnown) out.inTable = false;
+}
+
+void RecordWriter::settleHalted(std::optional<Taken> first) {
+  if (pipeline_) pipeline_->halt();
+  // Asked once, at the first record whose fate the session took with it:
+  // how many of the records from there on the server wrote. They are the
+  // first ones: it runs the records in the order they went and none after
+  // one that failed.
+  std::optional<long long> wrote;
+  bool asked = false;
+  Taken t;
+  const auto next = [&] {
+    if (first) {
+      t = std::move(*first);
+      first.reset();
+      return true;
+    }
+    if (!pipeline_ || sent_.empty()) return false;
+    t.unit = pipeline_->take(t.insert);
+    outcomes_.emplace_back().record = sent_.front();
+    sent_.pop_front();
+    t.index = outcomes_.size() - 1;
+    return true;
+  };
+  while (next()) {
+    RecordOutcome& out = outcomes_[t.index];
+    const sql::UnitOutcome& unit = t.unit;
+    if (unit.failed == sql::UnitOutcome::Failed::No) {
+      out.kind = RecordOutcome::Kind::Written;
+      lastNumber_ = std::max(lastNumber_, unit.number);
+      continue;
+    }
+    if (unit.neverSent) {
+      stopAtHalt(out, true);
+      break;
+    }
+    platform::Error error;
+    try {
+      area_->insertRefused(t.insert, unit.lastError);
+    } catch (const platform::Error& e) {
+      error = e;
+    }
+    const std::optional<RecordOutcome::Refusal> refusal = unit.conflict ? std::nullopt : ownRefusal(unit.kind, error);
+    if (refusal && unit.failed == sql::UnitOutcome::Failed::AtInsert) {
+      // The server's own answer: refused, and rolled back with its statement.
+      out.kind = RecordOutcome::Kind::Refused;
+      out.refusal = *refusal;
+      out.error = std::move(error);
+      continue;
+    }
+    out.kind = RecordOutcome::Kind::Stopped;
+    out.error = std::move(error);
+    out.atCommit = unit.failed == sql::UnitOutcome::Failed::AtCommit;
+    if (!sessionGone()) {
+      // Answered: the server refused it for a reason that is not its own.
+      out.stop = RecordOutcome::Stop::Server;
+      out.inTable = false;
+      break;
+    }
+    out.stop = RecordOutcome::Stop::SessionLost;
+    if (!asked) {
+      asked = true;
+      if (sql::SR_CONNECTION* p = probe()) wrote = rowsAfter(*p, target_, lastNumber_);
+    }
+    if (wrote && *wrote > 0) {
+      // Written, though its answer went with the session.
+      --*wrote;
+      const long long record = out.record;
+      out = RecordOutcome{};
+      out.record = record;
+      continue;
+    }
+    if (wrote)
+      out.inTable = false;
+    else
+      out.unanswered = true;
+    break;
+  }
+}
+
 void RecordWriter::conclude(long long recno, Way way, const platform::Error* early, const std::vector<Value>& values) {
   checkUninterrupted();
-  RecordOutcome& out = outcomes_.emplace_back();
-  out.record = recno;
+  const std::size_t index = outcomes_.size();
+  outcomes_.emplace_back().record = recno;
+  const auto out = [&]() -> RecordOutcome& { return outcomes_[index]; };
   again_.clear();
+  unanswered_.reset();
   std::optional<platform::Error> failure;
   sql::FailureKind kind = sql::FailureKind::None;
   bool conflict = false;
-  // Each record goes to the database in a transaction of its own: one held
-  // back to the next one's would be blamed on it when refused. One the
-  // server refused for a conflict with another transaction is written again
-  // from its append (the server rolled all of it back).
-  out.tries = RecordTransaction::run(connection_, [&](RecordTransaction& record, int attempt) {
-    // The record's own transaction may have sent a statement to begin.
-    noteOwnStatements();
-    if (attempt > 1 && retrying_) retrying_(recno, attempt);
-    bool committing = false;
-    long long inserted = 0;  // the row's number in the table, once sent
-    try {
-      if (attempt == 1 && way == Way::Early) throw *early;
-      if (attempt == 1 && way == Way::Pipelined) {
-        settleOldest(record, committing, inserted);
-      } else {
-        if (way == Way::Pipelined && again_.empty()) {
-          // The source stands on a later record by now.
-          again_.resize(targetField_.size());
-          reread_(recno, again_);
+  bool taken = way != Way::Pipelined;  // the pipeline's word on the record was taken
+  bool handOver = false;               // the record's fate went with the session: settled with the window's
+  try {
+    // Each record goes to the database in a transaction of its own: one
+    // held back to the next one's would be blamed on it when refused. One
+    // the server refused for a conflict with another transaction is
+    // written again from its append (the server rolled all of it back).
+    out().tries = RecordTransaction::run(connection_, [&](RecordTransaction& record, int attempt) {
+      // The record's own transaction may have sent a statement to begin.
+      noteOwnStatements();
+      if (attempt > 1 && retrying_) retrying_(recno, attempt);
+      bool committing = false;
+      long long inserted = 0;  // the row's number in the table, once sent
+      try {
+        if (attempt == 1 && way == Way::Early) throw *early;
+        if (attempt == 1 && way == Way::Pipelined) {
+          taken = true;
+          settleOldest(record, committing, inserted);
+        } else {
+          if (way == Way::Pipelined && again_.empty()) {
+            // The source stands on a later record by now.
+            again_.resize(targetField_.size());
+            reread_(recno, again_);
+          }
+          fill(again_.empty() ? values : again_);
+          record.write(target_);
+          inserted = static_cast<long long>(target_.recno());
+          committing = true;
+          record.commit(operation_);
+          lastNumber_ = std::max(lastNumber_, inserted);
         }
-        fill(again_.empty() ? values : again_);
-        record.write(target_);
-        inserted = static_cast<long long>(target_.recno());
-        committing = true;
-        record.commit(operation_);
-      }
-      failure.reset();
-      return false;
-    } catch (const platform::Error& e) {
-      sql::SR_CONNECTION* c = record.connection();
-      // Read before the rollback sends anything.
-      kind = c ? c->lastFailure() : sql::FailureKind::Other;
-      // A lost session answers every statement with an error: that is no
-      // refusal, and nothing more is sent on it. After a COMMIT it never
-      // answered the record may be in the table or not; the transaction
-      // session, when it still answers, tells which.
-      if (record.sessionLost()) {
-        out.kind = RecordOutcome::Kind::Stopped;
-        out.stop = RecordOutcome::Stop::SessionLost;
-        out.error = e;
-        out.atCommit = committing;
-        if (committing && c && c->oSqlTransact) out.inTable = rowPresent(*c->oSqlTransact, target_, inserted);
         failure.reset();
         return false;
+      } catch (const platform::Error& e) {
+        sql::SR_CONNECTION* c = record.connection();
+        // Read before the rollback sends anything.
+        kind = c ? c->lastFailure() : sql::FailureKind::Other;
+        conflict = c && c->refusedForConflict();
+        failure = e;
+        // A lost session answers every statement with an error: nothing
+        // more is sent on it. A record the server refused for its own values
+        // before it went stays refused; the run stops at the next one.
+        if (record.sessionLost()) {
+          if (!conflict && !committing && ownRefusal(kind, e)) {
+            halt(platform::Error(99, 0, "EXPORTAR", "", "EXPORTAR"));
+            return false;  // refused: the failure stands
+          }
+          failure.reset();
+          if (way == Way::Pipelined && attempt == 1 && unanswered_) {
+            handOver = true;
+            return false;
+          }
+          // After a COMMIT it never answered the record may be in the
+          // table or not; the transaction session, when it still answers,
+          // tells which.
+          out().kind = RecordOutcome::Kind::Stopped;
+          out().stop = RecordOutcome::Stop::SessionLost;
+          out().error = e;
+          out().atCommit = committing;
+          if (committing) out().inTable = present(inserted);
+          return false;
+        }
+        try {
+          record.rollBack();
+        } catch (const platform::Error& again) {
+          // The re-read after the rollback: the record's failure stands,
+          // the run stops after it.
+          halt(again);
+        }
+        return conflict && !halt_;
       }
-      record.rollBack();
-      failure = e;
-      conflict = c && c->refusedForConflict();
-      return conflict;
+    });
+  } catch (const platform::Error& e) {
+    // The record transaction's own statements, before or between the
+    // record's tries.
+    halt(e);
+    if (!taken) {
+      outcomes_.pop_back();
+      settleHalted();
+      return;
     }
-  });
-  noteOwnStatements();
-  if (out.kind == RecordOutcome::Kind::Stopped || !failure) return;
-  out.error = std::move(failure);
-  const std::optional<RecordOutcome::Refusal> refusal =
-      conflict ? RecordOutcome::Refusal::Conflict : ownRefusal(kind, *out.error);
-  if (refusal) {
-    out.kind = RecordOutcome::Kind::Refused;
-    out.refusal = *refusal;
-  } else {
-    out.kind = RecordOutcome::Kind::Stopped;
-    out.stop = kind == sql::FailureKind::None ? RecordOutcome::Stop::Local : RecordOutcome::Stop::Server;
+    if (out().kind != RecordOutcome::Kind::Stopped) {
+      failure.reset();
+      stopAtHalt(out(), false);
+    }
   }
+  noteOwnStatements();
+  if (handOver) {
+    halt(platform::Error(99, 0, "EXPORTAR", "", "EXPORTAR"));
+    Taken t;
+    t.index = index;
+    t.insert = c_ ? c_->cLastComm : std::string();
+    t.unit = *unanswered_;
+    settleHalted(std::move(t));
+    return;
+  }
+  if (out().kind != RecordOutcome::Kind::Stopped && failure) {
+    out().error = std::move(failure);
+    const std::optional<RecordOutcome::Refusal> refusal =
+        conflict ? RecordOutcome::Refusal::Conflict : ownRefusal(kind, *out().error);
+    if (refusal) {
+      out().kind = RecordOutcome::Kind::Refused;
+      out().refusal = *refusal;
+    } else {
+      out().kind = RecordOutcome::Kind::Stopped;
+      out().stop = kind == sql::FailureKind::None ? RecordOutcome::Stop::Local : RecordOutcome::Stop::Server;
+    }
+  }
+  if (halt_ && !stopped()) settleHalted();
 }
 
 void RecordWriter::settleAll() {
@@ -187,6 +370,12 @@ void RecordWriter::settleAll() {
 
 const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std::vector<Value>& values) {
   outcomes_.clear();
+  if (halt_) {
+    // Met after the last record sent was settled: the stop is this one's.
+    stopAtHalt(outcomes_.emplace_back(), true);
+    outcomes_.back().record = recno;
+    return outcomes_;
+  }
   if (!pipeline_) {
     conclude(recno, Way::Alone, nullptr, values);
     return outcomes_;
@@ -200,6 +389,17 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
     noteOwnStatements();
   } catch (const platform::Error& e) {
     early = e;
+  }
+  if (early && !ownRefusal(sql::FailureKind::None, *early) && foreign(*early)) {
+    // The append met a failure of the server or the session: nothing of
+    // this record went, and those sent are settled as the server left them.
+    halt(*early);
+    settleHalted();
+    if (!stopped()) {
+      stopAtHalt(outcomes_.emplace_back(), true);
+      outcomes_.back().record = recno;
+    }
+    return outcomes_;
   }
   if (early) {
     // Nothing of it went: the records before it are settled first, then its
@@ -216,6 +416,12 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
 const std::vector<RecordOutcome>& RecordWriter::finish() {
   outcomes_.clear();
   settleAll();
+  if (halt_ && !stopped()) {
+    // Every record sent is settled; the failure met after the last one
+    // stops the run where it stands (record 0).
+    stopAtHalt(outcomes_.emplace_back(), true);
+    outcomes_.back().record = 0;
+  }
   return outcomes_;
 }
 

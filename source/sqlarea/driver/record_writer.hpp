@@ -52,6 +52,9 @@ struct RecordOutcome {
   // tell.
   bool atCommit = false;
   std::optional<bool> inTable;
+  // Stopped with the session lost while the record was on its way, and no
+  // session left to tell whether the server wrote it.
+  bool unanswered = false;
 };
 
 class RecordWriter {
@@ -89,9 +92,31 @@ class RecordWriter {
 
  private:
   enum class Way { Alone, Pipelined, Early };
+  // A record sent, with what the pipeline said of it.
+  struct Taken {
+    std::size_t index = 0;  // its outcome in outcomes_
+    std::string insert;
+    sql::UnitOutcome unit;
+  };
   void fill(const std::vector<platform::Value>& values);
   // Settles the oldest record sent into `record`; raises its failure.
   void settleOldest(RecordTransaction& record, bool& committing, long long& inserted);
+  // A failure that is no record's own met outside the records' own
+  // statements (an append's count, the re-read after a rollback, a commit
+  // that ends nothing of the record, the session gone after a refusal):
+  // the records sent are settled without a statement more and the run
+  // stops at the first that is not in the table.
+  void halt(const platform::Error& e);
+  void settleHalted(std::optional<Taken> first = std::nullopt);
+  // The outcome of a record stopped at the failure halt() noted.
+  void stopAtHalt(RecordOutcome& out, bool inTableKnown);
+  // Whether a failure of the session's own is behind `e`, which stops the
+  // run: the session gone, or a statement the server refused.
+  bool foreign(const platform::Error& e) const;
+  bool sessionGone() const;
+  // The session that can tell what the server wrote, when one can.
+  sql::SR_CONNECTION* probe() const;
+  std::optional<bool> present(long long inserted);
   // Ends record `record` one way or the other and adds its outcome.
   void conclude(long long record, Way way, const platform::Error* early, const std::vector<platform::Value>& values);
   void settleAll();
@@ -115,6 +140,13 @@ class RecordWriter {
   std::vector<platform::Value> again_;
   std::vector<RecordOutcome> outcomes_;
   std::uint64_t interruptionsSeen_ = 0;
+  std::optional<platform::Error> halt_;  // what halted the writer
+  RecordOutcome::Stop haltStop_ = RecordOutcome::Stop::Server;
+  // The highest number of a row the table holds from before the writer or
+  // that the writer knows written: the server numbers what it writes after
+  // it above it, in the order it came.
+  long long lastNumber_ = 0;
+  std::optional<sql::UnitOutcome> unanswered_;  // the oldest record's unit, lost with its session
 };
 
 }  // namespace vorel::sqlarea

@@ -3,6 +3,7 @@ the tables it wrote, read back with dbfread.
 
   export_db.py make FOLDER CASE...          the cases of CASES, in FOLDER
   export_db.py big FOLDER RECORDS           M001.DBF with RECORDS unique keys
+  export_db.py bigdup FOLDER RECORDS        M001.DBF with RECORDS keys, every third repeating the one before
   export_db.py bigmemo FOLDER RECORDS       the same with a memo, and one record more whose memo has 300 KB
   export_db.py live FILE                    physical numbers of the live records
   export_db.py compare KIND HOST PORT USER PASSWORD DATABASE FILE TABLE [SKIP]
@@ -193,6 +194,15 @@ def big(folder, records):
     t = table(folder, 'M001.DBF', 'C001 C(8); C002 C(40); C004 C(10)')
     for i in range(1, records + 1):
         t.append(('%08d' % i, 'nome %d' % i, 'x'))
+    t.close()
+
+
+def bigdup(folder, records):
+    # Record i's key is i, but every third record repeats the key of the
+    # one before it: refusals all through the copy.
+    t = table(folder, 'M001.DBF', 'C001 C(8); C002 C(40); C004 C(10)')
+    for i in range(1, records + 1):
+        t.append(('%08d' % (i - 1 if i % 3 == 0 else i), 'nome %d' % i, 'x'))
     t.close()
 
 
@@ -392,6 +402,10 @@ def main():
         return
     if cmd == 'big':
         big(sys.argv[2], int(sys.argv[3]))
+        print('ok')
+        return
+    if cmd == 'bigdup':
+        bigdup(sys.argv[2], int(sys.argv[3]))
         print('ok')
         return
     if cmd == 'bigmemo':
