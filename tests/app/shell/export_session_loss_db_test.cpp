@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
-#include <thread>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "tests/app/shell/export_db_fixture.hpp"
 #include "tests/app/shell/session_loss.hpp"
@@ -125,6 +125,59 @@ void ExportSessionLoss::lostAt(const LossCase& c) {
   expectResumePoint(log, stop);
   EXPECT_NE(stop.find("sessao com o banco de dados perdida"), std::string::npos) << stop;
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine + stop + "\r\n");
+  // Every statement after the loss failed for the loss, none for a mode
+  // the loss left the session in.
+  EXPECT_EQ(readBytes("sqlerror.log").find("pipeline mode"), std::string::npos);
+}
+
+// Another session drops the table while records are on their way: the
+// records the server wrote before are counted written, the first it could
+// not write is the stop line's, and the counts add up.
+TEST_P(ExportSessionLoss, ATableDroppedUnderTheRunStopsItAtTheFirstRecordNotWritten) {
+  ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " bigdup . " + std::to_string(kRecords)), "ok");
+  long long rowsAtDrop = -1;
+  bool armed = false, dropped = false;
+  vorel::app::shellServices().exportRun = [&](const Value& flag) {
+    vorel::sql::SR_CONNECTION* c = vorel::sql::SR_GETCONNECTION(Value(1));
+    c->beforeSend = [&](const std::string& text) {
+      if (!armed) armed = text.find("'00000500'") != std::string::npos;
+      // Between two units on PostgreSQL, before a batch on MariaDB: the
+      // main session holds no lock on the table then.
+      const bool between = pg() ? text == "BEGIN" : text == "SET autocommit=1";
+      if (!armed || dropped || !between) return;
+      dropped = true;
+      std::string why;
+      std::vector<std::string> n;
+      if (vorel::test::adminQuery(GetParam(), server_, "SELECT COUNT(*) FROM m001_dbf", n, why) && !n.empty())
+        rowsAtDrop = std::stoll(n[0]);
+      const std::string lockWait = pg() ? "SET lock_timeout = '5s'" : "SET SESSION lock_wait_timeout = 5";
+      std::vector<std::string> rows;
+      EXPECT_TRUE(vorel::test::adminRows(GetParam(), server_, {lockWait, "DROP TABLE m001_dbf"}, rows, why)) << why;
+    };
+    vorel::app::EXPORTAR(flag, vorel::app::ExportHooks{fixedClock});
+  };
+  EXPECT_EQ(exportOnce(), 1);
+  ASSERT_GE(rowsAtDrop, 0);
+  const std::string log = readBytes(kLogFile);
+  const std::string stop = stopLine(log);
+  const std::string prefix = "Exportacao interrompida: arquivo m001.dbf, registro ";
+  ASSERT_EQ(stop.rfind(prefix, 0), 0u) << stop;
+  const long long at = std::stoll(stop.substr(prefix.size()));
+  long long before = 0;
+  for (long long r = 1; r < at; ++r) before += refusedAsRepeated(r) ? 0 : 1;
+  // What the table held when it went is what the run counts written.
+  EXPECT_EQ(before, rowsAtDrop) << stop;
+  const std::size_t from = log.find("m001.dbf: ");
+  ASSERT_NE(from, std::string::npos) << log;
+  const std::string counts = log.substr(from, log.find("\r\n", from) - from);
+  EXPECT_EQ(counts.find("NAO CONFERE"), std::string::npos) << counts;
+  long long read = 0, written = 0, refused = 0;
+  ASSERT_EQ(std::sscanf(counts.c_str(), "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados", &read,
+                        &written, &refused),
+            3)
+      << counts;
+  EXPECT_EQ(written, rowsAtDrop) << counts;
+  EXPECT_EQ(refused, (at - 1) / 3) << counts;
 }
 
 // The server ends the session that writes the records at a moment of its
