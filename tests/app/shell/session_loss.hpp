@@ -26,8 +26,7 @@ class SessionLoss {
   // a chosen key, say).
   using Rule = std::function<bool(const std::string& statement)>;
 
-  SessionLoss(vorel::test::DbKind kind, vorel::test::DbServer server, Session which, std::string armedBy,
-              Rule rule)
+  SessionLoss(vorel::test::DbKind kind, vorel::test::DbServer server, Session which, std::string armedBy, Rule rule)
       : kind_(kind), server_(std::move(server)), which_(which), armedBy_(std::move(armedBy)), rule_(std::move(rule)) {}
 
   // On the export's connection, before its run starts.
