@@ -436,6 +436,7 @@ void ExportRun::copyRecords(const std::string& name) {
   while (!from.eof()) {
     const long long recno = static_cast<long long>(from.recno());
     at_.record = recno;
+    StopSignals::standAt(recno);
     // Between two records, never inside one (its conflict tries included);
     // what is on its way is finished first.
     stopIfAsked(settleAll);
@@ -500,6 +501,7 @@ void ExportRun::stopIfAsked(const std::function<void()>& finishing) {
 void ExportRun::exportFile(const std::string& listed, std::size_t position, std::size_t count) {
   const std::string name = platform::lower(platform::alltrim(listed));
   at_ = {name, 0};
+  StopSignals::standIn(name);
   stopIfAsked();
   transferGauge(position, count);
   useColour("VCOR_MENU");
@@ -603,6 +605,7 @@ void ExportRun::finish(const std::string& stopLine) {
     sql::SR_MSGLOGFILE({Value("EXPORTAR: " + stopLine)});
   }
   writeRunFile(exportDurationName(end), log_.durationText(start_, endTime));
+  StopSignals::finished();
   if (!log_.empty()) {
     G_MENS("Gravando arquivo vorel.log");
     writeRunFile(exportLogName(end), log_.text());
@@ -636,6 +639,7 @@ void ExportRun::run() {
       return;
     }
     start_ = platform::timeOfDayText(now().millis);
+    StopSignals::startedAt(start_);
     useColour("VCOR_MENU");
     screen().say(5, 10, "Hora Inicial....: " + start_);
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -4,10 +4,15 @@
 // stopped. While a StopSignals lives, the first of these signals is only
 // noted; the run finishes or rolls back the record in flight, writes its
 // logs and then ends the program by that signal (endBySignal). A second
-// signal acts as it would have without the run, so a run that hangs can
-// still be ended. A signal the program was told to ignore stays ignored.
+// signal within two seconds of the first is the same stop (a time limit or a
+// service manager sends its termination twice at once); a later one acts as
+// it would have without the run, so a run that hangs can still be ended,
+// and leaves the run's duration file first. A signal the program was told
+// to ignore stays ignored.
 
 #include <signal.h>
+
+#include <string>
 
 namespace vorel::app {
 
@@ -25,7 +30,15 @@ class StopSignals {
   // ignored or handled signal).
   void endBySignal();
 
-  // "SIGTERM", "SIGINT", "SIGHUP"; the number otherwise.
+  // What the duration file says when a later signal ends the program at
+  // once: the run's start ("HH:MM:SS"), the file it is in, the record it
+  // stands on. finished(): the run's own duration file is written.
+  static void startedAt(const std::string& startTime);
+  static void standIn(const std::string& file);
+  static void standAt(long long record);
+  static void finished();
+
+  // "SIGTERM", "SIGINT", "SIGHUP"; "?" otherwise.
   static const char* name(int signal);
 };
 

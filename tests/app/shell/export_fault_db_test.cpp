@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <sstream>
 #include <thread>
 
@@ -493,6 +494,91 @@ TEST_P(ExportFaults, ASignalInTheMiddleEndsTheRunAtARecordBoundaryWithItsStopLin
 // under the run (another program truncates it once the copy has begun; a
 // file whose header claims more records than it holds is refused at its
 // open, below). Neither is a refused record.
+// The program started apart, its screen into screen.txt; its process id.
+pid_t startExport() {
+  const std::string program = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(program.c_str(), program.c_str(), "EXP", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
+// A time limit or a service manager sends its termination to the program
+// and to its group at once: two signals close together are one stop, with
+// its duration file and stop line, wherever they land. One that comes later
+// still ends the program at once, and leaves the duration file.
+TEST_P(ExportFaults, TwoSignalsAtOnceAreOneStopAndALaterOneStillEndsTheProgramWithItsDurationFile) {
+  constexpr int kRecords = 50000;
+  std::mt19937 random(std::random_device{}());
+  for (int run = 0; run < 4; ++run) {
+    const bool late = run == 3;
+    SCOPED_TRACE(late ? "a second signal 2.5 s later" : "two signals 50 ms apart, run " + std::to_string(run));
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().extension() != ".ini") fs::remove_all(e.path());
+    ASSERT_EQ(vorel::test::output("/usr/bin/python3 " + kExportScript + " big . " + std::to_string(kRecords)), "ok");
+    if (run > 0) {
+      ASSERT_EQ(exec(vorel::test::quoted("DELETE FROM m001_dbf")), "ok");
+    }
+    const long long from = std::uniform_int_distribution<long long>(200, 3000)(random);
+    const pid_t pid = startExport();
+    ASSERT_GT(pid, 0);
+    bool underWay = false;
+    for (int i = 0; i < 6000 && !underWay; ++i) {
+      const std::string n = count("m001_dbf");
+      underWay = !n.empty() && std::isdigit(static_cast<unsigned char>(n[0])) && std::stoll(n) >= from;
+      if (!underWay) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::thread locker;
+    if (late) {
+      // The stop is held up: the records in flight wait for a lock another
+      // session holds on the table for a few seconds.
+      locker = std::thread([this] {
+        std::vector<std::string> rows;
+        std::string why;
+        vorel::test::adminRows(GetParam(), server_,
+                               pg() ? std::vector<std::string>{"BEGIN", "LOCK TABLE m001_dbf IN ACCESS EXCLUSIVE MODE",
+                                                               "SELECT pg_sleep(6)"}
+                                    : std::vector<std::string>{"LOCK TABLES m001_dbf WRITE", "SELECT SLEEP(6)"},
+                               rows, why);
+      });
+      std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
+    ::kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(late ? 2500 : 50));
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (locker.joinable()) locker.join();
+    ASSERT_TRUE(underWay);
+    ASSERT_TRUE(WIFSIGNALED(status)) << readBytes("screen.txt").substr(0, 2000);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    std::string duration;
+    for (const auto& e : fs::directory_iterator("."))
+      if (e.path().filename().string().rfind("duracao_", 0) == 0) duration = readBytes(e.path().string());
+    ASSERT_NE(duration.find("Hora Inicial.: "), std::string::npos) << "no duration file";
+    const std::size_t at = duration.find("Exportacao interrompida: ");
+    ASSERT_NE(at, std::string::npos) << duration;
+    const std::string stop = duration.substr(at, duration.find("\r\n", at) - at);
+    const long long next = stoppedAt(stop);
+    if (late) {
+      // Ended at once: the line says so, and names where it stood.
+      EXPECT_NE(stop.find(": sinal SIGTERM recebido outra vez: "), std::string::npos) << stop;
+      EXPECT_GT(next, 0) << stop;
+      continue;
+    }
+    EXPECT_EQ(stop, "Exportacao interrompida: arquivo m001.dbf, registro " + std::to_string(next) +
+                        ": sinal SIGTERM recebido");
+    EXPECT_EQ(rows("m001_dbf"), next - 1);
+  }
+}
+
 TEST_P(ExportFaults, ADbfThatFailsInTheMiddleOfTheCopyStopsTheUnattendedRunAtItsRecord) {
   struct Case {
     const char* name;
