@@ -1,0 +1,276 @@
+#include "platform/dbf/table_swap.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "platform/dbf/table_file.hpp"
+#include "platform/dbf/temporary_files.hpp"
+#include "platform/table/table_error.hpp"
+
+namespace vorel::platform::dbf {
+
+namespace {
+
+const char* const kDriver = "DBFNTX";
+const std::string kAsideMark = ".old";
+
+std::string lowerText(std::string s) {
+  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool namePresent(const std::string& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::size_t fileStart(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The name an aside was made from.
+std::string originalName(const std::string& aside) {
+  const std::size_t at = fileStart(aside);
+  return aside.substr(0, at) + aside.substr(at + 1, aside.size() - at - 1 - kAsideMark.size());
+}
+
+// The new copy's DBF beside a table's DBF.
+std::string temporaryOf(const std::string& dbf) {
+  const std::size_t at = fileStart(dbf);
+  return dbf.substr(0, at) + "~" + dbf.substr(at);
+}
+
+}  // namespace
+
+int changeName(const std::string& from, const std::string& to) {
+  const int rc = to.empty() ? ::unlink(from.c_str()) : std::rename(from.c_str(), to.c_str());
+  return rc == 0 ? 0 : errno;
+}
+
+std::string asideName(const std::string& path) { return temporaryOf(path) + kAsideMark; }
+
+bool regularFileAt(const std::string& p, struct stat* st) {
+  struct stat own {};
+  if (!st) st = &own;
+  return ::lstat(p.c_str(), st) == 0 && S_ISREG(st->st_mode);
+}
+
+std::vector<std::string> namesIgnoringCase(const std::string& folder, const std::string& prefix,
+                                           const std::string& name) {
+  std::vector<std::string> out;
+  const std::string wanted = lowerText(name);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), ::closedir);
+  if (dir)
+    while (dirent* e = ::readdir(dir.get()))
+      if (lowerText(e->d_name) == wanted) out.push_back(prefix + e->d_name);
+  return out;
+}
+
+void raiseInUse(const std::string& file) {
+  raiseTableError(gen::Lock, tableErr::SubLockRequired, kDriver, "File in use by another program", "REPLACE", file,
+                  EWOULDBLOCK);
+}
+
+void raiseReplaceFailure(const std::string& what, const std::string& file, int os) {
+  raiseTableError(gen::Write, tableErr::SubWrite, kDriver, what + ": " + std::strerror(os), "REPLACE", file, os);
+}
+
+// The steps of one swap or recovery, through the step given; the first
+// failure is kept, to be named when what failed is a sequence of steps.
+class SwapSteps {
+ public:
+  SwapSteps(const std::string& folder, const NameStep& step) : folder_(folder), step_(step) {}
+
+  int rename(const std::string& from, const std::string& to) { return note(from, change(from, to)); }
+  // A name already gone counts as removed.
+  int remove(const std::string& name) {
+    const int os = change(name, {});
+    return note(name, os == ENOENT ? 0 : os);
+  }
+  // Puts the renames so far on the disk before any that follows. A folder
+  // that cannot be opened gives nothing to sync.
+  int sync() {
+    const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int os = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return note(folder_, os);
+  }
+  [[noreturn]] void raiseFirst(const char* what) const { raiseReplaceFailure(what, failedFile_, failedOs_); }
+
+  // Puts the old files back: the DBF first, over the new one if that came
+  // in, and once that is on the disk its memos, so that at no step the
+  // table's DBF stands with the new memo. False when a step failed.
+  bool putBack(const std::string& dbf, const std::string& dbfAside, const std::vector<std::string>& memoAsides) {
+    if (rename(dbfAside, dbf) != 0 || sync() != 0) return false;
+    bool back = true;
+    for (const std::string& a : memoAsides) back = rename(a, originalName(a)) == 0 && back;
+    return sync() == 0 && back;
+  }
+  // The old files go once the new pair is whole: the memos, and the DBF
+  // only once their removal is on the disk, since memos aside without their
+  // DBF are taken for old ones to put back. What cannot be removed is left
+  // for the next replacement to finish; a failed sync raises.
+  void removeOld(const std::string& dbfAside, const std::vector<std::string>& memoAsides) {
+    if (sync() != 0) raiseFirst("Write error");
+    bool gone = true;
+    for (const std::string& a : memoAsides) gone = remove(a) == 0 && gone;
+    if (!gone) return;
+    if (sync() != 0) raiseFirst("Write error");
+    (void)remove(dbfAside);
+  }
+
+ private:
+  int change(const std::string& from, const std::string& to) const {
+    return step_ ? step_(from, to) : changeName(from, to);
+  }
+  int note(const std::string& file, int os) {
+    if (os != 0 && failedOs_ == 0) {
+      failedOs_ = os;
+      failedFile_ = file;
+    }
+    return os;
+  }
+  const std::string& folder_;
+  const NameStep& step_;
+  std::string failedFile_;
+  int failedOs_ = 0;
+};
+
+TableSwap::TableSwap(std::string folder, std::string dbf, std::string memo, std::string newDbf, std::string newMemo,
+                     std::vector<std::string> oldMemos, bool oldTable)
+    : folder_(std::move(folder)),
+      dbf_(std::move(dbf)),
+      memo_(std::move(memo)),
+      newDbf_(std::move(newDbf)),
+      newMemo_(std::move(newMemo)),
+      oldMemos_(std::move(oldMemos)),
+      oldTable_(oldTable) {}
+
+void TableSwap::run(const NameStep& step) {
+  SwapSteps s(folder_, step);
+  if (oldTable_)
+    replaceOld(s);
+  else
+    placeNew(s);
+  if (s.sync() != 0) s.raiseFirst("Write error");
+}
+
+void TableSwap::replaceOld(SwapSteps& s) {
+  // A name of the memo that holds no file (a link) is no memo of the old
+  // table: it is replaced or removed with the new pair in place, as a
+  // leftover.
+  std::vector<std::string> memos, leftovers;
+  for (const std::string& m : oldMemos_) (regularFileAt(m) ? memos : leftovers).push_back(m);
+
+  const std::string dbfAside = asideName(dbf_);
+  if (const int os = s.rename(dbf_, dbfAside)) raiseReplaceFailure("Rename error", dbf_, os);
+  std::vector<std::string> memoAsides;
+  const auto failed = [&](const char* what, const std::string& file, int os) {
+    settled_ = s.putBack(dbf_, dbfAside, memoAsides);
+    raiseReplaceFailure(what, file, os);
+  };
+  for (const std::string& m : memos) {
+    if (const int os = s.rename(m, asideName(m))) failed("Rename error", m, os);
+    memoAsides.push_back(asideName(m));
+  }
+  if (const int os = s.sync()) failed("Write error", folder_, os);
+  if (const int os = s.rename(newDbf_, dbf_)) failed("Rename error", dbf_, os);
+  if (!newMemo_.empty()) {
+    // Synced first: the memo's rename must not reach the disk before the
+    // DBF's, or a recovery would take the new memo for the old table's.
+    if (const int os = s.sync()) failed("Write error", folder_, os);
+    if (const int os = s.rename(newMemo_, memo_)) failed("Rename error", memo_, os);
+  }
+  committed_ = true;
+  for (const std::string& l : leftovers)
+    if (newMemo_.empty() || l != memo_) (void)s.remove(l);
+  s.removeOld(dbfAside, memoAsides);
+}
+
+void TableSwap::placeNew(SwapSteps& s) {
+  if (!newMemo_.empty())
+    if (const int os = s.rename(newMemo_, memo_)) raiseReplaceFailure("Rename error", memo_, os);
+  if (const int os = s.rename(newDbf_, dbf_)) {
+    // Back under its temporary name, the new memo goes with the copy.
+    if (!newMemo_.empty()) (void)s.rename(memo_, newMemo_);
+    raiseReplaceFailure("Rename error", dbf_, os);
+  }
+  committed_ = true;
+  // Every other memo of the table's name, whatever its letter case: a stale
+  // one beside the new pair would be found by readers that ignore case.
+  for (const std::string& m : oldMemos_)
+    if (newMemo_.empty() || m != memo_) (void)s.remove(m);
+}
+
+void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
+  const std::size_t slash = dbfPath.find_last_of('/');
+  const std::string file = dbfPath.substr(fileStart(dbfPath));
+  const std::string folder =
+      slash == std::string::npos ? "." : findFileIgnoringCase(slash == 0 ? "/" : dbfPath.substr(0, slash));
+  const std::string prefix = slash == std::string::npos ? std::string() : folder == "/" ? folder : folder + "/";
+  const std::vector<std::string> dbfAsides = namesIgnoringCase(folder, prefix, "~" + file + kAsideMark);
+  std::vector<std::string> memoAsides = namesIgnoringCase(folder, prefix, "~" + memoPathFor(file) + kAsideMark);
+  if (dbfAsides.empty() && memoAsides.empty()) return;
+
+  SignalHold hold;
+  SwapSteps s(folder, step);
+  // Only files are put back or named old; anything else under those names
+  // (a link someone put there) is no table's, and its name goes.
+  for (auto it = memoAsides.begin(); it != memoAsides.end();)
+    if (regularFileAt(*it)) {
+      ++it;
+    } else {
+      if (s.remove(*it) != 0) s.raiseFirst("Rename error");
+      it = memoAsides.erase(it);
+    }
+
+  for (const std::string& aside : dbfAsides) {
+    const std::string dbf = originalName(aside);
+    // A replacement still running holds the old DBF wherever its name is.
+    TableFile held;
+    if (!held.openUnlinked(aside)) {
+      if (errno == ENOENT) continue;
+      if (errno != ELOOP && errno != EISDIR)
+        raiseTableError(gen::Open, tableErr::SubOpen, kDriver, std::string("Open error: ") + std::strerror(errno),
+                        "REPLACE", aside, errno);
+      if (s.remove(aside) != 0) s.raiseFirst("Rename error");
+      continue;
+    }
+    if (!held.lockRange(kOpenLockOffset, 1, true)) raiseInUse(dbf);
+    const std::string newDbf = temporaryOf(dbf);
+    if (namePresent(newDbf) || !regularFileAt(dbf)) {
+      if (!s.putBack(dbf, aside, memoAsides)) s.raiseFirst("Rename error");
+    } else {
+      const std::string newMemo = memoPathFor(newDbf);
+      if (regularFileAt(newMemo) && s.rename(newMemo, memoPathFor(dbf)) != 0) s.raiseFirst("Rename error");
+      s.removeOld(aside, memoAsides);
+      if (s.sync() != 0) s.raiseFirst("Write error");
+    }
+    memoAsides.clear();
+  }
+  if (memoAsides.empty()) return;
+  // The old DBF is back and its memos are not yet.
+  const std::string dbf = findFileIgnoringCase(dbfPath);
+  TableFile held;
+  if (held.openUnlinked(dbf) && !held.lockRange(kOpenLockOffset, 1, true)) raiseInUse(dbf);
+  bool back = true;
+  for (const std::string& a : memoAsides) {
+    // One gone meanwhile was put back, or removed, by another recovery.
+    const int os = s.rename(a, originalName(a));
+    back = (os == 0 || os == ENOENT) && back;
+  }
+  if (!back || s.sync() != 0) s.raiseFirst("Rename error");
+}
+
+}  // namespace vorel::platform::dbf
