@@ -108,19 +108,24 @@ class SwapSteps {
   }
   [[noreturn]] void raiseFirst(const char* what) const { raiseReplaceFailure(what, failedFile_, failedOs_); }
 
-  // Puts the old files back: the DBF first, over the new one if that came
-  // in, and once that is on the disk its memos, so that at no step the
-  // table's DBF stands with the new memo. False when a step failed.
-  bool putBack(const std::string& dbf, const std::string& dbfAside, const std::vector<std::string>& memoAsides) {
-    if (rename(dbfAside, dbf) != 0 || sync() != 0) return false;
+  // Puts the old files back: the new DBF, if it came in, back under its
+  // temporary name, the old memos, and once they are on the disk the old
+  // DBF. A memo aside thus never outlives the DBF aside that tells it is
+  // old, and the table's DBF never stands with a memo of another copy.
+  // False when a step failed, what is left being the next recovery's.
+  bool putBack(const std::string& dbf, const std::string& dbfAside, const std::vector<std::string>& memoAsides,
+               bool newIn) {
+    if (newIn && (rename(dbf, temporaryOf(dbf)) != 0 || sync() != 0)) return false;
     bool back = true;
     for (const std::string& a : memoAsides) back = rename(a, originalName(a)) == 0 && back;
-    return sync() == 0 && back;
+    if (!back || sync() != 0) return false;
+    return rename(dbfAside, dbf) == 0 && sync() == 0;
   }
-  // The old files go once the new pair is whole: the memos, and the DBF
-  // only once their removal is on the disk, since memos aside without their
-  // DBF are taken for old ones to put back. What cannot be removed is left
-  // for the next replacement to finish; a failed sync raises.
+  // The old files go once the new pair is whole and on the disk: the memos,
+  // and the DBF only once their removal is on the disk too, since memos
+  // aside without their DBF aside are taken for leftovers. What cannot be
+  // removed is left for the next replacement to finish; a failed sync
+  // raises.
   void removeOld(const std::string& dbfAside, const std::vector<std::string>& memoAsides) {
     if (sync() != 0) raiseFirst("Write error");
     bool gone = true;
@@ -173,22 +178,27 @@ void TableSwap::replaceOld(SwapSteps& s) {
   std::vector<std::string> memos, leftovers;
   for (const std::string& m : oldMemos_) (regularFileAt(m) ? memos : leftovers).push_back(m);
 
+  // Each group of steps is on the disk before the next begins: a recovery
+  // after a crash then finds them as a kill would have left them.
   const std::string dbfAside = asideName(dbf_);
   if (const int os = s.rename(dbf_, dbfAside)) raiseReplaceFailure("Rename error", dbf_, os);
   std::vector<std::string> memoAsides;
+  bool newIn = false;
   const auto failed = [&](const char* what, const std::string& file, int os) {
-    settled_ = s.putBack(dbf_, dbfAside, memoAsides);
+    settled_ = s.putBack(dbf_, dbfAside, memoAsides, newIn);
     raiseReplaceFailure(what, file, os);
   };
+  if (const int os = s.sync()) failed("Write error", folder_, os);
   for (const std::string& m : memos) {
     if (const int os = s.rename(m, asideName(m))) failed("Rename error", m, os);
     memoAsides.push_back(asideName(m));
   }
   if (const int os = s.sync()) failed("Write error", folder_, os);
   if (const int os = s.rename(newDbf_, dbf_)) failed("Rename error", dbf_, os);
+  newIn = true;
   if (!newMemo_.empty()) {
-    // Synced first: the memo's rename must not reach the disk before the
-    // DBF's, or a recovery would take the new memo for the old table's.
+    // Without the sync the memo's rename could reach the disk before the
+    // DBF's, and a recovery take the new memo for the old table's.
     if (const int os = s.sync()) failed("Write error", folder_, os);
     if (const int os = s.rename(newMemo_, memo_)) failed("Rename error", memo_, os);
   }
@@ -219,14 +229,17 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
   const std::string folder =
       slash == std::string::npos ? "." : findFileIgnoringCase(slash == 0 ? "/" : dbfPath.substr(0, slash));
   const std::string prefix = slash == std::string::npos ? std::string() : folder == "/" ? folder : folder + "/";
-  const std::vector<std::string> dbfAsides = namesIgnoringCase(folder, prefix, "~" + file + kAsideMark);
+  // The memos first: a memo aside is made after its DBF aside and removed
+  // before it, so that a running swap whose memos are seen here has its
+  // DBF aside seen too, and its lock met.
   std::vector<std::string> memoAsides = namesIgnoringCase(folder, prefix, "~" + memoPathFor(file) + kAsideMark);
+  const std::vector<std::string> dbfAsides = namesIgnoringCase(folder, prefix, "~" + file + kAsideMark);
   if (dbfAsides.empty() && memoAsides.empty()) return;
 
   SignalHold hold;
   SwapSteps s(folder, step);
-  // Only files are put back or named old; anything else under those names
-  // (a link someone put there) is no table's, and its name goes.
+  // Only files are put back or taken for old ones; anything else under
+  // those names (a link someone put there) is no table's, and its name goes.
   for (auto it = memoAsides.begin(); it != memoAsides.end();)
     if (regularFileAt(*it)) {
       ++it;
@@ -237,7 +250,7 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
 
   for (const std::string& aside : dbfAsides) {
     const std::string dbf = originalName(aside);
-    // A replacement still running holds the old DBF wherever its name is.
+    // A swap still running holds the old DBF, under whichever name.
     TableFile held;
     if (!held.openUnlinked(aside)) {
       if (errno == ENOENT) continue;
@@ -250,8 +263,10 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
     if (!held.lockRange(kOpenLockOffset, 1, true)) raiseInUse(dbf);
     const std::string newDbf = temporaryOf(dbf);
     if (namePresent(newDbf) || !regularFileAt(dbf)) {
-      if (!s.putBack(dbf, aside, memoAsides)) s.raiseFirst("Rename error");
+      // Nothing new came in: the old pair comes back.
+      if (!s.putBack(dbf, aside, memoAsides, false)) s.raiseFirst("Rename error");
     } else {
+      // The new DBF is in: its memo follows if it has not, the old files go.
       const std::string newMemo = memoPathFor(newDbf);
       if (regularFileAt(newMemo) && s.rename(newMemo, memoPathFor(dbf)) != 0) s.raiseFirst("Rename error");
       s.removeOld(aside, memoAsides);
@@ -260,17 +275,15 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
     memoAsides.clear();
   }
   if (memoAsides.empty()) return;
-  // The old DBF is back and its memos are not yet.
+  // Memos aside without their DBF aside are what a removal of the old files
+  // left, or were put there by someone else: no swap puts them back. A
+  // replacement of the table that is under way (it holds the table's DBF)
+  // is not disturbed.
   const std::string dbf = findFileIgnoringCase(dbfPath);
   TableFile held;
   if (held.openUnlinked(dbf) && !held.lockRange(kOpenLockOffset, 1, true)) raiseInUse(dbf);
-  bool back = true;
-  for (const std::string& a : memoAsides) {
-    // One gone meanwhile was put back, or removed, by another recovery.
-    const int os = s.rename(a, originalName(a));
-    back = (os == 0 || os == ENOENT) && back;
-  }
-  if (!back || s.sync() != 0) s.raiseFirst("Rename error");
+  for (const std::string& a : memoAsides)
+    if (s.remove(a) != 0) s.raiseFirst("Rename error");
 }
 
 }  // namespace vorel::platform::dbf

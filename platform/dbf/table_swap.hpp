@@ -9,17 +9,19 @@
 // of the replacement's own ("~" before the name, ".old" after it:
 // m206.dbf -> ~m206.dbf.old); the new DBF is renamed in, then its memo; the
 // old files are removed, the memos and then the DBF. A failure before the
-// new pair is whole puts the old files back. A kill leaves names from which
-// the next replacement of the table tells which way to go
+// new pair is whole puts the old files back, the memos before the DBF. So a
+// memo aside never stands without its DBF aside, and a kill leaves names
+// from which the next replacement of the table tells which way to go
 // (finishInterrupted):
 //   the old DBF aside while the new copy's DBF still has its temporary
 //   name: nothing new is in place, and the old files come back;
 //   the old DBF aside and the new DBF in place: its memo follows where it
 //   has not, and the old files go;
-//   old memos aside without their DBF: the DBF is back, and they follow.
-// The folder is synced after each group of steps whose order that relies
-// on. Where no table stood, the new memo is renamed in before its DBF: a
-// kill between them leaves a memo with no DBF, which pairs with nothing.
+//   memos aside alone: left by a removal of the old files, they go.
+// Each group of steps is synced to the disk before the next: after a crash
+// of the system the names are as a kill would have left them. Where no
+// table stood, the new memo is renamed in before its DBF: a kill between
+// them leaves a memo with no DBF, which pairs with nothing.
 
 #include <functional>
 #include <string>
