@@ -263,8 +263,11 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
     if (!held.lockRange(kOpenLockOffset, 1, true)) raiseInUse(dbf);
     const std::string newDbf = temporaryOf(dbf);
     if (namePresent(newDbf) || !regularFileAt(dbf)) {
-      // Nothing new came in: the old pair comes back.
+      // Nothing new came in: the old pair comes back, and the killed
+      // swap's copy goes (its lock, held here, keeps any other swap out).
       if (!s.putBack(dbf, aside, memoAsides, false)) s.raiseFirst("Rename error");
+      (void)s.remove(memoPathFor(newDbf));
+      (void)s.remove(newDbf);
     } else {
       // The new DBF is in: its memo follows if it has not, the old files go.
       const std::string newMemo = memoPathFor(newDbf);

@@ -5,6 +5,8 @@
 // as dbfread reads them too. While a swap runs, no second replacement and
 // no station gets at the table.
 
+#include "platform/dbf/table_swap.hpp"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include <vector>
 
 #include "platform/dbf/table_replacement.hpp"
-#include "platform/dbf/table_swap.hpp"
 #include "replacement_fixture.hpp"
 
 using namespace dbftest;
