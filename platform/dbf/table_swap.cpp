@@ -232,8 +232,8 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
   // The memos first: a memo aside is made after its DBF aside and removed
   // before it, so that a running swap whose memos are seen here has its
   // DBF aside seen too, and its lock met.
-  std::vector<std::string> memoAsides = namesIgnoringCase(folder, prefix, "~" + memoPathFor(file) + kAsideMark);
-  const std::vector<std::string> dbfAsides = namesIgnoringCase(folder, prefix, "~" + file + kAsideMark);
+  std::vector<std::string> memoAsides = namesIgnoringCase(folder, prefix, asideName(memoPathFor(file)));
+  const std::vector<std::string> dbfAsides = namesIgnoringCase(folder, prefix, asideName(file));
   if (dbfAsides.empty() && memoAsides.empty()) return;
 
   SignalHold hold;

@@ -144,8 +144,7 @@ TEST_P(ImportSwap, AKillAtAnyStepOfTheSwapIsFinishedByTheNextRunIntoOneWholePair
   ASSERT_EQ(steps[commit - 1].second, "ecf/m206.dbf");
   const bool pg = GetParam() == DbKind::PostgreSQL;
   for (std::size_t n = 1; n <= steps.size(); ++n) {
-    SCOPED_TRACE("killed before step " + std::to_string(n) + ": " + steps[n - 1].first + " -> " +
-                 steps[n - 1].second);
+    SCOPED_TRACE("killed before step " + std::to_string(n) + ": " + steps[n - 1].first + " -> " + steps[n - 1].second);
     putOldPairBack();
     const pid_t child = ::fork();
     if (child == 0) {
