@@ -121,15 +121,18 @@ class SwapSteps {
     if (!back || sync() != 0) return false;
     return rename(dbfAside, dbf) == 0 && sync() == 0;
   }
-  // The old files go once the new pair is whole and on the disk: the memos,
-  // and the DBF only once their removal is on the disk too, since memos
-  // aside without their DBF aside are taken for leftovers. What cannot be
-  // removed is left for the next replacement to finish; a failed sync
-  // raises.
-  void removeOld(const std::string& dbfAside, const std::vector<std::string>& memoAsides) {
-    if (sync() != 0) raiseFirst("Write error");
+  // The old files go once the new pair is whole: the memos, once the new
+  // DBF is on the disk (synced: its rename is, else a recovery would put
+  // the old DBF back without them), and the DBF once all that came before
+  // is on the disk, since memos aside without their DBF aside are taken for
+  // leftovers. What cannot be removed is left for the next replacement to
+  // finish; a failed sync raises.
+  void removeOld(const std::string& dbfAside, const std::vector<std::string>& memoAsides, bool synced) {
     bool gone = true;
-    for (const std::string& a : memoAsides) gone = remove(a) == 0 && gone;
+    if (!memoAsides.empty()) {
+      if (!synced && sync() != 0) raiseFirst("Write error");
+      for (const std::string& a : memoAsides) gone = remove(a) == 0 && gone;
+    }
     if (!gone) return;
     if (sync() != 0) raiseFirst("Write error");
     (void)remove(dbfAside);
@@ -188,7 +191,10 @@ void TableSwap::replaceOld(SwapSteps& s) {
     settled_ = s.putBack(dbf_, dbfAside, memoAsides, newIn);
     raiseReplaceFailure(what, file, os);
   };
-  if (const int os = s.sync()) failed("Write error", folder_, os);
+  // A memo aside on the disk without its DBF aside would be taken for a
+  // leftover.
+  if (!memos.empty())
+    if (const int os = s.sync()) failed("Write error", folder_, os);
   for (const std::string& m : memos) {
     if (const int os = s.rename(m, asideName(m))) failed("Rename error", m, os);
     memoAsides.push_back(asideName(m));
@@ -205,12 +211,19 @@ void TableSwap::replaceOld(SwapSteps& s) {
   committed_ = true;
   for (const std::string& l : leftovers)
     if (newMemo_.empty() || l != memo_) (void)s.remove(l);
-  s.removeOld(dbfAside, memoAsides);
+  s.removeOld(dbfAside, memoAsides, !newMemo_.empty());
 }
 
 void TableSwap::placeNew(SwapSteps& s) {
-  if (!newMemo_.empty())
+  // The memo on the disk first: a DBF that came in without it would have
+  // its memo taken for a stale temporary.
+  if (!newMemo_.empty()) {
     if (const int os = s.rename(newMemo_, memo_)) raiseReplaceFailure("Rename error", memo_, os);
+    if (const int os = s.sync()) {
+      (void)s.rename(memo_, newMemo_);
+      raiseReplaceFailure("Write error", folder_, os);
+    }
+  }
   if (const int os = s.rename(newDbf_, dbf_)) {
     // Back under its temporary name, the new memo goes with the copy.
     if (!newMemo_.empty()) (void)s.rename(memo_, newMemo_);
@@ -272,7 +285,8 @@ void finishInterrupted(const std::string& dbfPath, const NameStep& step) {
       // The new DBF is in: its memo follows if it has not, the old files go.
       const std::string newMemo = memoPathFor(newDbf);
       if (regularFileAt(newMemo) && s.rename(newMemo, memoPathFor(dbf)) != 0) s.raiseFirst("Rename error");
-      s.removeOld(aside, memoAsides);
+      // What the killed swap renamed may not be on the disk yet.
+      s.removeOld(aside, memoAsides, false);
       if (s.sync() != 0) s.raiseFirst("Write error");
     }
     memoAsides.clear();

@@ -18,8 +18,10 @@
 //   the old DBF aside and the new DBF in place: its memo follows where it
 //   has not, and the old files go;
 //   memos aside alone: left by a removal of the old files, they go.
-// Each group of steps is synced to the disk before the next: after a crash
-// of the system the names are as a kill would have left them. Where no
+// The folder is synced between two steps wherever a recovery relies on
+// their order: after a crash of the system the names are then as a kill
+// would have left them (the file system may put renames on the disk in
+// another order than they were made between two syncs). Where no
 // table stood, the new memo is renamed in before its DBF: a kill between
 // them leaves a memo with no DBF, which pairs with nothing.
 
