@@ -167,7 +167,7 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
                CopyPosition& at) {
   // The target is claimed before anything is read: a table another program
   // holds is not worth the reading.
-  platform::dbf::TableReplacement replacement(names.dbfFile);
+  platform::dbf::TableReplacement replacement(names.dbfFile, source.nameStep);
   const std::shared_ptr<void> snapshot = source.holdSnapshot ? source.holdSnapshot() : nullptr;
 
   platform::dbSelectArea(1);
@@ -207,9 +207,12 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
                           "copiados " + std::to_string(written) + " registros, a tabela tem " +
                               std::to_string(expected) + " registros vivos",
                           "COUNT");
+  // The old indexes go before the new pair comes in: after it, a kill would
+  // leave their keys beside the new file. Should the swap fail, the old
+  // pair is back without them, and the ERP makes them anew.
+  removeStaleIndexes(replacement.target());
   replacement.commit();
   logRoundedValues("IMPORTAR", names.table, names.dbfFile, rounded);
-  removeStaleIndexes(replacement.target());
   platform::closeArea(from.areaNumber());
 }
 
@@ -291,6 +294,16 @@ void runEntries(Mode mode, const std::vector<std::string>& entries, const Import
     screen().say(7, 10, "Importando Arquivo..: " + entry + std::string(10, ' '));
     screen().say(22, 63, entry + " ");
 
+    // What a run killed while it swapped this table's files left is put
+    // right first, whether or not the table is copied now.
+    try {
+      platform::dbf::TableReplacement::recover(names.dbfFile, source.nameStep);
+    } catch (const platform::Error& e) {
+      failed = true;
+      reportNotImported(names, {}, e);
+      if (mode == Mode::OneTable) break;
+      continue;
+    }
     bool present = false;
     try {
       present = source.exists(names.table);

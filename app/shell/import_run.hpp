@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbf/table_swap.hpp"
 #include "platform/table/work_area.hpp"
 #include "platform/value/value.hpp"
 
@@ -45,6 +46,10 @@ struct ImportSource {
   // Bounds, for the life of the holder it answers, how long a read of the
   // run waits for a table another session holds locked.
   std::function<std::shared_ptr<void>()> boundLockWaits;
+  // How the renames and removals that swap a table's files change a name
+  // (tests make one fail, or end the program there); empty: the file
+  // system's own.
+  platform::dbf::NameStep nameStep;
 };
 
 // The SQL database of the active connection (NCNN).

@@ -1,15 +1,11 @@
 #include "platform/dbf/table_replacement.hpp"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/dbf/temporary_files.hpp"
@@ -21,27 +17,6 @@ namespace {
 
 const char* const kDriver = "DBFNTX";
 
-// A regular file stands under the name itself (a link is not followed).
-bool regularAt(const std::string& p, struct stat* st = nullptr) {
-  struct stat own {};
-  if (!st) st = &own;
-  return ::lstat(p.c_str(), st) == 0 && S_ISREG(st->st_mode);
-}
-
-std::string lowerText(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-[[noreturn]] void inUse(const std::string& file) {
-  raiseTableError(gen::Lock, tableErr::SubLockRequired, kDriver, "File in use by another program", "REPLACE", file,
-                  EWOULDBLOCK);
-}
-
-[[noreturn]] void writeFailed(const std::string& what, const std::string& file, int os) {
-  raiseTableError(gen::Write, tableErr::SubWrite, kDriver, what + ": " + std::strerror(os), "REPLACE", file, os);
-}
-
 // Puts a new file that was written through other descriptors on the disk
 // and, when `of` is given, gives it the owner, group and permission bits of
 // the file it replaces: the stations that wrote the old one must write the
@@ -51,29 +26,31 @@ std::string lowerText(std::string s) {
 // name meanwhile is not followed.
 void settleNewFile(const std::string& path, const struct stat* of) {
   TableFile f;
-  if (!f.openUnlinked(path)) writeFailed("Write error", path, errno);
+  if (!f.openUnlinked(path)) raiseReplaceFailure("Write error", path, errno);
   f.sync();
   if (!of) return;
   const int fd = f.descriptor();
   if (::fchown(fd, of->st_uid, of->st_gid) != 0) (void)!::fchown(fd, static_cast<uid_t>(-1), of->st_gid);
-  if (::fchmod(fd, of->st_mode & 07777) != 0) writeFailed("Write error", path, errno);
+  if (::fchmod(fd, of->st_mode & 07777) != 0) raiseReplaceFailure("Write error", path, errno);
 }
 
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;  // the renames stand; only their durability is unconfirmed
-  const int rc = ::fsync(fd);
-  const int os = errno;
-  ::close(fd);
-  if (rc != 0) writeFailed("Write error", folder, os);
+std::string tablePath(const std::string& name) {
+  std::string path = withDefaultExtension(name, ".dbf");
+  for (auto& c : path)
+    if (c == '\\') c = '/';
+  return path;
 }
 
 }  // namespace
 
-TableReplacement::TableReplacement(const std::string& name) {
-  std::string path = withDefaultExtension(name, ".dbf");
-  for (auto& c : path)
-    if (c == '\\') c = '/';
+void TableReplacement::recover(const std::string& target, const NameStep& step) {
+  finishInterrupted(tablePath(target), step);
+}
+
+TableReplacement::TableReplacement(const std::string& name, NameStep step) : step_(std::move(step)) {
+  const std::string path = tablePath(name);
+  // Under the lock of the old files, before anything here looks at them.
+  finishInterrupted(path, step_);
   target_ = findFileIgnoringCase(path);
   const std::size_t slash = target_.find_last_of('/');
   folder_ = slash == std::string::npos ? "." : target_.substr(0, slash == 0 ? 1 : slash);
@@ -89,7 +66,7 @@ TableReplacement::TableReplacement(const std::string& name) {
   if (!held_.openUnlinked(target_) && errno != ENOENT && errno != ELOOP)
     raiseTableError(gen::Open, tableErr::SubOpen, kDriver, std::string("Open error: ") + std::strerror(errno),
                     "REPLACE", target_, errno);
-  if (held_.isOpen() && !held_.lockRange(kOpenLockOffset, 1, true)) inUse(target_);
+  if (held_.isOpen() && !held_.lockRange(kOpenLockOffset, 1, true)) raiseInUse(target_);
   claimTemporary();
   // From here on the temporaries are this replacement's to remove.
   listed_ = listTemporary(tempDbf_);
@@ -99,7 +76,7 @@ TableReplacement::TableReplacement(const std::string& name) {
   }
   if (!listed_) {
     removeTemporaries();
-    writeFailed("Create error", tempDbf_, ENFILE);
+    raiseReplaceFailure("Create error", tempDbf_, ENFILE);
   }
 }
 
@@ -112,36 +89,36 @@ void TableReplacement::claimTemporary() {
   // removed, never followed, before the temporary is made anew.
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (tempHeld_.createNew(tempDbf_)) {
-      if (!tempHeld_.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
+      if (!tempHeld_.lockRange(kLockBase, kLockSpan, true)) raiseInUse(target_);
       // The memo is made by the engine's create, under the DBF's lock: what
       // stands under its name now goes first, as it is no one's.
       struct stat st {};
       if (::lstat(tempMemo_.c_str(), &st) == 0 && ::unlink(tempMemo_.c_str()) != 0)
-        writeFailed("Create error", tempMemo_, errno);
+        raiseReplaceFailure("Create error", tempMemo_, errno);
       return;
     }
-    if (errno != EEXIST) writeFailed("Create error", tempDbf_, errno);
+    if (errno != EEXIST) raiseReplaceFailure("Create error", tempDbf_, errno);
     TableFile standing;
     if (standing.openUnlinked(tempDbf_)) {
-      if (!standing.lockRange(kLockBase, kLockSpan, true)) inUse(target_);
+      if (!standing.lockRange(kLockBase, kLockSpan, true)) raiseInUse(target_);
       // Removed while held, and only when the name still holds the file
       // held: a replacement that made its own in between keeps it.
       struct stat held {
       }, named{};
       if (::fstat(standing.descriptor(), &held) == 0 && ::lstat(tempDbf_.c_str(), &named) == 0 &&
           held.st_dev == named.st_dev && held.st_ino == named.st_ino && ::unlink(tempDbf_.c_str()) != 0)
-        writeFailed("Create error", tempDbf_, errno);
+        raiseReplaceFailure("Create error", tempDbf_, errno);
       continue;
     }
     if (errno == ENOENT) continue;  // gone meanwhile
     // A link, a folder, a FIFO, a device: its name only is removed.
-    if (::unlink(tempDbf_.c_str()) != 0 && errno != ENOENT) writeFailed("Create error", tempDbf_, errno);
+    if (::unlink(tempDbf_.c_str()) != 0 && errno != ENOENT) raiseReplaceFailure("Create error", tempDbf_, errno);
   }
-  writeFailed("Create error", tempDbf_, EEXIST);
+  raiseReplaceFailure("Create error", tempDbf_, EEXIST);
 }
 
 TableReplacement::~TableReplacement() {
-  if (!committed_ && tempHeld_.isOpen()) removeTemporaries();
+  if (!committed_ && settled_ && tempHeld_.isOpen()) removeTemporaries();
 }
 
 void TableReplacement::removeTemporaries() {
@@ -167,20 +144,12 @@ void TableReplacement::commit() {
   const BackgroundSync::Outcome early = syncer_.finish();
   const bool memoFailed = early.error != 0 && early.descriptor == tempMemoSeen_.descriptor();
   tempMemoSeen_.close();
-  if (early.error != 0) writeFailed("Write error", memoFailed ? tempMemo_ : tempDbf_, early.error);
-  const bool newMemo = regularAt(tempMemo_);
+  if (early.error != 0) raiseReplaceFailure("Write error", memoFailed ? tempMemo_ : tempDbf_, early.error);
+  const bool newMemo = regularFileAt(tempMemo_);
 
   // Every memo of the table's name, whatever its letter case: a stale one
   // beside the new pair would be found by readers that ignore case.
-  std::vector<std::string> oldMemos;
-  {
-    const std::string wanted = lowerText(targetMemo_.substr(prefix_.size()));
-    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder_.c_str()), ::closedir);
-    if (dir)
-      while (dirent* e = ::readdir(dir.get()))
-        if (lowerText(e->d_name) == wanted && prefix_ + e->d_name != targetMemo_)
-          oldMemos.push_back(prefix_ + e->d_name);
-  }
+  const std::vector<std::string> oldMemos = namesIgnoringCase(folder_, prefix_, targetMemo_.substr(prefix_.size()));
 
   // Owner, group and mode of the old pair, as held (a link in the table's
   // place gives nothing): the old memo's for the new memo (the DBF's when
@@ -190,22 +159,37 @@ void TableReplacement::commit() {
   settleNewFile(tempDbf_, hadDbf ? &oldDbf : nullptr);
   if (newMemo) {
     struct stat oldMemo {};
-    const bool hadMemo =
-        hadDbf && (regularAt(targetMemo_, &oldMemo) || (!oldMemos.empty() && regularAt(oldMemos.front(), &oldMemo)));
+    bool hadMemo = hadDbf && regularFileAt(targetMemo_, &oldMemo);
+    for (std::size_t i = 0; hadDbf && !hadMemo && i < oldMemos.size(); ++i)
+      hadMemo = regularFileAt(oldMemos[i], &oldMemo);
     settleNewFile(tempMemo_, hadDbf ? (hadMemo ? &oldMemo : &oldDbf) : nullptr);
   }
+  // Once under the table's name the new copy is held as the old one was, so
+  // that no station opens it, and no second replacement takes it for an old
+  // table, before the swap is through.
+  if (!tempHeld_.lockRange(kOpenLockOffset, 1, true)) raiseInUse(target_);
 
   SignalHold hold;
-  if (newMemo && std::rename(tempMemo_.c_str(), targetMemo_.c_str()) != 0)
-    writeFailed("Rename error", targetMemo_, errno);
-  if (!newMemo) ::unlink(targetMemo_.c_str());
-  for (const std::string& m : oldMemos) ::unlink(m.c_str());
-  if (std::rename(tempDbf_.c_str(), target_.c_str()) != 0) writeFailed("Rename error", target_, errno);
-  committed_ = true;
-  unlistTemporary(tempDbf_);
-  unlistTemporary(tempMemo_);
-  listed_ = false;
-  syncFolder(folder_);
+  TableSwap swap(folder_, target_, targetMemo_, tempDbf_, newMemo ? tempMemo_ : std::string(), oldMemos,
+                 held_.isOpen());
+  // The temporaries are no longer this replacement's to remove once they
+  // are in place, or once a failed swap left them for the next replacement.
+  const auto settle = [&] {
+    committed_ = swap.committed();
+    settled_ = swap.settled();
+    if ((committed_ || !settled_) && listed_) {
+      unlistTemporary(tempDbf_);
+      unlistTemporary(tempMemo_);
+      listed_ = false;
+    }
+  };
+  try {
+    swap.run(step_);
+  } catch (const Error&) {
+    settle();
+    throw;
+  }
+  settle();
 }
 
 }  // namespace vorel::platform::dbf

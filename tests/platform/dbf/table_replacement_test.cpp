@@ -10,37 +10,12 @@
 #include <csignal>
 #include <set>
 
-#include "dbf_fixture.hpp"
+#include "replacement_fixture.hpp"
 
 using namespace dbftest;
 using vorel::platform::dbf::TableReplacement;
 
 namespace {
-
-struct Replacement : DbfTest {
-  // A table of `rows` records whose memo holds `tag`.
-  void makeTable(const std::string& file, int rows, const std::string& tag) {
-    dbCreate(file, Value::array({row("NOME", "C", 10, 0), row("OBS", "M", 10, 0)}), "DBFNTX");
-    dbUseArea(true, "DBFNTX", file, "MAKE");
-    for (int i = 1; i <= rows; ++i) {
-      dbAppend();
-      FieldPutByName("NOME", Value(tag + std::to_string(i)));
-      FieldPutByName("OBS", Value(tag + " memo " + std::to_string(i)));
-    }
-    dbCloseArea();
-  }
-  std::set<std::string> files() const {
-    std::set<std::string> out;
-    for (const auto& e : fs::directory_iterator(dir)) out.insert(e.path().filename().string());
-    out.erase("check.py");
-    return out;
-  }
-  // The records as dbfread reads them: "NOME=OBS" lines.
-  std::string readBack(const std::string& file) {
-    return python("from dbfread import DBF\nfor r in DBF('" + path(file) +
-                  "', encoding='latin1'):\n    print(r['NOME'] + '=' + r['OBS'])\n");
-  }
-};
 
 TEST_F(Replacement, TheOldFilesStayUntilCommitAndTheTemporariesGoWithoutIt) {
   makeTable(path("m206.dbf"), 3, "old");
@@ -213,7 +188,8 @@ TEST_F(Replacement, TheEngineRefusesWhatItCouldNotReadBackUnchanged) {
 // Whoever may write to the folder may plant a link under any name the
 // replacement writes: it is never followed. The file it points to, outside
 // the folder, keeps its bytes; a link in the table's own place becomes the
-// new table; a stale temporary of a killed run is taken over.
+// new table; a stale temporary of a killed run is taken over, and a stale
+// or planted file under the names of the old pair's swap goes.
 TEST_F(Replacement, NoLinkAtATemporaryOrTheTablesNameIsFollowed) {
   const fs::path outside = dir.string() + "_outside";
   fs::create_directories(outside);
@@ -224,9 +200,21 @@ TEST_F(Replacement, NoLinkAtATemporaryOrTheTablesNameIsFollowed) {
     bool dangling;        // the link points where nothing is
     bool stale;           // a plain stale file, not a link
   } cases[] = {
-      {"~m206.dbf", true, false, false}, {"~m206.dbt", true, false, false}, {"~m206.dbf", false, false, false},
-      {"~m206.dbt", false, true, false}, {"m206.dbf", true, false, false},  {"m206.dbt", true, false, false},
-      {"m206.dbf", false, true, false},  {"~m206.dbf", true, false, true},  {"~m206.dbt", false, false, true},
+      {"~m206.dbf", true, false, false},
+      {"~m206.dbt", true, false, false},
+      {"~m206.dbf", false, false, false},
+      {"~m206.dbt", false, true, false},
+      {"m206.dbf", true, false, false},
+      {"m206.dbt", true, false, false},
+      {"m206.dbf", false, true, false},
+      {"~m206.dbf", true, false, true},
+      {"~m206.dbt", false, false, true},
+      // The names the old pair is kept under during the swap: what stands
+      // there before it is a leftover, never the table's.
+      {"~m206.dbf.old", true, false, false},
+      {"~m206.dbt.old", true, true, false},
+      {"~m206.dbf.old", true, false, true},
+      {"~m206.dbt.old", true, false, true},
   };
   for (const auto& c : cases) {
     const std::string label = std::string(c.planted) + (c.table ? " over a table" : "") +
