@@ -24,7 +24,8 @@ bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z
 
 std::string fieldList(const std::vector<std::string>& fields) {
   std::string out;
-  for (const std::string& f : fields) out += (out.empty() ? "" : ", ") + platform::upper(f);
+  for (const std::string& f : fields)
+    if (!f.empty()) out += (out.empty() ? "" : ", ") + platform::upper(f);
   return out;
 }
 
