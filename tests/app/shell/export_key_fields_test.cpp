@@ -38,7 +38,9 @@ TEST(ExportKeyFields, AKeyOverAFieldTheFileLacksIsNamedAndTheCataloguesIrregular
       // Indexes the run does not make do not count.
       {"m001.dbf", {"C001", "C002"}, false, ""},
       // The SQL storage's list (strzero), names in any letter case.
-      {"m378.dbf", {"ID", "NAME"}, true,
+      {"m378.dbf",
+       {"ID", "NAME"},
+       true,
        "o indice m378a (c130+c230+strzero(c231,12,2)) usa o campo C130, que o arquivo nao tem"},
       {"m378.dbf", {"C130", "C230", "C231"}, true, ""},
       // DP: the key expression names CC311, its key fields are C311, C312.
