@@ -1,5 +1,7 @@
 #include "app/shell/error_text.hpp"
 
+#include "platform/table/table_error.hpp"
+
 namespace vorel::app {
 
 std::string oneLine(const std::string& text) {
@@ -31,6 +33,11 @@ std::string readableError(const std::string& text, std::size_t keep) {
   const std::size_t full = line.size();
   line.resize(keep);
   return line + " ... (" + std::to_string(full) + " caracteres)";
+}
+
+std::string notRegularFileText(const platform::Error& e) {
+  if (e.genCode != platform::gen::Open || e.subCode != platform::tableErr::SubNotRegular) return {};
+  return e.fileName + " nao e um arquivo comum";
 }
 
 }  // namespace vorel::app

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/error/error.hpp"
+
 namespace vorel::app {
 
 // Every run of blanks that holds a line end or a tab folded into one blank;
@@ -19,5 +21,10 @@ std::string oneLine(const std::string& text);
 // by " ... (N caracteres)" with its full length.
 inline constexpr std::size_t kReadableErrorLength = 400;
 std::string readableError(const std::string& text, std::size_t keep = kReadableErrorLength);
+
+// The engine's refusal of a name that holds no regular file (a folder, a
+// FIFO, a device) as the runs say it: "<file> nao e um arquivo comum", the
+// file as the error names it. Empty for any other error.
+std::string notRegularFileText(const platform::Error& e);
 
 }  // namespace vorel::app

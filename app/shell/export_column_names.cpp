@@ -33,7 +33,7 @@ std::optional<std::vector<std::string>> namesAsServed(sql::SR_CONNECTION& c, con
                                                       std::string& why) {
   std::string select = "SELECT ";
   for (std::size_t i = 0; i < names.size(); ++i)
-    select += (i ? ", 1 AS " : "1 AS ") + sql::SR_DBQUALIFY(names[i], c.nSystemID);
+    select += (i ? ", 1 AS " : "1 AS ") + sql::quotedColumn(names[i], c.nSystemID);
   sql::IniFieldsArgs args;
   args.reselect = true;
   args.command = select;
@@ -72,9 +72,10 @@ std::string sameToMariaDb(sql::SR_CONNECTION& c, const std::vector<std::string>&
 }  // namespace
 
 std::string columnNameFault(const platform::Value& structure, sql::SR_CONNECTION* connection) {
-  // The DBF driver gives the names trimmed, never empty, and with ASCII
-  // letters in upper case: names that differ only in the case of those are
-  // one name twice, which the structure check finds before this one.
+  // The DBF driver gives the names trimmed, never empty, a name of ASCII
+  // bytes in upper case (names that differ only in the case of its letters
+  // are one name twice, which the structure check finds before this one)
+  // and any other as its bytes stand, as the column keeps them.
   std::vector<std::string> names;
   for (std::size_t f = 1; f <= structure.len(); ++f) names.push_back(structure.at(f).at(1).textOr(""));
   std::vector<std::string> asked;
@@ -84,8 +85,7 @@ std::string columnNameFault(const platform::Value& structure, sql::SR_CONNECTION
   std::string why;
   std::optional<std::vector<std::string>> served = namesAsServed(*connection, asked, why);
   for (std::size_t i = 0; i < asked.size(); ++i) {
-    std::string expected = asked[i];
-    sql::upperAscii(expected);
+    const std::string expected = platform::fieldNameCase(asked[i]);
     if (!served) {
       // The statement with every name failed: the one that fails alone is
       // the one named, with the server's reason.

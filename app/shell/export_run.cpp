@@ -13,6 +13,7 @@
 #include "app/shell/error_text.hpp"
 #include "app/shell/export_column_names.hpp"
 #include "app/shell/export_counts.hpp"
+#include "app/shell/export_key_fields.hpp"
 #include "app/shell/export_log.hpp"
 #include "app/shell/progress_lines.hpp"
 #include "app/shell/screen_keeper.hpp"
@@ -249,8 +250,12 @@ std::string structureFault(const Value& structure) {
 
 // Why the engine would not open a file, as the structure check says it:
 // a file of a format it does not read is named by that format (and by the
-// memo file beside it, which often tells the formats apart).
-std::string openFault(const platform::Error& e) {
+// memo file beside it, which often tells the formats apart); a name that
+// holds no regular file (a FIFO would have held the open for ever) as that,
+// with the memo's name when it is the memo's.
+std::string openFault(const platform::Error& e, const std::string& file) {
+  if (const std::string notRegular = notRegularFileText(e); !notRegular.empty())
+    return e.fileName == file ? "nao e um arquivo comum" : notRegular;
   if (e.subCode != platform::tableErr::SubFormat || e.args.size() < 3) return readableError(e.description);
   const std::string memo = e.args[2].textOr("");
   return "formato " + e.args[0].textOr("") + " (byte de versao " + e.args[1].textOr("") + ")" +
@@ -259,7 +264,9 @@ std::string openFault(const platform::Error& e) {
 
 // Every file's fields against each other before anything is touched: a
 // table made from a structure with a name twice would fail half-way. A file
-// that cannot be read or made into a table stops the run here too, named.
+// that cannot be read or made into a table stops the run here too, named,
+// and so does one whose catalogue keys read a field it lacks: the run would
+// drop its old table and fail at the new one's key.
 // A name twice ends the run after its stop line is written (false): a run
 // that exported nothing must not pass for one that did.
 bool ExportRun::checkStructures(const std::vector<std::string>& files) {
@@ -269,9 +276,9 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
     try {
       opened = openSource(files[i]);
     } catch (const platform::Error& e) {
-      if (e.subCode != platform::tableErr::SubFormat) stopAt(at_, e);
+      if (e.subCode != platform::tableErr::SubFormat && notRegularFileText(e).empty()) stopAt(at_, e);
       platform::Error named = e;
-      named.description = openFault(e);
+      named.description = openFault(e, files[i]);
       stopAtFile(at_, files[i], named);
     }
     if (!opened) stopAtFile(at_, files[i], heldByAnotherProgram(files[i]));
@@ -288,6 +295,7 @@ bool ExportRun::checkStructures(const std::vector<std::string>& files) {
           twice = structure.at(a).at(1).asText();
     std::string fault = twice ? std::string() : structureFault(structure);
     if (!twice && fault.empty()) fault = columnNameFault(structure, sql::SR_GETCONNECTION(Value(connectionNumber())));
+    if (!twice && fault.empty()) fault = keyFieldFault(files[i], structure, indexFlag_ == "S");
     platform::dbCloseArea();
     if (twice) {
       const std::string text = "Erro no Arquivo.: \"" + files[i] + "\", Tem o Campo \"" + *twice + "\" Duplicado.";

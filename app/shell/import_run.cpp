@@ -219,13 +219,15 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
 // Says on the screen and in sqlerror.log which table was not imported, where
 // and why. The previous file of the table is still in place.
 void reportNotImported(const ImportNames& names, const CopyPosition& at, const platform::Error& e) {
+  const std::string notRegular = notRegularFileText(e);
+  const std::string reason = notRegular.empty() ? readableError(e.description) : notRegular;
   std::string where;
   if (!at.column.empty()) where += "coluna " + at.column + ", ";
   if (at.record > 0) where += "registro " + std::to_string(at.record) + ", ";
   sql::SR_MSGLOGFILE({Value("IMPORTAR: table " + names.table + " not imported into " + names.dbfFile),
                       Value("column: " + (at.column.empty() ? std::string("-") : at.column)),
-                      Value("record: " + (at.record > 0 ? std::to_string(at.record) : std::string("-"))),
-                      Value(readableError(e.description)), Value(readableError(e.summary()))});
+                      Value("record: " + (at.record > 0 ? std::to_string(at.record) : std::string("-"))), Value(reason),
+                      Value(readableError(e.summary()))});
   // The status line holds 80 characters; the box keeps the whole account
   // in view until the next table is copied.
   useColour("VCOR_MENU");
@@ -235,7 +237,6 @@ void reportNotImported(const ImportNames& names, const CopyPosition& at, const p
   };
   line(kReportRow, "Nao importada: " + names.table + " -> " + names.dbfFile);
   line(kReportRow + 1, at.column.empty() && at.record == 0 ? std::string() : where.substr(0, where.size() - 2));
-  const std::string reason = readableError(e.description);
   line(kReportRow + 2, reason);
   G_ERRO("Tabela " + names.table + " nao importada: " + where + reason);
 }

@@ -85,7 +85,11 @@ void DbfArea::openFiles(const OpenInfo& info) {
   path_ = findFileIgnoringCase(withDefaultExtension(info.fileName, ".dbf"));
   shared_ = info.shared;
   readOnly_ = info.readOnly;
-  if (!dbf_.open(path_, readOnly_)) openError(std::string("Open error: ") + std::strerror(errno), path_, errno);
+  if (!dbf_.open(path_, readOnly_)) {
+    const int os = errno;
+    openError("Open error: " + dbf_.failureText(os), path_, os,
+              dbf_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen);
+  }
   // The header first, then the size: another station appends the record
   // before it counts it, so a size taken after the header covers the count.
   std::vector<std::uint8_t> head(65536);
@@ -154,8 +158,8 @@ bool DbfArea::create(const OpenInfo& info) {
     if (os == EWOULDBLOCK)
       raiseTableError(gen::Create, tableErr::SubCreate, kDriver, "Create error: file in use by another program",
                       "DBCREATE", path_, os);
-    raiseTableError(gen::Create, tableErr::SubCreate, kDriver, std::string("Create error: ") + std::strerror(os),
-                    "DBCREATE", path_, os);
+    raiseTableError(gen::Create, tableErr::SubCreate, kDriver, "Create error: " + dbf_.failureText(os), "DBCREATE",
+                    path_, os);
   }
   std::vector<std::uint8_t> bytes = buildDbfHeader(hdr_);
   bytes.push_back(0x1A);

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/value/text.hpp"
+
 namespace vorel::platform::dbf {
 
 namespace {
@@ -46,12 +48,13 @@ void checkField(const FieldInfo& f) {
 
 // The version bytes of the formats met in the wild. Only the dBase III
 // layout (with its DBT memos, or dBase IV's) is read: the others differ in
-// the header (dBase 7 style descriptors, Visual FoxPro's back-link), in
+// the header (dBase 7's 48-byte descriptors and its language driver name,
+// Visual FoxPro's back-link), in
 // their field types or in their memo files (FoxPro's FPT, SIX's SMT).
 constexpr DbfFormat kFormats[] = {
     {0x02, "FoxBASE", false},
     {0x03, "dBase III sem memo", true},
-    {0x04, "dBase IV sem memo", false},
+    {0x04, "dBase 7 sem memo", false},
     {0x05, "dBase V sem memo", false},
     {0x07, "Visual Objects sem memo", false},
     {0x30, "Visual FoxPro", false},
@@ -63,6 +66,7 @@ constexpr DbfFormat kFormats[] = {
     {0x83, "dBase III com memo", true},
     {0x87, "Visual Objects com memo", false},
     {0x8B, "dBase IV com memo", true},
+    {0x8C, "dBase 7 com memo", false},
     {0x8E, "dBase IV com tabela SQL", false},
     {0xB3, "Flagship", false},
     {0xCB, "dBase IV SQL com memo", false},
@@ -105,36 +109,75 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize
   if (h.headerLength > fileSize) throw FormatError("header length beyond the end of the file");
   if (b.size() < h.headerLength) throw FormatError("header truncated");
 
-  std::uint32_t offset = 1;
+  // The descriptors first, then the lengths of the C fields: which reading
+  // of their byte 17 is meant shows only in the sum of all fields.
+  struct Descriptor {
+    FieldInfo field;
+    std::uint8_t low = 0, high = 0;  // bytes 16 and 17
+  };
+  std::vector<Descriptor> read;
+  // The record lengths under the two readings of a C field's byte 17: as
+  // the high byte of its length (Clipper's long texts) or as a decimals
+  // count that means nothing (some spreadsheet programs set one).
+  std::uint32_t wide = 1, narrow = 1;
+  bool narrowFits = true;  // no C field would be empty in the one-byte reading
+  const auto lengthsAgree = [&] { return wide == h.recordLength || narrow == h.recordLength; };
   std::size_t pos = kHeaderSize;
   for (;;) {
     if (pos >= h.headerLength) break;  // no terminator: the header length decides
     if (b[pos] == 0x0D) break;
-    if (pos + kDescriptorSize > h.headerLength) throw FormatError("field descriptors do not fit the header");
-    if (h.fields.size() >= kMaxFields) throw FormatError("too many fields");
+    if (pos + kDescriptorSize > h.headerLength) {
+      // No room for another descriptor: this byte is where the terminator
+      // belongs. Some writers put 0x00 there; another byte is named when
+      // the fields read so far make the whole record.
+      if (b[pos] == 0x00 && lengthsAgree()) break;
+      if (!lengthsAgree()) throw FormatError("field descriptors do not fit the header");
+      static const char hex[] = "0123456789ABCDEF";
+      throw FormatError(std::string("field descriptors end with the byte 0x") + hex[b[pos] >> 4] + hex[b[pos] & 15] +
+                        " instead of 0x0D");
+    }
+    if (read.size() >= kMaxFields) throw FormatError("too many fields");
     const std::uint8_t* d = &b[pos];
-    FieldInfo f;
+    Descriptor r;
+    FieldInfo& f = r.field;
     std::size_t n = 0;
     while (n < 11 && d[n] != 0) ++n;
     f.name.assign(reinterpret_cast<const char*>(d), n);
     while (!f.name.empty() && f.name.back() == ' ') f.name.pop_back();
-    for (auto& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (f.name.empty()) throw FormatError("field " + std::to_string(h.fields.size() + 1) + " has no name");
+    f.name = fieldNameCase(f.name);
+    if (f.name.empty()) throw FormatError("field " + std::to_string(read.size() + 1) + " has no name");
     f.type = static_cast<char>(std::toupper(d[11]));
+    r.low = d[16];
+    r.high = d[17];
     if (f.type == 'C') {
-      f.length = d[16] + 256u * d[17];
+      wide += r.low + 256u * r.high;
+      narrow += r.low;
+      narrowFits = narrowFits && r.low > 0;
+    } else {
+      wide += r.low;
+      narrow += r.low;
+    }
+    read.push_back(std::move(r));
+    pos += kDescriptorSize;
+  }
+  if (read.empty()) throw FormatError("no fields");
+  const bool oneByte = narrowFits && narrow == h.recordLength && wide != h.recordLength;
+
+  std::uint32_t offset = 1;
+  for (Descriptor& r : read) {
+    FieldInfo& f = r.field;
+    if (f.type == 'C') {
+      f.length = oneByte ? r.low : r.low + 256u * r.high;
       f.decimals = 0;
     } else {
-      f.length = d[16];
-      f.decimals = d[17];
+      f.length = r.low;
+      f.decimals = r.high;
     }
     checkField(f);
     f.offset = offset;
     offset += f.length;
     h.fields.push_back(std::move(f));
-    pos += kDescriptorSize;
   }
-  if (h.fields.empty()) throw FormatError("no fields");
   if (offset != h.recordLength) throw FormatError("record length does not match the fields");
   const std::uint64_t need = h.headerLength + static_cast<std::uint64_t>(h.recordCount) * h.recordLength;
   if (need > fileSize) throw FormatError("record count beyond the end of the file");
@@ -152,8 +195,7 @@ DbfHeader layoutDbfHeader(std::vector<FieldInfo> fields) {
       throw FormatError("field name '" + f.name + "' is empty or longer than 10");
     // Readers find fields by name without regard to case: two names that
     // differ only in case would make one of them unreachable.
-    std::string key = f.name;
-    for (auto& c : key) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string key = fieldNameCase(f.name);
     if (std::find(folded.begin(), folded.end(), key) != folded.end())
       throw FormatError("field name '" + f.name + "' appears twice");
     folded.push_back(std::move(key));

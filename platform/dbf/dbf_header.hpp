@@ -73,6 +73,14 @@ struct DbfHeader {
 // or all of them when the file is shorter) of a file of fileSize bytes.
 // Raises UnreadableFormat for a known format this driver does not read,
 // FormatError for anything else that is wrong.
+//
+// What other writers do that is read as they meant it: a C field's byte 17
+// is the high byte of its length unless the header's record length agrees
+// with the fields only when it is not (it then is a decimals count, which a
+// text has none of); the descriptors may end with 0x00 where 0x0D belongs
+// when no other descriptor fits there and the fields make the whole record.
+// A field name of ASCII bytes is read in upper case, any other as its bytes
+// stand (see fieldNameCase).
 DbfHeader parseDbfHeader(std::span<const std::uint8_t> bytes, std::uint64_t fileSize);
 
 // Checks a field list for create (types, lengths, name length) and computes

@@ -42,8 +42,8 @@ void DbtMemo::open(const std::string& path, bool readOnly, bool shared, MemoLayo
     const int os = errno;
     // The table's own name is on the error of its open: this one names the
     // memo file, which is what is missing or locked.
-    raiseTableError(gen::Open, tableErr::SubOpen, "DBFNTX", "Open error: memo file " + path + ": " + std::strerror(os),
-                    "DBUSEAREA", path, os);
+    raiseTableError(gen::Open, file_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, "DBFNTX",
+                    "Open error: memo file " + path + ": " + file_.failureText(os), "DBUSEAREA", path, os);
   }
   size_ = file_.size();
   const std::uint64_t need = layout == MemoLayout::DbaseIV ? kDb4HeaderUsed : 4;
@@ -70,9 +70,11 @@ void DbtMemo::create(const std::string& path) {
   shared_ = false;
   layout_ = MemoLayout::DbaseIII;
   blockLength_ = kMemoBlock;
-  if (!file_.create(path))
-    raiseTableError(gen::Create, tableErr::SubCreate, "DBFNTX", std::string("Create error: ") + std::strerror(errno),
-                    "DBCREATE", path, errno);
+  if (!file_.create(path)) {
+    const int os = errno;
+    raiseTableError(gen::Create, tableErr::SubCreate, "DBFNTX", "Create error: " + file_.failureText(os), "DBCREATE",
+                    path, os);
+  }
   writeHeader(file_, 1);
   size_ = kMemoBlock;
 }

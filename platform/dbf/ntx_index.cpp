@@ -632,9 +632,11 @@ std::unique_ptr<NtxIndex> NtxIndex::open(DbfArea& area, const std::string& path,
   std::unique_ptr<NtxIndex> idx(new NtxIndex(area));
   idx->shared_ = shared;
   idx->readOnly_ = readOnly;
-  if (!idx->file_.open(path, readOnly))
-    raiseTableError(gen::Open, tableErr::SubOpen, "DBFNTX", std::string("Open error: ") + std::strerror(errno),
-                    "ORDLISTADD", path, errno);
+  if (!idx->file_.open(path, readOnly)) {
+    const int os = errno;
+    raiseTableError(gen::Open, idx->file_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, "DBFNTX",
+                    "Open error: " + idx->file_.failureText(os), "ORDLISTADD", path, os);
+  }
   const std::uint64_t size = idx->file_.size();
   std::uint8_t buf[kNtxPage] = {};
   idx->file_.readAt(0, buf, kNtxPage);
@@ -704,9 +706,11 @@ std::unique_ptr<NtxIndex> NtxIndex::create(DbfArea& area, const std::string& pat
   h.descending = cond && cond->descending;
   h.unique = info.unique;
   h.tagName = upper(info.tagName).substr(0, 11);
-  if (!idx->file_.create(path))
-    raiseTableError(gen::Create, tableErr::SubCreate, "DBFNTX", std::string("Create error: ") + std::strerror(errno),
-                    "ORDCREATE", path, errno);
+  if (!idx->file_.create(path)) {
+    const int os = errno;
+    raiseTableError(gen::Create, tableErr::SubCreate, "DBFNTX", "Create error: " + idx->file_.failureText(os),
+                    "ORDCREATE", path, os);
+  }
   idx->shared_ = false;  // nobody else has the new file open yet
   idx->rebuild();
   idx->shared_ = area.isShared();

@@ -17,15 +17,34 @@ namespace vorel::platform::dbf {
 namespace {
 
 // A table file is a regular file: a folder, a FIFO or a device opened under
-// its name is closed again (errno EISDIR).
-bool keepOnlyRegular(int& fd) {
+// its name is closed again. Its errno says which (EISDIR for a folder, EINVAL
+// for the others); notRegular tells the caller.
+bool keepOnlyRegular(int& fd, bool& notRegular) {
+  notRegular = false;
   if (fd < 0) return false;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return true;
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISREG(st.st_mode)) return true;
+  const int why = !known ? errno : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
   ::close(fd);
   fd = -1;
-  errno = EISDIR;
+  notRegular = known;
+  errno = why;
   return false;
+}
+
+// Opens without waiting: the open of a FIFO for reading waits for a writer
+// (for ever, in an unattended run) and a device's may wait for the device.
+// The flag goes once the file is known to be a regular one.
+bool openRegular(int& fd, const std::string& path, int flags, bool& notRegular) {
+  fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC);
+  if (!keepOnlyRegular(fd, notRegular)) {
+    notRegular = notRegular || errno == EISDIR;  // a folder is refused by the open itself for writing
+    return false;
+  }
+  const int now = ::fcntl(fd, F_GETFL);
+  if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  return true;
 }
 
 }  // namespace
@@ -49,8 +68,7 @@ TableFile& TableFile::operator=(TableFile&& o) noexcept {
 
 bool TableFile::open(const std::string& path, bool readOnly) {
   close();
-  fd_ = ::open(path.c_str(), (readOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC);
-  if (!keepOnlyRegular(fd_)) return false;
+  if (!openRegular(fd_, path, readOnly ? O_RDONLY : O_RDWR, notRegular_)) return false;
   readOnly_ = readOnly;
   path_ = path;
   return true;
@@ -58,11 +76,7 @@ bool TableFile::open(const std::string& path, bool readOnly) {
 
 bool TableFile::openUnlinked(const std::string& path) {
   close();
-  // O_NONBLOCK: a FIFO planted under the name must not hold the open.
-  fd_ = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (!keepOnlyRegular(fd_)) return false;
-  const int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  if (!openRegular(fd_, path, O_RDWR | O_NOFOLLOW, notRegular_)) return false;
   readOnly_ = false;
   path_ = path;
   return true;
@@ -70,6 +84,7 @@ bool TableFile::openUnlinked(const std::string& path) {
 
 bool TableFile::createNew(const std::string& path) {
   close();
+  notRegular_ = false;
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd_ < 0) return false;
   readOnly_ = false;
@@ -79,26 +94,31 @@ bool TableFile::createNew(const std::string& path) {
 
 bool TableFile::create(const std::string& path) {
   close();
+  notRegular_ = false;
   // The folders of the tables are shared: whoever may write there may put a
   // link under a table's name, and a create that followed it would empty and
-  // write the file it points to (any file, for a run as root).
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // write the file it points to (any file, for a run as root). Nor does it
+  // wait on a device or FIFO that stands under the name.
+  const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  fd_ = ::open(path.c_str(), flags, 0666);
   if (fd_ < 0 && errno == ELOOP) {
     if (::unlink(path.c_str()) != 0 && errno != ENOENT) return false;
-    fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    fd_ = ::open(path.c_str(), flags | O_EXCL, 0666);
   }
-  if (fd_ < 0) return false;
+  if (fd_ < 0) {
+    notRegular_ = errno == EISDIR;
+    return false;
+  }
   readOnly_ = false;
   path_ = path;
   // Another program may have the file open: its bytes are emptied only once
   // this open holds the file alone, so a create that loses the race leaves
   // the other program's table as it was.
-  struct stat st {};
   int failure = 0;
-  if (::fstat(fd_, &st) != 0)
+  if (!keepOnlyRegular(fd_, notRegular_))
     failure = errno;
-  else if (!S_ISREG(st.st_mode))
-    failure = EISDIR;
+  else if (const int now = ::fcntl(fd_, F_GETFL); now < 0 || ::fcntl(fd_, F_SETFL, now & ~O_NONBLOCK) != 0)
+    failure = errno;
   else if (!lockRange(kOpenLockOffset, 1, true))
     failure = EWOULDBLOCK;
   else if (::ftruncate(fd_, 0) != 0)
@@ -110,6 +130,8 @@ bool TableFile::create(const std::string& path) {
   }
   return true;
 }
+
+std::string TableFile::failureText(int os) const { return notRegular_ ? "not a regular file" : std::strerror(os); }
 
 void TableFile::close() {
   if (fd_ >= 0) ::close(fd_);

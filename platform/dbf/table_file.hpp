@@ -29,14 +29,17 @@ class TableFile {
   TableFile(const TableFile&) = delete;
   TableFile& operator=(const TableFile&) = delete;
 
-  // Opens an existing file; false with errno set when it cannot.
+  // Opens an existing regular file; false with errno set when it cannot.
+  // Nothing else is kept open (a folder, a FIFO, a device: notRegular() is
+  // then true), and no open waits: a FIFO's open for reading would wait for
+  // a writer for ever.
   bool open(const std::string& path, bool readOnly);
   // Opens an existing regular file for writing only when path itself names
   // it: a symbolic link there is not followed (false, errno ELOOP), nor is
-  // anything but a regular file kept open (false, errno EISDIR).
+  // anything but a regular file kept open, as for open.
   bool openUnlinked(const std::string& path);
-  // Creates a file, or empties an existing one once this open holds its
-  // exclusive open lock; false with errno set (EWOULDBLOCK: another program
+  // Creates a file, or empties an existing regular one once this open holds
+  // its exclusive open lock; false with errno set (EWOULDBLOCK: another program
   // has it open) when it cannot, the file then untouched. A symbolic link
   // under the name is never followed: it is removed and the file made in
   // its place, whatever it pointed to left as it was.
@@ -45,6 +48,11 @@ class TableFile {
   // errno EEXIST when anything stands under the name.
   bool createNew(const std::string& path);
   void close();
+  // After an open, openUnlinked or create that failed: the name held no
+  // regular file. failureText gives the reason for the engine's errors, that
+  // or the system's text for os (the errno of the failure).
+  bool notRegular() const { return notRegular_; }
+  std::string failureText(int os) const;
   bool isOpen() const { return fd_ >= 0; }
   // The open descriptor (-1 when closed), for the calls that act on the
   // file itself rather than on whatever its name holds by then.
@@ -70,6 +78,7 @@ class TableFile {
  private:
   int fd_ = -1;
   bool readOnly_ = false;
+  bool notRegular_ = false;
   std::string path_;
 };
 

@@ -63,9 +63,13 @@ TableReplacement::TableReplacement(const std::string& name, NameStep step) : ste
   // The old table is held by the file its name holds, never through a link:
   // a link in the table's place is replaced by the new copy and what it
   // points to is neither locked nor touched.
-  if (!held_.openUnlinked(target_) && errno != ENOENT && errno != ELOOP)
-    raiseTableError(gen::Open, tableErr::SubOpen, kDriver, std::string("Open error: ") + std::strerror(errno),
-                    "REPLACE", target_, errno);
+  if (!held_.openUnlinked(target_) && errno != ENOENT && errno != ELOOP) {
+    // A folder, a FIFO or a device under the table's name is nobody's
+    // table to replace: it is named and left where it stands.
+    const int os = errno;
+    raiseTableError(gen::Open, held_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, kDriver,
+                    "Open error: " + held_.failureText(os), "REPLACE", target_, os);
+  }
   if (held_.isOpen() && !held_.lockRange(kOpenLockOffset, 1, true)) raiseInUse(target_);
   claimTemporary();
   // From here on the temporaries are this replacement's to remove.

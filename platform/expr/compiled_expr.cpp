@@ -7,8 +7,10 @@ namespace vorel::platform {
 
 CompiledExpr compileExpr(std::string_view text) {
   CompiledExpr c;
-  c.root_ = expr_detail::parseExpression(text);
+  auto names = std::make_shared<std::vector<std::string>>();
+  c.root_ = expr_detail::parseExpression(text, names.get());
   c.text_ = std::make_shared<const std::string>(text);
+  c.names_ = std::move(names);
   return c;
 }
 
@@ -22,6 +24,11 @@ Value CompiledExpr::evalIn(int area) const {
 const std::string& CompiledExpr::text() const {
   static const std::string none;
   return text_ ? *text_ : none;
+}
+
+const std::vector<std::string>& CompiledExpr::names() const {
+  static const std::vector<std::string> none;
+  return names_ ? *names_ : none;
 }
 
 Value compileBlock(std::string_view text) {

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/value/value.hpp"
 
@@ -54,12 +55,19 @@ class CompiledExpr {
 
   const std::string& text() const;
   bool empty() const { return !root_; }
+  // The names it reads in the current work area, plain ones and FIELD->name
+  // (not those of alias->field or alias->(...), nor block parameters): each
+  // once, as first written, in the order they appear. A plain name is a
+  // field where the area has one, else a memvar; which one only the area
+  // can tell.
+  const std::vector<std::string>& names() const;
 
  private:
   friend CompiledExpr compileExpr(std::string_view text);
   friend Value compileBlock(std::string_view text);
   std::shared_ptr<const expr_detail::Node> root_;
   std::shared_ptr<const std::string> text_;
+  std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 CompiledExpr compileExpr(std::string_view text);

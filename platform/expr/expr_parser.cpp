@@ -69,7 +69,7 @@ bool isIdentChar(char c) { return isIdentStart(c) || isDigit(c); }
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : text_(text) { next(); }
+  Parser(std::string_view text, std::vector<std::string>* names) : text_(text), names_(names) { next(); }
 
   NodePtr parseTop() {
     NodePtr n = parseExpr();
@@ -450,12 +450,16 @@ class Parser {
         Nest nest(*this);
         int pos = tok_.pos;
         next();
+        // Its names are read in the alias's area, not the current one.
+        ++aliased_;
         NodePtr e = parseParenList(pos);
+        --aliased_;
         int h = e->height();
         return setHeight(std::make_unique<AliasedExpr>(t.pos, std::string(t.text), std::move(e)), h);
       }
       Token n = expectIdent();
       bool current = equalsNoCase(t.text, "FIELD") || equalsNoCase(t.text, "_FIELD");
+      if (current) noteName(n.text);
       return std::make_unique<FieldRef>(t.pos, current ? std::string() : std::string(t.text), std::string(n.text));
     }
     if (equalsNoCase(t.text, "NIL")) return std::make_unique<Literal>(t.pos, Value());
@@ -469,7 +473,15 @@ class Parser {
         }
       }
     }
+    noteName(t.text);
     return std::make_unique<NameRef>(t.pos, std::string(t.text));
+  }
+
+  void noteName(std::string_view name) {
+    if (!names_ || aliased_ > 0) return;
+    for (const std::string& known : *names_)
+      if (equalsNoCase(known, name)) return;
+    names_->emplace_back(name);
   }
 
   Token expectIdent() {
@@ -565,17 +577,19 @@ class Parser {
   Token tok_;
   int nest_ = 0;
   std::vector<Scope> scopes_;
+  std::vector<std::string>* names_;
+  int aliased_ = 0;  // inside alias->( ... )
 };
 
 }  // namespace
 
-NodePtr parseExpression(std::string_view text) {
+NodePtr parseExpression(std::string_view text, std::vector<std::string>* names) {
   if (text.size() > kMaxExprLength) {
     Error e(gen::Syntax, 0, "BASE", "Syntax error: expression text too long", std::string(text.substr(0, 256)));
     e.args = {Value(std::string(text.substr(0, 256))), Value(static_cast<int>(kMaxExprLength) + 1)};
     throw e;
   }
-  Parser p(text);
+  Parser p(text, names);
   return p.parseTop();
 }
 

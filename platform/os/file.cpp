@@ -45,11 +45,28 @@ std::string matchInDir(const std::string& dir, std::string_view name) {
 // Opens a file that is made or written by name (a log, a run's file) in a
 // folder others may write to: a symbolic link put under the name is never
 // followed, or the run would write wherever it points (any file, for a run
-// as root). The link is removed and a file of the name made in its place.
+// as root), nor is a FIFO or a device waited on (a FIFO's open for writing
+// waits for a reader, for ever in an unattended run). Such a name is
+// removed and a file of the name made in its place.
 int openUnfollowed(const std::string& path, int flags) {
-  int fd = ::open(path.c_str(), flags | O_NOFOLLOW, 0644);
-  if (fd < 0 && errno == ELOOP && (::unlink(path.c_str()) == 0 || errno == ENOENT))
-    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  flags |= O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(path.c_str(), flags, 0644);
+  // ENXIO: a FIFO no one reads.
+  bool replace = fd < 0 && (errno == ELOOP || errno == ENXIO);
+  if (fd >= 0) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+      ::close(fd);
+      fd = -1;
+      replace = true;
+    }
+  }
+  if (replace && (::unlink(path.c_str()) == 0 || errno == ENOENT))
+    fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL, 0644);
+  if (fd >= 0) {
+    const int now = ::fcntl(fd, F_GETFL);
+    if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  }
   return fd;
 }
 

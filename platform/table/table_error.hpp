@@ -25,6 +25,9 @@ inline constexpr int SubLockRequired = 1022;
 inline constexpr int SubReadOnly = 1025;
 inline constexpr int SubNoOrder = 1020;
 inline constexpr int SubKeyType = 1026;
+// An open refused because the name holds no regular file (a folder, a FIFO,
+// a device): the runs name it so.
+inline constexpr int SubNotRegular = 1014;
 }  // namespace tableErr
 
 [[noreturn]] void raiseNoTable(const std::string& operation);

@@ -8,17 +8,11 @@
 #include "platform/table/driver.hpp"
 #include "platform/table/table_error.hpp"
 #include "platform/table/work_areas.hpp"
+#include "platform/value/text.hpp"
 
 namespace vorel::platform {
 
 namespace {
-
-bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
 
 std::string trimmed(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
@@ -134,7 +128,7 @@ bool WorkArea::skipRaw(long long) { unsupported("skipRaw"); }
 bool WorkArea::addField(const FieldInfo& field) {
   if (fieldExtent_ && fields_.size() >= fieldExtent_) return false;
   FieldInfo f = field;
-  for (auto& c : f.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  f.name = fieldNameCase(f.name);
   f.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f.type)));
   fields_.push_back(std::move(f));
   return true;
@@ -596,7 +590,7 @@ std::size_t WorkArea::fieldPos(std::string_view name) const {
   while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
   while (!n.empty() && n.front() == ' ') n.remove_prefix(1);
   for (std::size_t i = 0; i < fields_.size(); ++i)
-    if (sameNameIgnoringCase(fields_[i].name, n)) return i + 1;
+    if (sameFieldName(fields_[i].name, n)) return i + 1;
   return 0;
 }
 

@@ -173,6 +173,18 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+bool asciiOnly(std::string_view s) {
+  for (const char c : s)
+    if (static_cast<unsigned char>(c) > 0x7F) return false;
+  return true;
+}
+
+std::string fieldNameCase(std::string_view name) { return asciiOnly(name) ? upper(name) : std::string(name); }
+
+bool sameFieldName(std::string_view a, std::string_view b) {
+  return asciiOnly(a) && asciiOnly(b) ? equalsNoCase(a, b) : a == b;
+}
+
 std::string strToHex(std::string_view bytes) {
   static constexpr char digits[] = "0123456789ABCDEF";
   std::string out(bytes.size() * 2, '0');

@@ -65,6 +65,17 @@ inline char lowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char
 // Case-insensitive ASCII equality (file names, keywords).
 bool equalsNoCase(std::string_view a, std::string_view b);
 
+// Field and column names. A name of ASCII bytes only has its letters in one
+// case, upper in the engine; a name with any byte above 0x7F keeps every
+// byte as it came: in a multi-byte code page (big5, GBK) the second byte of
+// a character may be an ASCII letter, and folding it would spell another
+// character.
+bool asciiOnly(std::string_view s);
+std::string fieldNameCase(std::string_view name);
+// Two names are one field: ASCII names without regard to letter case, any
+// other byte for byte.
+bool sameFieldName(std::string_view a, std::string_view b);
+
 // The text with every control byte (below 0x20, and 0x7F) a blank: what a
 // screen shows of a text that came from outside (a server's message with
 // its line ends and tabs), where those bytes would be drawn as glyphs.

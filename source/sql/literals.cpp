@@ -88,9 +88,11 @@ std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
   return isMySqlFamily(systemId) ? escapeMySql(text) : escapePostgres(text);
 }
 
-std::string SR_DBQUALIFY(std::string_view name, int systemId) {
+namespace {
+
+std::string quotedIdentifier(std::string_view name, int systemId, bool fold) {
   char quote = isMySqlFamily(systemId) ? '`' : '"';
-  bool lowerCase = isMySqlFamily(systemId) || systemId == sysid::PostgreSql;
+  bool lowerCase = fold && (isMySqlFamily(systemId) || systemId == sysid::PostgreSql);
   std::string body = lowerCase ? tf::lower(name) : std::string(name);
   std::string out(1, quote);
   for (char c : body) {
@@ -100,6 +102,14 @@ std::string SR_DBQUALIFY(std::string_view name, int systemId) {
   }
   out += quote;
   return out;
+}
+
+}  // namespace
+
+std::string SR_DBQUALIFY(std::string_view name, int systemId) { return quotedIdentifier(name, systemId, true); }
+
+std::string quotedColumn(std::string_view name, int systemId) {
+  return quotedIdentifier(name, systemId, platform::asciiOnly(name));
 }
 
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {

@@ -26,6 +26,11 @@ std::string SR_CDBVALUE(const platform::Value& value);
 std::string SR_ESCAPESTRING(std::string_view text, int systemId);
 // A quoted identifier: lower-cased, with the quote character doubled inside.
 std::string SR_DBQUALIFY(std::string_view name, int systemId);
+// A column's name quoted: as SR_DBQUALIFY for a name of ASCII bytes; a name
+// with a byte above 0x7F keeps every byte (see platform::fieldNameCase), as
+// the column descriptions read it back. Table, index and constraint names
+// keep SR_DBQUALIFY's rule.
+std::string quotedColumn(std::string_view name, int systemId);
 
 std::string SR_STRTOHEX(std::string_view bytes);
 std::string SR_HEXTOSTR(std::string_view hex);

@@ -30,7 +30,7 @@ void SR_SETFIELDDEFAULT(const std::string& table, const std::string& column, con
   if (!c || c->nSystemID != sysid::PostgreSql) return;
   const int sys = c->nSystemID;
   std::string sql =
-      "ALTER TABLE " + qualifiedName(table, sys) + " ALTER COLUMN " + SR_DBQUALIFY(column, sys) + " SET DEFAULT ";
+      "ALTER TABLE " + qualifiedName(table, sys) + " ALTER COLUMN " + quotedColumn(column, sys) + " SET DEFAULT ";
   if (value.isNumber())
     sql += textform::numberTrimmed(value.asNumberFull());
   else if (value.isText() && value.isEmpty())

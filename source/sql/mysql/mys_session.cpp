@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/compiler/false_positives.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/latin1_text.hpp"
 
 namespace vorel::sql {
@@ -375,7 +376,8 @@ int MYSCOLS(const MysCursor& r) { return r.columnCount; }
 ColumnDescription mysColumnDescription(const MYSQL_FIELD& f, bool logUnknown) {
   ColumnDescription d;
   d.name = latin1ShownText(std::string_view(f.name ? f.name : "", f.name_length));
-  upperAscii(d.name);
+  // A name beyond ASCII keeps its bytes, as the column was made.
+  d.name = platform::fieldNameCase(d.name);
   d.nullable = !(f.flags & NOT_NULL_FLAG);
   // The server gives a text column's length in bytes of the character set it
   // sends in; the field holds characters, one byte each in the tables.

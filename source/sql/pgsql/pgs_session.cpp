@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "platform/value/text.hpp"
 #include "source/sql/latin1_text.hpp"
 
 namespace vorel::sql {
@@ -414,7 +415,8 @@ int PGSCOLS(const PgsCursor& r) { return r.result ? PQnfields(r.result.get()) : 
 ColumnDescription pgsColumnDescription(std::string name, unsigned oid, int m, bool fromCatalogue, int unknownLength) {
   ColumnDescription d;
   d.name = std::move(name);
-  upperAscii(d.name);
+  // A name beyond ASCII keeps its bytes, as the column was made.
+  d.name = platform::fieldNameCase(d.name);
   auto set = [&d](const char* type, int length, int decimals, int code) {
     d.type = type;
     d.length = length;

@@ -67,7 +67,7 @@ std::string forwardOrBackwardTemplate(SR_WORKAREA& wa, const OrderEntry& order, 
   const int sys = wa.systemId();
   const auto& cols = order.keyColumns;
   const std::size_t n = cols.size();
-  auto ref = [&](std::size_t i) { return "A." + sql::SR_DBQUALIFY(cols[i].name, sys); };
+  auto ref = [&](std::size_t i) { return "A." + sql::quotedColumn(cols[i].name, sys); };
   auto marker = [](char op, std::size_t i) { return std::string(" @") + op + static_cast<char>('0' + i); };
   const char all = forward ? '3' : '6';
   const char last = forward ? '1' : '4';
@@ -210,7 +210,7 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
   std::vector<std::string> values = given ? literalsFrom(wa, *given) : currentKeyLiterals(wa, *order);
   const std::size_t n = given ? std::min(values.size(), cols.size()) : cols.size();
   values.resize(n, "NULL");
-  auto ref = [&](std::size_t i) { return "A." + sql::SR_DBQUALIFY(cols[i].name, sys); };
+  auto ref = [&](std::size_t i) { return "A." + sql::quotedColumn(cols[i].name, sys); };
 
   // A blank or zero piece given (a seek's) is matched by the rows holding
   // NULL too, which read as that value: "=" and ">=" take them (">=" a
@@ -286,7 +286,7 @@ std::string pgsForwardRowPredicate(SR_WORKAREA& wa) {
   std::string columns, literals;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (values[i] == "NULL") return {};
-    columns += (i ? ", A." : "A.") + sql::SR_DBQUALIFY(order->keyColumns[i].name, wa.systemId());
+    columns += (i ? ", A." : "A.") + sql::quotedColumn(order->keyColumns[i].name, wa.systemId());
     literals += (i ? ", " : "") + values[i];
   }
   std::string out = " WHERE ( " + columns + " ) >= ( " + literals + " ) ";
@@ -336,7 +336,7 @@ std::string SR_WORKAREA::ParseIndexColInfo(const std::string& cSQL) {
     if (k >= cols.size()) continue;
     const std::string& v = values[k];
     const int pos = cols[k].position;
-    const std::string col = "A." + sql::SR_DBQUALIFY(cols[k].name, sys);
+    const std::string col = "A." + sql::quotedColumn(cols[k].name, sys);
     if (v != "NULL") {
       const bool nullable = columnNullable(*this, pos);
       switch (op) {

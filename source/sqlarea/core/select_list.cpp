@@ -52,7 +52,7 @@ std::string SR_WORKAREA::GetSelectList() {
       continue;
     }
     ++count;
-    text += (count == 1 ? "A." : ", A.") + sql::SR_DBQUALIFY(f.name, sys);
+    text += (count == 1 ? "A." : ", A.") + sql::quotedColumn(f.name, sys);
     if (sys == sql::sysid::PostgreSql && f.sqlType == sql::sqltype::Xml) text += "::varchar";
     shape.setSelectPosition(i, count);
   }
@@ -75,7 +75,7 @@ Value SR_WORKAREA::sqlGetValue(int nField) {
     sqlGoTo(Value(position.INFO_RECNO()), true);
     return at < aLocalBuffer.size() ? aLocalBuffer[at] : Value();
   }
-  const std::string command = "SELECT " + sql::SR_DBQUALIFY(shape.aFields()[at].name, systemId()) + " FROM " +
+  const std::string command = "SELECT " + sql::quotedColumn(shape.aFields()[at].name, systemId()) + " FROM " +
                               cQualifiedTableName + WhereEqual();
   Value value;
   sql::Statement column = oSql->ExecuteStatement(command, {.lErrMsg = false});

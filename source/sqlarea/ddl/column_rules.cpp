@@ -46,7 +46,7 @@ std::vector<std::string> names(const platform::Value& list) {
 std::string quotedList(const std::vector<std::string>& columns, int sys) {
   std::string out;
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  for (const std::string& c : columns) out += (out.empty() ? "" : ",") + sql::SR_DBQUALIFY(c, sys);
+  for (const std::string& c : columns) out += (out.empty() ? "" : ",") + sql::quotedColumn(c, sys);
   VOREL_GCC12_WARNING_ON
   return out;
 }
@@ -73,7 +73,7 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
     blank = "0";
   oSql->Commit();
   if (blank.empty()) return false;
-  const std::string name = sql::SR_DBQUALIFY(cColumn, sys);
+  const std::string name = sql::quotedColumn(cColumn, sys);
   if (!sql::succeededOrNoRows(oSql->Exec(
           "UPDATE " + cQualifiedTableName + " SET " + name + " = " + blank + " WHERE " + name + " IS NULL", false)))
     return false;
@@ -96,7 +96,7 @@ bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
   if (at < 0) return true;
   const sql::ColumnDescription& col = shape.aFields()[static_cast<std::size_t>(at)];
   const int sys = systemId();
-  const std::string name = sql::SR_DBQUALIFY(cColumn, sys);
+  const std::string name = sql::quotedColumn(cColumn, sys);
   oSql->Commit();
   const std::string alter =
       sql::isMySqlFamily(sys)

@@ -72,7 +72,7 @@ std::string createTableText(const std::string& qualifiedTable, const std::vector
   std::string text = "CREATE TABLE " + qualifiedTable + " ( ";
   for (std::size_t i = 0; i < columns.size(); ++i) {
     const NewColumn& c = columns[i];
-    text += "   " + sql::SR_DBQUALIFY(c.name, systemId) + " " + columnDefinition(c, systemId, sequenceLiteral);
+    text += "   " + sql::quotedColumn(c.name, systemId) + " " + columnDefinition(c, systemId, sequenceLiteral);
     text += i + 1 < columns.size() ? ", \r\n" : "\r\n";
   }
   return text + " )" + storageClause(systemId, serverVersion) + byteOrderCollation(systemId);

@@ -37,6 +37,7 @@ namespace vorel::sqlarea {
 namespace {
 
 std::string upperTrim(const std::string& s) { return platform::upper(platform::alltrim(s)); }
+std::string columnName(const std::string& s) { return platform::fieldNameCase(platform::alltrim(s)); }
 
 std::string lit(const std::string& text, int sys) { return sql::SR_SUBQUOTED("C", Value(text), sys); }
 
@@ -59,7 +60,7 @@ bool keyUsesColumn(const std::string& key, const std::string& column) {
 
 sql::ColumnDescription completeColumnRow(Value& row) {
   while (row.len() < 11) row.push(Value());
-  row.at(1) = Value(upperTrim(row.at(1).textOr("")));
+  row.at(1) = Value(columnName(row.at(1).textOr("")));
   if (!row.at(5).isLogical()) row.at(5) = Value(true);
   if (!row.at(7).isLogical()) row.at(7) = Value(false);
   if (row.at(10).isNil()) row.at(10) = Value(0);
@@ -88,7 +89,7 @@ void changeStructLog(const std::string& table, std::vector<Value> items) {
 bool upperTrimEq(const std::string& a, const std::string& b) { return upperTrim(a) == upperTrim(b); }
 
 void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMessage, const Value& aDeletedIndexes) {
-  const std::string column = upperTrim(cColumn);
+  const std::string column = columnName(cColumn);
   const int sys = systemId();
   const std::string tools = sql::SR_GETTOOLSOWNER().textOr("");
   const std::string table = lit(platform::upper(cFileName), sys);
@@ -133,13 +134,13 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
 
 bool SR_WORKAREA::DropColumn(const std::string& cColumn, bool lDisplayErrorMessage, bool lRemoveFromWA) {
   const platform::CallLevel callLevel("SR_WORKAREA:DROPCOLUMN");
-  const std::string name = upperTrim(cColumn);
+  const std::string name = columnName(cColumn);
   DropColRules(name, false);
   // A column the server does not have (a new one that AlterColumns adds) is
   // not dropped: the refused DROP would be replayed as an error on every
   // other node of a cluster and would leave a warning in the log for
   // nothing. The area forgets it as after a drop.
-  const std::string quoted = sql::SR_DBQUALIFY(name, systemId());
+  const std::string quoted = sql::quotedColumn(name, systemId());
   int code = sql::rc::Ok;
   if (sql::columnExists(*oSql, cQualifiedTableName, quoted).value_or(true)) {
     code = oSql->Exec("ALTER TABLE " + cQualifiedTableName + " DROP COLUMN " + quoted, lDisplayErrorMessage);
@@ -337,7 +338,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
       copy.at(5) = Value(true);
       alterRows(a, Value::array({copy}), lMsg, false, false, Value());
       a.oSql->Exec("UPDATE " + a.cQualifiedTableName + " SET " + sql::SR_DBQUALIFY(kBackup, sys) + " = " +
-                       sql::SR_DBQUALIFY(name, sys),
+                       sql::quotedColumn(name, sys),
                    lMsg);
       a.oSql->Commit();
       s.backedUp = true;
@@ -366,7 +367,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
         if (name == kBackup) refuseToDropFullBackup(a);
         a.DropColumn(name, false);
         statement = "ALTER TABLE " + a.cQualifiedTableName + " ADD " + (mysql ? "" : "COLUMN ") +
-                    sql::SR_DBQUALIFY(name, sys) + " ";
+                    sql::quotedColumn(name, sys) + " ";
         typeText = alterTypeText(a, s.column);
         // A NOT NULL number without data to copy back is added with its rule
         // and every row at 0 in one statement: no other session can write a
@@ -378,15 +379,15 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
         }
       } else {
         statement =
-            mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::SR_DBQUALIFY(name, sys) + " "
-                  : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::SR_DBQUALIFY(name, sys) + " TYPE " + " ";
+            mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::quotedColumn(name, sys) + " "
+                  : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::quotedColumn(name, sys) + " TYPE " + " ";
         const auto& c = s.column;
         if (c.type == "C" && !mysql) {
           typeText = (c.length > 10 ? "VARCHAR (" : "CHAR (") + std::to_string(c.length) + ") ";
         } else if (c.type == "N" && !mysql && !upperTrimEq(name, a.cRecnoName)) {
           typeText = "NUMERIC (" + std::to_string(c.length) + "," + std::to_string(c.decimals) + ")";
-          if (s.oldType == "C") typeText += " using " + textAsNumber(sql::SR_DBQUALIFY(name, sys), !c.nullable) + " ";
-          second = "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::SR_DBQUALIFY(name, sys) + " SET DEFAULT 0";
+          if (s.oldType == "C") typeText += " using " + textAsNumber(sql::quotedColumn(name, sys), !c.nullable) + " ";
+          second = "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::quotedColumn(name, sys) + " SET DEFAULT 0";
         } else if (c.type == "C" || c.type == "M" || c.type == "N") {
           typeText = alterTypeText(a, c);
         }
@@ -409,7 +410,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
     updateArea(a, s);
     registerMultiLang(a, queue);
     if (s.backedUp) {
-      const std::string target = sql::SR_DBQUALIFY(name, sys);
+      const std::string target = sql::quotedColumn(name, sys);
       std::string value = "BACKUP_";
       if (!mysql && !direct && s.oldType != s.column.type)
         value = s.oldType == "C" && s.column.type == "N"
@@ -497,7 +498,7 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
   for (std::size_t i = 1; i <= structure.len(); ++i) {
     Value& row = (*structure.asArray())[i - 1];
     if (!row.isArray() || row.len() < 4) continue;
-    const std::string name = platform::upper(platform::alltrim(row.at(1).textOr("")));
+    const std::string name = columnName(row.at(1).textOr(""));
     row.at(1) = Value(name);
     wantedNames.push_back(name);
     const std::string type = platform::upper(platform::alltrim(row.at(2).textOr("")));

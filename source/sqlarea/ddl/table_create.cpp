@@ -35,7 +35,8 @@ namespace {
 std::string upperTrim(const Value& v) { return platform::upper(platform::alltrim(v.textOr(""))); }
 
 // A structure row as the creation reads it: resized to 11 elements in place,
-// name and type letter trimmed and upper-cased in place.
+// name and type letter trimmed in place, the type upper-cased and the name
+// in the engine's letter case (platform::fieldNameCase).
 struct StructureField {
   std::string name;
   std::string type;
@@ -48,7 +49,7 @@ struct StructureField {
 
 StructureField readStructureRow(Value& row) {
   while (row.len() < 11) row.push(Value());
-  row.at(1) = Value(upperTrim(row.at(1)));
+  row.at(1) = Value(platform::fieldNameCase(platform::alltrim(row.at(1).textOr(""))));
   row.at(2) = Value(upperTrim(row.at(2)));
   StructureField f;
   f.name = row.at(1).asText();
@@ -249,7 +250,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   if (created && !keys.empty()) {
     std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string list;
-    for (const auto& [position, name] : keys) list += (list.empty() ? "" : ", ") + sql::SR_DBQUALIFY(name, sys);
+    for (const auto& [position, name] : keys) list += (list.empty() ? "" : ", ") + sql::quotedColumn(name, sys);
     oSql->Exec("ALTER TABLE " + cQualifiedTableName + " ADD CONSTRAINT " + sql::SR_DBQUALIFY(cFileName + "_PK", sys) +
                    " PRIMARY KEY (" + list + ")",
                true);

@@ -239,7 +239,7 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
     const bool pg8 = oSql->lPostgresql8;
     VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     for (const std::string& name : indexColumnNames)
-      indexList += (indexList.empty() ? "" : ",") + sql::SR_DBQUALIFY(name, sys) + (pg8 ? " NULLS FIRST" : "");
+      indexList += (indexList.empty() ? "" : ",") + sql::quotedColumn(name, sys) + (pg8 ? " NULLS FIRST" : "");
     VOREL_GCC12_WARNING_ON
 
     // MySQL keeps a foreign key on the index it was made with: the old

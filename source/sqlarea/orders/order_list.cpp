@@ -125,7 +125,7 @@ OrderEntry buildOrderEntry(SR_WORKAREA& wa, const IndexRegistryRow& row, const s
   for (const std::string& name : names) {
     const int position = namePosition(wa, name);
     if (position == 0) wa.RuntimeErr("18", sql::SR_MSG(18) + name + " Table : " + wa.cFileName);
-    const std::string quoted = " A." + sql::SR_DBQUALIFY(name, sys);
+    const std::string quoted = " A." + sql::quotedColumn(name, sys);
     ascending += quoted + (pg8 ? " NULLS FIRST," : ",");
     descending += quoted + (pg8 ? " DESC NULLS LAST," : " DESC,");
     e.keyColumns.push_back({name, position});

@@ -40,7 +40,7 @@ struct FirstColumn {
 
 FirstColumn firstColumn(SR_WORKAREA& wa, const OrderEntry& e) {
   const KeyColumn& c = e.keyColumns.front();
-  return {"A." + sql::SR_DBQUALIFY(c.name, wa.systemId()),
+  return {"A." + sql::quotedColumn(c.name, wa.systemId()),
           &wa.shape.aFields()[static_cast<std::size_t>(c.position - 1)]};
 }
 
@@ -83,7 +83,7 @@ std::string equalCondition(SR_WORKAREA& wa, const OrderEntry& e, const Value& v)
   std::string conditions;
   for (std::size_t i = 0; i < split.pieces.size(); ++i) {
     const KeyPiece& p = split.pieces[i];
-    const std::string ref = "A." + sql::SR_DBQUALIFY(p.column.name, wa.systemId());
+    const std::string ref = "A." + sql::quotedColumn(p.column.name, wa.systemId());
     const bool prefix = i + 1 == split.pieces.size() && split.partial;
     std::string literal = pieceLiteral(wa, p, p.converted);
     std::string c;
@@ -130,7 +130,7 @@ std::string textBound(SR_WORKAREA& wa, const OrderEntry& e, const std::string& v
   std::vector<Bound> bounds;
   for (const KeyPiece& p : split.pieces) {
     Bound b;
-    b.ref = "A." + sql::SR_DBQUALIFY(p.column.name, wa.systemId());
+    b.ref = "A." + sql::quotedColumn(p.column.name, wa.systemId());
     b.field = p.field;
     Value converted = p.converted;
     if (!top && converted.isText()) {

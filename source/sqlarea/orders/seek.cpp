@@ -70,7 +70,7 @@ void publish(SR_WORKAREA& wa, const SeekTarget& t) {
 }
 
 std::string columnRef(const SR_WORKAREA& wa, const std::string& name) {
-  return "A." + sql::SR_DBQUALIFY(name, wa.systemId());
+  return "A." + sql::quotedColumn(name, wa.systemId());
 }
 
 bool keyTypeAccepted(const Value& key) {

@@ -200,7 +200,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       if (isSynthetic(c.name) || !buffers.updateWrites(i, c, shape.hnRecno())) continue;
       const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
       const std::string text = valueText(*this, c, value);
-      assignments += (written.empty() ? "" : ", ") + sql::SR_DBQUALIFY(c.name, sys) + " = " + text + " ";
+      assignments += (written.empty() ? "" : ", ") + sql::quotedColumn(c.name, sys) + " = " + text + " ";
       written.push_back(i);
       writtenNull.push_back(text == "NULL");
     }
@@ -281,7 +281,7 @@ sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, b
       aBuffer[i] = Value(static_cast<long long>(number));
     }
     const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
-    if (cIns.empty()) names.push_back(sql::SR_DBQUALIFY(c.name, sys));
+    if (cIns.empty()) names.push_back(sql::quotedColumn(c.name, sys));
     insert.values.push_back(valueText(*this, c, value));
     insertedNull[i] = insert.values.back() == "NULL";
   }
@@ -296,7 +296,7 @@ sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, b
   }
   const std::size_t recnoAt = static_cast<std::size_t>(shape.hnRecno() - 1);
   if (returning && shape.hnRecno() > 0 && recnoAt < shape.aFields().size())
-    insert.tail = "RETURNING " + sql::SR_DBQUALIFY(shape.aFields()[recnoAt].name, sys);
+    insert.tail = "RETURNING " + sql::quotedColumn(shape.aFields()[recnoAt].name, sys);
   insert.head = cIns;
   insert.text = insert.head;
   for (std::size_t k = 0; k < insert.values.size(); ++k) insert.text += (k == 0 ? "( " : ", ") + insert.values[k];

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,23 @@ class ExportOnServer : public ::testing::TestWithParam<DbKind> {
   // A run's sessions end with it: the next run (or the check) starts anew.
   int exportOnce(const std::string& keys = {}) {
     const int code = exportRun(keys);
+    platform::dbCloseAll();
+    vorel::sql::SR_END();
+    return code;
+  }
+
+  // An import in the test's process, `start` calling it: its exit code (the
+  // error level, or the code it ended the program with). Its sessions end
+  // with it.
+  static int importOnce(const std::function<void()>& start) {
+    platform::setErrorLevel(0);
+    int code = -1;
+    try {
+      start();
+      code = platform::errorLevel();
+    } catch (const ExitCalled& e) {
+      code = e.code;
+    }
     platform::dbCloseAll();
     vorel::sql::SR_END();
     return code;

@@ -114,17 +114,7 @@ class ExportNames : public ExportWithErrorBox {
     auto& b = screen_->backend();
     b.type("S");
     for (int i = 0; i < 40; ++i) b.keys.push_back(con::MemoryBackend::kTimeOut);
-    platform::setErrorLevel(0);
-    int code = -1;
-    try {
-      vorel::app::MAIN({});
-      code = platform::errorLevel();
-    } catch (const ExitCalled& e) {
-      code = e.code;
-    }
-    platform::dbCloseAll();
-    vorel::sql::SR_END();
-    return code;
+    return importOnce([] { vorel::app::MAIN({}); });
   }
 };
 
@@ -171,8 +161,11 @@ TEST_P(ExportNames, EveryByteOfANameIsTheColumnsOwnAndTheImportRefusesTheTableBy
     EXPECT_EQ(rows("m206_dbf"), 2);
     const std::vector<std::string> names = columnNames("m206_dbf", d.utf8);
     ASSERT_GE(names.size(), fields.size());
+    // Every identifier of ASCII is the tool's in lower case; a name with a
+    // byte beyond ASCII keeps its letters as the file has them too.
     for (std::size_t i = 0; i < fields.size(); ++i)
-      EXPECT_EQ(names[i], hex(platform::lower(fields[i].name))) << "field " << i + 1;
+      EXPECT_EQ(names[i], hex(platform::asciiOnly(fields[i].name) ? platform::lower(fields[i].name) : fields[i].name))
+          << "field " << i + 1;
 
     // The import reads the names back as those bytes, and a DBF field
     // name is ASCII: the table is refused by its first such column, the

@@ -66,16 +66,16 @@ TEST_P(ImportColumns, AColumnNameNoDbfFieldCarriesRefusesItsTableByNameAndTheRun
   const auto q = [pg](const std::string& name) { return pg ? "\"" + name + "\"" : "`" + name + "`"; };
   const struct {
     std::string column;  // as the server names it (UTF-8)
-    std::string named;   // as the refusal names it (upper case, in the code page)
+    std::string named;   // as the refusal names it, in the code page (ASCII alone in upper case)
   } cases[] = {
       {"dois nomes", "DOIS NOMES"},
       {"a-b", "A-B"},
       {"1a", "1A"},
       {"_a", "_A"},
-      {"c\xc3\xa7\xc3\xa3o", "C\xe7\xe3O"},
-      {"pre\xc3\xa7o", "PRE\xe7O"},
+      {"c\xc3\xa7\xc3\xa3o", "c\xe7\xe3o"},
+      {"pre\xc3\xa7o", "pre\xe7o"},
       {"a.b", "A.B"},
-      {"x\xe2\x82\xac", "X\x80"},
+      {"x\xe2\x82\xac", "x\x80"},
       // A letter the code page lacks has no byte to be named by.
       {"\xd0\x96", "?"},
   };

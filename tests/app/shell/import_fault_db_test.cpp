@@ -461,6 +461,40 @@ TEST_P(ImportFaults, ALinkAtATemporaryOrTheTablesNameIsNeverFollowed) {
   fs::remove_all(outside);
 }
 
+// Nothing but a regular file is a table's old file: a FIFO (whose open for
+// reading would wait for a writer) or a folder under its name is named, left
+// as it stands, and the run goes on with the next table.
+TEST_P(ImportFaults, AFifoOrAFolderUnderTheTablesNameIsNamedAndLeftAsItStands) {
+  const struct {
+    const char* what;
+    int (*make)(const char*);
+    bool (*stands)(const fs::path&);
+  } cases[] = {
+      {"FIFO", [](const char* p) { return ::mkfifo(p, 0644); }, [](const fs::path& p) { return fs::is_fifo(p); }},
+      {"folder", [](const char* p) { return ::mkdir(p, 0755); }, [](const fs::path& p) { return fs::is_directory(p); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove("ecf/m206.dbf");
+    ASSERT_EQ(c.make("ecf/m206.dbf"), 0);
+    importOnce();
+    EXPECT_EQ(platform::errorLevel(), 1) << reports();
+    EXPECT_TRUE(c.stands("ecf/m206.dbf"));
+    EXPECT_EQ(readBytes("ecf/m206.dbt"), oldDbt);
+    EXPECT_EQ(python("compare", "ecf m223_dbf"), "ok");
+    EXPECT_TRUE(shown(13, "ecf/m206.dbf nao e um arquivo comum")) << reports();
+    EXPECT_NE(readBytes("sqlerror.log")
+                  .find("IMPORTAR: table m206_DBF not imported into ecf\\m206.dbf\tcolumn: -\trecord: -\t"
+                        "ecf/m206.dbf nao e um arquivo comum"),
+              std::string::npos)
+        << readBytes("sqlerror.log");
+    for (const auto& e : fs::directory_iterator("ecf")) EXPECT_NE(e.path().filename().string()[0], '~') << e.path();
+    fs::remove("ecf/m206.dbf");
+    vorel::platform::writeFile("ecf/m206.dbf", oldDbf);
+    forgetRun();
+  }
+}
+
 // A table another session holds locked for longer than the run waits (the
 // connection's LOCKWAIT, short here): the run says it waits, on the screen
 // and on plain output, then names that table's failure, keeps its old file

@@ -1,12 +1,18 @@
 // DBF files that other programs wrote, made here byte by byte: dBase IV
 // tables with their own memo layout are read (and written) as their writer
-// meant them, checked against dbfread; formats the driver does not read are
-// refused at open by name; a missing memo file is named by its own name.
+// meant them, checked against dbfread, and so are C fields with a decimals
+// byte, descriptors ended by 0x00 and field names beyond ASCII; formats the
+// driver does not read are refused at open by name; a missing memo file is
+// named by its own name, and a name that holds no regular file as that,
+// without waiting on it.
+
+#include <sys/stat.h>
 
 #include <cstring>
 
 #include "dbf_fixture.hpp"
 #include "platform/table/table_error.hpp"
+#include "platform/value/text.hpp"
 
 using namespace dbftest;
 
@@ -262,7 +268,8 @@ TEST_F(OtherWritersTest, FormatsNotReadAreRefusedAtOpenByNameWithTheirMemoFile) 
       {"FoxPro with FPT", dbfBytes(0xF5, kMemoTable, records), "X.FPT", "FoxPro", "0xF5"},
       {"FoxPro with its FPT renamed", dbfBytes(0xF5, kMemoTable, records), "x.dbt", "FoxPro", "0xF5"},
       {"FoxPro without its FPT", dbfBytes(0xF5, kMemoTable, records), "", "FoxPro", "0xF5"},
-      {"dBase IV without memo", dbfBytes(0x04, {{"C001", 'C', 6}}, {{"um"}}), "", "dBase IV sem memo", "0x04"},
+      {"dBase 7 without memo", dbfBytes(0x04, {{"C001", 'C', 6}}, {{"um"}}), "", "dBase 7 sem memo", "0x04"},
+      {"dBase 7 with memo", dbfBytes(0x8C, kMemoTable, records), "x.dbt", "dBase 7 com memo", "0x8C"},
   };
   for (const auto& c : cases) {
     for (const char* old : {"X.FPT", "x.dbt"}) fs::remove(path(old));
@@ -292,4 +299,136 @@ TEST_F(OtherWritersTest, AMissingMemoFileIsNamedByItsOwnName) {
   EXPECT_EQ(e.fileName, path("M247.DBT"));
   EXPECT_EQ(e.description, "Open error: memo file " + path("M247.DBT") + ": No such file or directory");
   EXPECT_FALSE(Used());
+}
+
+namespace {
+
+// A descriptor as other writers fill it: bytes 16 and 17 as given.
+struct RawField {
+  std::string name;
+  char type;
+  unsigned char low, high;
+};
+
+// A dBase III header with the record length given and `terminator` after
+// the descriptors, then the records' bytes as they are.
+std::string rawDbf(const std::vector<RawField>& fields, unsigned recordLength, char terminator,
+                   const std::vector<std::string>& records) {
+  std::string descriptors;
+  for (const auto& f : fields) {
+    std::string d(32, '\0');
+    std::memcpy(d.data(), f.name.data(), f.name.size());
+    d[11] = f.type;
+    d[16] = static_cast<char>(f.low);
+    d[17] = static_cast<char>(f.high);
+    descriptors += d;
+  }
+  std::string out = std::string("\x03\x7E\x02\x0D", 4) + le32(static_cast<std::uint32_t>(records.size())) +
+                    le16(static_cast<unsigned>(32 + descriptors.size() + 1)) + le16(recordLength) +
+                    std::string(20, '\0') + descriptors + terminator;
+  for (const auto& r : records) out += r;
+  return out + "\x1A";
+}
+
+}  // namespace
+
+// Byte 17 of a C field is its length's high byte (Clipper) unless only the
+// other reading, a decimals count, makes the header's record length; a
+// header neither reading fits is refused. Descriptors may end with 0x00
+// where no other one fits; another byte there is named.
+TEST_F(OtherWritersTest, TextLengthsAndTerminatorsAreReadAsTheRecordLengthSays) {
+  const std::string big(300, 'x');
+  const struct {
+    const char* what;
+    std::string dbf;
+    std::vector<unsigned> lengths;  // empty: refused
+    std::string refusal;
+    std::vector<std::string> first;  // the first record's values
+  } cases[] = {
+      {"C 8 with decimals 2",
+       rawDbf({{"ALT", 'C', 8, 2}, {"N", 'N', 3, 0}}, 12, '\r', {" FL350    12"}),
+       {8, 3},
+       "",
+       {"FL350", "12"}},
+      {"Clipper C 300",
+       rawDbf({{"T", 'C', 44, 1}, {"U", 'C', 2, 0}}, 303, '\r', {" " + big + "ok"}),
+       {300, 2},
+       "",
+       {big, "ok"}},
+      {"both readings agree", rawDbf({{"T", 'C', 5, 0}}, 6, '\r', {" cinco"}), {5}, "", {"cinco"}},
+      {"neither reading fits",
+       rawDbf({{"A", 'C', 8, 2}, {"T", 'C', 44, 1}}, 309, '\r', {}),
+       {},
+       "record length does not match the fields",
+       {}},
+      {"ended by 0x00", rawDbf({{"A", 'C', 4, 0}, {"N", 'N', 2, 0}}, 7, '\0', {" abcd 7"}), {4, 2}, "", {"abcd", "7"}},
+      {"ended by another byte",
+       rawDbf({{"A", 'C', 4, 0}}, 5, ' ', {" abcd"}),
+       {},
+       "end with the byte 0x20 instead of 0x0D",
+       {}},
+      {"ended by 0x00, lengths wrong",
+       rawDbf({{"A", 'C', 4, 0}}, 9, '\0', {}),
+       {},
+       "field descriptors do not fit the header",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeFile(path("o.dbf"), c.dbf);
+    if (c.lengths.empty()) {
+      const Error e = openError("o.dbf");
+      EXPECT_EQ(e.subCode, tableErr::SubCorrupt);
+      EXPECT_NE(e.description.find(c.refusal), std::string::npos) << e.description;
+      continue;
+    }
+    ASSERT_TRUE(dbUseArea(true, "", path("o.dbf"), "t", true, true));
+    const Value s = dbStruct();
+    ASSERT_EQ(s.len(), c.lengths.size());
+    for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+      EXPECT_EQ(s.at(i + 1).at(3).asInt(), c.lengths[i]) << i;
+      if (s.at(i + 1).at(2).asText() == "C") {
+        EXPECT_EQ(s.at(i + 1).at(4).asInt(), 0) << i;
+      }
+    }
+    for (std::size_t i = 0; i < c.first.size(); ++i) {
+      const Value v = FieldGet(i + 1);
+      EXPECT_EQ(v.isText() ? rtrim(v.asText()) : std::to_string(v.asInt()), c.first[i]) << i;
+    }
+    dbCloseAll();
+  }
+}
+
+// In big5 the second byte of 畜 and of 姓 is a small ASCII letter: folded,
+// the name would spell other characters. A name of ASCII alone is read in
+// upper case as ever; either is found by its own bytes.
+TEST_F(OtherWritersTest, AFieldNameBeyondAsciiKeepsEveryByte) {
+  const std::string big5 = "\xAF\x62\xA5\x44\xA9\x6D\xA6\x57";  // 畜主姓名
+  writeFile(path("n.dbf"), rawDbf({{big5, 'C', 3, 0}, {"nome", 'C', 2, 0}}, 6, '\r', {" abcde"}));
+  ASSERT_TRUE(dbUseArea(true, "", path("n.dbf"), "t", true, true));
+  EXPECT_EQ(FieldName(1), big5);
+  EXPECT_EQ(FieldName(2), "NOME");
+  EXPECT_EQ(FieldPos(big5), 1u);
+  EXPECT_EQ(FieldPos("Nome"), 2u);
+  // Another name to big5 than the one its letters' case would fold it to.
+  EXPECT_EQ(FieldPos("\xAF\x42\xA5\x44\xA9\x4D\xA6\x57"), 0u);
+}
+
+// A FIFO's open for reading waits for a writer: an unattended run would
+// hang there. Neither it nor a folder is opened as a table or its memo.
+TEST_F(OtherWritersTest, NamesThatHoldNoRegularFileAreRefusedWithoutWaiting) {
+  ASSERT_EQ(::mkfifo(path("f.dbf").c_str(), 0644), 0);
+  fs::create_directory(path("d.dbf"));
+  writeFile(path("m.dbf"), dbfBytes(0x83, kMemoTable, {{"um", "         1"}}));
+  ASSERT_EQ(::mkfifo(path("m.dbt").c_str(), 0644), 0);
+  for (const char* name : {"f.dbf", "d.dbf", "m.dbf"}) {
+    SCOPED_TRACE(name);
+    const Error e = openError(name);
+    const std::string file = std::string(name) == "m.dbf" ? path("m.dbt") : path(name);
+    EXPECT_EQ(e.genCode, gen::Open);
+    EXPECT_EQ(e.subCode, tableErr::SubNotRegular);
+    EXPECT_EQ(e.fileName, file);
+    EXPECT_NE(e.description.find("not a regular file"), std::string::npos) << e.description;
+    EXPECT_FALSE(Used());
+  }
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "platform/error/error.hpp"
 #include "platform/expr/function_registry.hpp"
 #include "platform/memvar/memvar.hpp"
@@ -188,6 +191,27 @@ TEST_F(ExprTest, CompileErrorsCarryTextAndPosition) {
       EXPECT_EQ(e.args[1], Value(c.pos));
     }
   }
+}
+
+// What a key reads of the area it is evaluated in, found in its tree: a
+// name inside a text, a function's name, a block's parameter or another
+// area's field is none of it.
+TEST_F(ExprTest, TheNamesAnExpressionReadsInTheCurrentAreaComeFromItsTree) {
+  const struct {
+    const char* text;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"c130+c230+strzero(c231,12,2)", {"c130", "c230", "c231"}},
+      {"C037+C458+c037", {"C037", "C458"}},
+      {"c042_036 + c012_for + c012", {"c042_036", "c012_for", "c012"}},
+      {"'C001' + DTOS(C112) + descend(str(recno()))", {"C112"}},
+      {"FIELD->c001 + M->c002 + other->c003 + other->(c004 + c005)", {"c001"}},
+      {"{|x| x + c006}", {"c006"}},
+      {"IIF(c007 > 0, c008, 'c009')", {"c007", "c008"}},
+      {"1 + 2", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(compileExpr(c.text).names(), c.names) << c.text;
+  EXPECT_TRUE(CompiledExpr().names().empty());
 }
 
 TEST_F(ExprTest, TextsFromADatabaseReachNothingButTheLibrary) {

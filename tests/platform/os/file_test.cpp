@@ -1,5 +1,7 @@
 #include "platform/os/file.hpp"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -97,6 +99,27 @@ TEST_F(Files, ALinkUnderTheNameIsReplacedNeverFollowed) {
     }
   }
   std::filesystem::remove_all(outside);
+}
+
+// A FIFO under the name would hold the open for writing until someone
+// read it: its name is replaced by a file, as a link's is.
+TEST_F(Files, AFifoUnderTheNameIsReplacedNeverWaitedOn) {
+  const struct {
+    const char* what;
+    std::function<void(const std::string&)> write;
+    std::string after;
+  } cases[] = {
+      {"writeFile", [](const std::string& n) { writeFile(n, "run file"); }, "run file"},
+      {"appendFile", [](const std::string& n) { appendFile(n, "log line\r\n"); }, "log line\r\n"},
+      {"File Create", [](const std::string& n) { File(n, File::Mode::Create).write("handle", 6); }, "handle"},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove("sqlerror.log");
+    ASSERT_EQ(::mkfifo("sqlerror.log", 0644), 0);
+    c.write("sqlerror.log");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("sqlerror.log"))) << c.what;
+    EXPECT_EQ(readFile("sqlerror.log"), c.after) << c.what;
+  }
 }
 
 TEST_F(Files, HandleReadsWritesAndMoves) {

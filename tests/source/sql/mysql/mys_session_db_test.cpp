@@ -376,7 +376,8 @@ TEST_F(MysUnicodeResults, ErrorTextsAndColumnNamesAreLatin1) {
   EXPECT_NE(MYSERRMSG(*s_).find(name), std::string::npos) << MYSERRMSG(*s_);
   MYSCLEAR(r_);
   ASSERT_TRUE(r_ = MYSEXEC(*s_, "SELECT 1 AS `pre\xe7o`"));
-  EXPECT_EQ(MYSQUERYATTR(r_).at(0).name, "PRE\xe7O");
+  // A name beyond ASCII keeps the case of its letters too.
+  EXPECT_EQ(MYSQUERYATTR(r_).at(0).name, "pre\xe7o");
   MYSCLEAR(r_);
 }
 

@@ -267,11 +267,10 @@ TEST(PgsSession, ColumnNamesComeBackAsTheirBytesOnUtf8Win1252AndLatin1Databases)
     const Fields fromResult = PGSQUERYATTR(r);
     ASSERT_EQ(fromCatalogue.size(), names.size());
     ASSERT_EQ(fromResult.size(), names.size());
+    // Each name has a byte beyond ASCII: its ASCII letters keep their case.
     for (std::size_t i = 0; i < names.size(); ++i) {
-      std::string upper = names[i];
-      upperAscii(upper);
-      EXPECT_EQ(fromCatalogue[i].name, upper) << "catalogue, column " << i + 1;
-      EXPECT_EQ(fromResult[i].name, upper) << "result, column " << i + 1;
+      EXPECT_EQ(fromCatalogue[i].name, names[i]) << "catalogue, column " << i + 1;
+      EXPECT_EQ(fromResult[i].name, names[i]) << "result, column " << i + 1;
     }
     PGSCLEAR(r);
     PGSFINISH(s);
