@@ -15,6 +15,7 @@
 #include "platform/console/backend.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/stdin_keys.hpp"
+#include "platform/os/signal_line.hpp"
 
 namespace vorel::platform::console {
 namespace {
@@ -38,6 +39,7 @@ class PlainBackend : public Backend {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   }
+  void lineAtSignal(const std::string& head, long long total) override { armSignalLine(toUtf8(head), total); }
 
  private:
   void writeRows(const Screen& screen, int top, int bottom);
