@@ -19,6 +19,9 @@ class SR_PGS : public SR_CONNECTION {
 
   std::string className() const override { return "SR_PGS"; }
 
+  // How the handshake begun ahead ended, where it did not end by itself.
+  enum class AheadEnd { Running, Unanswered, Withdrawn };
+
   void ConnectRaw(const ConnectArgs& args) override;
   std::unique_ptr<ConnectInProgress> StartConnect(const ConnectArgs& args) override;
   void End() override;
@@ -71,6 +74,7 @@ class SR_PGS : public SR_CONNECTION {
   // ConnectRaw with the same parameters finishes it.
   PgsSessionPtr ahead_;
   PgsConnectParams aheadParams_;
+  AheadEnd aheadEnd_ = AheadEnd::Running;
 };
 
 }  // namespace vorel::sql
