@@ -14,8 +14,9 @@ void finishConnects(const std::vector<ConnectInProgress*>& handshakes, std::chro
   std::vector<pollfd> fds;
   std::vector<ConnectInProgress*> waiting;
   for (;;) {
+    // A leader that could not even start ends the others as a refused one.
     const bool leaderDone = !leader || leader->waiting() == ConnectInProgress::Wait::Done;
-    const bool loginAccepted = !leader || leader->accepted();
+    const bool loginAccepted = leader && leader->accepted();
     fds.clear();
     waiting.clear();
     bool stepped = false;

@@ -89,10 +89,9 @@ Ended runProgram(const fs::path& folder, const std::vector<std::string>& args, i
 // vorel.ini for `server`; the password rides in the host text, as the
 // test servers' passwords are longer than its 20 columns.
 void writeIni(DbKind kind, const DbServer& server, const std::string& moreKeys = {}) {
-  const std::string host =
-      server.host + ";PRT=" + std::to_string(server.port) + moreKeys + ";PWD=" + server.password;
-  vorel::test::writeVorelIni("-VOREL=" + vorel::test::iniRecord(kind == DbKind::PostgreSQL ? "P" : "M", server.user,
-                                                                 "", server.database, host));
+  const std::string host = server.host + ";PRT=" + std::to_string(server.port) + moreKeys + ";PWD=" + server.password;
+  vorel::test::writeVorelIni("-VOREL=" + vorel::test::iniRecord(kind == DbKind::PostgreSQL ? "P" : "M", server.user, "",
+                                                                server.database, host));
 }
 
 class ClosedStream : public ::testing::TestWithParam<DbKind> {
@@ -131,8 +130,7 @@ TEST_P(ClosedStream, EachStandardStreamClosedRunsAsWithInputEndedOrOutputThrownA
       EXPECT_NE(readBytes(output).find("confirma os dados acima ? (S/N)"), std::string::npos) << readBytes(output);
       EXPECT_FALSE(fs::exists(cwd_.dir() / "ecf" / "m206.dbf"));
     } else {
-      EXPECT_EQ(vorel::test::importScript("compare", GetParam(), db_.server(), "ecf m206_dbf m223_dbf m216_dbf"),
-                "ok");
+      EXPECT_EQ(vorel::test::importScript("compare", GetParam(), db_.server(), "ecf m206_dbf m223_dbf m216_dbf"), "ok");
       if (c.closed == 1) {
         EXPECT_EQ(readBytes(output), "") << "the screen went nowhere but /dev/null";
       }
@@ -187,9 +185,9 @@ TEST(SilentServer, TheConnectionIsGivenUpAfterItsTimeOutOnBothDrivers) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " on port " + std::to_string(c.port));
     vorel::test::TempCwd cwd("sqlvorel_e2e_silent");
-    vorel::test::writeVorelIni(
-        "-VOREL=" + vorel::test::iniRecord(c.type, "vorel", "secret", "vorel",
-                                           "127.0.0.1;PRT=" + std::to_string(c.port) + ";CONNTIMEOUT=2"));
+    vorel::test::writeVorelIni("-VOREL=" +
+                               vorel::test::iniRecord(c.type, "vorel", "secret", "vorel",
+                                                      "127.0.0.1;PRT=" + std::to_string(c.port) + ";CONNTIMEOUT=2"));
     const fs::path output = cwd.dir() / "output.txt";
     const Ended ended = runProgram(cwd.dir(), {"EXP"}, -1, "", output, 60);
     ASSERT_TRUE(ended.inTime) << readBytes(output);

@@ -14,9 +14,20 @@ TEST(SecondsSetting, OnlyAWholeNumberFromOneToADayStands) {
     const char* value;
     std::optional<int> seconds;
   } cases[] = {
-      {"30", 30},          {" 7 ", 7},        {"1", 1},           {"86400", 86400},          {"0030", 30},
-      {"0", std::nullopt}, {"-5", std::nullopt}, {"abc", std::nullopt}, {"1e9", std::nullopt}, {"86401", std::nullopt},
-      {"12345678901234567890", std::nullopt},  {"", std::nullopt},       {"+5", std::nullopt},  {"3.5", std::nullopt},
+      {"30", 30},
+      {" 7 ", 7},
+      {"1", 1},
+      {"86400", 86400},
+      {"0030", 30},
+      {"0", std::nullopt},
+      {"-5", std::nullopt},
+      {"abc", std::nullopt},
+      {"1e9", std::nullopt},
+      {"86401", std::nullopt},
+      {"12345678901234567890", std::nullopt},
+      {"", std::nullopt},
+      {"+5", std::nullopt},
+      {"3.5", std::nullopt},
       {"30s", std::nullopt},
   };
   for (const auto& c : cases) {
@@ -34,9 +45,10 @@ TEST(SecondsSetting, EachRefusedValueIsNamedWithTheSecondsUsed) {
             }));
   // A long value is shown by its start, so that the seconds used stay in
   // view on a status line.
-  EXPECT_EQ(refusedSecondsSettings("LOCKWAIT=123456789012345678901234"),
-            std::vector<std::string>{
-                "LOCKWAIT=12345678901234567890...: usados 30 segundos (o valor deve ser um numero inteiro de 1 a 86400)"});
+  EXPECT_EQ(
+      refusedSecondsSettings("LOCKWAIT=123456789012345678901234"),
+      std::vector<std::string>{
+          "LOCKWAIT=12345678901234567890...: usados 30 segundos (o valor deve ser um numero inteiro de 1 a 86400)"});
   EXPECT_TRUE(refusedSecondsSettings("HST=db1;LOCKWAIT=45;CONNTIMEOUT=5").empty());
 }
 
