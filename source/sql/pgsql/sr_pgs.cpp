@@ -126,7 +126,7 @@ class PgsConnectInProgress final : public ConnectInProgress {
 std::unique_ptr<ConnectInProgress> SR_PGS::StartConnect(const ConnectArgs&) {
   std::string text;
   aheadParams_ = connectParams(text);
-  aheadEnd_ = AheadEnd::Running;
+  aheadEnd_ = AheadEnd::ByItself;
   ahead_ = PGSCONNECTSTART(aheadParams_);
   if (!ahead_->connection || PQstatus(ahead_->connection.get()) == CONNECTION_BAD) return nullptr;
   return std::make_unique<PgsConnectInProgress>(*ahead_, aheadEnd_);
@@ -166,8 +166,8 @@ void SR_PGS::ConnectRaw(const ConnectArgs& args) {
   const AheadEnd end = aheadEnd_;
   ahead_.reset();
   aheadParams_.clear();
-  aheadEnd_ = AheadEnd::Running;
-  if (end != AheadEnd::Running) {
+  aheadEnd_ = AheadEnd::ByItself;
+  if (end != AheadEnd::ByItself) {
     nRetCode = -1;
     if (end == AheadEnd::Unanswered) cConnectFailure = unansweredText(5432, seconds);
     SR_MSGLOGFILE(

@@ -19,8 +19,9 @@ class SR_PGS : public SR_CONNECTION {
 
   std::string className() const override { return "SR_PGS"; }
 
-  // How the handshake begun ahead ended, where it did not end by itself.
-  enum class AheadEnd { Running, Unanswered, Withdrawn };
+  // How the handshake begun ahead ended: by itself (up or refused), or
+  // ended here, its time-out passed or the leading session's login refused.
+  enum class AheadEnd { ByItself, Unanswered, Withdrawn };
 
   void ConnectRaw(const ConnectArgs& args) override;
   std::unique_ptr<ConnectInProgress> StartConnect(const ConnectArgs& args) override;
@@ -74,7 +75,7 @@ class SR_PGS : public SR_CONNECTION {
   // ConnectRaw with the same parameters finishes it.
   PgsSessionPtr ahead_;
   PgsConnectParams aheadParams_;
-  AheadEnd aheadEnd_ = AheadEnd::Running;
+  AheadEnd aheadEnd_ = AheadEnd::ByItself;
 };
 
 }  // namespace vorel::sql
