@@ -21,6 +21,9 @@
 
 int main(int argc, char** argv) {
   using namespace vorel;
+  // Before anything opens a file or a socket: a standard stream the program
+  // was started without must not be the number the next open gets.
+  if (!platform::openClosedStandardStreams()) return 1;
   // The platform's "//" switches are read before anything can ask for them;
   // the call stack of the logs is there before the first statement.
   platform::recordStartSwitches(argc, argv);

@@ -2,10 +2,12 @@
 
 #include "app/erp/screen_helpers.hpp"
 #include "app/shell/connection_text.hpp"
+#include "platform/console/console.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/seconds_setting.hpp"
 
 namespace vorel::app {
 
@@ -17,22 +19,42 @@ bool isPostgresType(const std::string& type) { return !type.empty() && type[0] =
 
 bool isPostgresType(const Value& type) { return type.isText() && isPostgresType(type.asText()); }
 
+namespace {
+
+// A setting of the connection text that is no whole number of seconds
+// (LOCKWAIT=abc) keeps its default: said in the log and on the status line
+// before anything is asked of the server. The pause reads no key, so that
+// an answer piped in for a later question is kept for it.
+void nameRefusedSettings(const std::string& text) {
+  for (const std::string& line : sql::refusedSecondsSettings(text)) {
+    sql::SR_MSGLOGFILE({Value("Connection Warning: " + line)});
+    G_MENS(line, true);
+    platform::console::console().sleep(kSettingNoteSeconds);
+  }
+}
+
+}  // namespace
+
 int connectWithEntries(int nType, const std::string& host, const std::string& database, const std::string& user,
-                       const std::string& password) {
+                       const std::string& password, std::string* failure) {
   std::string whyNot;
-  if (const auto text = connectionText(host, database, user, password, &whyNot))
-    return sql::SR_ADDCONNECTION(nType, *text);
+  if (const auto text = connectionText(host, database, user, password, &whyNot)) {
+    nameRefusedSettings(*text);
+    return sql::SR_ADDCONNECTION(nType, *text, failure);
+  }
   sql::SR_MSGLOGFILE({Value("Connection Error: " + whyNot)});
   return -1;
 }
 
 bool connectWithEntryVariables() {
-  const int connection =
-      connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
-                         memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(), memvarGet("WSENHA").asText());
+  std::string failure;
+  const int connection = connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
+                                            memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(),
+                                            memvarGet("WSENHA").asText(), &failure);
   memvarSet("NCNN", Value(connection));
   if (connection < 0) {
-    G_ERRO(" Erro de Conexao , olhe o sql1.log ");
+    // A server that never answered is named as such: the log says no more.
+    G_ERRO(failure.empty() ? std::string(" Erro de Conexao , olhe o sql1.log ") : "Erro de Conexao: " + failure);
     memvarSet("NCNN", Value(0));
     return false;
   }

@@ -14,11 +14,15 @@ bool isPostgresType(const platform::Value& type);
 bool isPostgresType(const std::string& type);
 
 // SR_ADDCONNECTION(nType, the connection text of the entries): the new
-// connection's number, or -1 when it was refused. A password that cannot be
-// part of a connection text is refused before any server is asked; the error
-// log says why, without the password.
+// connection's number, or -1 when it was refused (with `failure`, the words
+// for a server that did not answer in time). A password that cannot be part
+// of a connection text is refused before any server is asked; the error log
+// says why, without the password. A setting of seconds the text carries
+// that is no whole number (LOCKWAIT=abc, CONNTIMEOUT=0) is named first, in
+// the log and on the status line, for kSettingNoteSeconds.
 int connectWithEntries(int nType, const std::string& host, const std::string& database, const std::string& user,
-                       const std::string& password);
+                       const std::string& password, std::string* failure = nullptr);
+inline constexpr double kSettingNoteSeconds = 3;
 
 // Connects with the entries WBANCOD, WARQUI, WBASED, WUSUAR and WSENHA (type
 // 4 for PostgreSQL, else 3) and leaves the number in NCNN. Connected: the

@@ -107,6 +107,7 @@ std::string ExportLog::text() const {
 std::string ExportLog::durationText(const std::string& start, const std::string& end) const {
   std::string out;
   line(out, "Hora Inicial.: " + start + "     Hora Final...: " + end);
+  for (const std::string& l : durationLines_) line(out, l);
   if (!stopped_.empty()) line(out, stopped_);
   return out;
 }

@@ -49,6 +49,9 @@ class ExportLog {
   void endFile();
   // A line of its own among the blocks (a file that was passed over).
   void note(const std::string& line);
+  // A line of the duration file after the times (a folder without a file
+  // to export).
+  void durationLine(const std::string& line) { durationLines_.push_back(line); }
   // Where a run that could not go on stopped; written after everything else.
   void stopped(const std::string& line) { stopped_ = line; }
   // One exported file's account of its records and of the values named
@@ -79,6 +82,7 @@ class ExportLog {
   std::string counts_;
   bool countsTell_ = false;
   std::string stopped_;
+  std::vector<std::string> durationLines_;
   std::optional<Block> open_;
 };
 

@@ -548,15 +548,18 @@ void ExportRun::exportFile(const std::string& listed, std::size_t position, std:
   beyondHeader_ = recordsBeyondHeader(*platform::areaAt(kSourceArea));
   if (found_.textOr("N") != "S") {
     if (mask_.find('*') != std::string::npos) {
-      // Passed over with its table gone: said in the log, which is all that
-      // tells where the table went.
+      // Passed over, its table gone if it had one: said where every file's
+      // account stands, so that a file the run did not take is never taken
+      // for one that went in.
+      std::string line = name + ": nao exportado, nao esta no catalogo do vorel";
       if (dropped_) {
         const Value info = sql::evalTableInfo(Value(name));
         const std::string table =
             platform::lower(sql::SR_PARSEFILENAME(platform::alltrim(info.isArray() ? info.at(1).textOr("") : "")));
-        log_.note("Tabela " + table + " apagada e nao criada de novo: o arquivo " + name +
-                  " nao esta no catalogo do vorel");
+        line += "; a tabela " + table + " foi apagada e nao criada de novo";
       }
+      log_.counts({line}, true);
+      sql::SR_MSGLOGFILE({Value("EXPORTAR: arquivo " + line)});
       return;
     }
     const std::string question = "Nao Achou o Arquivo \"" + name + "\" no Vorel, Exportar o Arquivo";
@@ -650,6 +653,12 @@ void ExportRun::run() {
     StopSignals::startedAt(start_);
     useColour("VCOR_MENU");
     screen().say(5, 10, "Hora Inicial....: " + start_);
+    if (files.empty()) {
+      // A run in the wrong folder would otherwise leave only two times.
+      const std::string line = "Nenhum arquivo " + mask_ + " na pasta " + platform::currentDir();
+      screen().say(7, 10, line);
+      log_.durationLine(line);
+    }
     for (std::size_t i = 0; i < files.size(); ++i) {
       try {
         exportFile(files[i], i + 1, files.size());

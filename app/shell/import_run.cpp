@@ -193,10 +193,12 @@ void copyTable(const ImportSource& source, const ImportNames& names, std::size_t
   // What the copy must come to, counted before the first row is read.
   const long long expected = source.countLive ? source.countLive(from) : from.reccount();
 
+  // The lines count as the screen does: rows written of the table's total.
+  const long long shownTotal = static_cast<long long>(from.reccount());
   ProgressLines progress("Importando");
   CounterPace counter([&](long long row) {
     G_MENS("gravando " + platform::str(static_cast<double>(row), 7));
-    progress.reached(names.dbfFile, row, expected);
+    progress.reached(names.dbfFile, row, shownTotal);
   });
   RoundedValues rounded;
   const long long written = copyRowsToDbf(from, structure, replacement, std::ref(counter), at, rounded);

@@ -1,10 +1,10 @@
 #include "app/shell/progress_lines.hpp"
 
-#include <cmath>
 #include <utility>
 
 #include "app/erp/screen_helpers.hpp"
 #include "platform/console/console.hpp"
+#include "platform/os/signal_line.hpp"
 
 namespace vorel::app {
 
@@ -21,9 +21,7 @@ ProgressLines::~ProgressLines() {
 }
 
 std::string ProgressLines::line(const std::string& verb, const std::string& file, long long done, long long total) {
-  // The gauge's rule: the ratio in whole hundredths, 0 for a total of 0.
-  const long long percent =
-      total > 0 ? std::llround(static_cast<double>(done) / static_cast<double>(total) * 100.0) : 0;
+  const long long percent = platform::gaugePercent(done, total);
   return verb + " " + file + ": " + countText(done) + " de " + countText(total) + " registros (" + countText(percent) +
          " %)";
 }
@@ -49,7 +47,11 @@ void ProgressLines::reached(const std::string& file, long long done, long long t
     lastLine_.clear();
     lineAt_ = now();
     settleScreen();
+    // A signal that ends the program before the copy does still leaves the
+    // file's last line.
+    if (!write_) platform::console::console().backend().lineAtSignal(verb_ + " " + file + ": ", total);
   }
+  if (!write_) platform::countSignalLine(done);
   done_ = done;
   total_ = total;
   const long long at = now();
@@ -60,6 +62,7 @@ void ProgressLines::reached(const std::string& file, long long done, long long t
 
 void ProgressLines::finish() {
   if (file_.empty()) return;
+  if (!write_) platform::disarmSignalLine();
   const std::string last = line(verb_, file_, done_, total_);
   file_.clear();
   if (last == lastLine_) return;

@@ -49,6 +49,10 @@ class Backend {
   // run), in the console's code page. A terminal shows the screen itself and
   // has no use for it.
   virtual void textLine(const std::string& /*text*/) {}
+  // The line of a copy under way that a signal ending the program should
+  // leave for that reader: `head`, in the console's code page, then the
+  // counts (platform/os/signal_line.hpp). A terminal has no use for it.
+  virtual void lineAtSignal(const std::string& /*head*/, long long /*total*/) {}
   // Gives the terminal to another program (its own modes, its own output)
   // and takes it back afterwards; the console repaints after resume().
   virtual void suspend() {}

@@ -6,19 +6,16 @@
 // standard input, one byte each, so that `echo S | sqlvorel` answers a
 // question.
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <array>
 #include <cctype>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "platform/console/backend.hpp"
 #include "platform/console/code_page.hpp"
-#include "platform/console/keys.hpp"
+#include "platform/console/stdin_keys.hpp"
+#include "platform/os/signal_line.hpp"
 
 namespace vorel::platform::console {
 namespace {
@@ -30,9 +27,9 @@ class PlainBackend : public Backend {
     if (why != Present::Output) writeRows(screen, 0, kRows - 1);
   }
   void aboutToErase(const Screen& screen, int top, int bottom) override { writeRows(screen, top, bottom); }
-  int readKey(int timeoutMs) override;
-  int pollKey() override { return eof_ ? 0 : readKey(0); }
-  bool inputEnded() const override { return eof_; }
+  int readKey(int timeoutMs) override { return keys_.read(timeoutMs); }
+  int pollKey() override { return keys_.read(0); }
+  bool inputEnded() const override { return keys_.ended(); }
   void tone(double, int ms) override { sleepMs(ms); }
   void sleepMs(int ms) override {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -42,14 +39,13 @@ class PlainBackend : public Backend {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
   }
+  void lineAtSignal(const std::string& head, long long total) override { armSignalLine(toUtf8(head), total); }
 
  private:
   void writeRows(const Screen& screen, int top, int bottom);
-  int translate(unsigned char c);
 
   std::array<std::string, kRows> written_;
-  bool eof_ = false;
-  bool afterCr_ = false;
+  StdinKeys keys_;
 };
 
 void PlainBackend::writeRows(const Screen& screen, int top, int bottom) {
@@ -71,51 +67,6 @@ void PlainBackend::writeRows(const Screen& screen, int top, int bottom) {
     any = true;
   }
   if (any) std::fflush(stdout);
-}
-
-int PlainBackend::translate(unsigned char c) {
-  bool wasCr = afterCr_;
-  afterCr_ = c == '\r';
-  if (c == '\n') return wasCr ? -1 : key::Enter;
-  if (c == '\r') return key::Enter;
-  return c;
-}
-
-int PlainBackend::readKey(int timeoutMs) {
-  auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    if (eof_) {
-      // Nobody will type any more: every wait for a key ends at once as
-      // Escape does, a timed one too (an unattended run would otherwise sit
-      // out each of them in full). A mere look at the keyboard finds none.
-      return timeoutMs == 0 ? 0 : key::Esc;
-    }
-    int left = timeoutMs;
-    if (timeoutMs > 0) {
-      auto spent = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-      left = timeoutMs - static_cast<int>(spent.count());
-      if (left < 0) left = 0;
-    }
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    int ready = poll(&p, 1, left);
-    if (ready == 0) return 0;
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      eof_ = true;
-      continue;
-    }
-    unsigned char c = 0;
-    ssize_t n = ::read(STDIN_FILENO, &c, 1);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
-      eof_ = true;
-      timeoutMs = left;
-      continue;
-    }
-    int k = translate(c);
-    if (k >= 0) return k;
-    if (timeoutMs == 0) return 0;
-  }
 }
 
 }  // namespace

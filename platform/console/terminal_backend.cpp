@@ -3,6 +3,7 @@
 // colours; keys come back as the console's key codes.
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <clocale>
@@ -12,6 +13,7 @@
 #include "platform/console/backend.hpp"
 #include "platform/console/code_page.hpp"
 #include "platform/console/keys.hpp"
+#include "platform/console/stdin_keys.hpp"
 
 // Last: curses defines macros (scroll, box, clear) that would rename our members.
 #include <curses.h>
@@ -46,6 +48,7 @@ class TerminalBackend : public Backend {
   void present(Screen& screen, Present why) override;
   int readKey(int timeoutMs) override;
   int pollKey() override { return readKey(0); }
+  bool inputEnded() const override { return stdinKeys_ && stdinKeys_->ended(); }
   void tone(double, int ms) override {
     beep();
     sleepMs(ms);
@@ -75,6 +78,10 @@ class TerminalBackend : public Backend {
   bool colours16_ = false;
   std::map<int, short> pairs_;
   Screen* shown_ = nullptr;
+  // The screen on a terminal, the keys from a file or a pipe (`sqlvorel
+  // </dev/null`): curses would answer every wait at the input's end with
+  // nothing at once, and a wait for a key would never end.
+  std::unique_ptr<StdinKeys> stdinKeys_ = isatty(STDIN_FILENO) ? nullptr : std::make_unique<StdinKeys>();
 };
 
 int TerminalBackend::pairOf(const Colour& c, attr_t& attr) {
@@ -168,6 +175,7 @@ int TerminalBackend::mapKey(wint_t ch, int status) {
 }
 
 int TerminalBackend::readKey(int timeoutMs) {
+  if (stdinKeys_) return stdinKeys_->read(timeoutMs);
   auto start = std::chrono::steady_clock::now();
   for (;;) {
     int left = timeoutMs;

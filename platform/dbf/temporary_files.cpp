@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "platform/os/signal_line.hpp"
+
 namespace vorel::platform::dbf {
 
 namespace {
@@ -24,6 +26,8 @@ Slot gSlots[kSlots];
 std::atomic<bool> gInstalled{false};
 
 void removeListed(int signal) {
+  // Plain output's reader learns how far the copy came, as at its end.
+  writeSignalLine();
   for (Slot& s : gSlots)
     if (s.used) ::unlink(s.path);
   // The signal then does what it would have done without this handler.

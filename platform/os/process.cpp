@@ -31,6 +31,20 @@ std::string upperAscii(std::string_view text) {
 }
 }  // namespace
 
+bool openClosedStandardStreams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    // The lowest free number is this one: the numbers below it are open.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened == fd) continue;
+    if (opened < 0) return false;
+    const bool moved = ::dup2(opened, fd) == fd;
+    ::close(opened);
+    if (!moved) return false;
+  }
+  return true;
+}
+
 void recordStartSwitches(int argc, const char* const* argv) {
   std::vector<std::string>& names = startSwitches();
   names.clear();

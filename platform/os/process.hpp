@@ -20,6 +20,16 @@ std::string currentDir();
 // Changes the current folder (found ignoring case); false when it fails.
 bool changeDir(std::string_view path);
 
+// Opens each of standard input, output and error that the program was
+// started without (closed by a daemon or a scheduler, `sqlvorel <&-`) on
+// /dev/null: reading then finds the input at its end, writing throws the
+// output away. Without it the first file or socket the program opens takes
+// the closed number, and the console would read a database socket as its
+// keyboard or write the screen into it. Call first thing, before anything
+// opens a file; false when one could not be opened (the program had better
+// not go on).
+bool openClosedStandardStreams();
+
 // The platform's own switches on the command line, the arguments that begin
 // with "//" ("//NOALERT"): kept once at program start, before the program's
 // entry gets the other arguments.

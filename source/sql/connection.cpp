@@ -11,6 +11,7 @@
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/message_box.hpp"
+#include "source/sql/seconds_setting.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/text_form.hpp"
 #include "source/sql/utilities.hpp"
@@ -76,6 +77,17 @@ std::unique_ptr<ConnectInProgress> SR_CONNECTION::ConnectAhead(const ConnectArgs
   return StartConnect(trimmedArgs(args));
 }
 
+int SR_CONNECTION::connectSeconds(const ConnectArgs& args) const {
+  if (nConnectTimeout) return *nConnectTimeout;
+  if (args.nTimeout && *args.nTimeout > 0) return *args.nTimeout;
+  return kConnectTimeoutSetting.fallback;
+}
+
+std::string SR_CONNECTION::unansweredText(int defaultPort, int seconds) const {
+  return "o servidor " + (cHost.empty() ? std::string("localhost") : cHost) + ":" +
+         std::to_string(cPort.value_or(defaultPort)) + " nao respondeu em " + std::to_string(seconds) + " segundos";
+}
+
 ConnectArgs SR_CONNECTION::trimmedArgs(const ConnectArgs& args) {
   ConnectArgs raw = args;
   raw.cConnect = tf::trim(args.cConnect);
@@ -104,6 +116,8 @@ bool SR_CONNECTION::readConnectArgs(const ConnectArgs& args, bool logEmpty) {
   cNetLibrary.clear();
   cPort.reset();
   cCharSet.reset();
+  nConnectTimeout.reset();
+  cConnectFailure.clear();
   opts.lCluster = false;
   lClustered = false;
   oSql = this;
@@ -134,8 +148,10 @@ bool SR_CONNECTION::readConnectArgs(const ConnectArgs& args, bool logEmpty) {
       cHost += v;
     else if (key == "PRT")
       cPort = static_cast<int>(valOf(v));
-    else if (key == "LOCKWAIT")
-      nTableLockWait = static_cast<int>(valOf(v));
+    else if (key == kLockWaitSetting.key)
+      nTableLockWait = secondsOf(kLockWaitSetting, v);
+    else if (key == kConnectTimeoutSetting.key)
+      nConnectTimeout = secondsOf(kConnectTimeoutSetting, v);
     else if (key == "DRV" || key == "DRIVER")
       cDrv += v;
     else if (key == "CHARSET")

@@ -178,6 +178,13 @@ class SR_CONNECTION : public platform::Object {
   // to come, so that several handshakes can run at once (connect_ahead.hpp);
   // nothing where the driver cannot, or the connection string is empty.
   std::unique_ptr<ConnectInProgress> ConnectAhead(const ConnectArgs& args);
+  // The seconds a handshake of Connect(args) is given before the server
+  // counts as not answering: the connection string's CONNTIMEOUT, else the
+  // caller's nTimeout, else CONNTIMEOUT's default.
+  int connectSeconds(const ConnectArgs& args) const;
+  // What the log and the screen say of a server that did not answer in
+  // `seconds`: "o servidor db1:5432 nao respondeu em 30 segundos".
+  std::string unansweredText(int defaultPort, int seconds) const;
   void DetectTargetDb();
   std::string RPCTalk(const platform::Value&) { return {}; }
   std::string GetInfo(const platform::Value&) { return {}; }
@@ -356,6 +363,13 @@ class SR_CONNECTION : public platform::Object {
   // Seconds a run's statement waits for a table another session holds
   // locked (the connection string's LOCKWAIT; table_lock_wait.hpp).
   int nTableLockWait = 30;
+  // Seconds the handshake may take: the connection string's CONNTIMEOUT,
+  // when given (seconds_setting.hpp); see connectSeconds.
+  std::optional<int> nConnectTimeout;
+  // Why the last Connect failed, in the words the user is shown, where the
+  // log's alone would not tell (a server that never answered); empty
+  // otherwise.
+  std::string cConnectFailure;
   int nIteractions = 0;
   int nAutoCommit = 0;
   int nTCCompat = 0;

@@ -1,6 +1,7 @@
 #include "source/sql/registry.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/compiler/false_positives.hpp"
 #include "source/sql/connection_string.hpp"
@@ -94,14 +95,15 @@ std::shared_ptr<SR_CONNECTION> createConnectionClass(const std::string& name) {
 
 void SR_INIT() {}
 
-int SR_ADDCONNECTION(int nType, const std::string& cConnect) {
+int SR_ADDCONNECTION(int nType, const std::string& cConnect, std::string* failure) {
   AddConnectionArgs a;
   a.nType = nType;
   a.cConnect = cConnect;
-  return SR_ADDCONNECTION(a);
+  return SR_ADDCONNECTION(a, failure);
 }
 
-int SR_ADDCONNECTION(const AddConnectionArgs& a) {
+int SR_ADDCONNECTION(const AddConnectionArgs& a, std::string* failure) {
+  if (failure) failure->clear();
   bool queryOnly = false;
   const char* name = classForType(a.nType, queryOnly);
   std::shared_ptr<SR_CONNECTION> main = name ? createConnectionClass(name) : nullptr;
@@ -132,10 +134,13 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a) {
   if (withTransact) {
     const std::unique_ptr<ConnectInProgress> mainAhead = main->ConnectAhead(ca);
     const std::unique_ptr<ConnectInProgress> transactAhead = transact->ConnectAhead(ta);
-    finishConnects({mainAhead.get(), transactAhead.get()});
+    finishConnects({mainAhead.get(), transactAhead.get()}, std::chrono::seconds(main->connectSeconds(ca)));
   }
   main->Connect(ca);
-  if (main->nSystemID == sysid::Unknown) return -1;
+  if (main->nSystemID == sysid::Unknown) {
+    if (failure) *failure = main->cConnectFailure;
+    return -1;
+  }
   main->nConnectionType = a.nType;
 
   bool noSetEnv = a.lNoSetEnv;
@@ -146,6 +151,7 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a) {
     // connection without it would fail later, far from the cause.
     if (transact->nSystemID == sysid::Unknown) {
       SR_MSGLOGFILE({Value("Connection Error: the transaction connection could not be opened")});
+      if (failure) *failure = transact->cConnectFailure;
       transact->End();
       main->End();
       return -1;

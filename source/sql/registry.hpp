@@ -33,9 +33,11 @@ struct AddConnectionArgs {
   bool lNoSetEnv = false;
   std::optional<int> nTimeout;
 };
-// The new connection number, or -1 (logged).
-int SR_ADDCONNECTION(const AddConnectionArgs& args);
-int SR_ADDCONNECTION(int nType, const std::string& cConnect);
+// The new connection number, or -1 (logged). With `failure`, a refusal
+// worth telling the user beyond the log (a server that did not answer in
+// time) is put there in words; it is left empty otherwise.
+int SR_ADDCONNECTION(const AddConnectionArgs& args, std::string* failure = nullptr);
+int SR_ADDCONNECTION(int nType, const std::string& cConnect, std::string* failure = nullptr);
 
 // n: NIL means the active connection. Raise message 7 for a number that is
 // not registered; an ended slot gives nullptr without error.

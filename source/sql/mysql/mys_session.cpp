@@ -2,8 +2,11 @@
 
 #include <errmsg.h>
 #include <mysqld_error.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <utility>
 
 #include "platform/compiler/false_positives.hpp"
@@ -197,6 +200,58 @@ MysqlLibraryUse::~MysqlLibraryUse() {
 
 int MysqlLibraryUse::openSessions() { return gOpenSessions; }
 
+namespace {
+
+// The library's own connect time-out covers the server's first word only;
+// its read and write time-outs, which would cover the login, stay with the
+// session for every statement after it. The handshake is therefore driven
+// here, without blocking, under one limit of its own; the session goes on
+// blocking as usual once it is up. False when the limit passed first (the
+// handshake is then abandoned, `connected` null).
+template <class Start>
+bool connectWithin(MYSQL* h, unsigned int seconds, Start start, MYSQL*& connected) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(seconds);
+  mysql_options(h, MYSQL_OPT_NONBLOCK, nullptr);
+  int status = start(&connected);
+  while (status != 0) {
+    const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (left <= 0) {
+      connected = nullptr;
+      return false;
+    }
+    long long wait = left;
+    bool libraryTimer = false;
+    if (status & MYSQL_WAIT_TIMEOUT) {
+      const long long own = mysql_get_timeout_value_ms(h);
+      libraryTimer = own < left;
+      wait = std::min(wait, own);
+    }
+    pollfd p{mysql_get_socket(h), 0, 0};
+    if (status & MYSQL_WAIT_READ) p.events |= POLLIN;
+    if (status & MYSQL_WAIT_WRITE) p.events |= POLLOUT;
+    if (status & MYSQL_WAIT_EXCEPT) p.events |= POLLPRI;
+    const int ready = ::poll(&p, p.fd >= 0 ? 1 : 0, static_cast<int>(std::min<long long>(wait, 1 << 30)));
+    if (ready < 0 && errno == EINTR) continue;
+    int events = 0;
+    if (ready == 0) {
+      // The library hears of its own timer only; the end of this limit is
+      // found at the top of the loop.
+      if (!libraryTimer) continue;
+      events = MYSQL_WAIT_TIMEOUT;
+    } else {
+      // A failed wait lets the library find the failure on its socket.
+      if (ready < 0 || (p.revents & (POLLIN | POLLERR | POLLHUP))) events |= MYSQL_WAIT_READ;
+      if (p.revents & POLLOUT) events |= MYSQL_WAIT_WRITE;
+      if (p.revents & POLLPRI) events |= MYSQL_WAIT_EXCEPT;
+    }
+    status = mysql_real_connect_cont(&connected, h, events);
+  }
+  return true;
+}
+
+}  // namespace
+
 MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::string_view password,
                          std::string_view database, const Value& port, const Value& /*unused*/, const Value& timeout,
                          const Value& compress) {
@@ -213,20 +268,27 @@ MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::stri
   auto s = std::make_unique<MysSession>();
   s->client = std::move(handle);
   MYSQL* h = s->client.get();
-  mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &seconds);
+  // The library's own limit only stands behind connectWithin's, which ends
+  // the handshake first and so can tell a server that never answered.
+  const unsigned int backstop = seconds + 1;
+  mysql_options(h, MYSQL_OPT_CONNECT_TIMEOUT, &backstop);
   mysql_options(h, MYSQL_SET_CHARSET_NAME, "latin1");
   unsigned long flags = kClientMultiStatements | kClientMultiResults;
   if (compressed) flags |= kClientCompress;
   const std::string hostZ = zeroTerminated(host), userZ = zeroTerminated(user), passZ = zeroTerminated(password),
                     dbZ = zeroTerminated(database);
-  if (mysql_real_connect(h, hostZ.c_str(), userZ.c_str(), passZ.c_str(), dbZ.empty() ? nullptr : dbZ.c_str(),
-                         portNumber, nullptr, flags))
-    keepBackslashEscapes(h);
-  s->lastErrorNumber = mysql_errno(h);
+  MYSQL* connected = nullptr;
+  const auto start = [&](MYSQL** out) {
+    return mysql_real_connect_start(out, h, hostZ.c_str(), userZ.c_str(), passZ.c_str(),
+                                    dbZ.empty() ? nullptr : dbZ.c_str(), portNumber, nullptr, flags);
+  };
+  s->unanswered = !connectWithin(h, seconds, start, connected);
+  if (connected) keepBackslashEscapes(h);
+  s->lastErrorNumber = s->unanswered ? static_cast<unsigned>(CR_SERVER_LOST) : mysql_errno(h);
   return s;
 }
 
-int MYSSTATUS(const MysSession* s) { return s && mysql_errno(s->client.get()) == 0 ? 0 : -1; }
+int MYSSTATUS(const MysSession* s) { return s && !s->unanswered && mysql_errno(s->client.get()) == 0 ? 0 : -1; }
 
 void MYSFINISH(MysSessionPtr& s) {
   if (s) endStreamedResult(*s);

@@ -43,6 +43,9 @@ struct MysSession {
   // is read to its end or freed, the session can send nothing else. A
   // commit, a rollback, a kill and the session's end end it first.
   MysCursor* streaming = nullptr;
+  // The handshake was given up when its time-out passed: the server took
+  // the connection and did not answer in time.
+  bool unanswered = false;
 };
 
 using MysSessionPtr = std::unique_ptr<MysSession>;
@@ -100,9 +103,12 @@ struct MysCursor {
 // number, a number and a logical. Every session talks latin1, the single-byte
 // text of the tables; a session told to read its results as utf8mb4 has them
 // turned back into latin1 by MYSLINEPROCESSED, which refuses a character the
-// code page has no byte for (latin1_text.hpp). Yields no record only when the library cannot make a
-// session handle at all; a refused connection yields a record whose status
-// is -1.
+// code page has no byte for (latin1_text.hpp). The time-out (3600 seconds
+// when not a number) bounds the whole handshake, the server's first word and
+// the login both: a server that takes the connection and never answers is
+// given up then (`unanswered`). Yields no record only when the library
+// cannot make a session handle at all; a refused connection yields a record
+// whose status is -1.
 MysSessionPtr MYSCONNECT(std::string_view host, std::string_view user, std::string_view password,
                          std::string_view database, const platform::Value& port, const platform::Value& unused,
                          const platform::Value& timeout, const platform::Value& compress);

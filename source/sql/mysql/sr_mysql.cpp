@@ -47,9 +47,17 @@ MysCursor* rowsOf(ResultCursor* result) { return result ? &static_cast<MysResult
 SR_MYSQL::~SR_MYSQL() { FreeStatement(); }
 
 void SR_MYSQL::ConnectRaw(const ConnectArgs& args) {
+  const int seconds = connectSeconds(args);
   MysSessionPtr s = MYSCONNECT(cHost, cUser, cPassword, cDTB, cPort ? Value(*cPort) : Value(), Value(cDTB),
-                               args.nTimeout ? Value(*args.nTimeout) : Value(), Value(opts.lCompress));
+                               Value(seconds), Value(opts.lCompress));
   const int status = MYSSTATUS(s.get());
+  if (s && s->unanswered) {
+    nRetCode = -1;
+    nSystemID = sysid::Unknown;
+    cConnectFailure = unansweredText(3306, seconds);
+    SR_MSGLOGFILE({Value("Connection Error: " + cConnectFailure)});
+    return;
+  }
   if (status != 0) {
     nRetCode = status;
     nSystemID = sysid::Unknown;

@@ -1,10 +1,12 @@
 #include "source/sql/pgsql/sr_pgs.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
 #include "platform/compiler/false_positives.hpp"
+#include "source/sql/connect_ahead.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
 #include "source/sql/pgsql/pgs_pipeline.hpp"
@@ -71,11 +73,11 @@ namespace {
 // A handshake driven by PQconnectPoll, which at first wants to write.
 class PgsConnectInProgress final : public ConnectInProgress {
  public:
-  explicit PgsConnectInProgress(PGconn* c) : c_(c) {}
+  PgsConnectInProgress(PgsSession& session, SR_PGS::AheadEnd& end) : session_(session), end_(end) {}
   Wait waiting() const override { return wait_; }
-  int socket() const override { return PQsocket(c_); }
+  int socket() const override { return PQsocket(c()); }
   void step() override {
-    switch (PQconnectPoll(c_)) {
+    switch (PQconnectPoll(c())) {
       case PGRES_POLLING_READING:
         wait_ = Wait::Read;
         break;
@@ -86,9 +88,36 @@ class PgsConnectInProgress final : public ConnectInProgress {
         wait_ = Wait::Done;
     }
   }
+  // The start-up message is sent: what the server reads next from this
+  // session is its answer to the server's question for the password.
+  bool atPassword() const override { return PQstatus(c()) == CONNECTION_AWAITING_RESPONSE; }
+  bool accepted() const override {
+    switch (PQstatus(c())) {
+      case CONNECTION_OK:
+      case CONNECTION_AUTH_OK:
+      case CONNECTION_SETENV:
+      case CONNECTION_CHECK_WRITABLE:
+      case CONNECTION_CONSUME:
+      case CONNECTION_CHECK_TARGET:
+      case CONNECTION_CHECK_STANDBY:
+        return true;
+      default:
+        return false;
+    }
+  }
+  // Closed unfinished: the server, whose question was never answered,
+  // counts no failed login.
+  void giveUp(bool unanswered) override {
+    end_ = unanswered ? SR_PGS::AheadEnd::Unanswered : SR_PGS::AheadEnd::Withdrawn;
+    wait_ = Wait::Done;
+    session_.connection.reset();
+  }
 
  private:
-  PGconn* c_;
+  PGconn* c() const { return session_.connection.get(); }
+
+  PgsSession& session_;
+  SR_PGS::AheadEnd& end_;
   Wait wait_ = Wait::Write;
 };
 
@@ -97,9 +126,10 @@ class PgsConnectInProgress final : public ConnectInProgress {
 std::unique_ptr<ConnectInProgress> SR_PGS::StartConnect(const ConnectArgs&) {
   std::string text;
   aheadParams_ = connectParams(text);
+  aheadEnd_ = AheadEnd::ByItself;
   ahead_ = PGSCONNECTSTART(aheadParams_);
   if (!ahead_->connection || PQstatus(ahead_->connection.get()) == CONNECTION_BAD) return nullptr;
-  return std::make_unique<PgsConnectInProgress>(ahead_->connection.get());
+  return std::make_unique<PgsConnectInProgress>(*ahead_, aheadEnd_);
 }
 
 PgsConnectParams SR_PGS::connectParams(std::string& text) const {
@@ -121,14 +151,31 @@ PgsConnectParams SR_PGS::connectParams(std::string& text) const {
   return params;
 }
 
-void SR_PGS::ConnectRaw(const ConnectArgs&) {
+void SR_PGS::ConnectRaw(const ConnectArgs& args) {
   std::string text;
   const PgsConnectParams params = connectParams(text);
+  const int seconds = connectSeconds(args);
   // The handshake begun ahead with these same parameters has ended by now
-  // (finishConnects); one begun with others is closed.
-  PgsSessionPtr s = ahead_ && aheadParams_ == params ? std::move(ahead_) : PGSCONNECT(params);
+  // (finishConnects); one begun with others is closed, and this one made
+  // alone, within the same time limit.
+  if (!ahead_ || aheadParams_ != params) {
+    const std::unique_ptr<ConnectInProgress> alone = StartConnect(args);
+    finishConnects({alone.get()}, std::chrono::seconds(seconds));
+  }
+  PgsSessionPtr s = std::move(ahead_);
+  const AheadEnd end = aheadEnd_;
   ahead_.reset();
   aheadParams_.clear();
+  aheadEnd_ = AheadEnd::ByItself;
+  if (end != AheadEnd::ByItself) {
+    nRetCode = -1;
+    if (end == AheadEnd::Unanswered) cConnectFailure = unansweredText(5432, seconds);
+    SR_MSGLOGFILE(
+        {Value("Connection Error: " + (end == AheadEnd::Unanswered ? cConnectFailure
+                                                                   : std::string("not tried, the login of the session "
+                                                                                 "started with it was refused")))});
+    return;
+  }
   const int status = PGSSTATUS(s.get());
   if (status != 0) {
     nRetCode = status;

@@ -19,6 +19,10 @@ class SR_PGS : public SR_CONNECTION {
 
   std::string className() const override { return "SR_PGS"; }
 
+  // How the handshake begun ahead ended: by itself (up or refused), or
+  // ended here, its time-out passed or the leading session's login refused.
+  enum class AheadEnd { ByItself, Unanswered, Withdrawn };
+
   void ConnectRaw(const ConnectArgs& args) override;
   std::unique_ptr<ConnectInProgress> StartConnect(const ConnectArgs& args) override;
   void End() override;
@@ -71,6 +75,7 @@ class SR_PGS : public SR_CONNECTION {
   // ConnectRaw with the same parameters finishes it.
   PgsSessionPtr ahead_;
   PgsConnectParams aheadParams_;
+  AheadEnd aheadEnd_ = AheadEnd::ByItself;
 };
 
 }  // namespace vorel::sql

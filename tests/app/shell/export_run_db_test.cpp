@@ -13,11 +13,19 @@ using vorel::test::readBytes;
 
 const std::string kRule76(76, '-');
 
-TEST_P(ExportOnServer, AnEmptyFolderTouchesNoTableAndWritesOnlyTheDurationFile) {
+// A run in a folder without a DBF file (the wrong folder, as a scheduler
+// may start it) says so, on the screen and in the duration file.
+TEST_P(ExportOnServer, AnEmptyFolderTouchesNoTableAndSaysSoInTheDurationFile) {
   const std::string before = snapshot();
+  const std::string line = "Nenhum arquivo *.dbf na pasta " + fs::current_path().string();
+  bool shown = false;
+  screen_->backend().onPresent = [&](const con::Screen& s) {
+    shown = shown || s.rowText(7).find(line) != std::string::npos;
+  };
   EXPECT_EQ(exportOnce(), 0);
+  EXPECT_TRUE(shown);
   EXPECT_EQ(snapshot(), before);
-  EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
+  EXPECT_EQ(readBytes(kDurationFile), kDurationLine + line + "\r\n");
   EXPECT_FALSE(fs::exists(kLogFile));
 }
 
@@ -58,10 +66,16 @@ TEST_P(ExportOnServer, FilesTheCatalogueDoesNotKnowLoseTheirTableAndTouchNoOther
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("x999_dbf ", 0) != 0) expected += (expected.empty() ? "" : "\n") + line;
   EXPECT_EQ(after, expected);
-  // The table that went is named; the file that had none passes in silence.
-  EXPECT_EQ(
-      readBytes(kLogFile),
-      " \r\nTabela x999_dbf apagada e nao criada de novo: o arquivo x999.dbf nao esta no catalogo do vorel\r\n\r\n");
+  // Each file passed over is named where the files' accounts stand, and in
+  // sqlerror.log, with the table that went where there was one.
+  const std::string x999 =
+      "x999.dbf: nao exportado, nao esta no catalogo do vorel; a tabela x999_dbf foi apagada e nao criada de novo";
+  const std::string obrien = "o'brien; x.dbf: nao exportado, nao esta no catalogo do vorel";
+  EXPECT_EQ(readBytes(kLogFile), " \r\nRegistros por arquivo: lidos = gravados + recusados + apagados passados\r\n" +
+                                     kRule76 + "\r\n" + x999 + "\r\n" + obrien + "\r\n\r\n");
+  const std::string errors = readBytes("sqlerror.log");
+  EXPECT_NE(errors.find("EXPORTAR: arquivo " + x999), std::string::npos) << errors;
+  EXPECT_NE(errors.find("EXPORTAR: arquivo " + obrien), std::string::npos) << errors;
   EXPECT_EQ(readBytes(kDurationFile), kDurationLine);
 }
 

@@ -15,10 +15,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <set>
+#include <string>
 #include <thread>
 
 #include "platform/error/error_handler.hpp"
+#include "platform/os/signal_line.hpp"
 #include "platform/value/text.hpp"
 #include "tests/app/shell/import_db_fixture.hpp"
 #include "tests/support/quit_presenter.hpp"
@@ -579,6 +582,19 @@ TEST_P(ImportFaults, SigtermInTheMiddleRemovesTheTemporariesAndKeepsTheOldFile) 
   EXPECT_EQ(signal, SIGTERM);
   expectOldKept("SIGTERM");
   EXPECT_FALSE(fs::exists("ecf/m223.dbf"));
+  // The plain output's last line says how far the copy came, of the
+  // screen's total.
+  const std::string screen = readBytes(folder + "/screen.txt");
+  const std::size_t start = screen.rfind('\n', screen.size() >= 2 ? screen.size() - 2 : 0);
+  const std::string last = screen.substr(start == std::string::npos ? 0 : start + 1);
+  std::smatch m;
+  const std::regex line(R"(Importando ecf\\m206\.dbf: (\d+) de (\d+) registros \((\d+) %\)\n)");
+  ASSERT_TRUE(std::regex_match(last, m, line)) << last;
+  const long long done = std::stoll(m[1]);
+  EXPECT_GT(done, 0);
+  EXPECT_LT(done, kBigRows);
+  EXPECT_EQ(m[2], std::to_string(kBigRows));
+  EXPECT_EQ(std::stoll(m[3]), vorel::platform::gaugePercent(done, kBigRows));
 }
 
 TEST_P(ImportFaults, TwoImportsInOneFolderLeaveOneCompleteFileAndTheSecondEndsWithOne) {

@@ -78,10 +78,11 @@ TEST_P(ImportOnServer, TheProgressOfEachFileIsWrittenAsLinesAtTheirPaceAndALastO
   using Lines = std::vector<std::string>;
   EXPECT_EQ(byFile["m206.dbf"], (Lines{"m206.dbf: 3 de 8 registros (38 %)", "m206.dbf: 5 de 8 registros (63 %)",
                                        "m206.dbf: 7 de 8 registros (88 %)", "m206.dbf: 8 de 8 registros (100 %)"}));
-  // Two live rows each (m216's deleted row left out): the last line alone,
-  // once for each copy (m223 stands twice in the list).
+  // Two live rows each: the last line alone, once for each copy (m223
+  // stands twice in the list). The total is the screen's, m216's deleted
+  // row counted in it, as the rows written do not.
   EXPECT_EQ(byFile["m223.dbf"], (Lines{"m223.dbf: 2 de 2 registros (100 %)", "m223.dbf: 2 de 2 registros (100 %)"}));
-  EXPECT_EQ(byFile["m216.dbf"], (Lines{"m216.dbf: 2 de 2 registros (100 %)"}));
+  EXPECT_EQ(byFile["m216.dbf"], (Lines{"m216.dbf: 2 de 3 registros (67 %)"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothServers, ImportOnServer, ::testing::Values(DbKind::PostgreSQL, DbKind::MariaDB),

@@ -6,6 +6,7 @@
 #include "platform/value/text.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/registry.hpp"
+#include "source/sql/table_lock_wait.hpp"
 #include "tests/app/shell/ini_fixture.hpp"
 #include "tests/app/shell/shell_fixture.hpp"
 #include "tests/support/db_settings.hpp"
@@ -119,6 +120,85 @@ TEST_F(StartupDb, ARefusedLoginIsLoggedWithoutThePassword) {
     EXPECT_EQ(log.find(wrong), std::string::npos) << log;
     EXPECT_EQ(sql::SR_GETACTIVECONNECTION(), 0);
   }
+}
+
+// The lines of a server's own log that name a refused login of `user`.
+long refusalsLogged(test::DbKind kind, const std::string& user) {
+  std::string why;
+  const auto settings = test::loadDbSettings(test::dbSettingsPath(), why);
+  if (!settings) return -1;
+  const bool pg = kind == test::DbKind::PostgreSQL;
+  const std::string log = test::readBytes(settings->dir + (pg ? "/pg.log" : "/my.log"));
+  const std::string line =
+      pg ? "password authentication failed for user \"" + user + "\"" : "Access denied for user '" + user + "'";
+  long n = 0;
+  for (std::size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + 1)) ++n;
+  return n;
+}
+
+// The main and the transaction sessions shake hands at once, but a wrong
+// password reaches the server once: a server that counts failed logins (or
+// locks an account after a few) counts one per start.
+TEST_F(StartupDb, ARefusedLoginIsTriedOnceOnEachServer) {
+  for (const test::DbKind kind : {test::DbKind::PostgreSQL, test::DbKind::MariaDB}) {
+    SCOPED_TRACE(test::kindName(kind));
+    test::DbServer s;
+    VOREL_REQUIRE_DB(s, kind);
+    // A user of its own, so that no other test's refusals are counted.
+    const std::string user = test::uniqueDbName("nologin").substr(0, 20);
+    test::writeVorelIni("-VOREL=" + test::iniRecord(kind == test::DbKind::PostgreSQL ? "P" : "M", user,
+                                                    "Wr0ngPassw0rd77", s.database,
+                                                    s.host + ";PRT=" + std::to_string(s.port)));
+    platform::memvarSet("NCNN", Value(0));
+    CONECTAR_COM_VOREL_INI(Value(), Value(), Value(), Value(), Value(), Value());
+    EXPECT_EQ(memvarGet("NCNN"), Value(0));
+    EXPECT_EQ(refusalsLogged(kind, user), 1);
+  }
+}
+
+// LOCKWAIT and CONNTIMEOUT count whole seconds from 1 to a day. Any other
+// value is named once, before the connection, on the status line and in
+// sqlerror.log, and the default stands in for it.
+TEST_F(StartupDb, ASettingOfSecondsThatIsNoWholeNumberIsNamedOnceAndTheDefaultUsed) {
+  VOREL_REQUIRE_OWN_PG(pg);
+  const struct {
+    const char* value;
+    int used;
+  } cases[] = {{"0", 30}, {"-5", 30}, {"abc", 30}, {"1e9", 30}, {"12345678901234567890", 30}, {"45", 45}};
+  std::vector<std::string> statusLines;
+  backend().onPresent = [&](const platform::console::Screen& screen) {
+    const std::string row = trimmed(screen, 24);
+    if (row.find("segundos") != std::string::npos && (statusLines.empty() || statusLines.back() != row))
+      statusLines.push_back(row);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string host =
+        pg.host + ";PRT=" + std::to_string(pg.port) + ";LOCKWAIT=" + c.value + ";PWD=" + pg.password;
+    test::writeVorelIni("-VOREL=" + test::iniRecord("P", pg.user, "", pg.database, host));
+    std::filesystem::remove(cwd.dir() / "sqlerror.log");
+    statusLines.clear();
+    platform::memvarSet("NCNN", Value(0));
+    CONECTAR_COM_VOREL_INI(Value(), Value(), Value(), Value(), Value(), Value());
+    ASSERT_GT(memvarGet("NCNN").asNumber(), 0) << cwd.read("sqlerror.log");
+    EXPECT_EQ(sql::SR_GETCONNECTION()->nTableLockWait, c.used);
+    EXPECT_EQ(sql::tableLockWaitSeconds(*sql::SR_GETCONNECTION()), c.used);
+    const std::string value = std::string(c.value).substr(0, 20) + (std::string(c.value).size() > 20 ? "..." : "");
+    const std::string line = "LOCKWAIT=" + value + ": usados 30 segundos";
+    const std::string log = cwd.read("sqlerror.log");
+    if (c.used == 30) {
+      ASSERT_EQ(statusLines.size(), 1u);
+      EXPECT_EQ(platform::alltrim(statusLines[0]).rfind(line, 0), 0u) << statusLines[0];
+      const std::string logged = "Connection Warning: " + line;
+      EXPECT_NE(log.find(logged), std::string::npos) << log;
+      EXPECT_EQ(log.find(logged), log.rfind(logged)) << log;
+    } else {
+      EXPECT_TRUE(statusLines.empty());
+      EXPECT_EQ(log, "");
+    }
+    sql::SR_END();
+  }
+  backend().onPresent = nullptr;
 }
 
 }  // namespace

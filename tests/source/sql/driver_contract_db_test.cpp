@@ -133,7 +133,7 @@ class DriverContract : public ::testing::TestWithParam<Driver> {
     {
       const std::unique_ptr<ConnectInProgress> aheadA = a->ConnectAhead(both);
       const std::unique_ptr<ConnectInProgress> aheadB = b->ConnectAhead(both);
-      finishConnects({aheadA.get(), aheadB.get()});
+      finishConnects({aheadA.get(), aheadB.get()}, std::chrono::seconds(5));
     }
     a->Connect(both);
     b->Connect(both);
