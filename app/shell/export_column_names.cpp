@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/column_description.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
@@ -58,12 +59,13 @@ std::string sameToMariaDb(sql::SR_CONNECTION& c, const std::vector<std::string>&
     select += std::string(i ? ", " : "") + "HEX(UPPER(CONVERT(" +
               sql::SR_SUBQUOTED("C", platform::Value(names[i]), c.nSystemID) + " USING utf8)))";
   platform::Value rows;
-  if (c.Exec(select, false, true, &rows) != sql::rc::Ok || rows.len() != 1 || rows.at(1).len() != names.size())
+  const bool answered = c.Exec(select, false, true, &rows) == sql::rc::Ok;
+  const sql::answer::Part row = sql::answer::onlyRow(rows, names.size());
+  if (!answered || !row || row->len() != names.size())
     return "o banco de dados nao respondeu se guarda os nomes dos campos: " + platform::alltrim(c.LastError());
-  const platform::Value& row = rows.at(1);
   for (std::size_t a = 1; a <= names.size(); ++a)
     for (std::size_t b = a + 1; b <= names.size(); ++b)
-      if (row.at(a).textOr("") == row.at(b).textOr(""))
+      if (row->at(a).textOr("") == row->at(b).textOr(""))
         return "campos " + quotedForMessage(names[a - 1]) + " e " + quotedForMessage(names[b - 1]) +
                " tem um so nome para o banco de dados, que nao distingue maiusculas de minusculas";
   return {};

@@ -8,6 +8,7 @@
 #include "platform/console/console.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 
 namespace vorel::app {
 
@@ -26,7 +27,7 @@ void indexBrowser(const std::string& table) {
     if (current < 1 || static_cast<std::size_t>(current) > rows.len() || !G_CONF("Confirma a Exclusao dos Indices "))
       return;
     const Value& row = rows.at(static_cast<std::size_t>(current));
-    std::string name = row.isArray() && row.len() >= 1 && row.at(1).isText() ? row.at(1).asText() : "";
+    const std::string name = sql::answer::cellText(row, 1);
     G_ERRO(shellServices().dropIndex(table, platform::alltrim(name)) ? "Excluiu os Indices" : "Nao Excluiu os Indices");
     rows = shellServices().listIndexes(table);
   });

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/session_env.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -73,8 +74,9 @@ class CatalogueSetupLock {
     const int result = c_.Exec(sql, false, true, &rows);
     c_.Commit();
     if (!succeeded(result)) return Answer::Unknown;
-    if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return Answer::Unknown;
-    const Value& v = rows.at(1).at(1);
+    const answer::Part found = answer::firstValue(rows);
+    if (!found) return Answer::Unknown;
+    const Value& v = *found;
     if (v.isNumber()) return v.asInt() == 1 ? Answer::Yes : Answer::No;
     if (v.isText()) {
       const std::string t = platform::alltrim(v.asText());

@@ -1,6 +1,7 @@
 #include "source/sql/mgmt/catalogue_ops.hpp"
 
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/catalogue_probe.hpp"
 #include "source/sql/mgmt/file_names.hpp"
@@ -44,9 +45,7 @@ Value query(SR_CONNECTION& c, const std::string& sql, int* result = nullptr) {
   return rows;
 }
 
-std::string cell(const Value& row, std::size_t column) {
-  return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
-}
+using answer::cellText;
 
 void dropSyntheticColumn(SR_CONNECTION& c, const std::string& owner, const std::string& table,
                          const std::string& column) {
@@ -189,9 +188,9 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTab
   }
   if (!succeeded(result) || rows.len() == 0) return false;
 
-  const std::string table = platform::trim(cell(rows.at(1), 1));
-  const std::string physical = platform::trim(cell(rows.at(1), 2));
-  const std::string registered = platform::trim(cell(rows.at(1), 3));
+  const std::string table = platform::trim(cellText(rows.at(1), 1));
+  const std::string physical = platform::trim(cellText(rows.at(1), 2));
+  const std::string registered = platform::trim(cellText(rows.at(1), 3));
   const std::string where =
       " WHERE TABLE_ = " + literal(table, sys) +
       (byTag ? " AND PHIS_NAME_ = " + literal(physical, sys) : " AND IDXNAME_ = " + literal(registered, sys));
@@ -201,17 +200,17 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTab
   // Only the rows just unregistered: the same tag or bag name in another
   // table belongs to another index.
   for (const Value& row : *rows.asArray()) {
-    if (platform::trim(cell(row, 1)) != table) continue;
-    if (byTag ? platform::trim(cell(row, 2)) != physical : platform::trim(cell(row, 3)) != registered) continue;
-    const std::string phys = platform::trim(cell(row, 2));
+    if (platform::trim(cellText(row, 1)) != table) continue;
+    if (byTag ? platform::trim(cellText(row, 2)) != physical : platform::trim(cellText(row, 3)) != registered) continue;
+    const std::string phys = platform::trim(cellText(row, 2));
     std::string drop = "DROP INDEX " + SR_DBQUALIFY(phys, sys);
     if (isMySqlFamily(sys)) drop += " ON " + prefix + SR_DBQUALIFY(table, sys);
     if (indexExists(*c, prefix + SR_DBQUALIFY(table, sys), SR_DBQUALIFY(phys, sys)).value_or(true)) {
       c->Exec(drop + comment(*c, " /* DROP Index */"), false);
       c->Commit();
     }
-    const std::string column = platform::alltrim(cell(row, 4));
-    const std::string condition = cell(row, 5);
+    const std::string column = platform::alltrim(cellText(row, 4));
+    const std::string condition = cellText(row, 5);
     if (!column.empty()) dropSyntheticColumn(*c, prefix, table, "INDKEY_" + column);
     if (!condition.empty() && condition.front() == '#')
       dropSyntheticColumn(*c, prefix, table, "INDFOR_" + condition.substr(1, 3));
@@ -290,7 +289,7 @@ std::vector<std::string> SR_LISTCREATEDTABLES() {
   if (!c) return {};
   std::vector<std::string> names;
   Value rows = query(*c, "SELECT TABLE_ FROM " + tools() + "SR_MGMNTTABLES");
-  for (const Value& row : *rows.asArray()) names.push_back(platform::alltrim(cell(row, 1)));
+  for (const Value& row : *rows.asArray()) names.push_back(platform::alltrim(cellText(row, 1)));
   return names;
 }
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/system_ids.hpp"
 
@@ -81,10 +82,11 @@ std::optional<bool> askYesNo(SR_CONNECTION& c, const std::string& sql) {
   Value rows;
   const int result = c.Exec(sql, false, true, &rows);
   if (!succeeded(result)) return std::nullopt;
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return std::nullopt;
-  const std::string answer = platform::alltrim(rows.at(1).at(1).textOr(""));
-  if (answer == "Y") return true;
-  if (answer == "N") return false;
+  const answer::Part value = answer::firstValue(rows);
+  if (!value) return std::nullopt;
+  const std::string said = platform::alltrim(value->textOr(""));
+  if (said == "Y") return true;
+  if (said == "N") return false;
   return std::nullopt;
 }
 
@@ -169,8 +171,8 @@ bool onClusterNode(SR_CONNECTION& c) {
   Value rows;
   const int result = c.Exec("SHOW VARIABLES LIKE 'wsrep_on'", false, true, &rows);
   if (!succeeded(result)) return false;
-  return rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 1 &&
-         platform::upper(platform::alltrim(rows.at(1).at(2).textOr(""))) == "ON";
+  const answer::Part row = answer::firstRow(rows, 2);
+  return row && platform::upper(platform::alltrim(row->at(2).textOr(""))) == "ON";
 }
 
 }  // namespace vorel::sql

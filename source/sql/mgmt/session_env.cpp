@@ -6,6 +6,7 @@
 
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/conflict_retry.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -278,8 +279,8 @@ std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
       c.Commit();
       c.RuntimeErr("SR_SetEnvSQLAREA()", "Could not read the catalogue version (" + owner + "SR_MGMNTVERSION): " + why);
     }
-    if (rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0) {
-      asRead = rows.at(1).at(1).textOr("");
+    if (const answer::Part version = answer::firstValue(rows)) {
+      asRead = version->textOr("");
       found = platform::alltrim(asRead);
     }
   }

@@ -1,6 +1,7 @@
 #include "source/sql/mysql/sr_mysql.hpp"
 
 #include "platform/compiler/false_positives.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
 #include "source/sql/mysql/mys_pipeline.hpp"
@@ -156,10 +157,9 @@ std::unique_ptr<PipelineDriver> SR_MYSQL::makePipeline(const PipelineWindow& win
   if (!clusterKnown_) {
     clusterKnown_ = true;
     Value rows = Value::array();
-    if (Exec("SELECT @@wsrep_on", false, true, &rows) == rc::Ok && rows.isArray() && rows.len() > 0 &&
-        rows.at(1).isArray() && rows.at(1).len() > 0) {
-      const Value& on = rows.at(1).at(1);
-      onCluster_ = on.isNumber() ? on.asNumber() != 0 : on.textOr("") == "ON" || on.textOr("") == "1";
+    if (Exec("SELECT @@wsrep_on", false, true, &rows) == rc::Ok) {
+      if (const answer::Part on = answer::firstValue(rows))
+        onCluster_ = on->isNumber() ? on->asNumber() != 0 : on->textOr("") == "ON" || on->textOr("") == "1";
     }
   }
   if (onCluster_) return nullptr;

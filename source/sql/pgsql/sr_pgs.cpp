@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/compiler/false_positives.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/connect_ahead.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/memo_decoder.hpp"
@@ -64,7 +65,7 @@ SR_PGS::~SR_PGS() { FreeStatement(); }
 Value SR_PGS::firstValue(const std::string& query) {
   Value rows = Value::array();
   Exec(query, true, true, &rows);
-  if (rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0) return rows.at(1).at(1);
+  if (const answer::Part v = answer::firstValue(rows)) return *v;
   return Value();
 }
 

@@ -9,6 +9,7 @@
 #include "platform/expr/expr.hpp"
 #include "platform/settings/settings.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -175,8 +176,8 @@ RecNo SR_WORKAREA::sqlKeyCount(bool lFilters) {
   command += comment(" /* dbCount() */");
   Value rows = Value::array();
   oSql->Exec(command, true, true, &rows);
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return 0;
-  return static_cast<RecNo>(rows.at(1).at(1).numberOr(0));
+  const sql::answer::Part count = sql::answer::firstValue(rows);
+  return count ? static_cast<RecNo>(count->numberOr(0)) : 0;
 }
 
 long long SR_WORKAREA::sqlRecSize() {

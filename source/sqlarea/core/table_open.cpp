@@ -8,6 +8,7 @@
 
 #include "platform/error/call_levels.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -436,16 +437,12 @@ RecNo SR_WORKAREA::LineCount(bool lMsg) {
             : "SELECT MAX( " + recno + " ) FROM " + cQualifiedTableName + note;
     Value rows;
     oSql->Exec(command, lMsg, true, &rows);
-    auto firstValue = [&rows]() -> const Value* {
-      if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return nullptr;
-      return &rows.at(1).at(1);
-    };
-    if (const Value* v = firstValue(); v && !v->isNumber()) {
+    if (const sql::answer::Part v = sql::answer::firstValue(rows); v && !v->isNumber()) {
       // The maximum of an empty table comes back as an empty value.
       rows = Value();
       oSql->Exec("SELECT COUNT( " + recno + " ) FROM " + cQualifiedTableName + note, lMsg, true, &rows);
     }
-    if (const Value* v = firstValue()) {
+    if (const sql::answer::Part v = sql::answer::firstValue(rows)) {
       count = static_cast<RecNo>(v->numberOr(0));
       aInfo.INFO_LAST_RECNO = count;
     } else {

@@ -12,6 +12,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_probe.hpp"
@@ -131,7 +132,7 @@ void SR_WORKAREA::CreateConstraint(const std::string& cSourceTable, const Value&
   oSql->Exec("SELECT A.CONSTRNAME_ FROM " + tools + "SR_MGMNTCONSTRAINTS A WHERE A.SOURCETABLE_ = " + lit(source, sys) +
                  " AND A.CONSTRNAME_ = " + lit(name, sys),
              false, true, &found);
-  if (found.isArray() && found.len() > 0) return;
+  if (sql::answer::rowCount(found) > 0) return;
 
   const std::string sourceList = quotedList(sourceColumns, sys);
   const std::string targetList = quotedList(targetColumns, sys);
@@ -185,10 +186,11 @@ bool SR_WORKAREA::DropConstraint(const std::string& cTable, const std::string& c
                  "SR_MGMNTCONSTRAINTS WHERE SOURCETABLE_ = " + lit(source, sys) +
                  " AND CONSTRNAME_ = " + lit(name, sys),
              true, true, &rows);
-  if (!rows.isArray() || rows.len() != 1) return true;
+  if (sql::answer::rowCount(rows) != 1) return true;
   // The registered type decides: a caller that passes none would otherwise
   // send a primary key to MySQL as a foreign key, which it refuses.
-  const std::string type = upperTrim(rows.at(1).at(4).textOr(""));
+  const std::string type =
+      upperTrim(sql::answer::onlyRow(rows, 4).orRefuse("SR_WORKAREA:DROPCONSTRAINT").at(4).textOr(""));
 
   if (lFKs && type == "PK") {
     Value refs = Value::array();

@@ -17,6 +17,7 @@
 #include "platform/table/db_functions.hpp"
 #include "platform/table/work_areas.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -276,8 +277,8 @@ bool backupHoldsData(SR_WORKAREA& a) {
                                     sql::SR_DBQUALIFY(kBackup, a.systemId()) + " IS NOT NULL",
                                 false, true, &rows);
   a.oSql->Commit();
-  if (code != sql::rc::Ok || !rows.isArray() || rows.len() == 0) return false;
-  return rows.at(1).at(1).numberOr(0) > 0;
+  if (code != sql::rc::Ok || sql::answer::rowCount(rows) == 0) return false;
+  return sql::answer::firstValue(rows).orRefuse("SR_ChengeStructure").numberOr(0) > 0;
 }
 
 }  // namespace

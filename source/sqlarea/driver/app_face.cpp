@@ -1,6 +1,7 @@
 #include "source/sqlarea/driver/app_face.hpp"
 
 #include "platform/error/error.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
@@ -20,11 +21,7 @@ const SR_WORKAREA* sqlObject(platform::WorkArea& area) {
   return record && record->object() && record->object()->oSql ? record->object() : nullptr;
 }
 
-// The first row of an answer, when it has `columns` columns at least.
-const Value* firstRow(const Value& rows, std::size_t columns) {
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() < columns) return nullptr;
-  return &rows.at(1);
-}
+using sql::answer::firstRow;
 
 long long whole(const Value& v) { return static_cast<long long>(v.numberOr(0)); }
 
@@ -37,7 +34,7 @@ std::optional<long long> liveRowCount(platform::WorkArea& area) {
   if (const std::string notDeleted = a->notDeletedCondition(); !notDeleted.empty()) command += " WHERE " + notDeleted;
   Value rows = Value::array();
   a->oSql->Exec(command, true, true, &rows);
-  const Value* row = firstRow(rows, 1);
+  const sql::answer::Part row = firstRow(rows, 1);
   if (!row) return std::nullopt;
   return whole(row->at(1));
 }
@@ -70,7 +67,7 @@ bool recnoKeptUnique(const SR_WORKAREA& a) {
       sql::SR_SUBQUOTED("C", Value(a.quotedRecnoName()), sys);
   Value rows = Value::array();
   if (a.oSql->Exec(command, false, true, &rows) != sql::rc::Ok) return false;
-  const Value* row = firstRow(rows, 1);
+  const sql::answer::Part row = firstRow(rows, 1);
   return row && whole(row->at(1)) > 0;
 }
 
@@ -87,7 +84,7 @@ std::optional<RepeatedRecordNumber> repeatedRecordNumber(platform::WorkArea& are
   command += " GROUP BY " + recno + " HAVING COUNT(*) > 1 ORDER BY " + recno + " LIMIT 1";
   Value rows = Value::array();
   a->oSql->Exec(command, true, true, &rows);
-  const Value* row = firstRow(rows, 2);
+  const sql::answer::Part row = firstRow(rows, 2);
   if (!row) return std::nullopt;
   return RepeatedRecordNumber{a->cRecnoName, whole(row->at(1)), whole(row->at(2))};
 }
@@ -106,7 +103,7 @@ std::optional<long long> rowsNumbered(sql::SR_CONNECTION& probe, platform::WorkA
                                     " " + op + " " + std::to_string(recno),
                                 false, true, &rows);
   probe.Commit();
-  const Value* row = firstRow(rows, 1);
+  const sql::answer::Part row = firstRow(rows, 1);
   if (result != sql::rc::Ok || !row || !row->at(1).isNumber()) return std::nullopt;
   return whole(row->at(1));
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
@@ -16,9 +17,7 @@ namespace vorel::sqlarea {
 
 namespace {
 
-std::string cellText(const Value& row, std::size_t column) {
-  return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
-}
+using sql::answer::cellText;
 
 std::string sixDigits(std::size_t n) {
   char text[16];
@@ -117,8 +116,8 @@ std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<st
       char digits[4];
       std::snprintf(digits, sizeof digits, "%02d", n);
       if (!select("SELECT pg_get_indexdef(" + oidText + "," + digits + ",true)", answer)) break;
-      const std::string column =
-          answer.len() >= 1 ? platform::upper(platform::alltrim(cellText(answer.at(1), 1))) : std::string();
+      const sql::answer::Part first = sql::answer::firstValue(answer);
+      const std::string column = first ? platform::upper(platform::alltrim(first->textOr(""))) : std::string();
       if (column.empty()) break;
       columns.push_back(column);
     }

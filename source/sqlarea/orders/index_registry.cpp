@@ -7,6 +7,7 @@
 #include "platform/error/error.hpp"
 #include "platform/expr/expr.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/sql_settings.hpp"
@@ -19,9 +20,7 @@ namespace vorel::sqlarea {
 
 namespace {
 
-std::string cellText(const Value& row, std::size_t column) {
-  return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
-}
+using sql::answer::cellText;
 
 // A registered text is data: it compiles through the registered functions
 // only. One that does not compile fails no open: its block raises, naming

@@ -9,6 +9,7 @@
 #include "platform/error/error.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/messages.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
@@ -36,9 +37,7 @@ std::string tools() { return sql::SR_GETTOOLSOWNER().textOr(""); }
 
 std::string literal(const std::string& text, int sys) { return sql::SR_SUBQUOTED("C", Value(text), sys); }
 
-std::string cellText(const Value& row, std::size_t column) {
-  return row.isArray() && row.len() >= column ? row.at(column).textOr("") : std::string();
-}
+using sql::answer::cellText;
 
 char columnTypeIn(const SR_WORKAREA& wa, const std::string& name) {
   const int at = namePosition(wa, name);

@@ -3,6 +3,7 @@
 // the active date. Also the next-record function of the compatibility
 // layout, which numbers its rows itself.
 
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sql/statement.hpp"
@@ -36,9 +37,9 @@ bool SR_WORKAREA::historicWriteIsInsert(bool lInsert, Row& aBuffer) {
                                 " AND DT__HIST = " + sql::SR_CDBVALUE(date, sys);
     Value rows = Value::array();
     oSql->Exec(command, false, true, &rows);
-    if (rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 0) {
+    if (const sql::answer::Part version = sql::answer::firstValue(rows)) {
       // That day's version exists: it is the row written.
-      const Value found = rows.at(1).at(1);
+      const Value found = *version;
       if (found.isNumber()) {
         position.renumber(static_cast<RecNo>(found.asNumber()));
         aBuffer[recnoAt] = found;
@@ -102,8 +103,8 @@ RecNo SR_TCNEXTRECORD(SR_WORKAREA& o) {
   o.oSql->Exec(
       "SELECT coalesce(max(R_E_C_N_O_),0) + 1 AS R_E_C_N_O_ FROM " + sql::SR_DBQUALIFY(o.cFileName, o.systemId()),
       false, true, &rows);
-  if (!rows.isArray() || rows.len() == 0 || !rows.at(1).isArray() || rows.at(1).len() == 0) return 0;
-  return static_cast<RecNo>(rows.at(1).at(1).numberOr(0));
+  const sql::answer::Part next = sql::answer::firstValue(rows);
+  return next ? static_cast<RecNo>(next->numberOr(0)) : 0;
 }
 
 Value tcNextRecordBlock() {

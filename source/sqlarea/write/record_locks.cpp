@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
@@ -47,7 +48,7 @@ bool SR_WORKAREA::sqlLock(int nType, const Value& uRecord) {
     const std::string command = "SELECT * FROM " + cQualifiedTableName + " WHERE " + quotedRecnoName() + " = " +
                                 Quoted(Value(record), false, 15, 0) + " FOR UPDATE" + oSql->cLockWait +
                                 comment(" /* Line Lock */");
-    granted = oSql->Exec(command, o) == sql::rc::Ok && rows.isArray() && rows.len() > 0;
+    granted = oSql->Exec(command, o) == sql::rc::Ok && sql::answer::rowCount(rows) > 0;
     if (granted) {
       UpdateCache(rows);
       if (shared) aLocked.push_back(record);
