@@ -88,6 +88,31 @@ std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
   return isMySqlFamily(systemId) ? escapeMySql(text) : escapePostgres(text);
 }
 
+StatementValue textValue(std::string_view body, int systemId) {
+  StatementValue v{StatementValue::Kind::Text, std::string(body)};
+  if (!isMySqlFamily(systemId)) std::erase(v.text, '\0');
+  return v;
+}
+
+StatementValue unescapedTextValue(std::string_view body) {
+  if (body.find_first_of(std::string_view("'\\\0", 3)) != std::string_view::npos) return {};
+  return {StatementValue::Kind::Text, std::string(body)};
+}
+
+StatementValue numberValue(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  std::size_t i = text.starts_with('-') ? 1 : 0;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.')
+    for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++digits;
+  if (i != text.size() || digits == 0) return {};
+  return {StatementValue::Kind::Number, std::string(text)};
+}
+
+StatementValue logicalValue(bool value) { return {StatementValue::Kind::Logical, value ? "true" : "false"}; }
+
 namespace {
 
 std::string quotedIdentifier(std::string_view name, int systemId, bool fold) {

@@ -15,6 +15,35 @@
 
 namespace vorel::sql {
 
+// A value of a statement beside the literal its text carries, given by
+// whoever wrote the literal, for a driver that sends the values apart from
+// the text (PostgreSQL's pipeline binds them): what the literal stands for.
+struct StatementValue {
+  enum class Kind : char {
+    Null,
+    Text,     // a quoted text: its bytes
+    Date,     // a quoted date or timestamp, in its literal's form ("20240229")
+    Number,   // a bare number ("-12.50")
+    Logical,  // "true" or "false"
+    Literal,  // nothing surer than the literal: its statement goes as its text
+  };
+  Kind kind = Kind::Literal;
+  std::string text;
+};
+
+// The value a quoted text of `body` stands for once SR_ESCAPESTRING has
+// escaped it for the system: its bytes, without NUL outside MySQL (the other
+// systems' escaping drops it).
+StatementValue textValue(std::string_view body, int systemId);
+// The value of `body` written between quotes as it stands, not escaped: its
+// bytes, where no quote, backslash or NUL in it could read otherwise.
+StatementValue unescapedTextValue(std::string_view body);
+// The value of a bare number's text, blanks around it aside: a number where
+// it has this layer's form of one (an optional minus, digits, a point and
+// decimals); anything else (the asterisks of a number too wide) is none.
+StatementValue numberValue(std::string_view text);
+StatementValue logicalValue(bool value);
+
 // Literal of a value of the given type letter ("C" "M" "D" "N" "L" "T"; any
 // other letter: the serial form as a text literal).
 std::string SR_SUBQUOTED(std::string_view type, const platform::Value& value, int systemId);

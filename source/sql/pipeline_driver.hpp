@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "source/sql/failure_kind.hpp"
+#include "source/sql/literals.hpp"
 
 namespace vorel::sql {
 
@@ -47,6 +48,10 @@ struct PipelinedInsert {
   std::string head;                 // "INSERT INTO t ( a, b ) VALUES "
   std::vector<std::string> values;  // each value's literal, as the text carries it
   std::string tail;                 // what follows the value list ("RETURNING ...")
+  // Each value as what its literal stands for, given by the writer beside
+  // the literal for a driver that binds values (bindsValues); empty for the
+  // others.
+  std::vector<StatementValue> bound;
 };
 using SharedInsert = std::shared_ptr<const PipelinedInsert>;
 
@@ -54,6 +59,9 @@ using SharedInsert = std::shared_ptr<const PipelinedInsert>;
 class PipelineDriver {
  public:
   virtual ~PipelineDriver() = default;
+  // Whether it sends the INSERTs' values apart from their texts: then the
+  // writer gives them (PipelinedInsert::bound).
+  virtual bool bindsValues() const { return false; }
   // Queues a unit; may send it now and read the answers that have come.
   virtual void send(SharedInsert insert) = 0;
   // Whether the oldest unit's outcome is known without waiting.

@@ -34,6 +34,9 @@ class TransactionPipeline {
   TransactionPipeline(const TransactionPipeline&) = delete;
   TransactionPipeline& operator=(const TransactionPipeline&) = delete;
 
+  // Whether the units' values go apart from their texts: their INSERTs
+  // carry them (PipelinedInsert::bound).
+  bool bindsValues() const { return driver_->bindsValues(); }
   // Sends `insert` as a unit.
   void send(PipelinedInsert insert);
   // Units sent whose outcome has not been taken.

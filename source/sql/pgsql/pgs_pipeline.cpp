@@ -58,6 +58,7 @@ class PgsPipeline final : public PipelineDriver {
   UnitOutcome take() override;
   void quiesce() override;
   bool busy() const override { return inPipeline_; }
+  bool bindsValues() const override { return true; }
   void halt() override { halted_ = true; }
 
  private:
@@ -101,7 +102,7 @@ class PgsPipeline final : public PipelineDriver {
   // behind a failure not yet taken wait to know whether the run goes on, and
   // go in their order, those the server skipped first.
   void pump();
-  // The statement the unit's INSERT goes through (its values read into
+  // The statement the unit's INSERT goes through (its values' types into
   // params_), made here when it is new; -1: the INSERT goes as its text.
   int statementFor(const PipelinedInsert& insert);
   bool queueStatement(int index);
@@ -147,7 +148,7 @@ class PgsPipeline final : public PipelineDriver {
   bool flushAsked_ = true;  // the server was asked to send its answers since the last statement queued
   std::string buffer_;      // the statement's bytes as sent
   std::vector<InsertStatement> statements_;
-  std::vector<PgParameter> params_;         // the values of the unit being sent
+  std::vector<PgParameterType> params_;     // the types of the values of the unit being sent
   std::vector<std::string> paramBytes_;     // the same as sent
   std::vector<const char*> paramPointers_;  // into paramBytes_; null for NULL
 };
@@ -197,10 +198,11 @@ void PgsPipeline::queueSync() {
 
 int PgsPipeline::statementFor(const PipelinedInsert& insert) {
   params_.clear();
-  for (const std::string& literal : insert.values) {
-    std::optional<PgParameter> p = pgsParameterOf(literal);
-    if (!p) return -1;
-    params_.push_back(std::move(*p));
+  if (insert.bound.size() != insert.values.size()) return -1;
+  for (const StatementValue& value : insert.bound) {
+    const std::optional<PgParameterType> type = pgsParameterType(value);
+    if (!type) return -1;
+    params_.push_back(*type);
   }
   for (std::size_t i = 0; i < statements_.size(); ++i) {
     InsertStatement& st = statements_[i];
@@ -247,12 +249,12 @@ bool PgsPipeline::sendValues(const PipelinedInsert& insert, const InsertStatemen
   paramBytes_.resize(params_.size());
   paramPointers_.resize(params_.size());
   for (std::size_t i = 0; i < params_.size(); ++i) {
-    if (params_[i].type == PgParameterType::Null) {
+    if (params_[i] == PgParameterType::Null) {
       paramPointers_[i] = nullptr;
       continue;
     }
     // A text's bytes go as its statement's would (UTF-8 on a UTF8 session).
-    paramPointers_[i] = PGSSENTTEXT(s_, params_[i].text, paramBytes_[i]).c_str();
+    paramPointers_[i] = PGSSENTTEXT(s_, insert.bound[i].text, paramBytes_[i]).c_str();
   }
   return inPipeline_ && PQsendQueryPrepared(conn(), statement.name.c_str(), static_cast<int>(paramPointers_.size()),
                                             paramPointers_.data(), nullptr, nullptr, 0) == 1;

@@ -216,12 +216,13 @@ class SR_WORKAREA : public platform::Object {
   void IncludeAllMethods();
 
   // --- values as SQL literals ---
+  // `bound`, when given, is set to what the literal stands for.
   std::string QuotedNull(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
                          std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
-                         bool lNull = true, bool lMemo = false);
+                         bool lNull = true, bool lMemo = false, sql::StatementValue* bound = nullptr);
   std::string Quoted(const platform::Value& uData, bool trim = false, std::optional<int> nLen = std::nullopt,
                      std::optional<int> nDec = std::nullopt, std::optional<int> nTargetDB = std::nullopt,
-                     bool lSynthetic = false);
+                     bool lSynthetic = false, sql::StatementValue* bound = nullptr);
   // lPeriodEnd: a date or timestamp given in part is completed to the last
   // day (millisecond) of the period it names, else to its first.
   platform::Value ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis,
@@ -318,7 +319,9 @@ class SR_WORKAREA : public platform::Object {
   // and nothing (a historic version, the change log) needs a statement of
   // its own around the INSERT.
   bool insertsHandedOver() const;
-  sql::PipelinedInsert handOverInsert();
+  // withValues: the INSERT carries its values beside their literals, for a
+  // pipeline that binds them.
+  sql::PipelinedInsert handOverInsert(bool withValues);
   void insertNumbered(RecNo number);
   // A handed-over INSERT the server refused, raised as WriteBuffer raises it.
   [[noreturn]] void insertRefused(const std::string& command, const std::string& lastError);
@@ -326,7 +329,8 @@ class SR_WORKAREA : public platform::Object {
   // record-number column filled in `number` when the layer numbers rows),
   // the area after an INSERT went in as `number`, and the end of every
   // write.
-  sql::PipelinedInsert insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull);
+  sql::PipelinedInsert insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull,
+                                       bool withValues);
   void insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull);
   void writeDone(const Row& aBuffer);
   // A historic table's write: whether it inserts a new version row.

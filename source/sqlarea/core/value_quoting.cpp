@@ -23,15 +23,39 @@ namespace {
 bool isPostgres(int system) { return system == sql::sysid::PostgreSql; }
 bool hasTimestampLiterals(int system) { return sql::isMySqlFamily(system) || isPostgres(system); }
 
-std::string timestampLiteral(platform::Timestamp t, std::optional<int> length) {
+// The literal of a date or timestamp in its text `form`.
+std::string quotedDate(std::string form, sql::StatementValue* bound) {
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (length && *length == 4) return "'" + platform::timestampShortText(t, "yyyy-mm-dd") + "'";
-  return "'" + platform::timestampIsoText(t, true) + "'";
+  std::string literal = "'" + form + "'";
   VOREL_GCC12_WARNING_ON
+  if (bound) *bound = {sql::StatementValue::Kind::Date, std::move(form)};
+  return literal;
 }
 
-std::string textLiteral(std::string_view text, bool trim, int system) {
+std::string timestampLiteral(platform::Timestamp t, std::optional<int> length, sql::StatementValue* bound) {
+  if (length && *length == 4) return quotedDate(platform::timestampShortText(t, "yyyy-mm-dd"), bound);
+  return quotedDate(platform::timestampIsoText(t, true), bound);
+}
+
+std::string nullLiteral(sql::StatementValue* bound) {
+  if (bound) bound->kind = sql::StatementValue::Kind::Null;
+  return "NULL";
+}
+
+std::string bareNumber(std::string text, sql::StatementValue* bound) {
+  if (bound) *bound = sql::numberValue(text);
+  return text;
+}
+
+std::string logicalLiteral(bool b, int system, sql::StatementValue* bound) {
+  if (bound) *bound = sql::logicalValue(b);
+  if (isPostgres(system)) return b ? "true" : "false";
+  return b ? "1" : "0";
+}
+
+std::string textLiteral(std::string_view text, bool trim, int system, sql::StatementValue* bound) {
   const std::string_view body = trim ? platform::rtrimView(text) : text;
+  if (bound) *bound = sql::textValue(body, system);
   const std::string escaped = sql::SR_ESCAPESTRING(body, system);
   return isPostgres(system) ? "E'" + escaped + "'" : "'" + escaped + "'";
 }
@@ -50,7 +74,9 @@ std::string numberLiteral(const platform::Number& n, int width, int decimals) {
 }  // namespace
 
 std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional<int> nLen, std::optional<int> nDec,
-                                    std::optional<int> nTargetDB, bool lNull, bool lMemo) {
+                                    std::optional<int> nTargetDB, bool lNull, bool lMemo, sql::StatementValue* bound) {
+  // A literal not told below stands for nothing surer than itself.
+  if (bound) *bound = {};
   const int target = nTargetDB ? *nTargetDB : systemId();
   const ValueType type = uData.type();
   const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
@@ -62,14 +88,18 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     const bool pgEmpty =
         type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
     if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
-      if (lNull) return "NULL";
-      if (type == ValueType::Date || type == ValueType::Timestamp) return "NULL";
+      if (lNull) return nullLiteral(bound);
+      if (type == ValueType::Date || type == ValueType::Timestamp) return nullLiteral(bound);
       if (type == ValueType::Text) {
-        if (nTCCompat > 0) return "'" + uData.asText() + "'";
-        if (isPostgres(target)) return sql::GETPGSOLDBEHAVIOR() ? "''" : "' '";
-        return "' '";
+        if (nTCCompat > 0) {
+          if (bound) *bound = sql::unescapedTextValue(uData.asText());
+          return "'" + uData.asText() + "'";
+        }
+        const bool none = isPostgres(target) && sql::GETPGSOLDBEHAVIOR();
+        if (bound) *bound = {sql::StatementValue::Kind::Text, none ? "" : " "};
+        return none ? "''" : "' '";
       }
-      if (type == ValueType::Number) return "0";
+      if (type == ValueType::Number) return bareNumber("0", bound);
     }
   }
 
@@ -83,30 +113,26 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
         text.resize(static_cast<std::size_t>(std::max(*nLen, 0)));
       }
     }
-    return textLiteral(text, trim, target);
+    return textLiteral(text, trim, target, bound);
   }
-  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (type == ValueType::Date && !lMemo) return "'" + platform::dtos(uData.asDate()) + "'";
-  VOREL_GCC12_WARNING_ON
+  if (type == ValueType::Date && !lMemo) return quotedDate(platform::dtos(uData.asDate()), bound);
   if (type == ValueType::Timestamp && hasTimestampLiterals(systemId())) {
-    if (uData.asTimestamp().empty()) return "NULL";
-    return timestampLiteral(uData.asTimestamp(), nLen);
+    if (uData.asTimestamp().empty()) return nullLiteral(bound);
+    return timestampLiteral(uData.asTimestamp(), nLen, bound);
   }
   if (type == ValueType::Number && !lMemo) {
-    if (nLen) return numberLiteral(uData.asNumberFull(), *nLen + 1, nDec.value_or(0));
-    return ltrimmed(platform::numberText(uData.asNumberFull()));
+    if (nLen) return bareNumber(numberLiteral(uData.asNumberFull(), *nLen + 1, nDec.value_or(0)), bound);
+    return bareNumber(ltrimmed(platform::numberText(uData.asNumberFull())), bound);
   }
-  if (type == ValueType::Logical && !lMemo) {
-    if (isPostgres(target)) return uData.asLogical() ? "true" : "false";
-    return uData.asLogical() ? "1" : "0";
-  }
+  if (type == ValueType::Logical && !lMemo) return logicalLiteral(uData.asLogical(), target, bound);
   if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
-    return Quoted(Value(platform::toJson(uData)), false, std::nullopt, nDec, target);
-  return Quoted(Value(sql::serialForm(uData)), false, std::nullopt, nDec, target);
+    return Quoted(Value(platform::toJson(uData)), false, std::nullopt, nDec, target, false, bound);
+  return Quoted(Value(sql::serialForm(uData)), false, std::nullopt, nDec, target, false, bound);
 }
 
 std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int> nLen, std::optional<int> nDec,
-                                std::optional<int> nTargetDB, bool lSynthetic) {
+                                std::optional<int> nTargetDB, bool lSynthetic, sql::StatementValue* bound) {
+  if (bound) *bound = {};
   const int system = systemId();
   const ValueType type = uData.type();
 
@@ -116,26 +142,22 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
       text.resize(static_cast<std::size_t>(std::max(*nLen, 0)));
     if (nTCCompat > 0) trim = false;
     // PostgreSQL compares character columns without their trailing blanks.
-    return textLiteral(text, isPostgres(system) || trim, system);
+    return textLiteral(text, isPostgres(system) || trim, system, bound);
   }
   if (type == ValueType::Date) {
-    if (isPostgres(system) && uData.asDate().empty()) return lSynthetic ? std::string(8, ' ') : "NULL";
-    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-    return "'" + platform::dtos(uData.asDate()) + "'";
-    VOREL_GCC12_WARNING_ON
+    if (isPostgres(system) && uData.asDate().empty()) return lSynthetic ? std::string(8, ' ') : nullLiteral(bound);
+    return quotedDate(platform::dtos(uData.asDate()), bound);
   }
-  if (type == ValueType::Timestamp && hasTimestampLiterals(system)) return timestampLiteral(uData.asTimestamp(), nLen);
+  if (type == ValueType::Timestamp && hasTimestampLiterals(system))
+    return timestampLiteral(uData.asTimestamp(), nLen, bound);
   if (type == ValueType::Number) {
-    if (nLen) return numberLiteral(uData.asNumberFull(), *nLen, nDec.value_or(0));
-    return ltrimmed(platform::numberText(uData.asNumberFull()));
+    if (nLen) return bareNumber(numberLiteral(uData.asNumberFull(), *nLen, nDec.value_or(0)), bound);
+    return bareNumber(ltrimmed(platform::numberText(uData.asNumberFull())), bound);
   }
-  if (type == ValueType::Logical) {
-    if (isPostgres(system)) return uData.asLogical() ? "true" : "false";
-    return uData.asLogical() ? "1" : "0";
-  }
+  if (type == ValueType::Logical) return logicalLiteral(uData.asLogical(), system, bound);
   if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
-    return Quoted(Value(platform::toJson(uData)), trim, nLen, nDec, nTargetDB);
-  return Quoted(Value(sql::serialForm(uData)), trim, nLen, nDec, nTargetDB);
+    return Quoted(Value(platform::toJson(uData)), trim, nLen, nDec, nTargetDB, false, bound);
+  return Quoted(Value(sql::serialForm(uData)), trim, nLen, nDec, nTargetDB, false, bound);
 }
 
 Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis, bool lLike,

@@ -384,7 +384,7 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
   try {
     checkUninterrupted();
     fill(values);
-    pipeline_->send(area_->handOverInsert());
+    pipeline_->send(area_->handOverInsert(pipeline_->bindsValues()));
     sent_.push_back(recno);
     noteOwnStatements();
   } catch (const platform::Error& e) {

@@ -58,25 +58,35 @@ Value languageHash(const Value& v) {
   return hash;
 }
 
-// The SQL text of one column's value.
-std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Value& v) {
-  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (c.sqlType == sql::sqltype::DateText)
-    return "'" + (v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ")) + "' ";
-  VOREL_GCC12_WARNING_ON
-  if (c.sqlType == sql::sqltype::NumText)
-    return (v.isNumber() ? platform::str(v.asNumberFull(), c.length, c.decimals)
-                         : platform::str(0.0, c.length, c.decimals)) +
-           " ";
+// The SQL text of one column's value; `bound`, when given, is set to what
+// the text stands for.
+std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Value& v,
+                      sql::StatementValue* bound = nullptr) {
+  if (c.sqlType == sql::sqltype::DateText) {
+    const std::string text = v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ");
+    if (bound)
+      *bound = v.isDate() ? sql::StatementValue{sql::StatementValue::Kind::Date, text} : sql::unescapedTextValue(text);
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+    return "'" + text + "' ";
+    VOREL_GCC12_WARNING_ON
+  }
+  if (c.sqlType == sql::sqltype::NumText) {
+    const std::string text =
+        v.isNumber() ? platform::str(v.asNumberFull(), c.length, c.decimals) : platform::str(0.0, c.length, c.decimals);
+    if (bound) *bound = sql::numberValue(text);
+    return text + " ";
+  }
   if (c.sqlType == sql::sqltype::Xml) {
     const std::string xml = v.isArray() ? SR_ARRAYTOXML(v).write() : v.textOr("");
-    return wa.QuotedNull(Value(xml), true, static_cast<int>(xml.size()), c.decimals, wa.systemId(), c.nullable, false);
+    return wa.QuotedNull(Value(xml), true, static_cast<int>(xml.size()), c.decimals, wa.systemId(), c.nullable, false,
+                         bound);
   }
   const bool memo = isMemo(c);
-  if ((memo || c.multiLang) && !v.isText()) return wa.Quoted(Value(SR_SERIALIZE1(v)));
+  if ((memo || c.multiLang) && !v.isText())
+    return wa.Quoted(Value(SR_SERIALIZE1(v)), false, std::nullopt, std::nullopt, std::nullopt, false, bound);
   // A memo's trailing blanks are its own: only fixed-width texts lose theirs.
   return wa.QuotedNull(v, !memo, memo ? std::nullopt : std::optional<int>(c.length), c.decimals, wa.systemId(),
-                       c.nullable, memo);
+                       c.nullable, memo, bound);
 }
 
 // The engine's current area is the writer's while its key blocks run.
@@ -94,13 +104,15 @@ class AreaSelected {
 };
 
 struct SyntheticValue {
-  std::string column;   // quoted name
-  std::string literal;  // the quoted key or "T"/"F"
+  std::string column;         // quoted name
+  std::string literal;        // the quoted key or "T"/"F"
+  sql::StatementValue value;  // what the literal stands for, where asked
 };
 
 // The key and FOR values of the registered indexes that keep them in
-// columns of their own; the current row gets them too.
-std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa) {
+// columns of their own (withValues: with what their literals stand for);
+// the current row gets them too.
+std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
   std::vector<SyntheticValue> out;
   const int sys = wa.systemId();
   const std::string open = sys == sql::sysid::PostgreSql ? "E'" : "'";
@@ -109,14 +121,15 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa) {
     if (r.column.empty()) continue;
     const Value keyValue = r.keyBlock.isBlock() ? r.keyBlock.call() : Value();
     const std::string key = sql::SR_ESCAPESTRING(keyValue.textOr(""), sys);
-    out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), open + key + "'"});
+    out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), open + key + "'",
+                   withValues ? sql::textValue(keyValue.textOr(""), sys) : sql::StatementValue{}});
     if (r.keyColumnPosition > 0 && static_cast<std::size_t>(r.keyColumnPosition) <= wa.aLocalBuffer.size())
       wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(key);
     if (!r.forBlock.isBlock()) continue;
     const Value result = r.forBlock.call();
     const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
     out.push_back({sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
-                   open + flag + "'"});
+                   open + flag + "'", withValues ? sql::unescapedTextValue(flag) : sql::StatementValue{}});
     if (r.forColumnPosition > 0 && static_cast<std::size_t>(r.forColumnPosition) <= wa.aLocalBuffer.size())
       wa.aLocalBuffer[static_cast<std::size_t>(r.forColumnPosition - 1)] = Value(flag);
   }
@@ -205,7 +218,8 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
       writtenNull.push_back(text == "NULL");
     }
     if (!written.empty()) {
-      for (const SyntheticValue& s : syntheticValues(*this)) assignments += ", " + s.column + " = " + s.literal + " ";
+      for (const SyntheticValue& s : syntheticValues(*this, false))
+        assignments += ", " + s.column + " = " + s.literal + " ";
       const int result = oSql->ExecuteStatement(cUpd + assignments + WhereEqual(), {.nLogMode = nLogMode}).resultCode();
       if (result != sql::rc::Ok) {
         dNextDt = {};
@@ -231,7 +245,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     lNumberUnsure = sequences && lQuickAppend;
     NullMarks insertedNull;
     const std::string command =
-        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull).text;
+        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull, false).text;
     sql::Statement insert = oSql->ExecuteStatement(command, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
@@ -259,14 +273,15 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   return true;
 }
 
-sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning,
-                                                  NullMarks& insertedNull) {
+sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull,
+                                                  bool withValues) {
   const int sys = systemId();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
   std::vector<std::string> names;
   sql::PipelinedInsert insert;
   insert.values.reserve(width);
+  if (withValues) insert.bound.reserve(width);
   insertedNull.assign(width, false);
   for (std::size_t i = 0; i < width; ++i) {
     const sql::ColumnDescription& c = shape.aFields()[i];
@@ -282,12 +297,13 @@ sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, b
     }
     const Value value = c.multiLang ? languageHash(aBuffer[i]) : aBuffer[i];
     if (cIns.empty()) names.push_back(sql::quotedColumn(c.name, sys));
-    insert.values.push_back(valueText(*this, c, value));
+    insert.values.push_back(valueText(*this, c, value, withValues ? &insert.bound.emplace_back() : nullptr));
     insertedNull[i] = insert.values.back() == "NULL";
   }
-  for (SyntheticValue& s : syntheticValues(*this)) {
+  for (SyntheticValue& s : syntheticValues(*this, withValues)) {
     if (cIns.empty()) names.push_back(s.column);
     insert.values.push_back(std::move(s.literal));
+    if (withValues) insert.bound.push_back(std::move(s.value));
   }
   if (cIns.empty()) {
     std::string list;
@@ -334,7 +350,7 @@ bool SR_WORKAREA::insertsHandedOver() const {
          shape.hnRecno() > 0;
 }
 
-sql::PipelinedInsert SR_WORKAREA::handOverInsert() {
+sql::PipelinedInsert SR_WORKAREA::handOverInsert(bool withValues) {
   const platform::CallLevel callLevel("SR_WORKAREA:WRITEBUFFER");
   aLocalBuffer.resize(static_cast<std::size_t>(std::max(nFields, 0)));
   // Cold and no longer appending before anything can fail, as a write
@@ -348,7 +364,7 @@ sql::PipelinedInsert SR_WORKAREA::handOverInsert() {
   RecNo number = position.INFO_RECNO();
   NullMarks insertedNull;
   sql::PipelinedInsert insert =
-      insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull);
+      insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull, withValues);
   insertDone(aLocalBuffer, number, std::move(insertedNull));
   writeDone(aLocalBuffer);
   return insert;

@@ -47,6 +47,42 @@ TEST_F(LiteralsTest, TextLiteralsPerSystem) {
   }
 }
 
+// What a literal stands for, said by whoever writes it: a text's bytes as
+// its escaping keeps them, an unescaped text only where nothing in it reads
+// otherwise, a number only in the form this layer writes numbers.
+TEST_F(LiteralsTest, StatementValuesSayWhatTheirLiteralsStandFor) {
+  using Kind = StatementValue::Kind;
+  const std::string nul("a\0b", 3);
+  EXPECT_EQ(textValue(nul, Pg).text, "ab");  // PostgreSQL's escaping drops NUL
+  EXPECT_EQ(textValue(nul, Maria).text, nul);
+  EXPECT_EQ(textValue("it's \\", Pg).text, "it's \\");
+  EXPECT_EQ(textValue("", Pg).kind, Kind::Text);
+
+  EXPECT_EQ(unescapedTextValue("a b  ").kind, Kind::Text);
+  EXPECT_EQ(unescapedTextValue("a b  ").text, "a b  ");
+  for (const std::string& t : {std::string("it's"), std::string("a\\b"), nul})
+    EXPECT_EQ(unescapedTextValue(t).kind, Kind::Literal) << t;
+
+  struct Case {
+    const char* text;
+    const char* number;  // nullptr: no number
+  };
+  const Case numbers[] = {
+      {"0", "0"},         {"-12.50", "-12.50"}, {"-.25", "-.25"}, {"7.", "7."},     {"  12 ", "12"},
+      {"", nullptr},      {"-", nullptr},       {".", nullptr},   {"1e5", nullptr}, {"+1", nullptr},
+      {"1.2.3", nullptr}, {"***", nullptr},     {"1 2", nullptr},
+  };
+  for (const Case& c : numbers) {
+    const StatementValue v = numberValue(c.text);
+    EXPECT_EQ(v.kind, c.number ? Kind::Number : Kind::Literal) << c.text;
+    if (c.number) {
+      EXPECT_EQ(v.text, c.number) << c.text;
+    }
+  }
+  EXPECT_EQ(logicalValue(true).text, "true");
+  EXPECT_EQ(logicalValue(false).kind, Kind::Logical);
+}
+
 TEST_F(LiteralsTest, OtherTypes) {
   platform::Date d = platform::makeDate(2024, 3, 9);
   EXPECT_EQ(SR_CDBVALUE(Value(d), My), "'20240309'");

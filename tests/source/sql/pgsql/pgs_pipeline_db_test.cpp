@@ -19,6 +19,20 @@
 namespace vorel::sql {
 namespace {
 
+using Kind = StatementValue::Kind;
+
+// A value as the writer gives it: its literal and what the literal stands for.
+struct V {
+  std::string literal;
+  StatementValue value;
+};
+V text(std::string literal, std::string bytes) { return {std::move(literal), {Kind::Text, std::move(bytes)}}; }
+V date(std::string literal, std::string form) { return {std::move(literal), {Kind::Date, std::move(form)}}; }
+V number(const std::string& n) { return {n, {Kind::Number, n}}; }
+V logical(bool b) { return {b ? "true" : "false", logicalValue(b)}; }
+V null() { return {"NULL", {Kind::Null, {}}}; }
+using Row = std::vector<V>;
+
 PgsCursor exec(PgsSession& s, std::string_view sql) { return PGSEXEC(s, sql); }
 int status(PgsSession&, const PgsCursor& r) { return PGSRESULTSTATUS(r); }
 void run(PgsSession& s, const std::string& sql) { test::runStatement<exec, status, PGSERRMSG, PGSCLEAR>(s, sql); }
@@ -52,11 +66,14 @@ class PgsPipelineDb : public ::testing::Test {
   }
 
   // An INSERT as the layer writes one, asking for the row's number.
-  static PipelinedInsert insert(const std::string& table, const std::vector<std::string>& values,
-                                const std::string& columns = kColumns) {
+  static PipelinedInsert insert(const std::string& table, const Row& row, const std::string& columns = kColumns) {
     PipelinedInsert in;
     in.head = "INSERT INTO " + table + " ( " + columns + " ) VALUES ";
-    in.values = values;
+    for (const V& v : row) {
+      in.values.push_back(v.literal);
+      in.bound.push_back(v.value);
+    }
+    const std::vector<std::string>& values = in.values;
     in.tail = "RETURNING k";
     in.text = in.head;
     for (std::size_t k = 0; k < values.size(); ++k) in.text += (k == 0 ? "( " : ", ") + values[k];
@@ -66,8 +83,7 @@ class PgsPipelineDb : public ::testing::Test {
 
   // Sends the rows through one pipeline and takes every outcome; the
   // statements sent are kept in sent_.
-  std::vector<UnitOutcome> pipe(const std::vector<std::vector<std::string>>& rows,
-                                const std::string& columns = kColumns) {
+  std::vector<UnitOutcome> pipe(const std::vector<Row>& rows, const std::string& columns = kColumns) {
     std::vector<UnitOutcome> out;
     auto p = PGSPIPELINE(*s_, [this](const std::string& text) { sent_.push_back(text); }, {});
     EXPECT_TRUE(p);
@@ -99,12 +115,16 @@ class PgsPipelineDb : public ::testing::Test {
 // and run for each of its records; the traces show each record's text.
 TEST_F(PgsPipelineDb, EveryLiteralFormLandsAsTheInsertsTextWouldPutIt) {
   run(*s_, "SET client_encoding TO 'UTF8'");
-  const std::vector<std::vector<std::string>> rows = {
-      {"E'a\\\\b'", "12.5", "7", "true", "'2024-02-29'", "'it''s'"},
-      {"'\xe7\xe3o'", "-.25", "NULL", "false", "NULL", "''"},  // Latin-1 bytes, sent as UTF-8
-      {"'x  '", "3", "2147483647", "NULL", "'1999-12-31'", "E'\\\\\\\\'"},
-      {"NULL", "NULL", "NULL", "NULL", "NULL", "NULL"},
-      {"'y'", "0", "-4", "true", "'2000-01-01'", "42"},  // a number into a text column
+  const std::vector<Row> rows = {
+      {text("E'a\\\\b'", "a\\b"), number("12.5"), number("7"), logical(true), date("'2024-02-29'", "2024-02-29"),
+       text("'it''s'", "it's")},
+      // Latin-1 bytes, sent as UTF-8
+      {text("'\xe7\xe3o'", "\xe7\xe3o"), number("-.25"), null(), logical(false), null(), text("''", "")},
+      {text("'x  '", "x  "), number("3"), number("2147483647"), null(), date("'1999-12-31'", "1999-12-31"),
+       text("E'\\\\\\\\'", "\\\\")},
+      {null(), null(), null(), null(), null(), null()},
+      // a number into a text column
+      {text("'y'", "y"), number("0"), number("-4"), logical(true), date("'2000-01-01'", "2000-01-01"), number("42")},
   };
   const std::vector<UnitOutcome> outcomes = pipe(rows);
   ASSERT_EQ(outcomes.size(), rows.size());
@@ -136,7 +156,8 @@ TEST_F(PgsPipelineDb, EveryLiteralFormLandsAsTheInsertsTextWouldPutIt) {
 // units sent through it are skipped and go again as their texts.
 TEST_F(PgsPipelineDb, AStatementTheServerWillNotMakeLeavesItsRecordsToGoAsTheirTexts) {
   run(*s_, "ALTER TABLE " + table_ + " ADD COLUMN o oid");
-  const std::vector<UnitOutcome> outcomes = pipe({{"'a'", "5"}, {"'b'", "6"}, {"'c'", "7"}}, "t, o");
+  const std::vector<UnitOutcome> outcomes =
+      pipe({{text("'a'", "a"), number("5")}, {text("'b'", "b"), number("6")}, {text("'c'", "c"), number("7")}}, "t, o");
   ASSERT_EQ(outcomes.size(), 3u);
   for (std::size_t k = 0; k < outcomes.size(); ++k) {
     EXPECT_EQ(outcomes[k].failed, UnitOutcome::Failed::No) << outcomes[k].lastError;
@@ -161,7 +182,8 @@ TEST_F(PgsPipelineDb, AStatementSkippedBehindARefusedRecordIsMadeAgainByTheRecor
   run(*s_, "CREATE UNIQUE INDEX ON " + table_ + " (t)");
   // The third record's number needs another statement than the NULLs of the
   // first two.
-  const std::vector<UnitOutcome> outcomes = pipe({{"'A'", "NULL"}, {"'A'", "NULL"}, {"'B'", "5"}}, "t, i");
+  const std::vector<UnitOutcome> outcomes =
+      pipe({{text("'A'", "A"), null()}, {text("'A'", "A"), null()}, {text("'B'", "B"), number("5")}}, "t, i");
   ASSERT_EQ(outcomes.size(), 3u);
   EXPECT_EQ(outcomes[0].failed, UnitOutcome::Failed::No) << outcomes[0].lastError;
   EXPECT_EQ(outcomes[1].failed, UnitOutcome::Failed::AtInsert);
@@ -177,10 +199,10 @@ TEST_F(PgsPipelineDb, AStatementSkippedBehindARefusedRecordIsMadeAgainByTheRecor
 // The statements of a pipeline stay with the session until the next
 // pipeline on it closes them before its first record.
 TEST_F(PgsPipelineDb, TheNextPipelineClosesTheStatementsOfTheLast) {
-  ASSERT_EQ(pipe({{"'a'", "1"}}, "t, i").size(), 1u);
+  ASSERT_EQ(pipe({{text("'a'", "a"), number("1")}}, "t, i").size(), 1u);
   EXPECT_EQ(madeStatements(), "vorel_insert_1:1");
   sent_.clear();
-  ASSERT_EQ(pipe({{"'b'", "2"}}, "t, i").size(), 1u);
+  ASSERT_EQ(pipe({{text("'b'", "b"), number("2")}}, "t, i").size(), 1u);
   EXPECT_EQ(madeStatements(), "vorel_insert_2:1");
   ASSERT_GE(sent_.size(), 3u);
   EXPECT_EQ(std::vector<std::string>(sent_.begin(), sent_.begin() + 3),
@@ -188,6 +210,30 @@ TEST_F(PgsPipelineDb, TheNextPipelineClosesTheStatementsOfTheLast) {
                 "COMMIT", "DEALLOCATE vorel_insert_1",
                 "PREPARE vorel_insert_2 AS INSERT INTO " + table_ + " ( t, i ) VALUES ( $1, $2 ) RETURNING k"}));
   EXPECT_EQ(scalar(*s_, "SELECT string_agg(t || i, ',' ORDER BY k) FROM " + table_), "a1,b2");
+}
+
+// A value the writer cannot give surer than its literal, or an INSERT that
+// comes without its values, goes as its text, through no statement.
+TEST_F(PgsPipelineDb, AnInsertWithoutItsValuesGoesAsItsText) {
+  const std::vector<UnitOutcome> outcomes =
+      pipe({{text("'a'", "a"), V{"current_date", {}}}, {text("'b'", "b"), date("'2001-02-03'", "2001-02-03")}}, "t, d");
+  ASSERT_EQ(outcomes.size(), 2u);
+  for (const UnitOutcome& o : outcomes) EXPECT_EQ(o.failed, UnitOutcome::Failed::No) << o.lastError;
+  PipelinedInsert bare = insert(table_, {text("'c'", "c"), number("3")}, "t, i");
+  bare.bound.clear();
+  auto p = PGSPIPELINE(*s_, [this](const std::string& t) { sent_.push_back(t); }, {});
+  ASSERT_TRUE(p);
+  p->send(std::make_shared<const PipelinedInsert>(bare));
+  EXPECT_EQ(p->take().failed, UnitOutcome::Failed::No);
+  p.reset();
+  EXPECT_EQ(scalar(*s_,
+                   "SELECT string_agg(t || coalesce(i::text, '') || coalesce((d = current_date)::text, '-'), ',' "
+                   "ORDER BY k) FROM " +
+                       table_ + " WHERE k <> 2"),
+            "atrue,c3-");
+  EXPECT_EQ(std::count(sent_.begin(), sent_.end(), insert(table_, {text("'c'", "c"), number("3")}, "t, i").text), 1);
+  EXPECT_EQ(std::count_if(sent_.begin(), sent_.end(), [](const std::string& t) { return t.starts_with("PREPARE"); }),
+            1);  // the second record's statement only
 }
 
 }  // namespace

@@ -107,6 +107,68 @@ TEST_F(Quoting, ValuesWithoutAnSqlTypeGoInTheirSerialForm) {
   EXPECT_EQ(area(PostgreSql).QuotedNull(array), "E'[1,\"a\"]'");
 }
 
+// Beside each literal the writer can say what the literal stands for, which
+// the PostgreSQL pipeline binds instead of reading the literal back; what
+// it cannot say as surely goes as the literal alone.
+TEST_F(Quoting, EachLiteralComesWithTheValueItStandsFor) {
+  using Kind = sql::StatementValue::Kind;
+  struct Case {
+    const char* name;
+    Value value;
+    bool trim, nullable, memo;
+    std::optional<int> len, dec;
+    int tcCompat;
+    const char* literal;
+    Kind kind;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"NULL", Value("  "), false, true, false, {}, {}, 0, "NULL", Kind::Null, ""},
+      {"empty date", Value(Date{}), false, false, false, {}, {}, 0, "NULL", Kind::Null, ""},
+      {"blank text, not null", Value(""), false, false, false, {}, {}, 0, "' '", Kind::Text, " "},
+      {"zero, not null", Value(0), false, false, false, {}, {}, 0, "0", Kind::Number, "0"},
+      {"text trimmed", Value("ab  "), true, false, false, 4, {}, 0, "E'ab'", Kind::Text, "ab"},
+      {"quote and backslash", Value("it's \\"), false, false, false, {}, {}, 0, "E'it''s \\\\'", Kind::Text, "it's \\"},
+      {"NUL dropped", Value(std::string("a\0b", 3)), false, false, false, {}, {}, 0, "E'ab'", Kind::Text, "ab"},
+      {"memo keeps its blanks", Value("m  "), false, true, true, {}, {}, 0, "E'm  '", Kind::Text, "m  "},
+      {"number", Value(-0.25), false, false, false, 4, 2, 0, "-0.25", Kind::Number, "-0.25"},
+      {"number too wide", Value(123456.0), false, false, false, 3, 0, 0, "123456", Kind::Number, "123456"},
+      {"date", Value(makeDate(2024, 2, 29)), false, false, false, {}, {}, 0, "'20240229'", Kind::Date, "20240229"},
+      {"logical", Value(false), false, true, false, {}, {}, 0, "false", Kind::Logical, "false"},
+      {"unescaped text of the compatible layout",
+       Value("  "),
+       false,
+       false,
+       false,
+       {},
+       {},
+       1,
+       "'  '",
+       Kind::Text,
+       "  "},
+      {"a number bound for a memo", Value(5), false, false, true, {}, {}, 0, nullptr, Kind::Text, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SR_WORKAREA& a = area(PostgreSql);
+    a.nTCCompat = c.tcCompat;
+    sql::StatementValue bound{Kind::Literal, "stale"};
+    const std::string literal = a.QuotedNull(c.value, c.trim, c.len, c.dec, std::nullopt, c.nullable, c.memo, &bound);
+    if (c.literal) {
+      EXPECT_EQ(literal, c.literal);
+    }
+    EXPECT_EQ(bound.kind, c.kind);
+    if (c.literal) {
+      EXPECT_EQ(bound.text, c.text);
+    }
+  }
+  // An empty synthetic date is eight blanks, no literal a value stands for.
+  sql::StatementValue bound;
+  EXPECT_EQ(area(PostgreSql).Quoted(Value(Date{}), false, std::nullopt, std::nullopt, std::nullopt, true, &bound),
+            "        ");
+  EXPECT_EQ(bound.kind, Kind::Literal);
+}
+
 TEST_F(Quoting, ConvTypeCompletesPartialKeys) {
   SR_WORKAREA& a = area(MySql);
   bool partial = false;
