@@ -52,6 +52,8 @@ std::optional<Dialect::SetupLock> Dialect::catalogueSetupLock(const std::string&
 
 std::string Dialect::lockWaitText(long long millis) const { return "SET lock_timeout = " + std::to_string(millis); }
 
+std::string Dialect::renamedTableName(const std::string&, const std::string&) const { return {}; }
+
 std::string Dialect::listTablesQuery(const std::string&) const { return {}; }
 
 bool Dialect::usesSyntheticMinimum() const { return systemId() == sysid::Oracle; }

@@ -13,6 +13,17 @@
 // this kind, one more case of dialectOf and one more connection type.
 //
 // The objects are constants made once; they hold no state of a session.
+//
+// The system number itself stays where it is data: the drivers set it, the
+// registry reads "none" as a failed connection, system_id.cpp detects it
+// from the server's name (a table by system) and maps SQL type codes with
+// it. Still choosing by it, to be moved here: the existence probes of
+// mgmt/catalogue_probe.cpp; in the work area the page reads and seeks
+// (core/page_select, select_list, seek_key, value_quoting, table_open,
+// page_reads; orders/seek, db_index_catalogue), the writes (write/
+// record_writing, deletion, table_locks), the DDL (ddl/create_statements,
+// column_rules, structure_changes, table_create), driver/app_face and
+// driver_area_ops; in the program export_run and export_column_names.
 
 #include <optional>
 #include <string>
@@ -98,6 +109,30 @@ class Dialect {
   virtual std::optional<LockRowTexts> lockRowTexts() const { return std::nullopt; }
   // The type of the lock table's session-id column.
   virtual std::string_view lockSessionColumnType() const { return "NUMERIC(10)"; }
+
+  // --- statements -----------------------------------------------------------
+  // DROP INDEX of a quoted index name on a qualified table.
+  virtual std::string dropIndexText(const std::string& index, const std::string&) const {
+    return "DROP INDEX " + index;
+  }
+  // The clause of ALTER TABLE that drops a constraint (quoted name).
+  virtual std::string dropConstraintClause(const std::string& name, bool) const { return " DROP CONSTRAINT " + name; }
+  // Whether every primary key has the server's one name (a primary key
+  // found is not known to be the one asked for).
+  virtual bool primaryKeysShareOneName() const { return false; }
+  // Whether a foreign key keeps the index it was made with, so that the
+  // constraint goes before the index can.
+  virtual bool constraintHoldsItsIndex() const { return false; }
+  // The new name in ALTER TABLE ... RENAME TO: qualified where the server
+  // moves a table to the schema the new name gives; "" where the layer
+  // renames no table on the server.
+  virtual std::string renamedTableName(const std::string& ownerPrefix, const std::string& quotedName) const;
+  // Whether SR_SETFIELDDEFAULT sets a column default on the server (else it
+  // sends nothing).
+  virtual bool setsFieldDefaults() const { return false; }
+  // Whether a table's record numbers come from a sequence of its own (named
+  // by sequenceName), renamed with the table.
+  virtual bool recnoSequence() const { return false; }
 
   // --- catalogue ------------------------------------------------------------
   // The query whose first column lists the tables of an owner (given as a

@@ -84,7 +84,8 @@ class MariaDbFamilyDialect final : public Dialect {
   }
   std::vector<SessionStep> minimalSessionSteps() const override {
     using K = SessionStep::Kind;
-    return {{K::Send, "set session autocommit=0;"}, {K::Send, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}};
+    return {{K::Send, "set session autocommit=0;"},
+            {K::Send, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}};
   }
   std::optional<SetupLock> catalogueSetupLock(const std::string& ownerLiteral, int waitSeconds) const override {
     // Named locks are server-wide: the name carries the database.
@@ -106,6 +107,18 @@ class MariaDbFamilyDialect final : public Dialect {
   std::string clusterNodeQuery() const override { return "SHOW VARIABLES LIKE 'wsrep_on'"; }
   std::string_view lockSessionColumnType() const override { return "DECIMAL(8)"; }
 
+  std::string dropIndexText(const std::string& index, const std::string& table) const override {
+    return "DROP INDEX " + index + " ON " + table;
+  }
+  std::string dropConstraintClause(const std::string& name, bool primaryKey) const override {
+    return primaryKey ? std::string(" DROP PRIMARY KEY") : " DROP FOREIGN KEY " + name;
+  }
+  // MySQL names every primary key PRIMARY.
+  bool primaryKeysShareOneName() const override { return true; }
+  bool constraintHoldsItsIndex() const override { return true; }
+  std::string renamedTableName(const std::string& ownerPrefix, const std::string& quotedName) const override {
+    return ownerPrefix + quotedName;
+  }
   std::string listTablesQuery(const std::string&) const override { return "show tables"; }
 
   bool conflictText(std::string_view error) const override {

@@ -59,6 +59,10 @@ class PostgresDialect final : public Dialect {
     return {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"};
   }
 
+  // The new name of a renamed relation takes no schema: it stays in its own.
+  std::string renamedTableName(const std::string&, const std::string& quotedName) const override { return quotedName; }
+  bool recnoSequence() const override { return true; }
+  bool setsFieldDefaults() const override { return true; }
   std::string listTablesQuery(const std::string& ownerLiteral) const override {
     return "select tablename from pg_tables where schemaname = " +
            (ownerLiteral.empty() ? std::string("'public'") : ownerLiteral) + " order by tablename";

@@ -20,7 +20,10 @@ std::string joined(const std::vector<Dialect::SessionStep>& steps) {
   std::string out;
   for (const Dialect::SessionStep& s : steps) {
     using K = Dialect::SessionStep::Kind;
-    const char* kind = s.kind == K::Raising ? "raise " : s.kind == K::Send ? "send " : s.kind == K::Commit ? "commit" : "stale";
+    const char* kind = s.kind == K::Raising  ? "raise "
+                       : s.kind == K::Send   ? "send "
+                       : s.kind == K::Commit ? "commit"
+                                             : "stale";
     out += (out.empty() ? "" : " | ") + std::string(kind) + s.sql;
   }
   return out;
@@ -56,8 +59,8 @@ TEST(DialectTest, AnswersPerServer) {
       {"text with backslash", [](const Dialect& d) { return d.textLiteral("C:\\d"); }, "'C:\\\\d'", "E'C:\\\\d'",
        "'C:\\\\d'"},
       {"escaped opening", [](const Dialect& d) { return std::string(d.escapedTextOpening()); }, "'", "E'", "'"},
-      {"logical", [](const Dialect& d) { return d.logicalLiteral(true) + d.logicalLiteral(false); }, "10",
-       "truefalse", "truefalse"},
+      {"logical", [](const Dialect& d) { return d.logicalLiteral(true) + d.logicalLiteral(false); }, "10", "truefalse",
+       "truefalse"},
       {"timestamp", [&](const Dialect& d) { return d.timestampLiteral(stamp); },
        "'" + platform::timestampText(stamp, "yyyy-mm-dd") + "'", "'" + platform::timestampIsoText(stamp) + "'",
        "'" + platform::timestampIsoText(stamp) + "'"},
@@ -66,7 +69,8 @@ TEST(DialectTest, AnswersPerServer) {
       {"generated logical", [](const Dialect& d) { return d.generatedLogicalLiteral(true); }, "1", "true", "1"},
       {"today", [](const Dialect& d) { return std::string(d.currentDate()); }, "CURDATE() ", "CURRENT_DATE ",
        "CURRENT_DATE "},
-      {"identifier", [](const Dialect& d) { return std::string(1, d.identifierQuote()) + (d.foldsIdentifiers() ? "fold" : "keep"); },
+      {"identifier",
+       [](const Dialect& d) { return std::string(1, d.identifierQuote()) + (d.foldsIdentifiers() ? "fold" : "keep"); },
        "`fold", "\"fold", "\"keep"},
       {"connect", [](const Dialect& d) { return joined(d.connectStatements()); },
        "SET NAMES latin1 | SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
@@ -80,8 +84,9 @@ TEST(DialectTest, AnswersPerServer) {
       {"minimal session", [](const Dialect& d) { return joined(d.minimalSessionSteps()); },
        "send set session autocommit=0; | send SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED",
        "send SET CLIENT_ENCODING to 'SQL_ASCII' | commit", ""},
-      {"client encoding", [](const Dialect& d) { return d.clientEncoding("UTF8") + " " + d.clientEncoding("SQL_ASCII"); },
-       "LATIN1 LATIN1", "UTF8 LATIN1", "LATIN1 LATIN1"},
+      {"client encoding",
+       [](const Dialect& d) { return d.clientEncoding("UTF8") + " " + d.clientEncoding("SQL_ASCII"); }, "LATIN1 LATIN1",
+       "UTF8 LATIN1", "LATIN1 LATIN1"},
       {"setup lock", lockText,
        "SELECT GET_LOCK(CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', 'erp'))), 60) / SELECT "
        "RELEASE_LOCK(CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', 'erp'))))",
@@ -107,8 +112,25 @@ TEST(DialectTest, AnswersPerServer) {
        "pg_tables where schemaname = 'erp' order by tablename",
        " | "},
       {"conflict text",
-       [](const Dialect& d) { return std::string(d.conflictText("Deadlock found when trying to get lock; x") ? "yes" : "no"); },
+       [](const Dialect& d) {
+         return std::string(d.conflictText("Deadlock found when trying to get lock; x") ? "yes" : "no");
+       },
        "yes", "no", "no"},
+      {"drop index", [](const Dialect& d) { return d.dropIndexText("\"i1\"", "erp.\"t\""); },
+       "DROP INDEX \"i1\" ON erp.\"t\"", "DROP INDEX \"i1\"", "DROP INDEX \"i1\""},
+      {"drop constraint",
+       [](const Dialect& d) {
+         return d.dropConstraintClause("`c`", true) + "|" + d.dropConstraintClause("`c`", false);
+       },
+       " DROP PRIMARY KEY| DROP FOREIGN KEY `c`", " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`",
+       " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`"},
+      {"rename to", [](const Dialect& d) { return d.renamedTableName("erp.", "\"n\""); }, "erp.\"n\"", "\"n\"", ""},
+      {"table rules",
+       [](const Dialect& d) {
+         return std::string(d.recnoSequence() ? "S" : "-") + (d.setsFieldDefaults() ? "D" : "-") +
+                (d.primaryKeysShareOneName() ? "P" : "-") + (d.constraintHoldsItsIndex() ? "I" : "-");
+       },
+       "--PI", "SD--", "----"},
       {"synthetic minimum", [](const Dialect& d) { return std::string(d.usesSyntheticMinimum() ? "yes" : "no"); }, "no",
        "yes", "no"},
   };
