@@ -32,7 +32,11 @@ std::string doubledQuotes(std::string_view text) {
 
 std::string Dialect::escapeText(std::string_view text) const { return doubledQuotes(text); }
 
-std::string Dialect::textLiteral(std::string_view body) const { return "'" + escapeText(body) + "'"; }
+std::string Dialect::textLiteral(std::string_view body) const {
+  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+  return "'" + escapeText(body) + "'";
+  VOREL_GCC12_WARNING_ON
+}
 
 std::string Dialect::timestampLiteral(const platform::Timestamp& t) const {
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF

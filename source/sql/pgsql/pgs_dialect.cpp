@@ -1,5 +1,6 @@
 // The dialect of PostgreSQL.
 
+#include "platform/compiler/false_positives.hpp"
 #include "source/sql/dialect.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
 #include "source/sql/system_ids.hpp"
@@ -16,8 +17,10 @@ class PostgresDialect final : public Dialect {
     // E'...' reads the doubled backslashes back as one whatever
     // standard_conforming_strings says.
     std::string escaped = escapeText(body);
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
     if (escaped.find('\\') != std::string::npos) return "E'" + escaped + "'";
     return "'" + escaped + "'";
+    VOREL_GCC12_WARNING_ON
   }
   std::string_view escapedTextOpening() const override { return "E'"; }
   std::string generatedDateLiteral(const std::string& digits) const override { return "'" + digits + "'"; }
