@@ -9,7 +9,7 @@
 #include "platform/serial/serial_text.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/text.hpp"
-#include "source/sql/system_ids.hpp"
+#include "source/sql/dialect.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -19,80 +19,21 @@ namespace tf = textform;
 
 namespace {
 
-std::string escapeMySql(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\x1a':
-        out += "\\Z";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\'':
-        out += "\\'";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// NUL cannot travel inside a statement text (the client libraries end the
-// text there), so it is dropped rather than allowed to cut the literal.
-std::string escapePostgres(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\0') continue;
-    if (c == '\'')
-      out += "''";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string textLiteral(std::string_view text, int systemId) {
-  std::string body = tf::rtrim(text);
-  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (isMySqlFamily(systemId)) return "'" + escapeMySql(body) + "'";
-  VOREL_GCC12_WARNING_ON
-  // E'...' reads the doubled backslashes back as one whatever
-  // standard_conforming_strings says.
-  std::string escaped = escapePostgres(body);
-  if (systemId == sysid::PostgreSql && escaped.find('\\') != std::string::npos) return "E'" + escaped + "'";
-  return "'" + escaped + "'";
-}
+std::string textLiteral(std::string_view text, const Dialect& dialect) { return dialect.textLiteral(tf::rtrim(text)); }
 
 }  // namespace
 
 std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
   if (text.empty()) return {};
-  return isMySqlFamily(systemId) ? escapeMySql(text) : escapePostgres(text);
+  return dialectOf(systemId).escapeText(text);
 }
 
 namespace {
 
 std::string quotedIdentifier(std::string_view name, int systemId, bool fold) {
-  char quote = isMySqlFamily(systemId) ? '`' : '"';
-  bool lowerCase = fold && (isMySqlFamily(systemId) || systemId == sysid::PostgreSql);
+  const Dialect& dialect = dialectOf(systemId);
+  const char quote = dialect.identifierQuote();
+  const bool lowerCase = fold && dialect.foldsIdentifiers();
   std::string body = lowerCase ? tf::lower(name) : std::string(name);
   std::string out(1, quote);
   for (char c : body) {
@@ -113,30 +54,21 @@ std::string quotedColumn(std::string_view name, int systemId) {
 }
 
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
-  const bool mysql = isMySqlFamily(systemId);
-  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), systemId);
+  const Dialect& dialect = dialectOf(systemId);
+  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), dialect);
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
   if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
   VOREL_GCC12_WARNING_ON
   if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
   if (type == "L" && value.isLogical()) {
-    bool b = value.asLogical();
-    return mysql ? (b ? "1" : "0") : (b ? "true" : "false");
+    return dialect.logicalLiteral(value.asLogical());
   }
   if (type == "T" && value.isTimestamp()) {
     platform::Timestamp t = value.asTimestamp();
     if (t.empty()) return "NULL";
-    if (mysql) {
-      // The platform's own timestamp text under the ISO date order.
-      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-      return "'" + platform::timestampText(t, "yyyy-mm-dd") + "'";
-      VOREL_GCC12_WARNING_ON
-    }
-    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-    return "'" + platform::timestampIsoText(t) + "'";
-    VOREL_GCC12_WARNING_ON
+    return dialect.timestampLiteral(t);
   }
-  return textLiteral(serialForm(value), systemId);
+  return textLiteral(serialForm(value), dialect);
 }
 
 std::string SR_CDBVALUE(const Value& value, int sys) {

@@ -164,10 +164,11 @@ std::optional<bool> constraintExists(SR_CONNECTION& c, const std::string& qualif
 }
 
 bool onClusterNode(SR_CONNECTION& c) {
-  if (!isMySqlFamily(c.nSystemID)) return false;
+  const std::string query = c.dialect().clusterNodeQuery();
+  if (query.empty()) return false;
   // A server without the variable (no cluster support) answers no row.
   Value rows;
-  const int result = c.Exec("SHOW VARIABLES LIKE 'wsrep_on'", false, true, &rows);
+  const int result = c.Exec(query, false, true, &rows);
   if (!succeeded(result)) return false;
   return rows.isArray() && rows.len() > 0 && rows.at(1).isArray() && rows.at(1).len() > 1 &&
          platform::upper(platform::alltrim(rows.at(1).at(2).textOr(""))) == "ON";

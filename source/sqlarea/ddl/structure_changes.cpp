@@ -107,8 +107,7 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
                            column.substr(7, 3) == idxCol.substr(0, 3);
     if (!keyUsesColumn(key, column) && !synthetic) continue;
     const std::string physical = platform::alltrim(row.at(1).textOr(""));
-    const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
-                             (sql::isMySqlFamily(sys) ? " ON " + cQualifiedTableName : std::string()) +
+    const std::string drop = dialect().dropIndexText(sql::SR_DBQUALIFY(physical, sys), cQualifiedTableName) +
                              comment(" /* Drop index before drop column */");
     // An index the server does not have counts as dropped and is not sent: a
     // refused DROP is replayed as an error on every other node of a cluster.
