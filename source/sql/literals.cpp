@@ -9,6 +9,7 @@
 #include "platform/serial/serial_text.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/system_ids.hpp"
 #include "source/sql/text_form.hpp"
 
@@ -113,17 +114,19 @@ std::string quotedColumn(std::string_view name, int systemId) {
 }
 
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
+  const FieldType field = fieldType(type);
   const bool mysql = isMySqlFamily(systemId);
-  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), systemId);
+  if ((field == FieldType::Character || field == FieldType::Memo) && value.isText())
+    return textLiteral(value.asText(), systemId);
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
+  if (field == FieldType::Date && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
   VOREL_GCC12_WARNING_ON
-  if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
-  if (type == "L" && value.isLogical()) {
+  if (field == FieldType::Numeric && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
+  if (field == FieldType::Logical && value.isLogical()) {
     bool b = value.asLogical();
     return mysql ? (b ? "1" : "0") : (b ? "true" : "false");
   }
-  if (type == "T" && value.isTimestamp()) {
+  if (field == FieldType::Timestamp && value.isTimestamp()) {
     platform::Timestamp t = value.asTimestamp();
     if (t.empty()) return "NULL";
     if (mysql) {
@@ -272,27 +275,30 @@ std::string SR_VAL2CHARQ(const Value& value) {
 }
 
 Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length) {
-  if (type == "C") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character) {
     std::string s(text);
     if (length) s.resize(static_cast<std::size_t>(std::max(0, *length)), ' ');
     return Value(s);
   }
-  if (type == "M") return Value(std::string(text));
-  if (type == "D") return Value(tf::dateFromText(text));
-  if (type == "N") return Value(numericText(text, -1, -1).value);
-  if (type == "L") return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
+  if (field == FieldType::Memo) return Value(std::string(text));
+  if (field == FieldType::Date) return Value(tf::dateFromText(text));
+  if (field == FieldType::Numeric) return Value(numericText(text, -1, -1).value);
+  if (field == FieldType::Logical) return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
   return Value("");
 }
 
 Value SR_BLANKVAR(std::string_view type, int length, int decimals) {
-  if (type == "C" || type == "M") return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
-  if (type == "L") return Value(false);
-  if (type == "D") return Value(platform::Date{});
-  if (type == "N") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character || field == FieldType::Memo)
+    return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
+  if (field == FieldType::Logical) return Value(false);
+  if (field == FieldType::Date) return Value(platform::Date{});
+  if (field == FieldType::Numeric) {
     int d = decimals <= 0 ? 0 : decimals <= 6 ? decimals : 2;
     return Value::number(0, length, d);
   }
-  if (type == "T") return Value(platform::Timestamp{});
+  if (field == FieldType::Timestamp) return Value(platform::Timestamp{});
   return Value("");
 }
 
