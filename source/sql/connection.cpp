@@ -8,6 +8,7 @@
 #include "platform/error/error.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/connection_string.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/message_box.hpp"
@@ -350,10 +351,11 @@ std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure) {
   std::vector<StructRow> out = structure;
   const bool nwg = nwgCompat();
   for (auto& row : out) {
-    if (nwg && row.type == "N") row.length += 1;
-    if (row.type == "N" && row.length > 18) row.length = 19;
-    if (nwg && row.type == "N" && row.decimals >= row.length - 1) row.decimals = std::abs(row.length - 2);
-    if (row.type == "M") row.length = 10;
+    const FieldType type = fieldType(row.type);
+    if (nwg && type == FieldType::Numeric) row.length += 1;
+    if (type == FieldType::Numeric && row.length > 18) row.length = 19;
+    if (nwg && type == FieldType::Numeric && row.decimals >= row.length - 1) row.decimals = std::abs(row.length - 2);
+    if (type == FieldType::Memo) row.length = fieldTypeRow(type).fixedWidth;
   }
   return out;
 }

@@ -10,6 +10,7 @@
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/dialect.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -55,15 +56,17 @@ std::string quotedColumn(std::string_view name, int systemId) {
 
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
   const Dialect& dialect = dialectOf(systemId);
-  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), dialect);
+  const FieldType field = fieldType(type);
+  if ((field == FieldType::Character || field == FieldType::Memo) && value.isText())
+    return textLiteral(value.asText(), dialect);
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
+  if (field == FieldType::Date && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
   VOREL_GCC12_WARNING_ON
-  if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
-  if (type == "L" && value.isLogical()) {
+  if (field == FieldType::Numeric && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
+  if (field == FieldType::Logical && value.isLogical()) {
     return dialect.logicalLiteral(value.asLogical());
   }
-  if (type == "T" && value.isTimestamp()) {
+  if (field == FieldType::Timestamp && value.isTimestamp()) {
     platform::Timestamp t = value.asTimestamp();
     if (t.empty()) return "NULL";
     return dialect.timestampLiteral(t);
@@ -204,27 +207,30 @@ std::string SR_VAL2CHARQ(const Value& value) {
 }
 
 Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length) {
-  if (type == "C") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character) {
     std::string s(text);
     if (length) s.resize(static_cast<std::size_t>(std::max(0, *length)), ' ');
     return Value(s);
   }
-  if (type == "M") return Value(std::string(text));
-  if (type == "D") return Value(tf::dateFromText(text));
-  if (type == "N") return Value(numericText(text, -1, -1).value);
-  if (type == "L") return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
+  if (field == FieldType::Memo) return Value(std::string(text));
+  if (field == FieldType::Date) return Value(tf::dateFromText(text));
+  if (field == FieldType::Numeric) return Value(numericText(text, -1, -1).value);
+  if (field == FieldType::Logical) return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
   return Value("");
 }
 
 Value SR_BLANKVAR(std::string_view type, int length, int decimals) {
-  if (type == "C" || type == "M") return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
-  if (type == "L") return Value(false);
-  if (type == "D") return Value(platform::Date{});
-  if (type == "N") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character || field == FieldType::Memo)
+    return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
+  if (field == FieldType::Logical) return Value(false);
+  if (field == FieldType::Date) return Value(platform::Date{});
+  if (field == FieldType::Numeric) {
     int d = decimals <= 0 ? 0 : decimals <= 6 ? decimals : 2;
     return Value::number(0, length, d);
   }
-  if (type == "T") return Value(platform::Timestamp{});
+  if (field == FieldType::Timestamp) return Value(platform::Timestamp{});
   return Value("");
 }
 
