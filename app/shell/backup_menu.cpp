@@ -16,6 +16,7 @@
 #include "platform/os/process.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/connection_types.hpp"
 #include "source/sql/registry.hpp"
 
 namespace vorel::app {
@@ -82,8 +83,8 @@ std::string text(const char* variable) { return memvarGet(variable).asText(); }
 // and the active connection as it was.
 bool entriesConnect() {
   const int active = sql::SR_GETACTIVECONNECTION();
-  const int n = connectWithEntries(isPostgresType(memvarGet("W_BANCOD")) ? 104 : 103, text("W_LOCALHOST_OU_IP"),
-                                   text("WBASED"), text("WUSUAR"), text("W_SENHA"));
+  const int n = connectWithEntries(serverConnectionType(memvarGet("W_BANCOD")) + sql::conntype::QueryOnly,
+                                   text("W_LOCALHOST_OU_IP"), text("WBASED"), text("WUSUAR"), text("W_SENHA"));
   if (n < 0) return false;
   sql::SR_ENDCONNECTION(Value(n));
   if (active > 0) sql::SR_SETACTIVECONNECTION(Value(active));

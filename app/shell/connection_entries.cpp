@@ -5,6 +5,7 @@
 #include "platform/console/console.hpp"
 #include "platform/memvar/memvar.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sql/connection_types.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/seconds_setting.hpp"
@@ -18,6 +19,10 @@ using platform::Value;
 bool isPostgresType(const std::string& type) { return !type.empty() && type[0] == 'P'; }
 
 bool isPostgresType(const Value& type) { return type.isText() && isPostgresType(type.asText()); }
+
+int serverConnectionType(const Value& type) {
+  return isPostgresType(type) ? sql::conntype::PostgreSql : sql::conntype::MySql;
+}
 
 namespace {
 
@@ -48,7 +53,7 @@ int connectWithEntries(int nType, const std::string& host, const std::string& da
 
 bool connectWithEntryVariables() {
   std::string failure;
-  const int connection = connectWithEntries(isPostgresType(memvarGet("WBANCOD")) ? 4 : 3, memvarGet("WARQUI").asText(),
+  const int connection = connectWithEntries(serverConnectionType(memvarGet("WBANCOD")), memvarGet("WARQUI").asText(),
                                             memvarGet("WBASED").asText(), memvarGet("WUSUAR").asText(),
                                             memvarGet("WSENHA").asText(), &failure);
   memvarSet("NCNN", Value(connection));

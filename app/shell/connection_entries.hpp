@@ -12,6 +12,8 @@ namespace vorel::app {
 // PostgreSQL, anything else MySQL.
 bool isPostgresType(const platform::Value& type);
 bool isPostgresType(const std::string& type);
+// The connection type (sql::conntype) of a server type entry.
+int serverConnectionType(const platform::Value& type);
 
 // SR_ADDCONNECTION(nType, the connection text of the entries): the new
 // connection's number, or -1 when it was refused (with `failure`, the words
@@ -24,8 +26,8 @@ int connectWithEntries(int nType, const std::string& host, const std::string& da
                        const std::string& password, std::string* failure = nullptr);
 inline constexpr double kSettingNoteSeconds = 3;
 
-// Connects with the entries WBANCOD, WARQUI, WBASED, WUSUAR and WSENHA (type
-// 4 for PostgreSQL, else 3) and leaves the number in NCNN. Connected: the
+// Connects with the entries WBANCOD, WARQUI, WBASED, WUSUAR and WSENHA (the
+// type serverConnectionType gives) and leaves the number in NCNN. Connected: the
 // active connection's row locks fail at once instead of waiting, and the
 // active-connection variables take the entries. Refused: the message, NCNN
 // 0, and false.

@@ -9,6 +9,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_field.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/row_converter.hpp"
 #include "source/sqlarea/driver/app_face.hpp"
@@ -26,7 +27,8 @@ std::string fieldShape(const platform::FieldInfo& f) {
 }  // namespace
 
 std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, const Value& v) {
-  if ((f.type == 'N' || f.type == 'F') && v.isNumber()) {
+  const sql::FieldType type = sql::fieldType(f.type);
+  if (sql::numberField(type) && v.isNumber()) {
     if (!std::isfinite(v.asNumber())) return "numero nao finito, o campo N nao o guarda";
     if (e.genCode == platform::gen::DataWidth) {
       // The value as the field would have to hold it, not in the field's
@@ -35,10 +37,10 @@ std::string valueReason(const platform::Error& e, const platform::FieldInfo& f, 
              " nao cabe no campo " + fieldShape(f);
     }
   }
-  if (f.type == 'C' && v.isText())
+  if (type == sql::FieldType::Character && v.isText())
     return "texto de " + std::to_string(v.asText().size()) + " caracteres nao cabe no campo C " +
            std::to_string(f.length);
-  if (f.type == 'M' && v.isText() && v.asText().find('\x1A') != std::string::npos)
+  if (type == sql::FieldType::Memo && v.isText() && v.asText().find('\x1A') != std::string::npos)
     return "o memo contem o byte 0x1A, que encerraria o texto no DBT";
   return e.description;
 }
@@ -102,13 +104,14 @@ long long copyRowsToDbf(platform::WorkArea& from, const Value& structure, platfo
       const platform::FieldInfo& f = targetFields[i - 1];
       // The engine cuts a long text to its field, as a REPLACE does; a copy
       // must not lose the rest without a word.
-      if (f.type == 'C' && v.isText() && v.asText().size() > f.length) {
+      const sql::FieldType type = sql::fieldType(f.type);
+      if (type == sql::FieldType::Character && v.isText() && v.asText().size() > f.length) {
         at.column = f.name;
         throw platform::Error(platform::gen::DataWidth, 0, "IMPORTAR", valueReason({}, f, v), "FIELDPUT");
       }
       // The DBF driver rounds a number to its field's decimals, as a
       // REPLACE does; a copy must not change a value without a word.
-      if ((f.type == 'N' || f.type == 'F') && v.isNumber() &&
+      if (sql::numberField(type) && v.isNumber() &&
           platform::numberFieldFit(v.asNumberFull(), f.length, static_cast<int>(f.decimals)) ==
               platform::FieldFit::Rounded) {
         if (floating[i]) {

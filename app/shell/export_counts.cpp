@@ -6,6 +6,7 @@
 
 #include "platform/dbf/field_codec.hpp"
 #include "platform/value/decimal_digits.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/logs.hpp"
 
 namespace vorel::app {
@@ -45,7 +46,9 @@ std::string reasonGroup(const std::string& reason) {
 }  // namespace
 
 ExportValueCheck::ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, bool postgres)
-    : file_(std::move(file)), fields_(fields), postgres_(postgres) {}
+    : file_(std::move(file)),
+      fields_(fields),
+      family_(postgres ? sql::ServerFamily::PostgreSql : sql::ServerFamily::MariaDb) {}
 
 void ExportValueCheck::name(long long recno, const platform::FieldInfo& f, const std::string& what) const {
   sql::SR_MSGLOGFILE({Value("EXPORTAR: valor nomeado, arquivo " + file_ + ", registro " + std::to_string(recno) +
@@ -59,9 +62,10 @@ int ExportValueCheck::check(long long recno, const std::string& bytes, const std
     if (f.offset + f.length > bytes.size() || i + 1 >= values.size()) continue;
     const char* p = bytes.data() + f.offset;
     const Value& v = values[i + 1];
-    switch (f.type) {
-      case 'N':
-      case 'F':
+    const sql::FieldType type = sql::fieldType(f.type);
+    switch (type) {
+      case sql::FieldType::Numeric:
+      case sql::FieldType::Float:
         if (!platform::dbf::numberBytesClean(p, f.length, static_cast<int>(f.decimals)) && v.isNumber()) {
           // The table's number columns are NOT NULL: an empty number is
           // written as 0, and every value goes with the field's decimals.
@@ -72,15 +76,15 @@ int ExportValueCheck::check(long long recno, const std::string& bytes, const std
           ++named;
         }
         break;
-      case 'D':
+      case sql::FieldType::Date:
         if (f.length == 8 && !platform::dbf::dateBytesClean(p)) {
           name(recno, f, "gravado NULL, os bytes " + shownBytes(std::string_view(p, 8)) + " nao sao uma data");
           ++named;
         }
         break;
-      case 'C':
-      case 'M':
-        if (postgres_ && v.isText() && v.asText().find('\0') != std::string::npos) {
+      case sql::FieldType::Character:
+      case sql::FieldType::Memo:
+        if (!sql::keepsNulByte(type, family_) && v.isText() && v.asText().find('\0') != std::string::npos) {
           name(recno, f, "o PostgreSQL nao guarda o byte NUL, gravado o texto sem ele");
           ++named;
         }

@@ -13,6 +13,7 @@
 #include "platform/table/table_types.hpp"
 #include "platform/table/work_area.hpp"
 #include "platform/value/value.hpp"
+#include "source/sql/field_types.hpp"
 
 namespace vorel::app {
 
@@ -35,7 +36,7 @@ class ExportValueCheck {
 
   std::string file_;
   std::vector<platform::FieldInfo> fields_;
-  bool postgres_;
+  sql::ServerFamily family_;
 };
 
 // The records a file's header does not count: those its size holds past

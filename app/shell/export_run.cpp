@@ -36,6 +36,7 @@
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/connection.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/mgmt/catalogue_ops.hpp"
 #include "source/sql/mgmt/file_names.hpp"
@@ -242,7 +243,7 @@ std::string structureFault(const Value& structure) {
            " campos (" + std::to_string(expected) + ")";
   for (std::size_t f = 1; f <= fields; ++f) {
     const std::string type = structure.at(f).at(2).textOr("");
-    if (type != "C" && type != "N" && type != "D" && type != "L" && type != "M" && type != "T")
+    if (!sql::tableColumn(sql::fieldType(type)))
       return "campo " + structure.at(f).at(1).textOr("") + " do tipo " + type + ", que o banco de dados nao cria";
   }
   return {};

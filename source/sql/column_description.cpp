@@ -18,4 +18,23 @@ void requireKnownTypes(const ColumnDescriptions& columns, const std::string& sou
                             "IniFields");
 }
 
+int describedSqlType(FieldType type, int length) {
+  switch (type) {
+    case FieldType::Character:
+      return sqltype::Char;
+    case FieldType::Numeric:
+      return sqltype::Numeric;
+    case FieldType::Date:
+      return sqltype::Date;
+    case FieldType::Logical:
+      return sqltype::Bit;
+    case FieldType::Memo:
+      return sqltype::Memo;
+    case FieldType::Timestamp:
+      return length == 4 ? sqltype::Time : sqltype::Timestamp;
+    default:
+      return sqltype::Unknown;
+  }
+}
+
 }  // namespace vorel::sql

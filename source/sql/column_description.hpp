@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
+#include "source/sql/field_types.hpp"
 
 namespace vorel::sql {
 
@@ -48,6 +49,7 @@ struct ColumnDescription {
 
   // A column whose server type is unknown carries only name, nullable and position.
   bool known() const { return !type.empty(); }
+  FieldType fieldType() const { return sql::fieldType(type); }
 };
 
 using ColumnDescriptions = std::vector<ColumnDescription>;
@@ -61,6 +63,11 @@ using NullFlags = std::vector<unsigned char>;
 namespace vorel::sql {
 // Raises ASCII a-z in place (column names; bytes above 127 are left alone).
 void upperAscii(std::string& s);
+
+// The SQL type code a describe of a column made for the field gives
+// (sqltype::, the row converter reads rows by it); sqltype::Unknown for a
+// type no table is made with.
+int describedSqlType(FieldType type, int length);
 
 // Refuses a description holding a column of a server type without a field
 // type: the table would open and fail later without naming the column. The

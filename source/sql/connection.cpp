@@ -8,6 +8,7 @@
 #include "platform/error/error.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/connection_string.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/message_box.hpp"
@@ -60,15 +61,7 @@ SR_CONNECTION& SR_CONNECTION::Connect(const ConnectArgs& args) {
   ConnectRaw(trimmedArgs(args));
   cLockWait.clear();
 
-  if (isMySqlFamily(nSystemID)) {
-    // The layer escapes text with backslashes in Latin-1: make sure the server
-    // reads it that way, whatever the server's defaults are.
-    for (const std::string& statement : mySqlEscapingStatements()) Exec(statement, false);
-    // Read as latin1, a character the tables' code page lacks would arrive
-    // as "?", indistinguishable from a real one; read as utf8mb4 it arrives
-    // as itself, and the driver turns the text back into latin1 or refuses it.
-    Exec(mySqlResultsStatement(), false);
-  }
+  for (const std::string& statement : dialect().connectStatements()) Exec(statement, false);
   return *this;
 }
 
@@ -186,19 +179,6 @@ bool SR_CONNECTION::readConnectArgs(const ConnectArgs& args, bool logEmpty) {
       opts.lCompress = yesText(v);
   }
   return true;
-}
-
-const std::vector<std::string>& mySqlEscapingStatements() {
-  static const std::vector<std::string> statements = {
-      "SET NAMES latin1",
-      "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
-      "',NO_BACKSLASH_ESCAPES,', ','))"};
-  return statements;
-}
-
-const std::string& mySqlResultsStatement() {
-  static const std::string statement = "SET character_set_results = utf8mb4";
-  return statement;
 }
 
 void SR_CONNECTION::End() {}
@@ -371,10 +351,11 @@ std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure) {
   std::vector<StructRow> out = structure;
   const bool nwg = nwgCompat();
   for (auto& row : out) {
-    if (nwg && row.type == "N") row.length += 1;
-    if (row.type == "N" && row.length > 18) row.length = 19;
-    if (nwg && row.type == "N" && row.decimals >= row.length - 1) row.decimals = std::abs(row.length - 2);
-    if (row.type == "M") row.length = 10;
+    const FieldType type = fieldType(row.type);
+    if (nwg && type == FieldType::Numeric) row.length += 1;
+    if (type == FieldType::Numeric && row.length > 18) row.length = 19;
+    if (nwg && type == FieldType::Numeric && row.decimals >= row.length - 1) row.decimals = std::abs(row.length - 2);
+    if (type == FieldType::Memo) row.length = fieldTypeRow(type).fixedWidth;
   }
   return out;
 }

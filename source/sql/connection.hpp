@@ -58,6 +58,7 @@
 #include "source/sql/column_description.hpp"
 #include "source/sql/connect_ahead.hpp"
 #include "source/sql/connection_options.hpp"
+#include "source/sql/dialect.hpp"
 #include "source/sql/failure_kind.hpp"
 #include "source/sql/fast_hash.hpp"
 #include "source/sql/pipeline_driver.hpp"
@@ -330,6 +331,8 @@ class SR_CONNECTION : public platform::Object {
   std::string cTargetDB;
   std::string cSystemName;
   int nSystemID = sysid::Unknown;
+  // What differs on this connection's server: ask it, never nSystemID.
+  const Dialect& dialect() const { return dialectOf(nSystemID); }
   std::string cSystemVers;
   int nFields = 0;
   Fields aFields;
@@ -522,12 +525,5 @@ struct StructRow {
   int decimals = 0;
 };
 std::vector<StructRow> SR_ADJUSTNUM(const std::vector<StructRow>& structure);
-
-// The statements every MySQL-family session runs after connecting, so that
-// the backslash escaping of the literals holds: latin1 text and a sql_mode
-// without NO_BACKSLASH_ESCAPES.
-const std::vector<std::string>& mySqlEscapingStatements();
-// And the one after them that has the session read its results as utf8mb4.
-const std::string& mySqlResultsStatement();
 
 }  // namespace vorel::sql

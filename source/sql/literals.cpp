@@ -9,7 +9,8 @@
 #include "platform/serial/serial_text.hpp"
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/text.hpp"
-#include "source/sql/system_ids.hpp"
+#include "source/sql/dialect.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -19,73 +20,13 @@ namespace tf = textform;
 
 namespace {
 
-std::string escapeMySql(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    switch (c) {
-      case '\0':
-        out += "\\0";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\x1a':
-        out += "\\Z";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\'':
-        out += "\\'";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
-
-// NUL cannot travel inside a statement text (the client libraries end the
-// text there), so it is dropped rather than allowed to cut the literal.
-std::string escapePostgres(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    if (c == '\0') continue;
-    if (c == '\'')
-      out += "''";
-    else if (c == '\\')
-      out += "\\\\";
-    else
-      out += c;
-  }
-  return out;
-}
-
-std::string textLiteral(std::string_view text, int systemId) {
-  std::string body = tf::rtrim(text);
-  VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (isMySqlFamily(systemId)) return "'" + escapeMySql(body) + "'";
-  VOREL_GCC12_WARNING_ON
-  // E'...' reads the doubled backslashes back as one whatever
-  // standard_conforming_strings says.
-  std::string escaped = escapePostgres(body);
-  if (systemId == sysid::PostgreSql && escaped.find('\\') != std::string::npos) return "E'" + escaped + "'";
-  return "'" + escaped + "'";
-}
+std::string textLiteral(std::string_view text, const Dialect& dialect) { return dialect.textLiteral(tf::rtrim(text)); }
 
 }  // namespace
 
 std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
   if (text.empty()) return {};
-  return isMySqlFamily(systemId) ? escapeMySql(text) : escapePostgres(text);
+  return dialectOf(systemId).escapeText(text);
 }
 
 StatementValue textValue(std::string_view body, int systemId) {
@@ -116,8 +57,9 @@ StatementValue logicalValue(bool value) { return {StatementValue::Kind::Logical,
 namespace {
 
 std::string quotedIdentifier(std::string_view name, int systemId, bool fold) {
-  char quote = isMySqlFamily(systemId) ? '`' : '"';
-  bool lowerCase = fold && (isMySqlFamily(systemId) || systemId == sysid::PostgreSql);
+  const Dialect& dialect = dialectOf(systemId);
+  const char quote = dialect.identifierQuote();
+  const bool lowerCase = fold && dialect.foldsIdentifiers();
   std::string body = lowerCase ? tf::lower(name) : std::string(name);
   std::string out(1, quote);
   for (char c : body) {
@@ -138,30 +80,23 @@ std::string quotedColumn(std::string_view name, int systemId) {
 }
 
 std::string SR_SUBQUOTED(std::string_view type, const Value& value, int systemId) {
-  const bool mysql = isMySqlFamily(systemId);
-  if ((type == "C" || type == "M") && value.isText()) return textLiteral(value.asText(), systemId);
+  const Dialect& dialect = dialectOf(systemId);
+  const FieldType field = fieldType(type);
+  if ((field == FieldType::Character || field == FieldType::Memo) && value.isText())
+    return textLiteral(value.asText(), dialect);
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-  if (type == "D" && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
+  if (field == FieldType::Date && value.isDate()) return "'" + tf::dtos(value.asDate()) + "'";
   VOREL_GCC12_WARNING_ON
-  if (type == "N" && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
-  if (type == "L" && value.isLogical()) {
-    bool b = value.asLogical();
-    return mysql ? (b ? "1" : "0") : (b ? "true" : "false");
+  if (field == FieldType::Numeric && value.isNumber()) return tf::numberTrimmed(value.asNumberFull());
+  if (field == FieldType::Logical && value.isLogical()) {
+    return dialect.logicalLiteral(value.asLogical());
   }
-  if (type == "T" && value.isTimestamp()) {
+  if (field == FieldType::Timestamp && value.isTimestamp()) {
     platform::Timestamp t = value.asTimestamp();
     if (t.empty()) return "NULL";
-    if (mysql) {
-      // The platform's own timestamp text under the ISO date order.
-      VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-      return "'" + platform::timestampText(t, "yyyy-mm-dd") + "'";
-      VOREL_GCC12_WARNING_ON
-    }
-    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-    return "'" + platform::timestampIsoText(t) + "'";
-    VOREL_GCC12_WARNING_ON
+    return dialect.timestampLiteral(t);
   }
-  return textLiteral(serialForm(value), systemId);
+  return textLiteral(serialForm(value), dialect);
 }
 
 std::string SR_CDBVALUE(const Value& value, int sys) {
@@ -297,27 +232,30 @@ std::string SR_VAL2CHARQ(const Value& value) {
 }
 
 Value SR_UCHARTOVAL(std::string_view text, std::string_view type, std::optional<int> length) {
-  if (type == "C") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character) {
     std::string s(text);
     if (length) s.resize(static_cast<std::size_t>(std::max(0, *length)), ' ');
     return Value(s);
   }
-  if (type == "M") return Value(std::string(text));
-  if (type == "D") return Value(tf::dateFromText(text));
-  if (type == "N") return Value(numericText(text, -1, -1).value);
-  if (type == "L") return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
+  if (field == FieldType::Memo) return Value(std::string(text));
+  if (field == FieldType::Date) return Value(tf::dateFromText(text));
+  if (field == FieldType::Numeric) return Value(numericText(text, -1, -1).value);
+  if (field == FieldType::Logical) return Value(std::string_view("1.T.SYsy.t.").find(text) != std::string_view::npos);
   return Value("");
 }
 
 Value SR_BLANKVAR(std::string_view type, int length, int decimals) {
-  if (type == "C" || type == "M") return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
-  if (type == "L") return Value(false);
-  if (type == "D") return Value(platform::Date{});
-  if (type == "N") {
+  const FieldType field = fieldType(type);
+  if (field == FieldType::Character || field == FieldType::Memo)
+    return Value(std::string(static_cast<std::size_t>(std::max(0, length)), ' '));
+  if (field == FieldType::Logical) return Value(false);
+  if (field == FieldType::Date) return Value(platform::Date{});
+  if (field == FieldType::Numeric) {
     int d = decimals <= 0 ? 0 : decimals <= 6 ? decimals : 2;
     return Value::number(0, length, d);
   }
-  if (type == "T") return Value(platform::Timestamp{});
+  if (field == FieldType::Timestamp) return Value(platform::Timestamp{});
   return Value("");
 }
 

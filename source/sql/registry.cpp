@@ -5,6 +5,7 @@
 
 #include "platform/compiler/false_positives.hpp"
 #include "source/sql/connection_string.hpp"
+#include "source/sql/connection_types.hpp"
 #include "source/sql/driver_classes.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -40,19 +41,19 @@ ConnectionClassTable& classes() {
 
 const char* className(int type) {
   switch (type) {
-    case 1:
+    case conntype::Odbc:
       return "SR_ODBC";
-    case 3:
+    case conntype::MySql:
       return "SR_MYSQL";
-    case 4:
+    case conntype::PostgreSql:
       return "SR_PGS";
-    case 5:
+    case conntype::Oracle:
       return "SR_ORACLE";
-    case 6:
+    case conntype::Firebird:
       return "SR_FIREBIRD";
-    case 7:
+    case conntype::Maria:
       return "SR_MARIA";
-    case 8:
+    case conntype::Oracle2:
       return "SR_ORACLE2";
     default:
       return nullptr;
@@ -63,13 +64,12 @@ const char* className(int type) {
 // class of type n - 100.
 const char* classForType(int type, bool& queryOnly) {
   queryOnly = false;
-  if (type >= 1 && type <= 8 && type != 2) return className(type);
-  if (type >= 51 && type <= 58 && type != 52) return className(type - 50);
-  if (type >= 101 && type <= 108 && type != 102) {
+  if (type > conntype::QueryOnly) {
     queryOnly = true;
-    return className(type - 100);
+    return className(type - conntype::QueryOnly);
   }
-  return nullptr;
+  if (type > conntype::WithoutTransactSession) return className(type - conntype::WithoutTransactSession);
+  return className(type);
 }
 
 [[noreturn]] void notConnected() { SR_RUNTIMEERR("SR_CheckConnection()", SR_MSG(msg::NotConnected)); }
@@ -107,7 +107,7 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a, std::string* failure) {
   bool queryOnly = false;
   const char* name = classForType(a.nType, queryOnly);
   std::shared_ptr<SR_CONNECTION> main = name ? createConnectionClass(name) : nullptr;
-  const bool withTransact = a.nType < 50;
+  const bool withTransact = a.nType < conntype::WithoutTransactSession;
   std::shared_ptr<SR_CONNECTION> transact = (main && withTransact) ? createConnectionClass(name) : nullptr;
   if (!main || (withTransact && !transact)) {
     SR_MSGLOGFILE({Value("Invalid connection type in SR_AddConnection() :" + std::to_string(a.nType))});
@@ -157,7 +157,7 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a, std::string* failure) {
       return -1;
     }
     main->oSqlTransact = transact;
-  } else if (a.nType < 100) {
+  } else if (a.nType < conntype::QueryOnly) {
     noSetEnv = false;
   } else {
     noSetEnv = true;
@@ -174,7 +174,7 @@ int SR_ADDCONNECTION(const AddConnectionArgs& a, std::string* failure) {
   SR_RELOADFIELDMODIFIERS(*main);
   if (!a.lAutoCommit) {
     main->SetOptions(102, 0);
-    if (a.nType < 100 && main->oSqlTransact) main->oSqlTransact->SetOptions(102, 0);
+    if (a.nType < conntype::QueryOnly && main->oSqlTransact) main->oSqlTransact->SetOptions(102, 0);
   }
   return number;
 }

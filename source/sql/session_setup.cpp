@@ -31,28 +31,22 @@ constexpr int kLockWaitSeconds = 60;
 class CatalogueSetupLock {
  public:
   explicit CatalogueSetupLock(SR_CONNECTION& c) : c_(c) {
-    const int sys = c.nSystemID;
     // One lock per catalogue: the database, and the tools owner's schema
     // when the catalogue lives in one.
-    const std::string owner = SR_SUBQUOTED("C", toolsOwner(c.cOwner), sys);
-    if (sys == sysid::PostgreSql) {
-      // Advisory-lock keys count per database already.
-      const std::string key = "1447645260, hashtext(" + owner + ")";
-      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
-      do {
-        const Answer a = ask("SELECT CASE WHEN pg_try_advisory_lock(" + key + ") THEN 1 ELSE 0 END");
-        if (a == Answer::Yes) release_ = "SELECT pg_advisory_unlock(" + key + ")";
-        // Only a plain "not now" is waited for: a server that cannot
-        // answer is no reason to wait.
-        if (a != Answer::No) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      } while (std::chrono::steady_clock::now() < until);
-    } else if (isMySqlFamily(sys)) {
-      // Named locks are server-wide: the name carries the database.
-      const std::string name = "CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', " + owner + ")))";
-      if (ask("SELECT GET_LOCK(" + name + ", " + std::to_string(kLockWaitSeconds) + ")") == Answer::Yes)
-        release_ = "SELECT RELEASE_LOCK(" + name + ")";
-    }
+    const std::string owner = SR_SUBQUOTED("C", toolsOwner(c.cOwner), c.nSystemID);
+    const std::optional<Dialect::SetupLock> lock = c.dialect().catalogueSetupLock(owner, kLockWaitSeconds);
+    if (!lock) return;
+    // A lock taken at once or not is asked again until the wait is over; one
+    // the server waits for itself is asked once.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kLockWaitSeconds);
+    do {
+      const Answer a = ask(lock->take);
+      if (a == Answer::Yes) release_ = lock->release;
+      // Only a plain "not now" is waited for: a server that cannot
+      // answer is no reason to wait.
+      if (a != Answer::No || !lock->retry) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (std::chrono::steady_clock::now() < until);
   }
   ~CatalogueSetupLock() {
     if (release_.empty()) return;

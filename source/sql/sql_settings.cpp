@@ -1,8 +1,8 @@
 #include "source/sql/sql_settings.hpp"
 
+#include "source/sql/dialect.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
@@ -125,7 +125,7 @@ Value SR_SETSYNTHETICINDEXMINIMUN(const Value& v) {
 }
 
 Value syntheticIndexMinimum(int systemId) {
-  if (systemId == sysid::PostgreSql || systemId == sysid::Oracle) return s().syntheticMinimum;
+  if (dialectOf(systemId).usesSyntheticMinimum()) return s().syntheticMinimum;
   return 10;
 }
 

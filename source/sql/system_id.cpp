@@ -194,15 +194,8 @@ int SR_CONNECTION::SQLLen(int code, int length, int decimals) {
 std::vector<std::string> SR_CONNECTION::ListCatTables(std::optional<std::string> owner) {
   std::string o = owner ? *owner : SR_SETGLOBALOWNER().textOr("");
   if (!o.empty() && o.back() == '.') o.pop_back();
-  std::string sql;
-  if (isMySqlFamily(nSystemID)) {
-    sql = "show tables";
-  } else if (nSystemID == sysid::PostgreSql) {
-    sql = "select tablename from pg_tables where schemaname = " +
-          (o.empty() ? std::string("'public'") : SR_SUBQUOTED("C", Value(o), nSystemID)) + " order by tablename";
-  } else {
-    return {};
-  }
+  const std::string sql = dialect().listTablesQuery(o.empty() ? std::string() : SR_SUBQUOTED("C", Value(o), nSystemID));
+  if (sql.empty()) return {};
   Value rows = Value::array();
   Exec(sql, true, true, &rows);
   std::vector<std::string> out;

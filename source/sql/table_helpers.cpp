@@ -27,7 +27,7 @@ std::string qualifiedName(const std::string& name, int sys) {
 
 void SR_SETFIELDDEFAULT(const std::string& table, const std::string& column, const Value& value) {
   SR_CONNECTION* c = SR_GETCONNECTION();
-  if (!c || c->nSystemID != sysid::PostgreSql) return;
+  if (!c || !c->dialect().setsFieldDefaults()) return;
   const int sys = c->nSystemID;
   std::string sql =
       "ALTER TABLE " + qualifiedName(table, sys) + " ALTER COLUMN " + quotedColumn(column, sys) + " SET DEFAULT ";

@@ -3,24 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "source/sql/system_ids.hpp"
-
 namespace vorel::sql {
 
 namespace {
-
-// MariaDB counts the wait in whole seconds: a part of one is waited as one,
-// never as the zero that means no wait at all.
-std::string boundText(int systemId, long long millis) {
-  millis = std::max(1LL, millis);
-  if (isMySqlFamily(systemId)) return "SET SESSION lock_wait_timeout = " + std::to_string((millis + 999) / 1000);
-  return "SET lock_timeout = " + std::to_string(millis);
-}
-
-std::string defaultText(int systemId) {
-  if (isMySqlFamily(systemId)) return "SET SESSION lock_wait_timeout = DEFAULT";
-  return "SET lock_timeout = DEFAULT";
-}
 
 // A SET inside a PostgreSQL transaction that is rolled back later would be
 // undone with it: each one is committed at once.
@@ -36,12 +21,12 @@ TableLockWait::TableLockWait(SR_CONNECTION& session, long long millis) : session
 
 TableLockWait::~TableLockWait() {
   try {
-    send(session_, defaultText(session_.nSystemID));
+    send(session_, session_.dialect().lockWaitDefaultText());
   } catch (...) {
     // A session that is gone has no wait left to give back.
   }
 }
 
-void TableLockWait::set(long long millis) { send(session_, boundText(session_.nSystemID, millis)); }
+void TableLockWait::set(long long millis) { send(session_, session_.dialect().lockWaitText(std::max(1LL, millis))); }
 
 }  // namespace vorel::sql

@@ -53,7 +53,7 @@ std::string textTable(const Fields& fields, const TextTableRules& rules, const s
   std::vector<std::size_t> widths;
   std::string out;
   for (const auto& f : fields) {
-    std::size_t w = f.type == "M"
+    std::size_t w = f.fieldType() == FieldType::Memo
                         ? std::max<std::size_t>(f.name.size(), rules.showTxtMemo ? 79 : 30)
                         : std::max<std::size_t>(f.name.size(), static_cast<std::size_t>(std::max(0, f.length)));
     widths.push_back(w);
@@ -70,7 +70,7 @@ std::string textTable(const Fields& fields, const TextTableRules& rules, const s
     std::string line;
     for (std::size_t i = 0; i < fields.size(); ++i) {
       Value v = field(static_cast<int>(i + 1));
-      if (fields[i].type == "M") {
+      if (fields[i].fieldType() == FieldType::Memo) {
         wrapped[i] = wrapMemo(v.isText() ? v.asText() : SR_VAL2CHAR(v), widths[i]);
         extra = std::max(extra, wrapped[i].size());
         line += padTo(wrapped[i].empty() ? std::string() : wrapped[i][0], widths[i]) + " ";
@@ -88,7 +88,8 @@ std::string textTable(const Fields& fields, const TextTableRules& rules, const s
       for (std::size_t n = 1; n < extra; ++n) {
         std::string more;
         for (std::size_t i = 0; i < fields.size(); ++i) {
-          std::string part = fields[i].type == "M" && n < wrapped[i].size() ? wrapped[i][n] : std::string();
+          std::string part =
+              fields[i].fieldType() == FieldType::Memo && n < wrapped[i].size() ? wrapped[i][n] : std::string();
           more += padTo(part, widths[i]) + " ";
         }
         out += more + kCrLf;

@@ -69,15 +69,7 @@ void SR_ENDTRANSACTION(const Value& connection) {
 SnapshotRead::SnapshotRead(SR_CONNECTION& c) : c_(c) {
   SR_BEGINTRANSACTION(c);
   try {
-    // The session's own level (READ UNCOMMITTED on MySQL) is left alone: the
-    // setting holds for this one transaction.
-    if (isMySqlFamily(c.nSystemID)) {
-      c.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ");
-      c.Exec("START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY");
-    } else if (c.nSystemID == sysid::PostgreSql) {
-      // The first statement of the transaction the commit above began.
-      c.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY");
-    }
+    for (const std::string& statement : c.dialect().snapshotReadStatements()) c.Exec(statement);
   } catch (...) {
     SR_ENDTRANSACTION(c);
     throw;

@@ -3,8 +3,8 @@
 #include "platform/value/date.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/dialect.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
 
@@ -15,7 +15,7 @@ namespace {
 std::string textLiteral(std::string_view text, int systemId) {
   // Trailing blanks are a field's padding, not data the server should keep.
   const std::string body = SR_ESCAPESTRING(platform::rtrimView(text), systemId);
-  return (systemId == sysid::PostgreSql ? "E'" : "'") + body + "'";
+  return std::string(dialectOf(systemId).escapedTextOpening()) + body + "'";
 }
 
 std::string dateParts(platform::Date d, std::string_view sep) {
@@ -35,14 +35,12 @@ std::string SR_SQLQUOTEDSTRING(const Value& value, int systemId, bool notNull) {
       return textLiteral(value.asText(), systemId);
     case platform::ValueType::Date: {
       const std::string digits = platform::dtos(value.asDate());
-      if (systemId == sysid::PostgreSql) return "'" + digits + "'";
-      return "str_to_date( '" + digits + "', '%Y%m%d' )";
+      return dialectOf(systemId).generatedDateLiteral(digits);
     }
     case platform::ValueType::Number:
       return platform::numberText(value.asNumberFull());
     case platform::ValueType::Logical:
-      if (systemId == sysid::PostgreSql) return value.asLogical() ? "true" : "false";
-      return value.asLogical() ? "1" : "0";
+      return dialectOf(systemId).generatedLogicalLiteral(value.asLogical());
     case platform::ValueType::Array: {
       std::string out;
       for (const Value& element : *value.asArray()) {

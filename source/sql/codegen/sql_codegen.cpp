@@ -11,10 +11,10 @@
 #include "source/sql/codegen/comparison_ops.hpp"
 #include "source/sql/codegen/quoted_string.hpp"
 #include "source/sql/codegen/solve_filters.hpp"
+#include "source/sql/dialect.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/parser/opcodes.hpp"
-#include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
 
@@ -420,7 +420,7 @@ void Generator::step(Level& level) {
     }
     case SQL_PCODE_FUNC_DATE:
       prefix(level);
-      out += isMySqlFamily(system_) ? "CURDATE() " : "CURRENT_DATE ";
+      out += dialectOf(system_).currentDate();
       break;
     case SQL_PCODE_SELECT_ITEM_ASTERISK:
       out += "*";
@@ -685,8 +685,7 @@ void Generator::assembleFrom(Level& level) {
   level.savedSelect.reset();
   out += brk() + ind(level) + "FROM" + brk() + ind(level) + "  ";
 
-  // The join keywords of MariaDB are MySQL's.
-  const int joinSystem = system_ == sysid::MariaDb ? sysid::MySql : system_;
+  const int joinSystem = dialectOf(system_).joinKeywordSystem();
   // Records keep the order the operators came in: ordering them by "both
   // aliases greater" is no strict weak ordering, so no sort is run on it.
   const std::string* prevFirst = nullptr;

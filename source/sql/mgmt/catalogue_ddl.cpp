@@ -1,16 +1,11 @@
 #include "source/sql/mgmt/catalogue_ddl.hpp"
 
 #include "platform/value/text.hpp"
+#include "source/sql/dialect.hpp"
 
 namespace vorel::sql {
 
 namespace {
-
-constexpr int kMySql = 12;
-constexpr int kPostgreSql = 13;
-constexpr int kMariaDb = 19;
-
-bool mySqlFamily(int systemId) { return systemId == kMySql || systemId == kMariaDb; }
 
 class Builder {
  public:
@@ -112,43 +107,42 @@ std::string pgClientEncoding(std::string_view serverEncoding) {
   return "LATIN1";
 }
 
-SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {
+namespace {
+
+SetupSteps stepsOf(const std::vector<Dialect::SessionStep>& texts, const Dialect& dialect,
+                   std::string_view toolsOwner) {
   Builder b(toolsOwner);
-  if (mySqlFamily(systemId)) {
-    // The mode above leaves the server free to clamp a number to its
-    // column, cut a text or store a zero for a date it cannot read, each
-    // with no more than a warning; strict, it refuses the statement instead,
-    // so that no value is stored other than as it was sent.
-    b.sendRaising("set session autocommit=0;")
-        .sendRaising("set session sql_mode = 'PIPES_AS_CONCAT'")
-        .sendRaising(std::string(kMySqlStrictMode))
-        .sendRaising("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-  } else if (systemId == kPostgreSql) {
-    // A SET belongs to the open transaction: committed on its own, it
-    // survives a failure of the DELETE below, which would otherwise roll the
-    // session back to the server's encoding and every text read would arrive
-    // as multi-byte UTF-8. Lock rows of this backend (a reused process id)
-    // and of ended backends are stale: remove them before this session takes
-    // locks (a new database has no lock table yet).
-    b.send("SET CLIENT_ENCODING to '" + std::string(clientEncoding) + "'")
-        .send("SET xmloption to 'DOCUMENT'")
-        .commit()
-        .sendIfTable("SR_MGMNTLOCKS", "DELETE FROM " + b.table("SR_MGMNTLOCKS") +
-                                          " WHERE SPID_ = (select pg_backend_pid()) OR SPID_ NOT IN "
-                                          "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))")
-        .commit();
+  for (const Dialect::SessionStep& step : texts) {
+    switch (step.kind) {
+      case Dialect::SessionStep::Kind::Raising:
+        b.sendRaising(step.sql);
+        break;
+      case Dialect::SessionStep::Kind::Send:
+        b.send(step.sql);
+        break;
+      case Dialect::SessionStep::Kind::Commit:
+        b.commit();
+        break;
+      case Dialect::SessionStep::Kind::StaleLocks:
+        if (const auto rows = dialect.lockRowTexts())
+          b.sendIfTable("SR_MGMNTLOCKS", "DELETE FROM " + b.table("SR_MGMNTLOCKS") + " WHERE SPID_ = " +
+                                             rows->ownSession + " OR SPID_ NOT IN " + rows->liveSessions);
+        break;
+    }
   }
   return b.take();
 }
 
+}  // namespace
+
+SetupSteps sessionSteps(int systemId, std::string_view toolsOwner, std::string_view clientEncoding) {
+  const Dialect& dialect = dialectOf(systemId);
+  return stepsOf(dialect.sessionSteps(clientEncoding), dialect, toolsOwner);
+}
+
 SetupSteps minimalSessionSteps(int systemId) {
-  Builder b("");
-  if (mySqlFamily(systemId)) {
-    b.send("set session autocommit=0;").send("SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED");
-  } else if (systemId == kPostgreSql) {
-    b.send("SET CLIENT_ENCODING to 'SQL_ASCII'").commit();
-  }
-  return b.take();
+  const Dialect& dialect = dialectOf(systemId);
+  return stepsOf(dialect.minimalSessionSteps(), dialect, "");
 }
 
 std::string versionQuery(std::string_view toolsOwner) {
@@ -157,9 +151,9 @@ std::string versionQuery(std::string_view toolsOwner) {
 
 std::string createLocksTable(int systemId, std::string_view toolsOwner) {
   // A PostgreSQL backend id is a 32-bit process id: ten digits.
-  const char* spid = mySqlFamily(systemId) ? "DECIMAL(8)" : "NUMERIC(10)";
+  const std::string_view spid = dialectOf(systemId).lockSessionColumnType();
   return "CREATE TABLE " + std::string(toolsOwner) +
-         "SR_MGMNTLOCKS (LOCK_ CHAR(250) NOT NULL UNIQUE, WSID_ CHAR(250) NOT NULL, SPID_ " + spid +
+         "SR_MGMNTLOCKS (LOCK_ CHAR(250) NOT NULL UNIQUE, WSID_ CHAR(250) NOT NULL, SPID_ " + std::string(spid) +
          ", LOGIN_TIME_ TIMESTAMP )";
 }
 
@@ -249,6 +243,9 @@ std::string withExistenceClause(const std::string& sql, std::string_view after, 
 
 std::string clusterText(const SetupStep& step, int systemId, std::string_view toolsOwner) {
   const Builder b(toolsOwner);
+  // The version row's key and its insert once are for a server that can be
+  // a cluster node.
+  const bool cluster = !dialectOf(systemId).clusterNodeQuery().empty();
   switch (step.action) {
     case SetupAction::DropTable:
       return withExistenceClause(step.sql, "DROP TABLE ", "IF EXISTS ");
@@ -256,7 +253,7 @@ std::string clusterText(const SetupStep& step, int systemId, std::string_view to
       std::string sql = step.sql;
       // The version row's key: two nodes inserting it at once conflict, and
       // one of them is refused at its commit instead of leaving a second row.
-      if (step.table == "SR_MGMNTVERSION" && mySqlFamily(systemId) && !sql.empty() && sql.back() == ')')
+      if (step.table == "SR_MGMNTVERSION" && cluster && !sql.empty() && sql.back() == ')')
         sql = sql.substr(0, sql.size() - 1) + ", UNIQUE KEY SR_MGMNTVERSION01 (VERSION_))";
       return withExistenceClause(sql, "CREATE TABLE ", "IF NOT EXISTS ");
     }
@@ -265,7 +262,7 @@ std::string clusterText(const SetupStep& step, int systemId, std::string_view to
     default:
       break;
   }
-  if (step.versionRow && mySqlFamily(systemId)) {
+  if (step.versionRow && cluster) {
     // The same values, inserted only into a table without a row. The read
     // of the table does not see a row another node has committed but this
     // node not yet applied; the insert then meets the key of that row, and

@@ -203,8 +203,7 @@ bool SR_DROPINDEX(const Value& nameArg, const Value& owner, const Value& onlyTab
     if (platform::trim(cellText(row, 1)) != table) continue;
     if (byTag ? platform::trim(cellText(row, 2)) != physical : platform::trim(cellText(row, 3)) != registered) continue;
     const std::string phys = platform::trim(cellText(row, 2));
-    std::string drop = "DROP INDEX " + SR_DBQUALIFY(phys, sys);
-    if (isMySqlFamily(sys)) drop += " ON " + prefix + SR_DBQUALIFY(table, sys);
+    const std::string drop = c->dialect().dropIndexText(SR_DBQUALIFY(phys, sys), prefix + SR_DBQUALIFY(table, sys));
     if (indexExists(*c, prefix + SR_DBQUALIFY(table, sys), SR_DBQUALIFY(phys, sys)).value_or(true)) {
       c->Exec(drop + comment(*c, " /* DROP Index */"), false);
       c->Commit();
@@ -248,25 +247,22 @@ bool SR_RENAMETABLE(const Value& oldFile, const Value& newFile, const Value& own
   rows = query(*c, registered + literal(platform::upper(newName), sys), &result);
   if (rows.len() > 0) return false;
 
-  bool done = false;
-  if (sys == sysid::PostgreSql) {
-    // The new name of a renamed relation takes no schema: it stays in its own.
+  const Dialect& dialect = c->dialect();
+  const std::string renamed = dialect.renamedTableName(prefix, SR_DBQUALIFY(newName, sys));
+  if (renamed.empty()) return false;
+  if (dialect.recnoSequence()) {
     c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(sequenceName(oldName), sys) + " RENAME TO " +
                 SR_DBQUALIFY(sequenceName(newName), sys),
             false);
     c->Commit();  // a table without its sequence must not fail the rename below
-    done = succeeded(c->Exec(
-        "ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + SR_DBQUALIFY(newName, sys), false));
-    if (done) {
-      c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
-                  " SET DEFAULT nextval(" + literal(prefix + SR_DBQUALIFY(sequenceName(newName), sys), sys) +
-                  "::regclass)",
-              true);
-    }
-  } else if (isMySqlFamily(sys)) {
-    done = succeeded(c->Exec(
-        "ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + prefix + SR_DBQUALIFY(newName, sys),
-        false));
+  }
+  const bool done =
+      succeeded(c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(oldName, sys) + " RENAME TO " + renamed, false));
+  if (done && dialect.recnoSequence()) {
+    c->Exec("ALTER TABLE " + prefix + SR_DBQUALIFY(newName, sys) + " ALTER COLUMN " + recnoName() +
+                " SET DEFAULT nextval(" + literal(prefix + SR_DBQUALIFY(sequenceName(newName), sys), sys) +
+                "::regclass)",
+            true);
   }
   if (done) {
     const std::string set = " SET TABLE_ = " + literal(platform::upper(newName), sys) +

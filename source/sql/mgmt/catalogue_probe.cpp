@@ -166,10 +166,11 @@ std::optional<bool> constraintExists(SR_CONNECTION& c, const std::string& qualif
 }
 
 bool onClusterNode(SR_CONNECTION& c) {
-  if (!isMySqlFamily(c.nSystemID)) return false;
+  const std::string query = c.dialect().clusterNodeQuery();
+  if (query.empty()) return false;
   // A server without the variable (no cluster support) answers no row.
   Value rows;
-  const int result = c.Exec("SHOW VARIABLES LIKE 'wsrep_on'", false, true, &rows);
+  const int result = c.Exec(query, false, true, &rows);
   if (!succeeded(result)) return false;
   const answer::Part row = answer::firstRow(rows, 2);
   return row && platform::upper(platform::alltrim(row->at(2).textOr(""))) == "ON";

@@ -15,7 +15,8 @@ using platform::Value;
 
 namespace {
 
-constexpr const char* kCleanUp = " WHERE SPID_ NOT IN (select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))";
+// The lock rows of sessions that have ended.
+std::string staleRows(const Dialect::LockRowTexts& texts) { return " WHERE SPID_ NOT IN " + texts.liveSessions; }
 
 std::vector<std::string> namesOf(const Value& locks) {
   std::vector<std::string> names;
@@ -34,14 +35,14 @@ class LockStatements {
   // The statements go through the transaction session t; the catalogue
   // owner is the main connection's.
   LockStatements(SR_CONNECTION& t, const SR_CONNECTION& main)
-      : t_(t), sys_(t.nSystemID), owner_(toolsOwner(main.cOwner).textOr("")), active_(sys_ == sysid::PostgreSql) {}
+      : t_(t), sys_(t.nSystemID), owner_(toolsOwner(main.cOwner).textOr("")), texts_(t.dialect().lockRowTexts()) {}
 
   int insert(const std::string& name) {
     return send("INSERT INTO " + owner_ + "SR_MGMNTLOCKS ( LOCK_, WSID_, SPID_ ) VALUES ( " + literal(name) + ", " +
-                    literal(SR_GETINTERNALID()) + ", (select pg_backend_pid()) )",
+                    literal(SR_GETINTERNALID()) + ", " + (texts_ ? texts_->ownSession : std::string()) + " )",
                 false);
   }
-  void cleanUp() { send("DELETE FROM " + owner_ + "SR_MGMNTLOCKS" + kCleanUp, false); }
+  void cleanUp() { send("DELETE FROM " + owner_ + "SR_MGMNTLOCKS" + (texts_ ? staleRows(*texts_) : ""), false); }
   void deleteOne(const std::string& name, bool raise) {
     send("DELETE FROM " + owner_ + "SR_MGMNTLOCKS WHERE LOCK_ = " + literal(name) +
              " AND WSID_ = " + literal(SR_GETINTERNALID()),
@@ -51,7 +52,7 @@ class LockStatements {
  private:
   std::string literal(const std::string& text) const { return SR_SUBQUOTED("C", Value(text), sys_); }
   int send(const std::string& sql, bool raise) {
-    const int result = active_ ? t_.Exec(sql, raise) : rc::Error;
+    const int result = texts_ ? t_.Exec(sql, raise) : rc::Error;
     t_.Commit();
     return result;
   }
@@ -59,7 +60,7 @@ class LockStatements {
   SR_CONNECTION& t_;
   int sys_;
   std::string owner_;
-  bool active_;
+  std::optional<Dialect::LockRowTexts> texts_;  // none: the server keeps no lock rows
 };
 
 void waitHalfSecond() {
@@ -120,7 +121,8 @@ Value SR_LISTLOCKS(const Value& connection, bool onlyThisProcess) {
   if (!c || !c->oSqlTransact) return Value::array();
   SR_CONNECTION& t = *c->oSqlTransact;
   const std::string owner = toolsOwner(c->cOwner).textOr("");
-  if (t.nSystemID == sysid::PostgreSql) t.Exec("DELETE FROM  " + owner + "SR_MGMNTLOCKS" + kCleanUp, false);
+  if (const auto texts = t.dialect().lockRowTexts())
+    t.Exec("DELETE FROM  " + owner + "SR_MGMNTLOCKS" + staleRows(*texts), false);
   t.Commit();
   std::string sql = "SELECT LOCK_, WSID_, SPID_ FROM " + owner + "SR_MGMNTLOCKS";
   if (onlyThisProcess) sql += " WHERE WSID_ = " + SR_SUBQUOTED("C", Value(SR_GETINTERNALID()), t.nSystemID);

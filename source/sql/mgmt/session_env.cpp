@@ -48,8 +48,7 @@ using platform::kCrLf;
 // The connection notes the server's conflict code as the statement fails;
 // the text stands in for a commit whose refusal came back as text only.
 bool refusedForConflict(const SR_CONNECTION& c, const std::string& error) {
-  return c.refusedForConflict() ||
-         (isMySqlFamily(c.nSystemID) && error.find("Deadlock found when trying to get lock") != std::string::npos);
+  return c.refusedForConflict() || c.dialect().conflictText(error);
 }
 
 // The catalogue owner of the connection at hand, not of the active one.
@@ -258,7 +257,7 @@ namespace mgmt {
 std::string SR_SETENVSQLAREA(SR_CONNECTION& c) {
   const std::string owner = toolsOwnerOf(c);
   const bool cluster = onClusterNode(c);
-  const std::string encoding = c.nSystemID == sysid::PostgreSql ? pgClientEncoding(c.serverEncoding()) : "LATIN1";
+  const std::string encoding = c.dialect().clientEncoding(c.serverEncoding());
   setUpSession(c, owner, sessionSteps(c.nSystemID, owner, encoding), cluster);
   if (c.oSqlTransact)
     setUpSession(*c.oSqlTransact, owner, sessionSteps(c.oSqlTransact->nSystemID, owner, encoding), cluster);

@@ -220,7 +220,7 @@ std::vector<std::string> pgsTerms(SR_WORKAREA& wa, const std::vector<Value>* giv
   };
   auto emptyComparison = [&](std::size_t i, const char* op) {
     const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(cols[i].position - 1)];
-    if (std::string_view(op) == " >= " && f.type != "N") return std::string();
+    if (std::string_view(op) == " >= " && f.fieldType() != sql::FieldType::Numeric) return std::string();
     std::string c = ref(i) + op + values[i];
     if (f.nullable) c = "( " + c + " OR " + ref(i) + " IS NULL )";
     return c;

@@ -44,7 +44,7 @@ bool RowBuffers::updateWrites(std::size_t i, const sql::ColumnDescription& colum
   const Value& now = aLocalBuffer[i];
   const Value& before = aOldBuffer[i];
   // An XML column holds its array as it is, not as memo text.
-  const bool memo = column.type == "M" && column.sqlType != sql::sqltype::Xml;
+  const bool memo = column.fieldType() == sql::FieldType::Memo && column.sqlType != sql::sqltype::Xml;
   if (memo && (!now.isText() || !before.isText())) return true;
   return !(now == before) && static_cast<int>(i) + 1 != recnoColumn;
 }

@@ -199,8 +199,8 @@ std::string blindText(std::string_view text) {
 
 std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
                        const std::string& literal) {
-  if (op != " >= " || !sql::isMySqlFamily(systemId) || column.type != "N" || column.decimals <= 0 ||
-      literal.size() < 2 || literal.front() != '-')
+  if (op != " >= " || !sql::isMySqlFamily(systemId) || column.fieldType() != sql::FieldType::Numeric ||
+      column.decimals <= 0 || literal.size() < 2 || literal.front() != '-')
     return op + literal;
   const std::size_t point = literal.find('.');
   const std::string whole = literal.substr(1, point == std::string::npos ? std::string::npos : point - 1);

@@ -197,6 +197,8 @@ class SR_WORKAREA : public platform::Object {
 
   // The connection system of the area (0 without a connection).
   int systemId() const { return oSql ? oSql->nSystemID : 0; }
+  // What differs on the area's server: ask it, never the system number.
+  const sql::Dialect& dialect() const { return sql::dialectOf(systemId()); }
   // The comment the statements carry when the connection asks for comments.
   std::string comment(const char* text) const;
   // The record-number column quoted for the area's system.

@@ -101,7 +101,7 @@ int numberIn(const Value& v) {
 // A memo column registered as multi-language takes the registered type and
 // length.
 void applyMultiLanguage(sql::ColumnDescription& col, const std::string& table) {
-  if (col.type != "M") return;
+  if (col.fieldType() != sql::FieldType::Memo) return;
   const Value row = sql::GETMLHASH(Value(platform::alltrim(table)), Value(platform::alltrim(col.name)));
   if (!row.isArray() || row.len() < 4) return;
   col.type = platform::upper(platform::alltrim(row.at(3).textOr("")));
@@ -130,7 +130,7 @@ void applyFieldModifier(sql::ColumnDescription& col, const Value& modifiers) {
       col.length = numberIn(m.at(3));
       col.decimals = numberIn(m.at(4));
       col.sqlType = sql::sqltype::NumText;
-    } else if (kind == "D" && col.type != "D") {
+    } else if (kind == "D" && col.fieldType() != sql::FieldType::Date) {
       col.type = "D";
       col.length = 8;
       col.decimals = 0;

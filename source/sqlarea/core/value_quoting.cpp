@@ -9,6 +9,7 @@
 #include "platform/value/decimal_digits.hpp"
 #include "platform/value/number_text.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/sql_settings.hpp"
 #include "source/sqlarea/core/seek_key.hpp"
@@ -162,31 +163,32 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
 
 Value SR_WORKAREA::ConvType(std::string cData, const std::string& cType, bool& lPartialSeek, int nThis, bool lLike,
                             bool lPeriodEnd) {
+  const sql::FieldType type = sql::fieldType(cType);
   const auto pattern = [&]() {
     if (lLike && lPartialSeek) return Value(platform::rtrim(cData + "%"));
     return Value(cData);
   };
-  if (cType == "C") {
+  if (type == sql::FieldType::Character) {
     if (cData.size() < static_cast<std::size_t>(std::max(nThis, 0))) lPartialSeek = true;
     return pattern();
   }
-  if (cType == "N") return Value(platform::val(cData));
-  if (cType == "D" || cType == "T") {
-    const std::size_t full = cType == "D" ? 8 : 15;
+  if (type == sql::FieldType::Numeric) return Value(platform::val(cData));
+  if (type == sql::FieldType::Date || type == sql::FieldType::Timestamp) {
+    const std::size_t full = type == sql::FieldType::Date ? 8 : 15;
     // A date given in part names a period ("2024", "202403"): the seek
     // starts where an index of its DTOS keys would, at the period's first
     // day, or at its last one when it reads backward.
     if (!cData.empty() && cData.size() < full) {
       nPartialDateSeek = static_cast<int>(cData.size());
       lPartialSeek = true;
-      if (cType == "D") return Value(lPeriodEnd ? lastDateOfPrefix(cData) : firstDateOfPrefix(cData));
+      if (type == sql::FieldType::Date) return Value(lPeriodEnd ? lastDateOfPrefix(cData) : firstDateOfPrefix(cData));
       return Value(lPeriodEnd ? lastTimestampOfPrefix(cData) : firstTimestampOfPrefix(cData));
     }
     lPartialSeek = false;
-    if (cType == "D") return Value(platform::stod(cData));
+    if (type == sql::FieldType::Date) return Value(platform::stod(cData));
     return Value(platform::stot(cData));
   }
-  if (cType == "L") return Value(platform::at(cData, "SY.T.") > 0);
+  if (type == sql::FieldType::Logical) return Value(platform::at(cData, "SY.T.") > 0);
   return pattern();
 }
 

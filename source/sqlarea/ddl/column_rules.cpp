@@ -66,11 +66,11 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
   const sql::ColumnDescription& col = shape.aFields()[static_cast<std::size_t>(at)];
   const int sys = systemId();
   std::string blank;
-  if (col.type == "C")
+  if (col.fieldType() == sql::FieldType::Character)
     blank = "' '";
-  else if (col.type == "D")
+  else if (col.fieldType() == sql::FieldType::Date)
     blank = sql::SR_CDBVALUE(Value(platform::makeDate(1755, 1, 1)), sys);
-  else if (col.type == "N")
+  else if (col.fieldType() == sql::FieldType::Numeric)
     blank = "0";
   oSql->Commit();
   if (blank.empty()) return false;

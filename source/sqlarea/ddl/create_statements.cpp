@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
@@ -12,49 +13,51 @@ namespace vorel::sqlarea {
 
 namespace {
 
+using sql::FieldType;
+using sql::ServerFamily;
+
 std::string digits(int n) { return std::to_string(n); }
 
-// The significant digits every double holds exactly.
-constexpr int kDoubleDigits = 15;
+// The column type of a field as the module settings choose it.
+std::string typeText(const NewColumn& c, FieldType type, ServerFamily family) {
+  return sql::columnType(type, family, c.length, c.decimals,
+                         {mysqlNumericDataType(), mysqlMemoDataType(), minVarcharSize()});
+}
 
-std::string characterDefinition(const NewColumn& c, bool mysql, const std::string& nn) {
-  // PostgreSQL keeps short texts fixed-width; the setting is the first
-  // length that is not (less one, as it has always been counted).
-  const bool varchar = mysql ? c.length > 255 : c.length > minVarcharSize() - 1;
-  std::string text = (varchar ? "VARCHAR (" : "CHAR (") + digits(c.length) + ") " + nn;
-  if (!mysql && c.role == NewColumn::Role::Deleted) text += " default ' '";
+std::string characterDefinition(const NewColumn& c, ServerFamily family) {
+  std::string text = typeText(c, FieldType::Character, family) + " " + (c.notNull ? " NOT NULL" : "");
+  if (family == ServerFamily::PostgreSql && c.role == NewColumn::Role::Deleted) text += " default ' '";
   return text;
 }
 
-std::string numericDefinition(const NewColumn& c, bool mysql, const std::string& sequenceLiteral) {
-  const std::string size = digits(c.length) + "," + digits(c.decimals);
+std::string numericDefinition(const NewColumn& c, ServerFamily family, const std::string& sequenceLiteral) {
+  const bool mysql = family == ServerFamily::MariaDb;
   if (c.role == NewColumn::Role::Recno)
     return mysql ? "BIGINT (" + digits(c.length) + ") NOT NULL UNIQUE AUTO_INCREMENT "
-                 : "NUMERIC (" + size + ") default (nextval(" + sequenceLiteral + ")) NOT NULL UNIQUE";
+                 : "NUMERIC (" + digits(c.length) + "," + digits(c.decimals) + ") default (nextval(" + sequenceLiteral +
+                       ")) NOT NULL UNIQUE";
   const std::string nn = c.notNull ? " NOT NULL " : "";
-  if (!mysql) return "NUMERIC (" + size + ")  default 0 " + nn;
-  // A field of more digits than a double keeps exactly gets an exact
-  // decimal column holding every digit of the field (all but the point).
-  const int held = c.length - (c.decimals > 0 ? 1 : 0);
-  if (held > kDoubleDigits) return "DECIMAL (" + digits(held) + "," + digits(c.decimals) + ") " + nn;
-  return mysqlNumericDataType() + " (" + size + ") " + nn;
+  return typeText(c, FieldType::Numeric, family) + (mysql ? " " : "  default 0 ") + nn;
 }
 
 }  // namespace
 
-bool nullableUnlessAsked(const std::string& type) { return type != "N"; }
+bool nullableUnlessAsked(const std::string& type) { return sql::fieldType(type) != FieldType::Numeric; }
 
 std::string columnDefinition(const NewColumn& c, int systemId, const std::string& sequenceLiteral) {
-  const bool mysql = sql::isMySqlFamily(systemId);
-  if (c.type == "C") return characterDefinition(c, mysql, c.notNull ? " NOT NULL" : "");
-  if (c.type == "N") return numericDefinition(c, mysql, sequenceLiteral);
-  if (c.type == "D") return "DATE";
-  if (c.type == "L") return mysql ? "TINYINT" : "BOOLEAN";
-  if (c.type == "M") return mysql ? mysqlMemoDataType() : c.length == 4 ? "XML" : "TEXT";
-  if (c.type == "T")
-    return c.length == 4 ? (mysql ? "time " : "time  without time zone ")
-                         : (mysql ? "DATETIME " : "timestamp  without time zone ");
-  return {};
+  const FieldType type = sql::fieldType(c.type);
+  if (!sql::tableColumn(type)) return {};
+  const ServerFamily family = sql::serverFamily(systemId);
+  switch (type) {
+    case FieldType::Character:
+      return characterDefinition(c, family);
+    case FieldType::Numeric:
+      return numericDefinition(c, family, sequenceLiteral);
+    case FieldType::Timestamp:
+      return typeText(c, type, family) + " ";
+    default:
+      return typeText(c, type, family);
+  }
 }
 
 std::string storageClause(int systemId, const std::string& serverVersion) {

@@ -18,6 +18,7 @@
 #include "platform/table/work_areas.hpp"
 #include "platform/value/text.hpp"
 #include "source/sql/answer_shape.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -108,8 +109,7 @@ void SR_WORKAREA::DropColRules(const std::string& cColumn, bool lDisplayErrorMes
                            column.substr(7, 3) == idxCol.substr(0, 3);
     if (!keyUsesColumn(key, column) && !synthetic) continue;
     const std::string physical = platform::alltrim(row.at(1).textOr(""));
-    const std::string drop = "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
-                             (sql::isMySqlFamily(sys) ? " ON " + cQualifiedTableName : std::string()) +
+    const std::string drop = dialect().dropIndexText(sql::SR_DBQUALIFY(physical, sys), cQualifiedTableName) +
                              comment(" /* Drop index before drop column */");
     // An index the server does not have counts as dropped and is not sent: a
     // refused DROP is replayed as an error on every other node of a cluster.
@@ -198,7 +198,7 @@ namespace {
 // NOT NULL, a PostgreSQL memo always TEXT.
 std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c) {
   const int sys = a.systemId();
-  if (pgs(sys) && c.type == "M") return "TEXT";
+  if (pgs(sys) && c.fieldType() == sql::FieldType::Memo) return "TEXT";
   const bool recno = upperTrimEq(c.name, a.cRecnoName);
   NewColumn col{c.name, c.type, c.length, c.decimals, false, recno ? NewColumn::Role::Recno : NewColumn::Role::Plain};
   const std::string sequence =
@@ -207,7 +207,7 @@ std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c)
   // A synthetic key holds bytes (DESCEND complements them) that must sort as
   // the DBF index of the same key does, byte by byte: the server's language
   // rules would put descended digits and accented letters elsewhere.
-  if (c.type == "C" && c.name.starts_with("INDKEY_"))
+  if (c.fieldType() == sql::FieldType::Character && c.name.starts_with("INDKEY_"))
     text += sql::isMySqlFamily(sys) ? "CHARACTER SET latin1 COLLATE latin1_bin" : "COLLATE \"C\"";
   return text;
 }
@@ -220,15 +220,7 @@ void appendWord(std::string& text, const char* word) {
 
 // The SQL type code a describe of the new column would give: rows are read
 // by it, and a column without one reads as NIL until the table is reopened.
-int sqlTypeOfLetter(const sql::ColumnDescription& c) {
-  if (c.type == "C") return sql::sqltype::Char;
-  if (c.type == "N") return sql::sqltype::Numeric;
-  if (c.type == "D") return sql::sqltype::Date;
-  if (c.type == "L") return sql::sqltype::Bit;
-  if (c.type == "M") return sql::sqltype::Memo;
-  if (c.type == "T") return c.length == 4 ? sql::sqltype::Time : sql::sqltype::Timestamp;
-  return sql::sqltype::Unknown;
-}
+int sqlTypeOfLetter(const sql::ColumnDescription& c) { return sql::describedSqlType(c.fieldType(), c.length); }
 
 // The work area after one column change (the table-info cache too).
 void updateArea(SR_WORKAREA& a, Step s) {
@@ -344,7 +336,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
       a.oSql->Commit();
       s.backedUp = true;
     }
-    const bool newTextOrMemo = s.column.type == "M" || s.column.type == "C";
+    const bool newTextOrMemo = sql::textField(s.column.fieldType());
     bool changed = false;
     // The statement itself gave the column its NOT NULL (the record-number
     // column's definition always does).
@@ -374,7 +366,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
         // and every row at 0 in one statement: no other session can write a
         // NULL between the ADD and a later SET NOT NULL, which would refuse
         // it, and the server fills the rows without an UPDATE of each.
-        if (s.column.type == "N" && !s.column.nullable && !recno && !s.backedUp) {
+        if (s.column.fieldType() == sql::FieldType::Numeric && !s.column.nullable && !recno && !s.backedUp) {
           appendWord(typeText, mysql ? "DEFAULT 0 NOT NULL" : "NOT NULL");
           ruleInPlace = true;
         }
@@ -383,13 +375,16 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
             mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::quotedColumn(name, sys) + " "
                   : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::quotedColumn(name, sys) + " TYPE " + " ";
         const auto& c = s.column;
-        if (c.type == "C" && !mysql) {
+        const sql::FieldType type = c.fieldType();
+        if (type == sql::FieldType::Character && !mysql) {
           typeText = (c.length > 10 ? "VARCHAR (" : "CHAR (") + std::to_string(c.length) + ") ";
-        } else if (c.type == "N" && !mysql && !upperTrimEq(name, a.cRecnoName)) {
+        } else if (type == sql::FieldType::Numeric && !mysql && !upperTrimEq(name, a.cRecnoName)) {
           typeText = "NUMERIC (" + std::to_string(c.length) + "," + std::to_string(c.decimals) + ")";
-          if (s.oldType == "C") typeText += " using " + textAsNumber(sql::quotedColumn(name, sys), !c.nullable) + " ";
+          if (sql::fieldType(s.oldType) == sql::FieldType::Character)
+            typeText += " using " + textAsNumber(sql::quotedColumn(name, sys), !c.nullable) + " ";
           second = "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::quotedColumn(name, sys) + " SET DEFAULT 0";
-        } else if (c.type == "C" || c.type == "M" || c.type == "N") {
+        } else if (type == sql::FieldType::Character || type == sql::FieldType::Memo ||
+                   type == sql::FieldType::Numeric) {
           typeText = alterTypeText(a, c);
         }
         // MySQL restates the whole column, its NOT NULL too, which the
@@ -414,9 +409,10 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
       const std::string target = sql::quotedColumn(name, sys);
       std::string value = "BACKUP_";
       if (!mysql && !direct && s.oldType != s.column.type)
-        value = s.oldType == "C" && s.column.type == "N"
-                    ? textAsNumber("BACKUP_::text", !s.column.nullable) + "::integer"
-                    : std::string("BACKUP_");
+        value =
+            sql::fieldType(s.oldType) == sql::FieldType::Character && s.column.fieldType() == sql::FieldType::Numeric
+                ? textAsNumber("BACKUP_::text", !s.column.nullable) + "::integer"
+                : std::string("BACKUP_");
       a.oSql->Exec("UPDATE " + a.cQualifiedTableName + " SET " + target + " = " + value, lMsg);
       a.oSql->Commit();
       a.DropColumn(kBackup, lMsg);
@@ -503,6 +499,7 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
     row.at(1) = Value(name);
     wantedNames.push_back(name);
     const std::string type = platform::upper(platform::alltrim(row.at(2).textOr("")));
+    const sql::FieldType newType = sql::fieldType(type);
     const int length = static_cast<int>(row.at(3).numberOr(0));
     const int decimals = static_cast<int>(row.at(4).numberOr(0));
     const int at = a.shape.columnIndexOf(name);
@@ -525,22 +522,23 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
       }
       continue;
     }
-    if (type == "M" && old.type == "C") {
+    if (newType == sql::FieldType::Memo && old.fieldType() == sql::FieldType::Character) {
       changeStructLog(
           table, {Value("Will Change data type of field:"), nName, Value("from"), nOldType, Value("to"), nNewType});
       plan.recreate.push(row);
-    } else if (type == "C" && old.type == "M") {
+    } else if (newType == sql::FieldType::Character && old.fieldType() == sql::FieldType::Memo) {
       changeStructLog(table, {Value("Warning: Possible data loss changing data type:"), nName, Value("from"), nOldType,
                               Value("to"), nNewType});
       plan.recreate.push(row);
-    } else if (pgs && ((type == "C" && old.type == "N") || (type == "N" && old.type == "C"))) {
+    } else if (pgs && ((newType == sql::FieldType::Character && old.fieldType() == sql::FieldType::Numeric) ||
+                       (newType == sql::FieldType::Numeric && old.fieldType() == sql::FieldType::Character))) {
       changeStructLog(table, {Value("Warning: Possible data loss changing field types:"), nName, Value("from"),
                               nOldType, Value("to"), nNewType});
       (pg84 ? plan.inPlace : plan.recreate).push(row);
     } else if (type != old.type) {
       changeStructLog(table, {Value("ERROR: Cannot convert data type of field:"), nName, Value(" from"), nOldType,
                               Value("to"), nNewType});
-    } else if (type == "C" || type == "N") {
+    } else if (sql::fieldTypeRow(newType).resizable) {
       const bool smaller = length < old.length;
       changeStructLog(table,
                       {Value(smaller ? "Warning: Possible data loss changing field size:" : "Will Change field size:"),

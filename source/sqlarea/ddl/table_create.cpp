@@ -11,6 +11,7 @@
 #include "platform/error/call_levels.hpp"
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/messages.hpp"
@@ -62,9 +63,7 @@ StructureField readStructureRow(Value& row) {
   return f;
 }
 
-bool knownType(const std::string& letter) {
-  return letter.size() == 1 && std::string_view("CNDLMT").find(letter[0]) != std::string_view::npos;
-}
+bool knownType(const std::string& letter) { return sql::tableColumn(sql::fieldType(letter)); }
 
 // The number in 8 columns, trimmed: its plain digits.
 std::string catalogueNumber(int n) { return std::to_string(n); }
@@ -157,7 +156,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
     if (!row.isArray()) continue;
     StructureField f = readStructureRow(row);
     if (f.name == cRecnoName) continue;
-    const bool asMemo = f.multiLang && sql::SR_GETMULTILANG() && (f.type == "C" || f.type == "M");
+    const bool asMemo = f.multiLang && sql::SR_GETMULTILANG() && sql::textField(sql::fieldType(f.type));
     if (!knownType(f.type)) {
       const std::string text = sql::SR_MSG(9) + f.name + " (" + f.type + ")";
       sql::SR_MSGLOGFILE({Value(text)});

@@ -47,7 +47,7 @@ int numericKeyDecimals(const SR_WORKAREA& wa, const OrderEntry& e) {
   const int position = e.keyColumns.front().position;
   if (position < 1 || static_cast<std::size_t>(position) > wa.shape.aFields().size()) return 0;
   const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(position - 1)];
-  return f.type == "N" ? f.decimals : 0;
+  return f.fieldType() == sql::FieldType::Numeric ? f.decimals : 0;
 }
 
 std::string valueText(const SR_WORKAREA& wa, const OrderEntry& e, const Value& v, std::size_t keyLength) {

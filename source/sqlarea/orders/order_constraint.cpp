@@ -76,9 +76,9 @@ void createOrderConstraint(SR_WORKAREA& wa, const OrderConstraint& c) {
   const bool primary = isPrimaryKey(wa, c, source);
   const std::string table = wa.cOwner + sql::SR_DBQUALIFY(upperTrim(wa.cFileName), sys);
   const std::string quotedName = sql::SR_DBQUALIFY(c.name, sys);
-  // MySQL names every primary key PRIMARY: one that was there before is
+  // Where every primary key has one name, one that was there before is
   // another constraint, never taken back.
-  const bool mysqlPrimary = primary && sql::isMySqlFamily(sys);
+  const bool mysqlPrimary = primary && wa.dialect().primaryKeysShareOneName();
   const bool wasThere = sql::constraintExists(*wa.oSql, table, quotedName, mysqlPrimary).value_or(true);
   std::vector<std::pair<std::string, bool>> nullableBefore;
   if (primary)
@@ -90,9 +90,7 @@ void createOrderConstraint(SR_WORKAREA& wa, const OrderConstraint& c) {
   } catch (const platform::Error&) {  // a half-made constraint is taken back; the refusal is raised again
     sql::SR_CONNECTION& db = *wa.oSql;
     if (!wasThere && sql::constraintExists(db, table, quotedName, mysqlPrimary).value_or(false)) {
-      const std::string drop = !sql::isMySqlFamily(sys) ? " DROP CONSTRAINT " + quotedName
-                               : primary                ? std::string(" DROP PRIMARY KEY")
-                                                        : " DROP FOREIGN KEY " + quotedName;
+      const std::string drop = wa.dialect().dropConstraintClause(quotedName, primary);
       db.Exec("ALTER TABLE " + table + drop, false);
       db.Commit();
     }

@@ -87,8 +87,7 @@ bool replacedBy(const IndexRegistryRow& r, const std::string& bag, const std::st
 
 std::string dropIndexText(const SR_WORKAREA& wa, const std::string& physical) {
   const int sys = wa.systemId();
-  return "DROP INDEX " + sql::SR_DBQUALIFY(physical, sys) +
-         (sql::isMySqlFamily(sys) ? " ON " + wa.cQualifiedTableName : std::string());
+  return wa.dialect().dropIndexText(sql::SR_DBQUALIFY(physical, sys), wa.cQualifiedTableName);
 }
 
 }  // namespace
@@ -243,7 +242,7 @@ int SR_WORKAREA::sqlOrderCreate(const std::string& cIndexName, const std::string
 
     // MySQL keeps a foreign key on the index it was made with: the old
     // constraint goes first, or the index could not be dropped.
-    if (constraint && sql::isMySqlFamily(sys)) DropConstraint(cFileName, constraint->name);
+    if (constraint && dialect().constraintHoldsItsIndex()) DropConstraint(cFileName, constraint->name);
     if (std::find(oldIndexes.begin(), oldIndexes.end(), physical) == oldIndexes.end()) oldIndexes.push_back(physical);
     for (const std::string& name : oldIndexes) {
       // Only an index that is there is dropped: a refused DROP is replayed as

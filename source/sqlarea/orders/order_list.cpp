@@ -72,17 +72,17 @@ std::string plainKeyText(const SR_WORKAREA& wa, const std::vector<KeyColumn>& co
     if (k.position == wa.shape.hnRecno()) continue;
     const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(k.position - 1)];
     std::string piece;
-    if (k.position == wa.shape.hnDeleted() && f.type == "C")
+    if (k.position == wa.shape.hnDeleted() && f.fieldType() == sql::FieldType::Character)
       piece = "Deleted()";
-    else if (f.type == "C")
+    else if (f.fieldType() == sql::FieldType::Character)
       piece = k.name;
-    else if (f.type == "D")
+    else if (f.fieldType() == sql::FieldType::Date)
       piece = "DTOS(" + k.name + ")";
-    else if (f.type == "T")
+    else if (f.fieldType() == sql::FieldType::Timestamp)
       piece = "TTOS(" + k.name + ")";
-    else if (f.type == "N")
+    else if (f.fieldType() == sql::FieldType::Numeric)
       piece = "STR(" + k.name + ", " + std::to_string(f.length) + ", " + std::to_string(f.decimals) + ")";
-    else if (f.type == "L")
+    else if (f.fieldType() == sql::FieldType::Logical)
       piece = "Sr_cdbvalue(" + k.name + ")";
     if (piece.empty()) continue;
     if (!out.empty()) out += " + ";

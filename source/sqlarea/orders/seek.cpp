@@ -81,7 +81,9 @@ bool keyTypeAccepted(const Value& key) {
 // either direction round.
 bool readsBackward(const SR_WORKAREA& wa, bool last) { return wa.aInfo.INFO_ORDER_DESCEND != last; }
 
-bool numberOn(const sql::ColumnDescription& f, const Value& v) { return f.type == "N" && v.isNumber(); }
+bool numberOn(const sql::ColumnDescription& f, const Value& v) {
+  return f.fieldType() == sql::FieldType::Numeric && v.isNumber();
+}
 
 // A key of one value (number, date, logical, timestamp): one condition on
 // the first key column. Empty when a soft seek has nothing to start from.
@@ -143,7 +145,8 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
 
 // A date or timestamp piece given in part ("2024" of a date).
 bool partialDate(const SR_WORKAREA& wa, const KeyPiece& p) {
-  return wa.nPartialDateSeek > 0 && (p.field->type == "D" || p.field->type == "T");
+  return wa.nPartialDateSeek > 0 &&
+         (p.field->fieldType() == sql::FieldType::Date || p.field->fieldType() == sql::FieldType::Timestamp);
 }
 
 // One comparison of a text key's group; empty when it is left out, none

@@ -37,7 +37,9 @@ constexpr std::size_t kMaxInsertLocks = 100;
 bool isSynthetic(const std::string& name) { return name.starts_with("INDKEY_") || name.starts_with("INDFOR_"); }
 
 // An XML column holds its array, not memo text.
-bool isMemo(const sql::ColumnDescription& c) { return c.type == "M" && c.sqlType != sql::sqltype::Xml; }
+bool isMemo(const sql::ColumnDescription& c) {
+  return c.fieldType() == sql::FieldType::Memo && c.sqlType != sql::sqltype::Xml;
+}
 
 // The base-language text of a multi-language value, blank-padded for the
 // column kinds that the table engine reads at their full width.
@@ -45,7 +47,8 @@ Value baseLanguageText(const Value& hash, const sql::ColumnDescription& column) 
   std::string text;
   if (const Value* found = hash.asHash()->find(Value(sql::SR_GETBASELANG())); found && found->isText())
     text = found->asText();
-  if ((column.type == "C" || column.type == "M") && text.size() < static_cast<std::size_t>(column.length))
+  if ((column.fieldType() == sql::FieldType::Character || column.fieldType() == sql::FieldType::Memo) &&
+      text.size() < static_cast<std::size_t>(column.length))
     text.resize(static_cast<std::size_t>(column.length), ' ');
   return Value(std::move(text));
 }

@@ -428,12 +428,27 @@ TEST_P(ExportFaults, ARecordSessionEndedMidWindowKeepsTheTableTheStopLineAndTheC
   EXPECT_EQ(written, at - 1) << counts;
 }
 
+// The program started apart, its screen into screen.txt; its process id.
+pid_t startExport() {
+  const std::string program = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = ::open("/dev/null", O_RDONLY);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(out, 2);
+    ::execl(program.c_str(), program.c_str(), "EXP", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  return pid;
+}
+
 // The program itself, told to stop by a signal in the middle of the copy:
 // the record in flight ends, the stop line names the next one in every log,
 // and the program ends by that signal.
 TEST_P(ExportFaults, ASignalInTheMiddleEndsTheRunAtARecordBoundaryWithItsStopLine) {
   constexpr int kRecords = 20000;
-  const std::string program = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
   for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
     const char* name = sig == SIGTERM ? "SIGTERM" : sig == SIGINT ? "SIGINT" : "SIGHUP";
     SCOPED_TRACE(name);
@@ -444,16 +459,7 @@ TEST_P(ExportFaults, ASignalInTheMiddleEndsTheRunAtARecordBoundaryWithItsStopLin
     if (sig != SIGTERM) {
       ASSERT_EQ(exec(vorel::test::quoted("DELETE FROM m001_dbf")), "ok");
     }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      const int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(out, 2);
-      ::execl(program.c_str(), program.c_str(), "EXP", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
+    const pid_t pid = startExport();
     ASSERT_GT(pid, 0);
     bool underWay = false;
     for (int i = 0; i < 6000 && !underWay; ++i) {
@@ -494,22 +500,6 @@ TEST_P(ExportFaults, ASignalInTheMiddleEndsTheRunAtARecordBoundaryWithItsStopLin
 // under the run (another program truncates it once the copy has begun; a
 // file whose header claims more records than it holds is refused at its
 // open, below). Neither is a refused record.
-// The program started apart, its screen into screen.txt; its process id.
-pid_t startExport() {
-  const std::string program = std::string(VOREL_BINARY_DIR) + "/sqlvorel";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open("screen.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int in = ::open("/dev/null", O_RDONLY);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    ::dup2(out, 2);
-    ::execl(program.c_str(), program.c_str(), "EXP", static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  return pid;
-}
-
 // A time limit or a service manager sends its termination to the program
 // and to its group at once: two signals close together are one stop, with
 // its duration file and stop line, wherever they land. One that comes later

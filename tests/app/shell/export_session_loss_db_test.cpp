@@ -27,6 +27,24 @@ struct LossCase {
   SessionLoss::Rule rule;
 };
 
+// The counts line of M001.DBF in the log, which must add up; read -1 when
+// there is none.
+struct FileCountsLine {
+  std::string text;
+  long long read = -1, written = 0, refused = 0;
+};
+FileCountsLine countsLine(const std::string& log) {
+  FileCountsLine c;
+  const std::size_t from = log.find("m001.dbf: ");
+  if (from == std::string::npos) return c;
+  c.text = log.substr(from, log.find("\r\n", from) - from);
+  EXPECT_EQ(c.text.find("NAO CONFERE"), std::string::npos) << c.text;
+  if (std::sscanf(c.text.c_str(), "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados", &c.read,
+                  &c.written, &c.refused) != 3)
+    c.read = -1;
+  return c;
+}
+
 class ExportSessionLoss : public ExportWithErrorBox {
  protected:
   // One run of the big file with `loss` installed on the export's
@@ -95,17 +113,10 @@ void ExportSessionLoss::expectResumePoint(const std::string& log, const std::str
   ASSERT_EQ(keys.size(), expected.size()) << stop;
   for (std::size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(keys[i], expected[i]) << "row " << i + 1 << "; " << stop;
 
-  const std::size_t from = log.find("m001.dbf: ");
-  ASSERT_NE(from, std::string::npos) << log;
-  const std::string counts = log.substr(from, log.find("\r\n", from) - from);
-  EXPECT_EQ(counts.find("NAO CONFERE"), std::string::npos) << counts;
-  long long read = 0, written = 0, refused = 0;
-  ASSERT_EQ(std::sscanf(counts.c_str(), "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados", &read,
-                        &written, &refused),
-            3)
-      << counts;
-  EXPECT_EQ(written, static_cast<long long>(keys.size())) << counts;
-  EXPECT_EQ(refused, (at - 1) / 3) << "every repeated key before the stop line refused: " << counts;
+  const FileCountsLine counts = countsLine(log);
+  ASSERT_TRUE(counts.read >= 0) << log;
+  EXPECT_EQ(counts.written, static_cast<long long>(keys.size())) << counts.text;
+  EXPECT_EQ(counts.refused, (at - 1) / 3) << "every repeated key before the stop line refused: " << counts.text;
   // Each refusal named in the log's list, by its record.
   for (long long r = 3; r < at; r += 3)
     EXPECT_NE(log.find(" " + std::to_string(r) + " "), std::string::npos) << "record " << r << " not in the log";
@@ -167,17 +178,10 @@ TEST_P(ExportSessionLoss, ATableDroppedUnderTheRunStopsItAtTheFirstRecordNotWrit
   for (long long r = 1; r < at; ++r) before += refusedAsRepeated(r) ? 0 : 1;
   // What the table held when it went is what the run counts written.
   EXPECT_EQ(before, rowsAtDrop) << stop;
-  const std::size_t from = log.find("m001.dbf: ");
-  ASSERT_NE(from, std::string::npos) << log;
-  const std::string counts = log.substr(from, log.find("\r\n", from) - from);
-  EXPECT_EQ(counts.find("NAO CONFERE"), std::string::npos) << counts;
-  long long read = 0, written = 0, refused = 0;
-  ASSERT_EQ(std::sscanf(counts.c_str(), "m001.dbf: %lld registros lidos = %lld gravados + %lld recusados", &read,
-                        &written, &refused),
-            3)
-      << counts;
-  EXPECT_EQ(written, rowsAtDrop) << counts;
-  EXPECT_EQ(refused, (at - 1) / 3) << counts;
+  const FileCountsLine counts = countsLine(log);
+  ASSERT_TRUE(counts.read >= 0) << log;
+  EXPECT_EQ(counts.written, rowsAtDrop) << counts.text;
+  EXPECT_EQ(counts.refused, (at - 1) / 3) << counts.text;
 }
 
 // The server ends the session that writes the records at a moment of its

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "source/sql/field_types.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 
 namespace vorel::sqlarea {
@@ -71,6 +72,23 @@ TEST(CreateStatements, DefinitionsPerTypeAndSystem) {
   EXPECT_EQ(columnDefinition({"A", "C", 11, 0, false, R::Plain}, kPgs), "VARCHAR (11) ");
   EXPECT_EQ(columnDefinition({"A", "C", 10, 0, false, R::Plain}, kPgs), "CHAR (10) ");
   resetAreaSettings();
+}
+
+TEST(CreateStatements, EveryTypeOfTheFieldTableAndNoOtherGetsADefinition) {
+  resetAreaSettings();
+  using R = NewColumn::Role;
+  for (const sql::FieldTypeRow& row : sql::kFieldTypeRows) {
+    const std::string letter = sql::letterText(row.type);
+    SCOPED_TRACE(letter);
+    for (const int sys : {kMaria, kPgs}) {
+      const NewColumn column{"A", letter, 8, 0, false, R::Plain};
+      const std::string definition = columnDefinition(column, sys);
+      EXPECT_EQ(!definition.empty(), row.tableColumn);
+      // The definition is the table's column type and what the creation
+      // adds after it.
+      EXPECT_TRUE(definition.starts_with(sql::columnType(row.type, sql::serverFamily(sys), 8, 0))) << definition;
+    }
+  }
 }
 
 TEST(CreateStatements, TheTableTextQuotesEveryColumnAndEndsEachLine) {

@@ -1,0 +1,170 @@
+#pragma once
+// What differs between the database servers, in one place: a dialect object
+// per server family, asked by the code for the texts and rules that are not
+// the same on every server. Code outside the dialect never compares the
+// system number; it asks the connection's dialect (SR_CONNECTION::dialect())
+// or dialectOf(systemId) where only the number is at hand.
+//
+// The base class answers for a system the layer has no texts for (a
+// connection detected as Oracle, SQL Server, ... or none): those answers are
+// what the layer has always sent there. MariaDbFamilyDialect
+// (mysql/mysql_dialect.cpp) serves MySQL and MariaDB, PostgresDialect
+// (pgsql/pgs_dialect.cpp) PostgreSQL. A third server is one more class of
+// this kind, one more case of dialectOf and one more connection type.
+//
+// The objects are constants made once; they hold no state of a session.
+//
+// The system number itself stays where it is data: the drivers set it, the
+// registry reads "none" as a failed connection, system_id.cpp detects it
+// from the server's name (a table by system) and maps SQL type codes with
+// it. Still choosing by it, to be moved here: the existence probes of
+// mgmt/catalogue_probe.cpp; in the work area the page reads and seeks
+// (core/page_select, select_list, seek_key, value_quoting, table_open,
+// page_reads; orders/seek, db_index_catalogue), the writes (write/
+// record_writing, deletion, table_locks), the DDL (ddl/create_statements,
+// column_rules, structure_changes, table_create), driver/app_face and
+// driver_area_ops; in the program export_run and export_column_names.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/value/value.hpp"
+
+namespace vorel::sql {
+
+class Dialect {
+ public:
+  explicit constexpr Dialect(int systemId) : systemId_(systemId) {}
+  virtual ~Dialect() = default;
+  Dialect(const Dialect&) = delete;
+  Dialect& operator=(const Dialect&) = delete;
+
+  // The system number (nSystemID) the dialect answers for.
+  int systemId() const { return systemId_; }
+
+  // --- literals and quoting -------------------------------------------------
+  // The content of a text literal without its quotes.
+  virtual std::string escapeText(std::string_view text) const;
+  // A text literal of `body` (its trailing blanks already cut).
+  virtual std::string textLiteral(std::string_view body) const;
+  // The opening of a text literal whose body was escaped by escapeText.
+  virtual std::string_view escapedTextOpening() const { return "'"; }
+  virtual std::string logicalLiteral(bool value) const { return value ? "true" : "false"; }
+  virtual std::string timestampLiteral(const platform::Timestamp& t) const;
+  // The code generator's literals of a date and a logical value.
+  virtual std::string generatedDateLiteral(const std::string& digits) const;
+  virtual std::string generatedLogicalLiteral(bool value) const { return value ? "1" : "0"; }
+  // The code generator's today, with the blank after it.
+  virtual std::string_view currentDate() const { return "CURRENT_DATE "; }
+  // The row of the join keyword table (joinKeyword) the server's joins use.
+  virtual int joinKeywordSystem() const { return systemId(); }
+  virtual char identifierQuote() const { return '"'; }
+  // Whether a quoted name of ASCII bytes is sent in lower case.
+  virtual bool foldsIdentifiers() const { return false; }
+
+  // --- session set-up -------------------------------------------------------
+  // Sent (without raising) as each session opens, before anything else.
+  virtual std::vector<std::string> connectStatements() const { return {}; }
+  // The statements of a session's set-up, in their order: a Raising one
+  // must be taken, a Send one may be refused, Commit ends what came before,
+  // StaleLocks clears the lock table's rows of ended sessions (when the
+  // table is there).
+  struct SessionStep {
+    enum class Kind { Raising, Send, Commit, StaleLocks } kind;
+    std::string sql;
+  };
+  virtual std::vector<SessionStep> sessionSteps(std::string_view clientEncoding) const;
+  // The same for a query-only connection.
+  virtual std::vector<SessionStep> minimalSessionSteps() const { return {}; }
+  // The client encoding a full set-up asks for, from the server's own.
+  virtual std::string clientEncoding(std::string_view serverEncoding) const;
+  // A lock of the server held while the catalogue is set up: the query of
+  // one number (1: taken) and the query that frees it; nothing where the
+  // server has none. `ownerLiteral` is the catalogue owner as a literal.
+  struct SetupLock {
+    std::string take;
+    std::string release;
+    bool retry = false;  // the take answers at once and is asked again
+  };
+  virtual std::optional<SetupLock> catalogueSetupLock(const std::string& ownerLiteral, int waitSeconds) const;
+  // The statements of a read that sees one snapshot (after a new transaction
+  // was begun).
+  virtual std::vector<std::string> snapshotReadStatements() const { return {}; }
+  // The session's lock wait bounded to `millis` (at least 1) and back to
+  // the server's default.
+  virtual std::string lockWaitText(long long millis) const;
+  virtual std::string lockWaitDefaultText() const { return "SET lock_timeout = DEFAULT"; }
+  // The query whose row ("wsrep_on", "ON") says the session is a node of a
+  // replicating cluster; empty where the server cannot be one.
+  virtual std::string clusterNodeQuery() const { return {}; }
+  // The named locks' rows kept in the lock table: the query of this
+  // session's own id and the one of every live session's; nothing where
+  // the server keeps no lock rows.
+  struct LockRowTexts {
+    std::string ownSession;
+    std::string liveSessions;
+  };
+  virtual std::optional<LockRowTexts> lockRowTexts() const { return std::nullopt; }
+  // The type of the lock table's session-id column.
+  virtual std::string_view lockSessionColumnType() const { return "NUMERIC(10)"; }
+
+  // --- statements -----------------------------------------------------------
+  // DROP INDEX of a quoted index name on a qualified table.
+  virtual std::string dropIndexText(const std::string& index, const std::string&) const {
+    return "DROP INDEX " + index;
+  }
+  // The clause of ALTER TABLE that drops a constraint (quoted name).
+  virtual std::string dropConstraintClause(const std::string& name, bool) const { return " DROP CONSTRAINT " + name; }
+  // Whether every primary key has the server's one name (a primary key
+  // found is not known to be the one asked for).
+  virtual bool primaryKeysShareOneName() const { return false; }
+  // Whether a foreign key keeps the index it was made with, so that the
+  // constraint goes before the index can.
+  virtual bool constraintHoldsItsIndex() const { return false; }
+  // The new name in ALTER TABLE ... RENAME TO: qualified where the server
+  // moves a table to the schema the new name gives; "" where the layer
+  // renames no table on the server.
+  virtual std::string renamedTableName(const std::string& ownerPrefix, const std::string& quotedName) const;
+  // Whether SR_SETFIELDDEFAULT sets a column default on the server (else it
+  // sends nothing).
+  virtual bool setsFieldDefaults() const { return false; }
+  // Whether a table's record numbers come from a sequence of its own (named
+  // by sequenceName), renamed with the table.
+  virtual bool recnoSequence() const { return false; }
+
+  // --- catalogue ------------------------------------------------------------
+  // The query whose first column lists the tables of an owner (given as a
+  // literal; "" for the default); empty where the server cannot be asked.
+  virtual std::string listTablesQuery(const std::string& ownerLiteral) const;
+
+  // --- error classification -------------------------------------------------
+  // Whether an error text (a commit refused with no code) means a conflict
+  // with another session.
+  virtual bool conflictText(std::string_view) const { return false; }
+
+  // --- settings -------------------------------------------------------------
+  // Whether the synthetic-index minimum setting applies (else it is 10).
+  virtual bool usesSyntheticMinimum() const;
+
+ private:
+  int systemId_;
+};
+
+// The dialect of a system number; never fails (a system without texts gets
+// the base class's answers).
+const Dialect& dialectOf(int systemId);
+
+// The statements every MySQL-family session runs after connecting, so that
+// the backslash escaping of the literals holds: latin1 text and a sql_mode
+// without NO_BACKSLASH_ESCAPES.
+const std::vector<std::string>& mySqlEscapingStatements();
+// And the one after them that has the session read its results as utf8mb4.
+const std::string& mySqlResultsStatement();
+
+// The families' objects (their own files).
+const Dialect& mariaDbFamilyDialect(int systemId);
+const Dialect& postgresDialect();
+
+}  // namespace vorel::sql

@@ -1,0 +1,156 @@
+// The dialect of MySQL and MariaDB: both take every text of the layer alike.
+
+#include "platform/compiler/false_positives.hpp"
+#include "platform/value/date.hpp"
+#include "source/sql/dialect.hpp"
+#include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sql/system_ids.hpp"
+
+namespace vorel::sql {
+
+namespace {
+
+std::string escapeMySql(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (char c : text) {
+    switch (c) {
+      case '\0':
+        out += "\\0";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\x1a':
+        out += "\\Z";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\'':
+        out += "\\'";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+class MariaDbFamilyDialect final : public Dialect {
+ public:
+  using Dialect::Dialect;
+
+  std::string escapeText(std::string_view text) const override { return escapeMySql(text); }
+  std::string textLiteral(std::string_view body) const override {
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+    return "'" + escapeMySql(body) + "'";
+    VOREL_GCC12_WARNING_ON
+  }
+  std::string logicalLiteral(bool value) const override { return value ? "1" : "0"; }
+  std::string timestampLiteral(const platform::Timestamp& t) const override {
+    // The platform's own timestamp text under the ISO date order.
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+    return "'" + platform::timestampText(t, "yyyy-mm-dd") + "'";
+    VOREL_GCC12_WARNING_ON
+  }
+  std::string_view currentDate() const override { return "CURDATE() "; }
+  // MariaDB's join keywords are MySQL's.
+  int joinKeywordSystem() const override { return sysid::MySql; }
+  char identifierQuote() const override { return '`'; }
+  bool foldsIdentifiers() const override { return true; }
+
+  std::vector<std::string> connectStatements() const override {
+    std::vector<std::string> all = mySqlEscapingStatements();
+    all.push_back(mySqlResultsStatement());
+    return all;
+  }
+  std::vector<SessionStep> sessionSteps(std::string_view) const override {
+    // The mode above leaves the server free to clamp a number to its
+    // column, cut a text or store a zero for a date it cannot read, each
+    // with no more than a warning; strict, it refuses the statement instead,
+    // so that no value is stored other than as it was sent.
+    using K = SessionStep::Kind;
+    return {{K::Raising, "set session autocommit=0;"},
+            {K::Raising, "set session sql_mode = 'PIPES_AS_CONCAT'"},
+            {K::Raising, std::string(kMySqlStrictMode)},
+            {K::Raising, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}};
+  }
+  std::vector<SessionStep> minimalSessionSteps() const override {
+    using K = SessionStep::Kind;
+    return {{K::Send, "set session autocommit=0;"},
+            {K::Send, "SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED"}};
+  }
+  std::optional<SetupLock> catalogueSetupLock(const std::string& ownerLiteral, int waitSeconds) const override {
+    // Named locks are server-wide: the name carries the database.
+    const std::string name = "CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', " + ownerLiteral + ")))";
+    return SetupLock{"SELECT GET_LOCK(" + name + ", " + std::to_string(waitSeconds) + ")",
+                     "SELECT RELEASE_LOCK(" + name + ")", false};
+  }
+  std::vector<std::string> snapshotReadStatements() const override {
+    // The session's own level (READ UNCOMMITTED) is left alone: the setting
+    // holds for this one transaction.
+    return {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ", "START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY"};
+  }
+  // MariaDB counts the wait in whole seconds: a part of one is waited as
+  // one, never as the zero that means no wait at all.
+  std::string lockWaitText(long long millis) const override {
+    return "SET SESSION lock_wait_timeout = " + std::to_string((millis + 999) / 1000);
+  }
+  std::string lockWaitDefaultText() const override { return "SET SESSION lock_wait_timeout = DEFAULT"; }
+  std::string clusterNodeQuery() const override { return "SHOW VARIABLES LIKE 'wsrep_on'"; }
+  std::string_view lockSessionColumnType() const override { return "DECIMAL(8)"; }
+
+  std::string dropIndexText(const std::string& index, const std::string& table) const override {
+    return "DROP INDEX " + index + " ON " + table;
+  }
+  std::string dropConstraintClause(const std::string& name, bool primaryKey) const override {
+    return primaryKey ? std::string(" DROP PRIMARY KEY") : " DROP FOREIGN KEY " + name;
+  }
+  // MySQL names every primary key PRIMARY.
+  bool primaryKeysShareOneName() const override { return true; }
+  bool constraintHoldsItsIndex() const override { return true; }
+  std::string renamedTableName(const std::string& ownerPrefix, const std::string& quotedName) const override {
+    return ownerPrefix + quotedName;
+  }
+  std::string listTablesQuery(const std::string&) const override { return "show tables"; }
+
+  bool conflictText(std::string_view error) const override {
+    return error.find("Deadlock found when trying to get lock") != std::string_view::npos;
+  }
+  bool usesSyntheticMinimum() const override { return false; }
+};
+
+}  // namespace
+
+// The layer escapes text with backslashes in Latin-1: the server must read
+// it that way, whatever its defaults are.
+const std::vector<std::string>& mySqlEscapingStatements() {
+  static const std::vector<std::string> statements = {
+      "SET NAMES latin1",
+      "SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+      "',NO_BACKSLASH_ESCAPES,', ','))"};
+  return statements;
+}
+
+// Read as latin1, a character the tables' code page lacks would arrive as
+// "?", indistinguishable from a real one; read as utf8mb4 it arrives as
+// itself, and the driver turns the text back into latin1 or refuses it.
+const std::string& mySqlResultsStatement() {
+  static const std::string statement = "SET character_set_results = utf8mb4";
+  return statement;
+}
+
+const Dialect& mariaDbFamilyDialect(int systemId) {
+  static const MariaDbFamilyDialect mySql(sysid::MySql);
+  static const MariaDbFamilyDialect mariaDb(sysid::MariaDb);
+  return systemId == sysid::MariaDb ? mariaDb : mySql;
+}
+
+}  // namespace vorel::sql

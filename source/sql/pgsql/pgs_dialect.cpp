@@ -1,0 +1,83 @@
+// The dialect of PostgreSQL.
+
+#include "platform/compiler/false_positives.hpp"
+#include "source/sql/dialect.hpp"
+#include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sql/system_ids.hpp"
+
+namespace vorel::sql {
+
+namespace {
+
+class PostgresDialect final : public Dialect {
+ public:
+  PostgresDialect() : Dialect(sysid::PostgreSql) {}
+
+  std::string textLiteral(std::string_view body) const override {
+    // E'...' reads the doubled backslashes back as one whatever
+    // standard_conforming_strings says.
+    std::string escaped = escapeText(body);
+    VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+    if (escaped.find('\\') != std::string::npos) return "E'" + escaped + "'";
+    return "'" + escaped + "'";
+    VOREL_GCC12_WARNING_ON
+  }
+  std::string_view escapedTextOpening() const override { return "E'"; }
+  std::string generatedDateLiteral(const std::string& digits) const override { return "'" + digits + "'"; }
+  std::string generatedLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
+  bool foldsIdentifiers() const override { return true; }
+
+  std::string clientEncoding(std::string_view serverEncoding) const override {
+    return pgClientEncoding(serverEncoding);
+  }
+  std::vector<SessionStep> sessionSteps(std::string_view clientEncoding) const override {
+    // A SET belongs to the open transaction: committed on its own, it
+    // survives a failure of the DELETE after it, which would otherwise roll
+    // the session back to the server's encoding and every text read would
+    // arrive as multi-byte UTF-8. Lock rows of this backend (a reused process
+    // id) and of ended backends are stale: removed before this session takes
+    // locks (a new database has no lock table yet).
+    using K = SessionStep::Kind;
+    return {{K::Send, "SET CLIENT_ENCODING to '" + std::string(clientEncoding) + "'"},
+            {K::Send, "SET xmloption to 'DOCUMENT'"},
+            {K::Commit, {}},
+            {K::StaleLocks, {}},
+            {K::Commit, {}}};
+  }
+  std::vector<SessionStep> minimalSessionSteps() const override {
+    using K = SessionStep::Kind;
+    return {{K::Send, "SET CLIENT_ENCODING to 'SQL_ASCII'"}, {K::Commit, {}}};
+  }
+  std::optional<LockRowTexts> lockRowTexts() const override {
+    return LockRowTexts{"(select pg_backend_pid())", "(select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))"};
+  }
+  std::optional<SetupLock> catalogueSetupLock(const std::string& ownerLiteral, int) const override {
+    // Advisory-lock keys count per database already.
+    const std::string key = "1447645260, hashtext(" + ownerLiteral + ")";
+    return SetupLock{"SELECT CASE WHEN pg_try_advisory_lock(" + key + ") THEN 1 ELSE 0 END",
+                     "SELECT pg_advisory_unlock(" + key + ")", true};
+  }
+  std::vector<std::string> snapshotReadStatements() const override {
+    // The first statement of the transaction just begun.
+    return {"SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY"};
+  }
+
+  // The new name of a renamed relation takes no schema: it stays in its own.
+  std::string renamedTableName(const std::string&, const std::string& quotedName) const override { return quotedName; }
+  bool recnoSequence() const override { return true; }
+  bool setsFieldDefaults() const override { return true; }
+  std::string listTablesQuery(const std::string& ownerLiteral) const override {
+    return "select tablename from pg_tables where schemaname = " +
+           (ownerLiteral.empty() ? std::string("'public'") : ownerLiteral) + " order by tablename";
+  }
+  bool usesSyntheticMinimum() const override { return true; }
+};
+
+}  // namespace
+
+const Dialect& postgresDialect() {
+  static const PostgresDialect dialect;
+  return dialect;
+}
+
+}  // namespace vorel::sql

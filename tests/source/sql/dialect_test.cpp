@@ -1,0 +1,159 @@
+#include "source/sql/dialect.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/value/date.hpp"
+#include "source/sql/system_ids.hpp"
+
+namespace vorel::sql::test {
+namespace {
+
+std::string joined(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += (out.empty() ? "" : " | ") + t;
+  return out;
+}
+
+std::string joined(const std::vector<Dialect::SessionStep>& steps) {
+  std::string out;
+  for (const Dialect::SessionStep& s : steps) {
+    using K = Dialect::SessionStep::Kind;
+    const char* kind = s.kind == K::Raising  ? "raise "
+                       : s.kind == K::Send   ? "send "
+                       : s.kind == K::Commit ? "commit"
+                                             : "stale";
+    out += (out.empty() ? "" : " | ") + std::string(kind) + s.sql;
+  }
+  return out;
+}
+
+std::string lockText(const Dialect& d) {
+  const auto lock = d.catalogueSetupLock("'erp'", 60);
+  if (!lock) return "none";
+  return lock->take + " / " + lock->release + (lock->retry ? " / again" : "");
+}
+
+std::string lockRows(const Dialect& d) {
+  const auto rows = d.lockRowTexts();
+  return rows ? rows->ownSession + " / " + rows->liveSessions : "none";
+}
+
+// Each answer of the dialect as the statements have always been written: for
+// MySQL (and MariaDB alike), PostgreSQL, and a system without texts.
+TEST(DialectTest, AnswersPerServer) {
+  const platform::Timestamp stamp{platform::makeDate(2024, 2, 29).julian, ((13 * 60 + 5) * 60 + 9) * 1000 + 250};
+  struct Case {
+    const char* answer;
+    std::function<std::string(const Dialect&)> ask;
+    std::string mysql;
+    std::string postgres;
+    std::string other;
+  };
+  const Case cases[] = {
+      {"escape", [](const Dialect& d) { return d.escapeText("a'b\\c\n\"\x1a"); }, "a\\'b\\\\c\\n\\\"\\Z",
+       "a''b\\\\c\n\"\x1a", "a''b\\\\c\n\"\x1a"},
+      {"escape NUL", [](const Dialect& d) { return d.escapeText(std::string("a\0b", 3)); }, "a\\0b", "ab", "ab"},
+      {"text", [](const Dialect& d) { return d.textLiteral("O'Brien"); }, "'O\\'Brien'", "'O''Brien'", "'O''Brien'"},
+      {"text with backslash", [](const Dialect& d) { return d.textLiteral("C:\\d"); }, "'C:\\\\d'", "E'C:\\\\d'",
+       "'C:\\\\d'"},
+      {"escaped opening", [](const Dialect& d) { return std::string(d.escapedTextOpening()); }, "'", "E'", "'"},
+      {"logical", [](const Dialect& d) { return d.logicalLiteral(true) + d.logicalLiteral(false); }, "10", "truefalse",
+       "truefalse"},
+      {"timestamp", [&](const Dialect& d) { return d.timestampLiteral(stamp); },
+       "'" + platform::timestampText(stamp, "yyyy-mm-dd") + "'", "'" + platform::timestampIsoText(stamp) + "'",
+       "'" + platform::timestampIsoText(stamp) + "'"},
+      {"generated date", [](const Dialect& d) { return d.generatedDateLiteral("20240229"); },
+       "str_to_date( '20240229', '%Y%m%d' )", "'20240229'", "str_to_date( '20240229', '%Y%m%d' )"},
+      {"generated logical", [](const Dialect& d) { return d.generatedLogicalLiteral(true); }, "1", "true", "1"},
+      {"today", [](const Dialect& d) { return std::string(d.currentDate()); }, "CURDATE() ", "CURRENT_DATE ",
+       "CURRENT_DATE "},
+      {"identifier",
+       [](const Dialect& d) { return std::string(1, d.identifierQuote()) + (d.foldsIdentifiers() ? "fold" : "keep"); },
+       "`fold", "\"fold", "\"keep"},
+      {"connect", [](const Dialect& d) { return joined(d.connectStatements()); },
+       "SET NAMES latin1 | SET SESSION sql_mode = TRIM(BOTH ',' FROM REPLACE(CONCAT(',', @@SESSION.sql_mode, ','), "
+       "',NO_BACKSLASH_ESCAPES,', ',')) | SET character_set_results = utf8mb4",
+       "", ""},
+      {"session", [](const Dialect& d) { return joined(d.sessionSteps("WIN1252")); },
+       "raise set session autocommit=0; | raise set session sql_mode = 'PIPES_AS_CONCAT' | raise SET SESSION sql_mode "
+       "= CONCAT(@@SESSION.sql_mode, ',STRICT_ALL_TABLES') | raise SET SESSION TRANSACTION ISOLATION LEVEL READ "
+       "UNCOMMITTED",
+       "send SET CLIENT_ENCODING to 'WIN1252' | send SET xmloption to 'DOCUMENT' | commit | stale | commit", ""},
+      {"minimal session", [](const Dialect& d) { return joined(d.minimalSessionSteps()); },
+       "send set session autocommit=0; | send SET SESSION TRANSACTION ISOLATION LEVEL READ UNCOMMITTED",
+       "send SET CLIENT_ENCODING to 'SQL_ASCII' | commit", ""},
+      {"client encoding",
+       [](const Dialect& d) { return d.clientEncoding("UTF8") + " " + d.clientEncoding("SQL_ASCII"); }, "LATIN1 LATIN1",
+       "UTF8 LATIN1", "LATIN1 LATIN1"},
+      {"setup lock", lockText,
+       "SELECT GET_LOCK(CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', 'erp'))), 60) / SELECT "
+       "RELEASE_LOCK(CONCAT('SR_MGMNT_', MD5(CONCAT(IFNULL(DATABASE(), ''), '/', 'erp'))))",
+       "SELECT CASE WHEN pg_try_advisory_lock(1447645260, hashtext('erp')) THEN 1 ELSE 0 END / SELECT "
+       "pg_advisory_unlock(1447645260, hashtext('erp')) / again",
+       "none"},
+      {"snapshot", [](const Dialect& d) { return joined(d.snapshotReadStatements()); },
+       "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ | START TRANSACTION WITH CONSISTENT SNAPSHOT, READ ONLY",
+       "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ READ ONLY", ""},
+      {"lock wait", [](const Dialect& d) { return d.lockWaitText(1) + " | " + d.lockWaitText(2500); },
+       "SET SESSION lock_wait_timeout = 1 | SET SESSION lock_wait_timeout = 3",
+       "SET lock_timeout = 1 | SET lock_timeout = 2500", "SET lock_timeout = 1 | SET lock_timeout = 2500"},
+      {"lock wait default", [](const Dialect& d) { return d.lockWaitDefaultText(); },
+       "SET SESSION lock_wait_timeout = DEFAULT", "SET lock_timeout = DEFAULT", "SET lock_timeout = DEFAULT"},
+      {"cluster", [](const Dialect& d) { return d.clusterNodeQuery(); }, "SHOW VARIABLES LIKE 'wsrep_on'", "", ""},
+      {"lock rows", lockRows, "none",
+       "(select pg_backend_pid()) / (select pg_stat_get_backend_pid(pg_stat_get_backend_idset()))", "none"},
+      {"lock session column", [](const Dialect& d) { return std::string(d.lockSessionColumnType()); }, "DECIMAL(8)",
+       "NUMERIC(10)", "NUMERIC(10)"},
+      {"tables", [](const Dialect& d) { return d.listTablesQuery("") + " | " + d.listTablesQuery("'erp'"); },
+       "show tables | show tables",
+       "select tablename from pg_tables where schemaname = 'public' order by tablename | select tablename from "
+       "pg_tables where schemaname = 'erp' order by tablename",
+       " | "},
+      {"conflict text",
+       [](const Dialect& d) {
+         return std::string(d.conflictText("Deadlock found when trying to get lock; x") ? "yes" : "no");
+       },
+       "yes", "no", "no"},
+      {"drop index", [](const Dialect& d) { return d.dropIndexText("\"i1\"", "erp.\"t\""); },
+       "DROP INDEX \"i1\" ON erp.\"t\"", "DROP INDEX \"i1\"", "DROP INDEX \"i1\""},
+      {"drop constraint",
+       [](const Dialect& d) {
+         return d.dropConstraintClause("`c`", true) + "|" + d.dropConstraintClause("`c`", false);
+       },
+       " DROP PRIMARY KEY| DROP FOREIGN KEY `c`", " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`",
+       " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`"},
+      {"rename to", [](const Dialect& d) { return d.renamedTableName("erp.", "\"n\""); }, "erp.\"n\"", "\"n\"", ""},
+      {"table rules",
+       [](const Dialect& d) {
+         return std::string(d.recnoSequence() ? "S" : "-") + (d.setsFieldDefaults() ? "D" : "-") +
+                (d.primaryKeysShareOneName() ? "P" : "-") + (d.constraintHoldsItsIndex() ? "I" : "-");
+       },
+       "--PI", "SD--", "----"},
+      {"synthetic minimum", [](const Dialect& d) { return std::string(d.usesSyntheticMinimum() ? "yes" : "no"); }, "no",
+       "yes", "no"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ask(dialectOf(sysid::MySql)), c.mysql) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::MariaDb)), c.mysql) << c.answer << " (MariaDB)";
+    EXPECT_EQ(c.ask(dialectOf(sysid::PostgreSql)), c.postgres) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::Unknown)), c.other) << c.answer;
+  }
+}
+
+TEST(DialectTest, EachSystemNumberHasItsOwn) {
+  for (int id : {sysid::Unknown, sysid::Oracle, sysid::MySql, sysid::PostgreSql, sysid::Firebird, sysid::MariaDb})
+    EXPECT_EQ(dialectOf(id).systemId(), id);
+  // The joins of MariaDB are written from MySQL's row of the keyword table.
+  EXPECT_EQ(dialectOf(sysid::MariaDb).joinKeywordSystem(), sysid::MySql);
+  EXPECT_EQ(dialectOf(sysid::PostgreSql).joinKeywordSystem(), sysid::PostgreSql);
+  // Oracle keeps the synthetic-index setting; a number outside the list is
+  // a system without texts.
+  EXPECT_TRUE(dialectOf(sysid::Oracle).usesSyntheticMinimum());
+  EXPECT_EQ(dialectOf(99).escapeText("'"), "''");
+  EXPECT_EQ(&dialectOf(sysid::MySql), &dialectOf(sysid::MySql));
+}
+
+}  // namespace
+}  // namespace vorel::sql::test
