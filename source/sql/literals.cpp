@@ -31,7 +31,8 @@ std::string SR_ESCAPESTRING(std::string_view text, int systemId) {
 
 StatementValue textValue(std::string_view body, int systemId) {
   StatementValue v{StatementValue::Kind::Text, std::string(body)};
-  if (!isMySqlFamily(systemId)) std::erase(v.text, '\0');
+  // A server whose texts hold no NUL byte gets the text without them.
+  if (!keepsNulByte(FieldType::Character, serverFamily(systemId))) std::erase(v.text, '\0');
   return v;
 }
 
