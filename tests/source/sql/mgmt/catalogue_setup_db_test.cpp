@@ -242,6 +242,10 @@ TEST_P(CatalogueSetup, SetUpsSendNoStatementTheServerRefuses) {
   std::string why;
   const auto settings = test::loadDbSettings(test::dbSettingsPath(), why);
   ASSERT_TRUE(settings) << why;
+  // Only what the server logs from here on: a long-lived server's log holds
+  // the lines of ended sessions whose process ids the system hands out again.
+  std::streamoff from = 0;
+  if (std::ifstream before(settings->dir + "/pg.log", std::ios::ate); before) from = before.tellg();
   AddConnectionArgs a;
   a.nType = 4;
   a.cConnect = connectText();
@@ -255,6 +259,7 @@ TEST_P(CatalogueSetup, SetUpsSendNoStatementTheServerRefuses) {
   }
   std::ifstream in(settings->dir + "/pg.log");
   ASSERT_TRUE(in) << settings->dir;
+  in.seekg(from);
   for (std::string line; std::getline(in, line);)
     for (const std::string& pid : pids) EXPECT_EQ(line.find("[" + pid + "] ERROR"), std::string::npos) << line;
   EXPECT_EQ(cwd_.read("sqlerror.log"), "");
