@@ -135,9 +135,11 @@ RecordTransaction::~RecordTransaction() {
   }
 }
 
-bool RecordTransaction::sessionLost() const {
-  return !c_ || c_->sessionLost() || (c_->oSqlTransact && c_->oSqlTransact->sessionLost());
+bool sessionsLost(sql::SR_CONNECTION* c) {
+  return !c || c->sessionLost() || (c->oSqlTransact && c->oSqlTransact->sessionLost());
 }
+
+bool RecordTransaction::sessionLost() const { return sessionsLost(c_); }
 
 void RecordTransaction::write(platform::WorkArea& area) {
   area.goCold();

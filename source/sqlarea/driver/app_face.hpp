@@ -44,6 +44,11 @@ std::optional<bool> rowPresent(sql::SR_CONNECTION& probe, platform::WorkArea& ar
 // sent after the one numbered `recno` it wrote.
 std::optional<long long> rowsAfter(sql::SR_CONNECTION& probe, platform::WorkArea& area, long long recno);
 
+// Whether either session of `c` is gone (the records go on the main one,
+// the change log and probes on the transaction session): every statement
+// after this would fail. True without a connection.
+bool sessionsLost(sql::SR_CONNECTION* c);
+
 // The transaction one record is written in, on a connection's transaction
 // level: begun on construction; `write` sends the area's pending row and
 // `commit` ends the record with its failure check; an uncommitted record is

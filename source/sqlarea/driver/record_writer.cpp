@@ -117,13 +117,9 @@ void RecordWriter::settleOldest(RecordTransaction& record, bool& committing, lon
   area_->insertRefused(insert, outcome.lastError);
 }
 
-bool RecordWriter::sessionGone() const {
-  return !c_ || c_->sessionLost() || (c_->oSqlTransact && c_->oSqlTransact->sessionLost());
-}
-
 bool RecordWriter::foreign(const platform::Error& e) const {
   // 99: a statement the layer sent failed.
-  return e.genCode == 99 || sessionGone();
+  return e.genCode == 99 || sessionsLost(c_);
 }
 
 sql::SR_CONNECTION* RecordWriter::probe() const {
@@ -147,9 +143,8 @@ std::optional<bool> RecordWriter::present(long long inserted) {
 void RecordWriter::halt(const platform::Error& e) {
   if (halt_) return;
   halt_ = e;
-  haltStop_ = sessionGone() ? RecordOutcome::Stop::SessionLost : RecordOutcome::Stop::Server;
-  if (haltStop_ == RecordOutcome::Stop::SessionLost && e.genCode != 99) return;
-  if (haltStop_ == RecordOutcome::Stop::SessionLost) {
+  haltStop_ = sessionsLost(c_) ? RecordOutcome::Stop::SessionLost : RecordOutcome::Stop::Server;
+  if (haltStop_ == RecordOutcome::Stop::SessionLost && e.genCode == 99) {
     // The statement that met the loss says only that it failed: the stop
     // line says which session went.
     const bool main = c_ && c_->sessionLost();
@@ -173,6 +168,9 @@ void RecordWriter::settleHalted(std::optional<Taken> first) {
   // one that failed.
   std::optional<long long> wrote;
   bool asked = false;
+  // Asked once too: on a PostgreSQL session that still stands, the
+  // question is a statement of its own.
+  std::optional<bool> gone;
   Taken t;
   const auto next = [&] {
     if (first) {
@@ -216,7 +214,8 @@ void RecordWriter::settleHalted(std::optional<Taken> first) {
     out.kind = RecordOutcome::Kind::Stopped;
     out.error = std::move(error);
     out.atCommit = unit.failed == sql::UnitOutcome::Failed::AtCommit;
-    if (!sessionGone()) {
+    if (!gone) gone = sessionsLost(c_);
+    if (!*gone) {
       // Answered: the server refused it for a reason that is not its own.
       out.stop = RecordOutcome::Stop::Server;
       out.inTable = false;

@@ -113,7 +113,6 @@ class RecordWriter {
   // Whether a failure of the session's own is behind `e`, which stops the
   // run: the session gone, or a statement the server refused.
   bool foreign(const platform::Error& e) const;
-  bool sessionGone() const;
   // The session that can tell what the server wrote, when one can.
   sql::SR_CONNECTION* probe() const;
   std::optional<bool> present(long long inserted);
