@@ -82,4 +82,19 @@ const Dialect& dialectOf(int systemId) {
   return others.list[systemId];
 }
 
+// --- reads and seeks ---
+
+std::string Dialect::highestRecnoQuery(const std::string& recno, const std::string& table) const {
+  return "SELECT MAX( " + recno + " ) FROM " + table;
+}
+
+std::string Dialect::escapedTextLiteral(std::string_view text) const {
+  const std::string_view opening = escapedTextOpening();
+  const std::string escaped = text.empty() ? std::string() : escapeText(text);
+  std::string literal;
+  literal.reserve(opening.size() + escaped.size() + 1);
+  literal.append(opening).append(escaped) += '\'';
+  return literal;
+}
+
 }  // namespace vorel::sql

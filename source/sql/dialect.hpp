@@ -18,9 +18,7 @@
 // registry reads "none" as a failed connection, system_id.cpp detects it
 // from the server's name (a table by system) and maps SQL type codes with
 // it. Still choosing by it, to be moved here: the existence probes of
-// mgmt/catalogue_probe.cpp; in the work area the page reads and seeks
-// (core/page_select, select_list, seek_key, value_quoting, table_open,
-// page_reads; orders/seek, db_index_catalogue), the writes (write/
+// mgmt/catalogue_probe.cpp; in the work area the writes (write/
 // record_writing, deletion, table_locks), the DDL (ddl/create_statements,
 // column_rules, structure_changes, table_create), driver/app_face and
 // driver_area_ops; in the program export_run and export_column_names.
@@ -143,6 +141,70 @@ class Dialect {
   // Whether an error text (a commit refused with no code) means a conflict
   // with another session.
   virtual bool conflictText(std::string_view) const { return false; }
+
+  // --- reads and seeks ------------------------------------------------------
+  // The tail that limits a read to `count` rows; empty where the server has
+  // no such clause (the read is cut by fetching no more).
+  virtual std::string rowLimitTail(std::string_view) const { return {}; }
+  // The query of a table's highest record number, one row of one value (an
+  // empty table answers no number or no row).
+  virtual std::string highestRecnoQuery(const std::string& recno, const std::string& table) const;
+  // Whether the server hands a page's rows over as they come, so that rows
+  // asked for ahead can wait on the wire.
+  virtual bool streamsPageRows() const { return false; }
+  // The cast that reads an XML column as text in a row read; empty where
+  // the column is read as it comes (and none needs listing for it).
+  virtual std::string_view xmlReadCast() const { return {}; }
+  // Whether the reads from a key on (a skip's next page, the seek of a text
+  // key) are written as a row comparison and UNION terms of one sub-select
+  // per key column, rather than as one condition of OR'ed groups.
+  virtual bool keyReadsAsUnionTerms() const { return false; }
+  // Whether a logical key on the deleted-flag column is sought as the
+  // flag's text ('T' or '*', else ' ') rather than as a logical literal.
+  virtual bool seeksDeletedFlagAsText() const { return true; }
+  // Whether the row a seek reads matches its key as the server compares
+  // keys, exactly: a text byte for byte (letter case and accents count), a
+  // timestamp against a key piece given as text by its value. Else a text
+  // matches as a collation blind to case and accents sees it, and a
+  // timestamp does not match a text.
+  virtual bool seekMatchesKeysExactly() const { return false; }
+  // Whether " >= " with a negative number on a number column with decimals
+  // is sent half a unit of its last decimal lower: the server's index holds
+  // such values a little below their literal (see comparedTo).
+  virtual bool lowersNegativeDecimalBounds() const { return false; }
+  // The work area's literal of a logical value.
+  virtual std::string_view areaLogicalLiteral(bool value) const { return value ? "1" : "0"; }
+  // Whether a timestamp value is written as a timestamp literal (else in
+  // its serial form, as text).
+  virtual bool writesTimestampLiterals() const { return false; }
+  // Whether the server compares character columns without their trailing
+  // blanks, so that a text compared is sent without them.
+  virtual bool comparesTextWithoutTrailingBlanks() const { return false; }
+  // Whether an empty date is written NULL (blanks in a synthetic key)
+  // rather than as the blank date text.
+  virtual bool emptyDateIsNull() const { return false; }
+  // Whether an empty value of the type stands for nothing in a column's
+  // literal: NULL where the column takes it (a date always), else a blank
+  // text or a zero. Else it is written as the value it is.
+  virtual bool emptyValueIsNothing(platform::ValueType type) const { return type != platform::ValueType::Logical; }
+  // Whether the old-behaviour setting writes an empty text as '' (else it is
+  // the one blank ' ').
+  virtual bool emptyTextFollowsOldBehavior() const { return false; }
+  // A literal of `text` escaped by escapeText, opened by escapedTextOpening,
+  // its trailing blanks kept.
+  std::string escapedTextLiteral(std::string_view text) const;
+  // The catalogue's indexes of a table, where the server lists each index's
+  // columns as rows of one query (the index's name in the third cell, the
+  // column in the fifth, an index's columns together in key order): that
+  // query of the qualified table name; empty where it does not.
+  virtual std::string indexColumnRowsQuery(const std::string&) const { return {}; }
+  // Where the server lists the indexes first (an id and a name a row, by
+  // name) and each index's columns one query at a time: the list of the
+  // table named `tableName` (the area's file name) and the query of the
+  // n-th column (1 on) of an index by its id, whose one value is empty past
+  // the last. Empty where it does not.
+  virtual std::string indexListQuery(std::string_view) const { return {}; }
+  virtual std::string indexColumnQuery(const std::string&, int) const { return {}; }
 
   // --- settings -------------------------------------------------------------
   // Whether the synthetic-index minimum setting applies (else it is 10).

@@ -125,6 +125,19 @@ class MariaDbFamilyDialect final : public Dialect {
     return error.find("Deadlock found when trying to get lock") != std::string_view::npos;
   }
   bool usesSyntheticMinimum() const override { return false; }
+
+  // --- reads and seeks ---
+  std::string rowLimitTail(std::string_view count) const override {
+    std::string tail = " LIMIT ";
+    tail.append(count);
+    return tail;
+  }
+  bool streamsPageRows() const override { return true; }
+  // MariaDB keeps a REAL or DOUBLE column of fixed decimals rounded to them,
+  // a negative value not always as the double nearest it.
+  bool lowersNegativeDecimalBounds() const override { return true; }
+  bool writesTimestampLiterals() const override { return true; }
+  std::string indexColumnRowsQuery(const std::string& table) const override { return "show index from " + table; }
 };
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The dialect of PostgreSQL.
 
+#include <cstdio>
+
 #include "platform/compiler/false_positives.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/dialect.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
 #include "source/sql/system_ids.hpp"
 
@@ -71,6 +75,41 @@ class PostgresDialect final : public Dialect {
            (ownerLiteral.empty() ? std::string("'public'") : ownerLiteral) + " order by tablename";
   }
   bool usesSyntheticMinimum() const override { return true; }
+
+  // --- reads and seeks ---
+  std::string rowLimitTail(std::string_view count) const override {
+    std::string tail = " LIMIT ";
+    tail.append(count);
+    return tail;
+  }
+  std::string highestRecnoQuery(const std::string& recno, const std::string& table) const override {
+    return "SELECT " + recno + " FROM " + table + " ORDER BY " + recno + " DESC LIMIT 1";
+  }
+  bool streamsPageRows() const override { return true; }
+  std::string_view xmlReadCast() const override { return "::varchar"; }
+  bool keyReadsAsUnionTerms() const override { return true; }
+  bool seeksDeletedFlagAsText() const override { return false; }
+  bool seekMatchesKeysExactly() const override { return true; }
+  std::string_view areaLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
+  bool writesTimestampLiterals() const override { return true; }
+  bool comparesTextWithoutTrailingBlanks() const override { return true; }
+  bool emptyDateIsNull() const override { return true; }
+  bool emptyValueIsNothing(platform::ValueType type) const override {
+    using T = platform::ValueType;
+    return type == T::Date || type == T::Text || type == T::Number || type == T::Timestamp;
+  }
+  bool emptyTextFollowsOldBehavior() const override { return true; }
+  // The catalogue holds the name folded to lower case.
+  std::string indexListQuery(std::string_view tableName) const override {
+    return "SELECT DISTINCT cls.oid, cls.relname as idxname FROM pg_index idx JOIN pg_class cls ON "
+           "cls.oid=indexrelid JOIN pg_class tab ON tab.oid=indrelid WHERE tab.relname = " +
+           SR_SUBQUOTED("C", platform::Value(platform::lower(tableName)), sysid::PostgreSql) + " order by idxname";
+  }
+  std::string indexColumnQuery(const std::string& indexId, int n) const override {
+    char digits[4];
+    std::snprintf(digits, sizeof digits, "%02d", n);
+    return "SELECT pg_get_indexdef(" + indexId + "," + digits + ",true)";
+  }
 };
 
 }  // namespace

@@ -161,10 +161,7 @@ std::string pageShape(SR_WORKAREA& wa, const PageSelect& select, int direction) 
 
 // Whether the area's server hands a page's rows over as they come, so that
 // rows asked for ahead can wait on the wire.
-bool streamsPages(const SR_WORKAREA& wa) {
-  const int sys = wa.systemId();
-  return sql::isMySqlFamily(sys) || sys == sql::sysid::PostgreSql;
-}
+bool streamsPages(const SR_WORKAREA& wa) { return wa.dialect().streamsPageRows(); }
 
 // How many pages the page about to be read may ask for: a full-size page in
 // an order whose predicate is built asks for as many as leave no more than

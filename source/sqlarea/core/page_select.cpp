@@ -63,7 +63,7 @@ PageSelect nextPageSelect(SR_WORKAREA& wa, int direction) {
   // A descending order reads the rows after the current one backward.
   const bool forwardPredicate = (direction == 1) != wa.aInfo.INFO_ORDER_DESCEND;
   s.orderBy = wa.OrderBy(std::nullopt, direction == 1);
-  if (wa.systemId() == sql::sysid::PostgreSql) {
+  if (wa.dialect().keyReadsAsUnionTerms()) {
     if (forwardPredicate) s.where = pgsForwardRowPredicate(wa);
     if (s.where.empty()) s.unionTerms = forwardPredicate ? wa.WherePgsMajor() : wa.WherePgsMinor();
   } else

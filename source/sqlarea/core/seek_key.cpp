@@ -7,7 +7,7 @@
 
 #include "platform/value/date.hpp"
 #include "platform/value/text.hpp"
-#include "source/sql/literals.hpp"
+#include "source/sql/dialect.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 
 namespace vorel::sqlarea {
@@ -48,9 +48,8 @@ std::string likePrefixLiteral(SR_WORKAREA& wa, const std::string& prefix, bool k
   }
   // The literal of the escaped text, with the closing quote moved past the
   // wildcard: the wildcard itself must not be escaped.
-  const std::string literal = keepBlanks ? (wa.systemId() == sql::sysid::PostgreSql ? "E'" : "'") +
-                                               sql::SR_ESCAPESTRING(pattern, wa.systemId()) + "'"
-                                         : wa.Quoted(platform::Value(pattern), false);
+  const std::string literal =
+      keepBlanks ? wa.dialect().escapedTextLiteral(pattern) : wa.Quoted(platform::Value(pattern), false);
   return literal.substr(0, literal.size() - 1) + "%'";
 }
 
@@ -199,8 +198,9 @@ std::string blindText(std::string_view text) {
 
 std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
                        const std::string& literal) {
-  if (op != " >= " || !sql::isMySqlFamily(systemId) || column.fieldType() != sql::FieldType::Numeric ||
-      column.decimals <= 0 || literal.size() < 2 || literal.front() != '-')
+  if (op != " >= " || !sql::dialectOf(systemId).lowersNegativeDecimalBounds() ||
+      column.fieldType() != sql::FieldType::Numeric || column.decimals <= 0 || literal.size() < 2 ||
+      literal.front() != '-')
     return op + literal;
   const std::size_t point = literal.find('.');
   const std::string whole = literal.substr(1, point == std::string::npos ? std::string::npos : point - 1);

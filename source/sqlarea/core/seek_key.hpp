@@ -106,9 +106,10 @@ std::string blindText(std::string_view text);
 // starts above the held value and passes over every row holding it, where
 // the same compare without the index keeps them (">", "<=", "<" and "="
 // agree with it). So " >= " with a negative number on a number column with
-// decimals of the MySQL family is sent half a unit of its last decimal
-// lower: the same rows for a column that holds those decimals, and a bound
-// clear of the rounding. Every other comparison is op + literal.
+// decimals is sent half a unit of its last decimal lower where the dialect
+// says so (lowersNegativeDecimalBounds: the MySQL family): the same rows for
+// a column that holds those decimals, and a bound clear of the rounding.
+// Every other comparison is op + literal.
 std::string comparedTo(int systemId, const sql::ColumnDescription& column, const std::string& op,
                        const std::string& literal);
 

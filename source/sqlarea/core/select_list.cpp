@@ -28,8 +28,10 @@ void mark(SR_WORKAREA& wa, int position) {
 }  // namespace
 
 std::string SR_WORKAREA::GetSelectList() {
-  // XML columns on PostgreSQL are always listed, each read as ::varchar.
-  const bool listEvery = systemId() == sql::sysid::PostgreSql && SR_GETUSEXMLFIELD();
+  // Where the server reads XML columns through a cast, they are always
+  // listed, each read with it.
+  const std::string_view xmlCast = dialect().xmlReadCast();
+  const bool listEvery = !xmlCast.empty() && SR_GETUSEXMLFIELD();
   const bool everyColumn = lCollectingBehavior || lAllColumnsSelected;
   if (everyColumn && !listEvery) {
     for (std::size_t i = 0; i < shape.aFields().size(); ++i) shape.setSelectPosition(i, static_cast<int>(i) + 1);
@@ -54,7 +56,7 @@ std::string SR_WORKAREA::GetSelectList() {
     }
     ++count;
     text += (count == 1 ? "A." : ", A.") + sql::quotedColumn(f.name, sys);
-    if (sys == sql::sysid::PostgreSql && f.sqlType == sql::sqltype::Xml) text += "::varchar";
+    if (f.sqlType == sql::sqltype::Xml) text += xmlCast;
     shape.setSelectPosition(i, count);
   }
   if (count == static_cast<int>(shape.aFields().size()) && !listEvery) {

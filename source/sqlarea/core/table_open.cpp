@@ -408,14 +408,15 @@ void SR_WORKAREA::setRowLimitTexts(int system) {
   Optmizer_1e.clear();
   Optmizer_ns = [](int) { return std::string(); };
   Optmizer_ne = [](int) { return std::string(); };
-  if (sql::isMySqlFamily(system) || system == sql::sysid::PostgreSql) {
-    Optmizer_1e = " LIMIT 1";
+  const sql::Dialect& server = sql::dialectOf(system);
+  Optmizer_1e = server.rowLimitTail("1");
+  if (!Optmizer_1e.empty()) {
     // Two rows more than the page: the current row, which a skip's page
     // starts with, and one row past the page's range.
-    Optmizer_ne = [](int n) {
+    Optmizer_ne = [&server](int n) {
       char digits[24];
       std::snprintf(digits, sizeof digits, "%5d", n + 2);
-      return " LIMIT " + std::string(digits);
+      return server.rowLimitTail(digits);
     };
   }
 }
@@ -428,13 +429,9 @@ RecNo SR_WORKAREA::LineCount(bool lMsg) {
     count = static_cast<RecNo>(fixed);
     aInfo.INFO_LAST_RECNO = count;
   } else {
-    const int sys = systemId();
     const std::string recno = quotedRecnoName();
     const std::string note = comment(" /* Counting Records */");
-    std::string command =
-        sys == sql::sysid::PostgreSql
-            ? "SELECT " + recno + " FROM " + cQualifiedTableName + " ORDER BY " + recno + " DESC LIMIT 1" + note
-            : "SELECT MAX( " + recno + " ) FROM " + cQualifiedTableName + note;
+    std::string command = dialect().highestRecnoQuery(recno, cQualifiedTableName) + note;
     Value rows;
     oSql->Exec(command, lMsg, true, &rows);
     if (const sql::answer::Part v = sql::answer::firstValue(rows); v && !v->isNumber()) {

@@ -21,9 +21,6 @@ using platform::ValueType;
 
 namespace {
 
-bool isPostgres(int system) { return system == sql::sysid::PostgreSql; }
-bool hasTimestampLiterals(int system) { return sql::isMySqlFamily(system) || isPostgres(system); }
-
 // The literal of a date or timestamp in its text `form`.
 std::string quotedDate(std::string form, sql::StatementValue* bound) {
   VOREL_GCC12_STRING_COPY_RESTRICT_OFF
@@ -48,17 +45,15 @@ std::string bareNumber(std::string text, sql::StatementValue* bound) {
   return text;
 }
 
-std::string logicalLiteral(bool b, int system, sql::StatementValue* bound) {
+std::string logicalLiteral(bool b, const sql::Dialect& dialect, sql::StatementValue* bound) {
   if (bound) *bound = sql::logicalValue(b);
-  if (isPostgres(system)) return b ? "true" : "false";
-  return b ? "1" : "0";
+  return std::string(dialect.areaLogicalLiteral(b));
 }
 
-std::string textLiteral(std::string_view text, bool trim, int system, sql::StatementValue* bound) {
+std::string textLiteral(std::string_view text, bool trim, const sql::Dialect& dialect, sql::StatementValue* bound) {
   const std::string_view body = trim ? platform::rtrimView(text) : text;
-  if (bound) *bound = sql::textValue(body, system);
-  const std::string escaped = sql::SR_ESCAPESTRING(body, system);
-  return isPostgres(system) ? "E'" + escaped + "'" : "'" + escaped + "'";
+  if (bound) *bound = sql::textValue(body, dialect.systemId());
+  return dialect.escapedTextLiteral(body);
 }
 
 std::string ltrimmed(std::string s) { return platform::ltrim(s); }
@@ -78,7 +73,8 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
                                     std::optional<int> nTargetDB, bool lNull, bool lMemo, sql::StatementValue* bound) {
   // A literal not told below stands for nothing surer than itself.
   if (bound) *bound = {};
-  const int target = nTargetDB ? *nTargetDB : systemId();
+  const int targetId = nTargetDB ? *nTargetDB : systemId();
+  const sql::Dialect& target = sql::dialectOf(targetId);
   const ValueType type = uData.type();
   const bool reference = type == ValueType::Array || type == ValueType::Object || type == ValueType::Hash;
 
@@ -86,9 +82,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
   // one of blanks or line ends.
   const bool keptMemo = lMemo && type == ValueType::Text && !uData.asText().empty();
   if (!reference && !keptMemo && uData.isEmpty()) {
-    const bool pgEmpty =
-        type == ValueType::Date || type == ValueType::Text || type == ValueType::Number || type == ValueType::Timestamp;
-    if (isPostgres(target) ? pgEmpty : type != ValueType::Logical) {
+    if (target.emptyValueIsNothing(type)) {
       if (lNull) return nullLiteral(bound);
       if (type == ValueType::Date || type == ValueType::Timestamp) return nullLiteral(bound);
       if (type == ValueType::Text) {
@@ -96,7 +90,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
           if (bound) *bound = sql::unescapedTextValue(uData.asText());
           return "'" + uData.asText() + "'";
         }
-        const bool none = isPostgres(target) && sql::GETPGSOLDBEHAVIOR();
+        const bool none = target.emptyTextFollowsOldBehavior() && sql::GETPGSOLDBEHAVIOR();
         if (bound) *bound = {sql::StatementValue::Kind::Text, none ? "" : " "};
         return none ? "''" : "' '";
       }
@@ -117,7 +111,7 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
     return textLiteral(text, trim, target, bound);
   }
   if (type == ValueType::Date && !lMemo) return quotedDate(platform::dtos(uData.asDate()), bound);
-  if (type == ValueType::Timestamp && hasTimestampLiterals(systemId())) {
+  if (type == ValueType::Timestamp && dialect().writesTimestampLiterals()) {
     if (uData.asTimestamp().empty()) return nullLiteral(bound);
     return timestampLiteral(uData.asTimestamp(), nLen, bound);
   }
@@ -127,14 +121,14 @@ std::string SR_WORKAREA::QuotedNull(const Value& uData, bool trim, std::optional
   }
   if (type == ValueType::Logical && !lMemo) return logicalLiteral(uData.asLogical(), target, bound);
   if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
-    return Quoted(Value(platform::toJson(uData)), false, std::nullopt, nDec, target, false, bound);
-  return Quoted(Value(sql::serialForm(uData)), false, std::nullopt, nDec, target, false, bound);
+    return Quoted(Value(platform::toJson(uData)), false, std::nullopt, nDec, targetId, false, bound);
+  return Quoted(Value(sql::serialForm(uData)), false, std::nullopt, nDec, targetId, false, bound);
 }
 
 std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int> nLen, std::optional<int> nDec,
                                 std::optional<int> nTargetDB, bool lSynthetic, sql::StatementValue* bound) {
   if (bound) *bound = {};
-  const int system = systemId();
+  const sql::Dialect& server = dialect();
   const ValueType type = uData.type();
 
   if (type == ValueType::Text) {
@@ -142,20 +136,20 @@ std::string SR_WORKAREA::Quoted(const Value& uData, bool trim, std::optional<int
     if (nLen && text.size() > static_cast<std::size_t>(std::max(*nLen, 0)))
       text.resize(static_cast<std::size_t>(std::max(*nLen, 0)));
     if (nTCCompat > 0) trim = false;
-    // PostgreSQL compares character columns without their trailing blanks.
-    return textLiteral(text, isPostgres(system) || trim, system, bound);
+    return textLiteral(text, server.comparesTextWithoutTrailingBlanks() || trim, server, bound);
   }
   if (type == ValueType::Date) {
-    if (isPostgres(system) && uData.asDate().empty()) return lSynthetic ? std::string(8, ' ') : nullLiteral(bound);
+    if (server.emptyDateIsNull() && uData.asDate().empty())
+      return lSynthetic ? std::string(8, ' ') : nullLiteral(bound);
     return quotedDate(platform::dtos(uData.asDate()), bound);
   }
-  if (type == ValueType::Timestamp && hasTimestampLiterals(system))
+  if (type == ValueType::Timestamp && server.writesTimestampLiterals())
     return timestampLiteral(uData.asTimestamp(), nLen, bound);
   if (type == ValueType::Number) {
     if (nLen) return bareNumber(numberLiteral(uData.asNumberFull(), *nLen, nDec.value_or(0)), bound);
     return bareNumber(ltrimmed(platform::numberText(uData.asNumberFull())), bound);
   }
-  if (type == ValueType::Logical) return logicalLiteral(uData.asLogical(), system, bound);
+  if (type == ValueType::Logical) return logicalLiteral(uData.asLogical(), server, bound);
   if (type == ValueType::Array && sql::SR_GETSERIALIZEARRAYASJSON())
     return Quoted(Value(platform::toJson(uData)), trim, nLen, nDec, nTargetDB, false, bound);
   return Quoted(Value(sql::serialForm(uData)), trim, nLen, nDec, nTargetDB, false, bound);

@@ -63,10 +63,13 @@ bool namedIn(const std::vector<std::string>& names, const std::string& index) {
                      [&](const std::string& n) { return platform::equalsNoCase(platform::alltrim(n), index); });
 }
 
-std::vector<IndexRegistryRow> mysqlRows(SR_WORKAREA& wa, const std::vector<std::string>& registered) {
+// A catalogue that lists each index's columns as rows of one query (MySQL,
+// MariaDB).
+std::vector<IndexRegistryRow> columnRows(SR_WORKAREA& wa, const std::string& query,
+                                         const std::vector<std::string>& registered) {
   Value rows;
   std::vector<IndexRegistryRow> out;
-  if (!quietSelect(*wa.oSql, "show index from " + wa.cQualifiedTableName, rows)) return out;
+  if (!quietSelect(*wa.oSql, query, rows)) return out;
   // The server lists each index's columns together, in key order.
   std::vector<std::pair<std::string, std::vector<std::string>>> groups;
   for (const Value& row : *rows.asArray()) {
@@ -83,25 +86,25 @@ std::vector<IndexRegistryRow> mysqlRows(SR_WORKAREA& wa, const std::vector<std::
   return out;
 }
 
-std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<std::string>& registered) {
+// A catalogue that lists the indexes first and each index's columns one
+// query at a time (PostgreSQL).
+std::vector<IndexRegistryRow> listedRows(SR_WORKAREA& wa, const std::vector<std::string>& registered) {
   // Read on the connection's transaction session, which commits after each
   // statement; the area's own session would commit its pending work with
   // them, so there the reads run inside its transaction, uncommitted.
   const bool ownSession = wa.oSql->oSqlTransact != nullptr;
   sql::SR_CONNECTION& c = ownSession ? *wa.oSql->oSqlTransact : *wa.oSql;
-  const int sys = c.nSystemID;
+  const sql::Dialect& server = c.dialect();
+  std::vector<IndexRegistryRow> out;
+  const std::string list = server.indexListQuery(wa.cFileName);
+  if (list.empty()) return out;
   auto select = [&c, ownSession](const std::string& statement, Value& rows) {
     const bool ran = quietSelect(c, statement, rows);
     if (ownSession) c.Commit();
     return ran;
   };
-  std::vector<IndexRegistryRow> out;
   Value indexes;
-  if (!select("SELECT DISTINCT cls.oid, cls.relname as idxname FROM pg_index idx JOIN pg_class cls ON "
-              "cls.oid=indexrelid JOIN pg_class tab ON tab.oid=indrelid WHERE tab.relname = " +
-                  sql::SR_SUBQUOTED("C", Value(platform::lower(wa.cFileName)), sys) + " order by idxname",
-              indexes))
-    return out;
+  if (!select(list, indexes)) return out;
   std::size_t position = 0;
   for (const Value& index : *indexes.asArray()) {
     ++position;
@@ -113,9 +116,7 @@ std::vector<IndexRegistryRow> postgresRows(SR_WORKAREA& wa, const std::vector<st
     std::vector<std::string> columns;
     for (int n = 1; n <= 20; ++n) {
       Value answer;
-      char digits[4];
-      std::snprintf(digits, sizeof digits, "%02d", n);
-      if (!select("SELECT pg_get_indexdef(" + oidText + "," + digits + ",true)", answer)) break;
+      if (!select(server.indexColumnQuery(oidText, n), answer)) break;
       const sql::answer::Part first = sql::answer::firstValue(answer);
       const std::string column = first ? platform::upper(platform::alltrim(first->textOr(""))) : std::string();
       if (column.empty()) break;
@@ -154,9 +155,9 @@ std::vector<std::string> registeredPhysicalNames(SR_WORKAREA& wa) {
 
 std::vector<IndexRegistryRow> databaseCatalogueRows(SR_WORKAREA& wa, const std::vector<std::string>& registeredNames) {
   if (!wa.oSql) return {};
-  if (wa.systemId() == sql::sysid::PostgreSql) return postgresRows(wa, registeredNames);
-  if (sql::isMySqlFamily(wa.systemId())) return mysqlRows(wa, registeredNames);
-  return {};
+  if (const std::string query = wa.dialect().indexColumnRowsQuery(wa.cQualifiedTableName); !query.empty())
+    return columnRows(wa, query, registeredNames);
+  return listedRows(wa, registeredNames);
 }
 
 }  // namespace vorel::sqlarea

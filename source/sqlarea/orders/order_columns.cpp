@@ -86,10 +86,6 @@ class EveryRowInNaturalOrder {
   std::optional<platform::AreaSelection> selection_;
 };
 
-std::string textLiteral(const std::string& text, int sys) {
-  return (sys == sql::sysid::PostgreSql ? "E'" : "'") + sql::SR_ESCAPESTRING(text, sys) + "'";
-}
-
 }  // namespace
 
 std::string syntheticKeyBlockText(const std::string& key) {
@@ -190,6 +186,7 @@ void dropOrderColumn(SR_WORKAREA& wa, const std::string& name) {
 void fillOrderColumns(SR_WORKAREA& wa, const OrderColumnsPlan& plan, const std::string& keyColumn,
                       const std::string& forColumn) {
   const int sys = wa.systemId();
+  const sql::Dialect& server = wa.dialect();
   const std::string where = " WHERE " + wa.quotedRecnoName() + " = ";
   const std::string setKey = wa.cUpd + sql::SR_DBQUALIFY(keyColumn, sys) + " = ";
   const std::string setFor = wa.cUpd + sql::SR_DBQUALIFY(forColumn, sys) + " = ";
@@ -205,12 +202,12 @@ void fillOrderColumns(SR_WORKAREA& wa, const OrderColumnsPlan& plan, const std::
                  "Index key longer than its column (" + std::to_string(width) + ") in record " +
                      std::to_string(wa.position.INFO_RECNO()) + ": ",
                  plan.key);
-        wa.oSql->Exec(setKey + textLiteral(key, sys) + row, true);
+        wa.oSql->Exec(setKey + server.escapedTextLiteral(key) + row, true);
       }
       if (!forColumn.empty()) {
         const std::string flag =
             evaluated(wa, plan.forBlock, "Index condition cannot be evaluated: ", plan.forText).textOr("F");
-        wa.oSql->Exec(setFor + textLiteral(flag, sys) + row, true);
+        wa.oSql->Exec(setFor + server.escapedTextLiteral(flag) + row, true);
       }
       skipRaw(wa, 1, false);
     }

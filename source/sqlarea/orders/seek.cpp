@@ -91,12 +91,11 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
                             SeekTarget& t) {
   const KeyColumn& column = order.keyColumns.front();
   const sql::ColumnDescription& f = wa.shape.aFields()[static_cast<std::size_t>(column.position - 1)];
-  const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
   std::string literal;
   Value dat = key;
   Value value = key;
   bool like = false;
-  if (!postgres && column.position == wa.shape.hnDeleted() && key.isLogical()) {
+  if (column.position == wa.shape.hnDeleted() && key.isLogical() && wa.dialect().seeksDeletedFlagAsText()) {
     const std::string mark = key.asLogical() ? (wa.nTCCompat > 0 ? "*" : "T") : " ";
     literal = "'" + mark + "'";
     dat = Value(mark);
@@ -167,11 +166,12 @@ std::optional<std::string> pieceCondition(int systemId, const std::string& ref, 
                    NullRule::KeyOrder);
 }
 
-// The MySQL and MariaDB key conditions of a text key: one group, or for a
-// soft seek one group per number of leading pieces, so that the rows after
-// the key in order qualify too.
-std::string mysqlTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
-                               SeekTarget& t) {
+// The key conditions of a text key where the reads from a key are one
+// condition (MySQL, MariaDB): one group, or for a soft seek one group per
+// number of leading pieces, so that the rows after the key in order qualify
+// too.
+std::string groupedTextCondition(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
+                                 SeekTarget& t) {
   const bool backward = readsBackward(wa, last);
   std::vector<std::string> literals;
   for (const KeyPiece& p : split.pieces) {
@@ -261,8 +261,8 @@ std::string seekComment(const SR_WORKAREA& wa, bool soft) {
   return std::string(" /* ") + (soft ? "Soft" : "") + "Seek " + platform::str(wa.aInfo.INFO_ORDER, 10) + " */";
 }
 
-// The one-row statement shared by MySQL, MariaDB and a PostgreSQL seek of a
-// single value.
+// The one-row statement of a seek: of every key on a server whose reads from
+// a key are one condition, of a single value on every server.
 PageSelect singleRowSeek(SR_WORKAREA& wa, const std::string& keyCondition, bool soft, bool last) {
   PageSelect s;
   if (wa.lFetchAll) {
@@ -286,10 +286,11 @@ PageSelect singleRowSeek(SR_WORKAREA& wa, const std::string& keyCondition, bool 
   return s;
 }
 
-// PostgreSQL reads a text key through the keyset terms of the pieces, each
-// in a sub-select of its own, as the skips do.
-PageSelect postgresTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
-                            SeekTarget& t) {
+// Where the reads from a key are UNION terms (PostgreSQL), a text key is read
+// through the keyset terms of the pieces, each in a sub-select of its own,
+// as the skips do.
+PageSelect unionTextSeek(SR_WORKAREA& wa, const OrderEntry& order, const SplitKey& split, bool soft, bool last,
+                         SeekTarget& t) {
   const bool backward = readsBackward(wa, last);
   std::vector<Value> literals;
   // A blank or zero piece is compared as that value; the terms take the
@@ -338,12 +339,12 @@ enum class PieceMatch { Equal, Different, TypeMismatch };
 // The row's value of a key column against the piece the key gave it.
 PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& piece, bool lastPiece,
                         const std::string& periodDigits, bool soft) {
-  const bool postgres = wa.systemId() == sql::sysid::PostgreSql;
+  const bool exact = wa.dialect().seekMatchesKeysExactly();
   auto result = [](bool equal) { return equal ? PieceMatch::Equal : PieceMatch::Different; };
   if (row.isText() && piece.isText()) {
     const std::string& r = row.asText();
     const std::string& p = piece.asText();
-    if (postgres) return result(r.compare(0, p.size(), p) == 0 && r.size() >= p.size());
+    if (exact) return result(r.compare(0, p.size(), p) == 0 && r.size() >= p.size());
     // The row a seek that is not soft reads passed its key condition under
     // the column's collation, which may be blind to accents as well as to
     // letter case: "JOS\xC9" is then the "JOSE" sought.
@@ -354,8 +355,7 @@ PieceMatch comparePiece(const SR_WORKAREA& wa, const Value& row, const Value& pi
   if (row.isText() && piece.isNumber())
     return result(platform::alltrim(row.asText()) == platform::alltrim(platform::str(piece.asNumberFull())));
   if (row.isDate() && piece.isText()) return result(row.asDate() == platform::stod(piece.asText()));
-  if (postgres && row.isTimestamp() && piece.isText())
-    return result(row.asTimestamp() == platform::stot(piece.asText()));
+  if (exact && row.isTimestamp() && piece.isText()) return result(row.asTimestamp() == platform::stot(piece.asText()));
   if ((row.isDate() && piece.isDate()) || (row.isTimestamp() && piece.isTimestamp())) {
     const std::string r = row.isDate() ? platform::dtos(row.asDate()) : platform::ttos(row.asTimestamp());
     const std::string p = piece.isDate() ? platform::dtos(piece.asDate()) : platform::ttos(piece.asTimestamp());
@@ -403,10 +403,10 @@ Value SR_WORKAREA::sqlSeek(const Value& uKey, const Value& lSoft, bool lLast) {
     target.partial = split.partial;
     target.emptyText = uKey.asText().empty();
     notePeriod(*this, split, target);
-    if (systemId() == sql::sysid::PostgreSql)
-      statement = postgresTextSeek(*this, *order, split, soft, lLast, target);
+    if (dialect().keyReadsAsUnionTerms())
+      statement = unionTextSeek(*this, *order, split, soft, lLast, target);
     else
-      statement = singleRowSeek(*this, mysqlTextCondition(*this, *order, split, soft, lLast, target), soft, lLast);
+      statement = singleRowSeek(*this, groupedTextCondition(*this, *order, split, soft, lLast, target), soft, lLast);
   } else {
     const std::string condition = scalarCondition(*this, *order, uKey, soft, lLast, target);
     statement = singleRowSeek(*this, condition.empty() ? std::string() : " WHERE (( " + condition, soft, lLast);

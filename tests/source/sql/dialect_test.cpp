@@ -155,5 +155,69 @@ TEST(DialectTest, EachSystemNumberHasItsOwn) {
   EXPECT_EQ(&dialectOf(sysid::MySql), &dialectOf(sysid::MySql));
 }
 
+// The answers the work area's reads, seeks and literals take, as their
+// statements have always been written.
+TEST(DialectTest, ReadsAndSeeksPerServer) {
+  using platform::ValueType;
+  const auto yes = [](bool b) { return std::string(b ? "Y" : "-"); };
+  struct Case {
+    const char* answer;
+    std::function<std::string(const Dialect&)> ask;
+    std::string mysql;
+    std::string postgres;
+    std::string other;
+  };
+  const Case cases[] = {
+      {"row limit", [](const Dialect& d) { return d.rowLimitTail("1") + "|" + d.rowLimitTail("   12"); },
+       " LIMIT 1| LIMIT    12", " LIMIT 1| LIMIT    12", "|"},
+      {"highest recno", [](const Dialect& d) { return d.highestRecnoQuery("\"r_e_c_n_o_\"", "erp.\"t\""); },
+       "SELECT MAX( \"r_e_c_n_o_\" ) FROM erp.\"t\"",
+       "SELECT \"r_e_c_n_o_\" FROM erp.\"t\" ORDER BY \"r_e_c_n_o_\" DESC LIMIT 1",
+       "SELECT MAX( \"r_e_c_n_o_\" ) FROM erp.\"t\""},
+      {"xml cast", [](const Dialect& d) { return std::string(d.xmlReadCast()); }, "", "::varchar", ""},
+      {"logical",
+       [](const Dialect& d) {
+         return std::string(d.areaLogicalLiteral(true)) + "/" + std::string(d.areaLogicalLiteral(false));
+       },
+       "1/0", "true/false", "1/0"},
+      // streams, union terms, deleted flag as text, exact match, negative
+      // bounds, timestamps, blanks cut, empty date NULL, old behaviour.
+      {"read rules",
+       [&](const Dialect& d) {
+         return yes(d.streamsPageRows()) + yes(d.keyReadsAsUnionTerms()) + yes(d.seeksDeletedFlagAsText()) +
+                yes(d.seekMatchesKeysExactly()) + yes(d.lowersNegativeDecimalBounds()) +
+                yes(d.writesTimestampLiterals()) + yes(d.comparesTextWithoutTrailingBlanks()) +
+                yes(d.emptyDateIsNull()) + yes(d.emptyTextFollowsOldBehavior());
+       },
+       "Y-Y-YY---", "YY-Y-YYYY", "--Y------"},
+      {"empty is nothing",
+       [&](const Dialect& d) {
+         std::string out;
+         for (ValueType t : {ValueType::Text, ValueType::Number, ValueType::Date, ValueType::Timestamp,
+                             ValueType::Logical, ValueType::Nil, ValueType::Array})
+           out += yes(d.emptyValueIsNothing(t));
+         return out;
+       },
+       "YYYY-YY", "YYYY---", "YYYY-YY"},
+      {"escaped literal",
+       [](const Dialect& d) { return d.escapedTextLiteral("O'B\\ ") + "|" + d.escapedTextLiteral(""); },
+       "'O\\'B\\\\ '|''", "E'O''B\\\\ '|E''", "'O''B\\\\ '|''"},
+      {"index column rows", [](const Dialect& d) { return d.indexColumnRowsQuery("erp.`t`"); },
+       "show index from erp.`t`", "", ""},
+      {"index list",
+       [](const Dialect& d) { return d.indexListQuery("Cli'Ent ") + "|" + d.indexColumnQuery("16384", 3); }, "|",
+       "SELECT DISTINCT cls.oid, cls.relname as idxname FROM pg_index idx JOIN pg_class cls ON cls.oid=indexrelid "
+       "JOIN pg_class tab ON tab.oid=indrelid WHERE tab.relname = 'cli''ent' order by idxname|SELECT "
+       "pg_get_indexdef(16384,03,true)",
+       "|"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ask(dialectOf(sysid::MySql)), c.mysql) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::MariaDb)), c.mysql) << c.answer << " (MariaDB)";
+    EXPECT_EQ(c.ask(dialectOf(sysid::PostgreSql)), c.postgres) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::Unknown)), c.other) << c.answer;
+  }
+}
+
 }  // namespace
 }  // namespace vorel::sql::test
