@@ -71,6 +71,15 @@ class PostgresDialect final : public Dialect {
            (ownerLiteral.empty() ? std::string("'public'") : ownerLiteral) + " order by tablename";
   }
   bool usesSyntheticMinimum() const override { return true; }
+
+  // --- writes and table definitions ---
+  bool insertReturnsRecno() const override { return true; }
+  // The views and the defaults that use the table.
+  std::string_view dropTableOption() const override { return " CASCADE"; }
+  bool indexesRecnoApart() const override { return true; }
+  // Whatever its width: the creation makes an M 4 an XML column.
+  std::string_view alteredMemoType() const override { return "TEXT"; }
+  bool convertsTextAndNumberColumns() const override { return true; }
 };
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/write/xml_arrays.hpp"
@@ -118,7 +117,7 @@ struct SyntheticValue {
 std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
   std::vector<SyntheticValue> out;
   const int sys = wa.systemId();
-  const std::string open = sys == sql::sysid::PostgreSql ? "E'" : "'";
+  const std::string open(wa.dialect().escapedTextOpening());
   AreaSelected selected(wa.nThisArea);
   for (IndexRegistryRow& r : wa.aIndexMgmnt) {
     if (r.column.empty()) continue;
@@ -202,6 +201,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   if (lHistoric && lHistEnable) lInsert = historicWriteIsInsert(lInsert, aBuffer);
 
   const int sys = systemId();
+  const sql::Dialect& dialect = this->dialect();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
 
@@ -247,15 +247,14 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
     NullMarks insertedNull;
-    const std::string command =
-        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull, false).text;
+    const std::string command = insertStatement(aBuffer, number, readBack, insertedNull, false).text;
     sql::Statement insert = oSql->ExecuteStatement(command, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
     // area takes it too, for last + 1 is wrong wherever the server's numbers
     // step by more than one (each node of a cluster numbers by the node
     // count).
-    const bool numberComesFree = sequences && sql::isMySqlFamily(sys);
+    const bool numberComesFree = sequences && dialect.insertIdComesWithResult();
     const std::optional<RecNo> inserted =
         result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(insert) : std::nullopt;
     if (result != sql::rc::Ok) {
@@ -265,7 +264,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     aInfo.INFO_APPENDING = false;
     if (inserted) {
       number = *inserted;
-    } else if (readBack && sys != sql::sysid::PostgreSql) {
+    } else if (readBack && !dialect.insertReturnsRecno()) {
       dNextDt = {};
       RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
@@ -276,9 +275,10 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   return true;
 }
 
-sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull,
-                                                  bool withValues) {
+sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool numberWanted,
+                                                  NullMarks& insertedNull, bool withValues) {
   const int sys = systemId();
+  const bool returning = numberWanted && dialect().insertReturnsRecno();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
   std::vector<std::string> names;
@@ -366,8 +366,7 @@ sql::PipelinedInsert SR_WORKAREA::handOverInsert(bool withValues) {
   lNumberUnsure = lQuickAppend;
   RecNo number = position.INFO_RECNO();
   NullMarks insertedNull;
-  sql::PipelinedInsert insert =
-      insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull, withValues);
+  sql::PipelinedInsert insert = insertStatement(aLocalBuffer, number, true, insertedNull, withValues);
   insertDone(aLocalBuffer, number, std::move(insertedNull));
   writeDone(aLocalBuffer);
   return insert;
