@@ -66,6 +66,17 @@ std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Va
                       sql::StatementValue* bound = nullptr) {
   if (c.sqlType == sql::sqltype::DateText) {
     const std::string text = v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ");
+    // A text that is no date goes as it is only where the escaping keeps it:
+    // a quote or backslash in it would end or change the literal.
+    if (!v.isDate()) {
+      const sql::Dialect& dialect = wa.dialect();
+      if (!dialect.escapeKeepsText(text)) {
+        if (bound) *bound = sql::textValue(text, wa.systemId());
+        VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+        return std::string(dialect.escapedTextOpening()) + dialect.escapeText(text) + "' ";
+        VOREL_GCC12_WARNING_ON
+      }
+    }
     if (bound)
       *bound = v.isDate() ? sql::StatementValue{sql::StatementValue::Kind::Date, text} : sql::unescapedTextValue(text);
     VOREL_GCC12_STRING_COPY_RESTRICT_OFF
@@ -117,7 +128,8 @@ struct SyntheticValue {
 std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
   std::vector<SyntheticValue> out;
   const int sys = wa.systemId();
-  const std::string open(wa.dialect().escapedTextOpening());
+  const sql::Dialect& dialect = wa.dialect();
+  const std::string open(dialect.escapedTextOpening());
   AreaSelected selected(wa.nThisArea);
   for (IndexRegistryRow& r : wa.aIndexMgmnt) {
     if (r.column.empty()) continue;
@@ -130,8 +142,12 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
     if (!r.forBlock.isBlock()) continue;
     const Value result = r.forBlock.call();
     const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
-    out.push_back({sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
-                   open + flag + "'", withValues ? sql::unescapedTextValue(flag) : sql::StatementValue{}});
+    // A text the FOR expression returns is escaped as the key is.
+    const bool plain = dialect.escapeKeepsText(flag);
+    out.push_back(
+        {sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
+         plain ? open + flag + "'" : open + dialect.escapeText(flag) + "'",
+         withValues ? (plain ? sql::unescapedTextValue(flag) : sql::textValue(flag, sys)) : sql::StatementValue{}});
     if (r.forColumnPosition > 0 && static_cast<std::size_t>(r.forColumnPosition) <= wa.aLocalBuffer.size())
       wa.aLocalBuffer[static_cast<std::size_t>(r.forColumnPosition - 1)] = Value(flag);
   }
