@@ -97,4 +97,28 @@ std::string Dialect::escapedTextLiteral(std::string_view text) const {
   return literal;
 }
 
+// --- writes and table definitions ---
+
+// The bytes doubledQuotes changes.
+bool Dialect::escapeKeepsText(std::string_view text) const {
+  return text.find_first_of(std::string_view("\0'\\", 3)) == std::string_view::npos;
+}
+
+std::string Dialect::recnoColumnDefinition(int length, int decimals, const std::string& sequenceLiteral) const {
+  return "NUMERIC (" + std::to_string(length) + "," + std::to_string(decimals) + ") default (nextval(" +
+         sequenceLiteral + ")) NOT NULL UNIQUE";
+}
+
+std::string Dialect::nullabilityClause(const std::string& quotedColumn, const std::string&, bool notNull) const {
+  return " ALTER COLUMN " + quotedColumn + (notNull ? " SET NOT NULL" : " DROP NOT NULL");
+}
+
+std::string Dialect::addColumnClause(const std::string& quotedColumn) const {
+  return " ADD COLUMN " + quotedColumn + " ";
+}
+
+std::string Dialect::changeColumnClause(const std::string& quotedColumn) const {
+  return " ALTER " + quotedColumn + " TYPE " + " ";
+}
+
 }  // namespace vorel::sql

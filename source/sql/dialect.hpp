@@ -18,9 +18,7 @@
 // registry reads "none" as a failed connection, system_id.cpp detects it
 // from the server's name (a table by system) and maps SQL type codes with
 // it. Still choosing by it, to be moved here: the existence probes of
-// mgmt/catalogue_probe.cpp; in the work area the writes (write/
-// record_writing, deletion, table_locks), the DDL (ddl/create_statements,
-// column_rules, structure_changes, table_create), driver/app_face and
+// mgmt/catalogue_probe.cpp; in the work area driver/app_face and
 // driver_area_ops; in the program export_run and export_column_names.
 
 #include <optional>
@@ -29,6 +27,7 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
+#include "source/sql/field_types.hpp"
 
 namespace vorel::sql {
 
@@ -205,6 +204,68 @@ class Dialect {
   // the last. Empty where it does not.
   virtual std::string indexListQuery(std::string_view) const { return {}; }
   virtual std::string indexColumnQuery(const std::string&, int) const { return {}; }
+
+  // --- writes and table definitions -----------------------------------------
+  // Whether escapeText gives `text` back as it is (asked without a copy).
+  virtual bool escapeKeepsText(std::string_view text) const;
+  // Whether an INSERT that must tell the new record's number asks for it
+  // with a RETURNING clause of the record-number column.
+  virtual bool insertReturnsRecno() const { return false; }
+  // Whether the number the server gave a new record comes with the INSERT's
+  // own result (the client library's insert id), without a question of its
+  // own.
+  virtual bool insertIdComesWithResult() const { return false; }
+  // The family whose column types (columnType) the server's tables get.
+  virtual ServerFamily columnFamily() const { return ServerFamily::PostgreSql; }
+  // The definition of a new table's record-number column; sequenceLiteral
+  // is the literal of its sequence where recnoSequence().
+  virtual std::string recnoColumnDefinition(int length, int decimals, const std::string& sequenceLiteral) const;
+  // What follows the type (and NOT NULL) of a new deleted-flag column.
+  virtual std::string_view deletedFlagDefault() const { return " default ' '"; }
+  // What follows the type of a new number column, before its NOT NULL.
+  virtual std::string_view numberColumnDefault() const { return "  default 0 "; }
+  // What follows the column list of CREATE TABLE: the storage engine, by
+  // the server's version (its number as text).
+  virtual std::string tableStorageClause(const std::string&) const { return {}; }
+  // The default of a new table under which its texts compare byte by byte
+  // (see sqlarea's byteOrderCollation); nothing where the server gets none.
+  virtual std::string_view tableCollationClause() const { return {}; }
+  // What a text column that must sort byte by byte (a synthetic key) gets
+  // after its type.
+  virtual std::string_view byteOrderColumnCollation() const { return "COLLATE \"C\""; }
+  // What DROP TABLE ends with so that what depends on the table goes too.
+  virtual std::string_view dropTableOption() const { return {}; }
+  // Whether a new table gets an index of its own over the record number.
+  virtual bool indexesRecnoApart() const { return false; }
+  // The clause of ALTER TABLE that sets (or drops) a column's NOT NULL;
+  // columnType is the column's type as the creation writes it, for a server
+  // that restates the whole column.
+  virtual std::string nullabilityClause(const std::string& quotedColumn, const std::string& columnType,
+                                        bool notNull) const;
+  // The constraint drop as SR_DROPCONSTRAINT sends it: dropConstraintClause,
+  // where MySQL's primary key drop has always ended in a blank.
+  virtual std::string catalogueConstraintDropClause(const std::string& name, bool primaryKey) const {
+    return dropConstraintClause(name, primaryKey);
+  }
+  // The clause of ALTER TABLE that adds a column, up to its type.
+  virtual std::string addColumnClause(const std::string& quotedColumn) const;
+  // The rule (and the zero for the rows there) of a NOT NULL number column
+  // added to a table.
+  virtual std::string_view addedNotNullNumberRule() const { return "NOT NULL"; }
+  // The clause of ALTER TABLE that changes a column's type, up to the type.
+  virtual std::string changeColumnClause(const std::string& quotedColumn) const;
+  // Whether a changed column is restated whole, as created and with its NOT
+  // NULL (else it gets its new type in place, with the conversion of its
+  // values, and keeps its rule).
+  virtual bool restatesChangedColumn() const { return false; }
+  // Whether a text copied into a number column needs its conversion written
+  // out (else the server converts it).
+  virtual bool castsTextToNumber() const { return true; }
+  // The type a re-created or added memo column gets; empty: the creation's.
+  virtual std::string_view alteredMemoType() const { return {}; }
+  // Whether a column may change between a text and a number type (C and N),
+  // its values converted.
+  virtual bool convertsTextAndNumberColumns() const { return false; }
 
   // --- settings -------------------------------------------------------------
   // Whether the synthetic-index minimum setting applies (else it is 10).

@@ -1,5 +1,7 @@
 // The dialect of MySQL and MariaDB: both take every text of the layer alike.
 
+#include <cstdlib>
+
 #include "platform/compiler/false_positives.hpp"
 #include "platform/value/date.hpp"
 #include "source/sql/dialect.hpp"
@@ -138,6 +140,41 @@ class MariaDbFamilyDialect final : public Dialect {
   bool lowersNegativeDecimalBounds() const override { return true; }
   bool writesTimestampLiterals() const override { return true; }
   std::string indexColumnRowsQuery(const std::string& table) const override { return "show index from " + table; }
+
+  // --- writes and table definitions ---
+  // The bytes escapeMySql changes.
+  bool escapeKeepsText(std::string_view text) const override {
+    return text.find_first_of(std::string_view("\0\n\r\x1a\"'\\", 7)) == std::string_view::npos;
+  }
+  bool insertIdComesWithResult() const override { return true; }
+  ServerFamily columnFamily() const override { return ServerFamily::MariaDb; }
+  std::string recnoColumnDefinition(int length, int, const std::string&) const override {
+    return "BIGINT (" + std::to_string(length) + ") NOT NULL UNIQUE AUTO_INCREMENT ";
+  }
+  std::string_view deletedFlagDefault() const override { return {}; }
+  std::string_view numberColumnDefault() const override { return " "; }
+  // MySQL before 5.5 names the engine with the old word.
+  std::string tableStorageClause(const std::string& serverVersion) const override {
+    if (systemId() == sysid::MySql && std::strtol(serverVersion.c_str(), nullptr, 10) < 50500) return " Type=InnoDb ";
+    return " Engine=InnoDb ";
+  }
+  std::string_view tableCollationClause() const override { return "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin "; }
+  std::string_view byteOrderColumnCollation() const override { return "CHARACTER SET latin1 COLLATE latin1_bin"; }
+  std::string nullabilityClause(const std::string& quotedColumn, const std::string& columnType,
+                                bool notNull) const override {
+    return " MODIFY " + quotedColumn + " " + columnType + (notNull ? " NOT NULL" : " NULL");
+  }
+  std::string catalogueConstraintDropClause(const std::string& name, bool primaryKey) const override {
+    return primaryKey ? std::string(" DROP PRIMARY KEY ") : dropConstraintClause(name, false);
+  }
+  std::string addColumnClause(const std::string& quotedColumn) const override { return " ADD " + quotedColumn + " "; }
+  // The column has no default of its own (numberColumnDefault).
+  std::string_view addedNotNullNumberRule() const override { return "DEFAULT 0 NOT NULL"; }
+  std::string changeColumnClause(const std::string& quotedColumn) const override {
+    return " MODIFY COLUMN " + quotedColumn + " ";
+  }
+  bool restatesChangedColumn() const override { return true; }
+  bool castsTextToNumber() const override { return false; }
 };
 
 }  // namespace

@@ -110,6 +110,15 @@ class PostgresDialect final : public Dialect {
     std::snprintf(digits, sizeof digits, "%02d", n);
     return "SELECT pg_get_indexdef(" + indexId + "," + digits + ",true)";
   }
+
+  // --- writes and table definitions ---
+  bool insertReturnsRecno() const override { return true; }
+  // The views and the defaults that use the table.
+  std::string_view dropTableOption() const override { return " CASCADE"; }
+  bool indexesRecnoApart() const override { return true; }
+  // Whatever its width: the creation makes an M 4 an XML column.
+  std::string_view alteredMemoType() const override { return "TEXT"; }
+  bool convertsTextAndNumberColumns() const override { return true; }
 };
 
 }  // namespace

@@ -330,8 +330,9 @@ class SR_WORKAREA : public platform::Object {
   // WriteBuffer's parts: the INSERT, its text and its values (the
   // record-number column filled in `number` when the layer numbers rows),
   // the area after an INSERT went in as `number`, and the end of every
-  // write.
-  sql::PipelinedInsert insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull,
+  // write. numberWanted: the INSERT asks for the new row's number where the
+  // server answers it that way (Dialect::insertReturnsRecno).
+  sql::PipelinedInsert insertStatement(Row& aBuffer, RecNo& number, bool numberWanted, NullMarks& insertedNull,
                                        bool withValues);
   void insertDone(Row& aBuffer, RecNo number, NullMarks insertedNull);
   void writeDone(const Row& aBuffer);

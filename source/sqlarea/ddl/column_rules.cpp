@@ -30,7 +30,7 @@ namespace {
 std::string upperTrim(const std::string& s) { return platform::upper(platform::alltrim(s)); }
 
 // A column's type as table creation writes it, without its NOT NULL.
-std::string mysqlType(const sql::ColumnDescription& col, int sys) {
+std::string createdType(const sql::ColumnDescription& col, int sys) {
   NewColumn c{col.name, col.type, col.length, col.decimals, false, NewColumn::Role::Plain};
   return platform::trim(columnDefinition(c, sys));
 }
@@ -80,9 +80,7 @@ bool SR_WORKAREA::AddRuleNotNull(const std::string& cColumn) {
     return false;
   oSql->Commit();
   const std::string alter =
-      sql::isMySqlFamily(sys)
-          ? "ALTER TABLE " + cQualifiedTableName + " MODIFY " + name + " " + mysqlType(col, sys) + " NOT NULL"
-          : "ALTER TABLE " + cQualifiedTableName + " ALTER COLUMN " + name + " SET NOT NULL";
+      "ALTER TABLE " + cQualifiedTableName + dialect().nullabilityClause(name, createdType(col, sys), true);
   // Committed at once: on PostgreSQL the open ALTER would hold the table
   // locked against the describe of the next open.
   const int code = oSql->Exec(alter, false);
@@ -100,9 +98,7 @@ bool SR_WORKAREA::DropRuleNotNull(const std::string& cColumn) {
   const std::string name = sql::quotedColumn(cColumn, sys);
   oSql->Commit();
   const std::string alter =
-      sql::isMySqlFamily(sys)
-          ? "ALTER TABLE " + cQualifiedTableName + " MODIFY " + name + " " + mysqlType(col, sys) + " NULL"
-          : "ALTER TABLE " + cQualifiedTableName + " ALTER COLUMN " + name + " DROP NOT NULL";
+      "ALTER TABLE " + cQualifiedTableName + dialect().nullabilityClause(name, createdType(col, sys), false);
   const int code = oSql->Exec(alter, false);
   oSql->Commit();
   if (!sql::succeededOrNoRows(code)) return false;
@@ -206,11 +202,9 @@ bool SR_WORKAREA::DropConstraint(const std::string& cTable, const std::string& c
   }
 
   const std::string table = "ALTER TABLE " + cOwner + sql::SR_DBQUALIFY(source, sys);
-  const std::string statement =
-      (sql::isMySqlFamily(sys)
-           ? (type == "PK" ? table + " DROP PRIMARY KEY " : table + " DROP FOREIGN KEY " + sql::SR_DBQUALIFY(name, sys))
-           : table + " DROP CONSTRAINT " + sql::SR_DBQUALIFY(name, sys)) +
-      comment(" /* Create Constraint */");
+  const std::string statement = table +
+                                dialect().catalogueConstraintDropClause(sql::SR_DBQUALIFY(name, sys), type == "PK") +
+                                comment(" /* Create Constraint */");
   // A constraint the server no longer has is not dropped, only forgotten: a
   // refused DROP is replayed as an error on every other node of a cluster.
   bool done = true;

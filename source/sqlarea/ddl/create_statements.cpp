@@ -2,11 +2,9 @@
 
 #include "source/sqlarea/ddl/create_statements.hpp"
 
-#include <cstdlib>
-
+#include "source/sql/dialect.hpp"
 #include "source/sql/field_types.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 
 namespace vorel::sqlarea {
@@ -14,30 +12,23 @@ namespace vorel::sqlarea {
 namespace {
 
 using sql::FieldType;
-using sql::ServerFamily;
-
-std::string digits(int n) { return std::to_string(n); }
 
 // The column type of a field as the module settings choose it.
-std::string typeText(const NewColumn& c, FieldType type, ServerFamily family) {
-  return sql::columnType(type, family, c.length, c.decimals,
+std::string typeText(const NewColumn& c, FieldType type, const sql::Dialect& dialect) {
+  return sql::columnType(type, dialect.columnFamily(), c.length, c.decimals,
                          {mysqlNumericDataType(), mysqlMemoDataType(), minVarcharSize()});
 }
 
-std::string characterDefinition(const NewColumn& c, ServerFamily family) {
-  std::string text = typeText(c, FieldType::Character, family) + " " + (c.notNull ? " NOT NULL" : "");
-  if (family == ServerFamily::PostgreSql && c.role == NewColumn::Role::Deleted) text += " default ' '";
+std::string characterDefinition(const NewColumn& c, const sql::Dialect& dialect) {
+  std::string text = typeText(c, FieldType::Character, dialect) + " " + (c.notNull ? " NOT NULL" : "");
+  if (c.role == NewColumn::Role::Deleted) text += dialect.deletedFlagDefault();
   return text;
 }
 
-std::string numericDefinition(const NewColumn& c, ServerFamily family, const std::string& sequenceLiteral) {
-  const bool mysql = family == ServerFamily::MariaDb;
-  if (c.role == NewColumn::Role::Recno)
-    return mysql ? "BIGINT (" + digits(c.length) + ") NOT NULL UNIQUE AUTO_INCREMENT "
-                 : "NUMERIC (" + digits(c.length) + "," + digits(c.decimals) + ") default (nextval(" + sequenceLiteral +
-                       ")) NOT NULL UNIQUE";
+std::string numericDefinition(const NewColumn& c, const sql::Dialect& dialect, const std::string& sequenceLiteral) {
+  if (c.role == NewColumn::Role::Recno) return dialect.recnoColumnDefinition(c.length, c.decimals, sequenceLiteral);
   const std::string nn = c.notNull ? " NOT NULL " : "";
-  return typeText(c, FieldType::Numeric, family) + (mysql ? " " : "  default 0 ") + nn;
+  return typeText(c, FieldType::Numeric, dialect) + std::string(dialect.numberColumnDefault()) + nn;
 }
 
 }  // namespace
@@ -47,28 +38,24 @@ bool nullableUnlessAsked(const std::string& type) { return sql::fieldType(type) 
 std::string columnDefinition(const NewColumn& c, int systemId, const std::string& sequenceLiteral) {
   const FieldType type = sql::fieldType(c.type);
   if (!sql::tableColumn(type)) return {};
-  const ServerFamily family = sql::serverFamily(systemId);
+  const sql::Dialect& dialect = sql::dialectOf(systemId);
   switch (type) {
     case FieldType::Character:
-      return characterDefinition(c, family);
+      return characterDefinition(c, dialect);
     case FieldType::Numeric:
-      return numericDefinition(c, family, sequenceLiteral);
+      return numericDefinition(c, dialect, sequenceLiteral);
     case FieldType::Timestamp:
-      return typeText(c, type, family) + " ";
+      return typeText(c, type, dialect) + " ";
     default:
-      return typeText(c, type, family);
+      return typeText(c, type, dialect);
   }
 }
 
 std::string storageClause(int systemId, const std::string& serverVersion) {
-  if (systemId == sql::sysid::MariaDb) return " Engine=InnoDb ";
-  if (systemId != sql::sysid::MySql) return {};
-  return std::strtol(serverVersion.c_str(), nullptr, 10) < 50500 ? " Type=InnoDb " : " Engine=InnoDb ";
+  return sql::dialectOf(systemId).tableStorageClause(serverVersion);
 }
 
-std::string byteOrderCollation(int systemId) {
-  return sql::isMySqlFamily(systemId) ? "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin " : std::string();
-}
+std::string byteOrderCollation(int systemId) { return std::string(sql::dialectOf(systemId).tableCollationClause()); }
 
 std::string createTableText(const std::string& qualifiedTable, const std::vector<NewColumn>& columns, int systemId,
                             const std::string& serverVersion, const std::string& sequenceLiteral) {

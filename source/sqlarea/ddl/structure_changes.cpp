@@ -166,8 +166,6 @@ namespace {
 
 constexpr const char* kBackup = "BACKUP_";
 
-bool pgs(int sys) { return sys == sql::sysid::PostgreSql; }
-
 // A text column's value as a number: blank text has no number, which
 // ::numeric refuses, so it becomes NULL (0 for a NOT NULL column).
 std::string textAsNumber(const std::string& expression, bool notNull) {
@@ -195,10 +193,12 @@ void keepShapeInCache(SR_WORKAREA& a) {
 namespace {
 
 // The column type of a re-created or added column: creation's texts without
-// NOT NULL, a PostgreSQL memo always TEXT.
+// NOT NULL, a memo the server's own type for it where it has one.
 std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c) {
   const int sys = a.systemId();
-  if (pgs(sys) && c.fieldType() == sql::FieldType::Memo) return "TEXT";
+  const sql::Dialect& dialect = a.dialect();
+  if (c.fieldType() == sql::FieldType::Memo && !dialect.alteredMemoType().empty())
+    return std::string(dialect.alteredMemoType());
   const bool recno = upperTrimEq(c.name, a.cRecnoName);
   NewColumn col{c.name, c.type, c.length, c.decimals, false, recno ? NewColumn::Role::Recno : NewColumn::Role::Plain};
   const std::string sequence =
@@ -208,12 +208,12 @@ std::string alterTypeText(const SR_WORKAREA& a, const sql::ColumnDescription& c)
   // the DBF index of the same key does, byte by byte: the server's language
   // rules would put descended digits and accented letters elsewhere.
   if (c.fieldType() == sql::FieldType::Character && c.name.starts_with("INDKEY_"))
-    text += sql::isMySqlFamily(sys) ? "CHARACTER SET latin1 COLLATE latin1_bin" : "COLLATE \"C\"";
+    text += dialect.byteOrderColumnCollation();
   return text;
 }
 
 // Type texts end in a blank or not, as they have always been written.
-void appendWord(std::string& text, const char* word) {
+void appendWord(std::string& text, std::string_view word) {
   if (!text.empty() && text.back() != ' ') text += ' ';
   text += word;
 }
@@ -293,7 +293,8 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
   // The INSERT text names the old columns.
   a.cIns.clear();
   const int sys = a.systemId();
-  const bool mysql = sql::isMySqlFamily(sys);
+  const sql::Dialect& dialect = a.dialect();
+  const bool restates = dialect.restatesChangedColumn();
   const bool multiLangOn = sql::SR_GETMULTILANG();
   const std::string tools = sql::SR_GETTOOLSOWNER().textOr("");
   bool result = true;
@@ -359,26 +360,23 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
       if (!direct) {
         if (name == kBackup) refuseToDropFullBackup(a);
         a.DropColumn(name, false);
-        statement = "ALTER TABLE " + a.cQualifiedTableName + " ADD " + (mysql ? "" : "COLUMN ") +
-                    sql::quotedColumn(name, sys) + " ";
+        statement = "ALTER TABLE " + a.cQualifiedTableName + dialect.addColumnClause(sql::quotedColumn(name, sys));
         typeText = alterTypeText(a, s.column);
         // A NOT NULL number without data to copy back is added with its rule
         // and every row at 0 in one statement: no other session can write a
         // NULL between the ADD and a later SET NOT NULL, which would refuse
         // it, and the server fills the rows without an UPDATE of each.
         if (s.column.fieldType() == sql::FieldType::Numeric && !s.column.nullable && !recno && !s.backedUp) {
-          appendWord(typeText, mysql ? "DEFAULT 0 NOT NULL" : "NOT NULL");
+          appendWord(typeText, dialect.addedNotNullNumberRule());
           ruleInPlace = true;
         }
       } else {
-        statement =
-            mysql ? "ALTER TABLE " + a.cQualifiedTableName + " MODIFY COLUMN " + sql::quotedColumn(name, sys) + " "
-                  : "ALTER TABLE " + a.cQualifiedTableName + " ALTER " + sql::quotedColumn(name, sys) + " TYPE " + " ";
+        statement = "ALTER TABLE " + a.cQualifiedTableName + dialect.changeColumnClause(sql::quotedColumn(name, sys));
         const auto& c = s.column;
         const sql::FieldType type = c.fieldType();
-        if (type == sql::FieldType::Character && !mysql) {
+        if (type == sql::FieldType::Character && !restates) {
           typeText = (c.length > 10 ? "VARCHAR (" : "CHAR (") + std::to_string(c.length) + ") ";
-        } else if (type == sql::FieldType::Numeric && !mysql && !upperTrimEq(name, a.cRecnoName)) {
+        } else if (type == sql::FieldType::Numeric && !restates && !upperTrimEq(name, a.cRecnoName)) {
           typeText = "NUMERIC (" + std::to_string(c.length) + "," + std::to_string(c.decimals) + ")";
           if (sql::fieldType(s.oldType) == sql::FieldType::Character)
             typeText += " using " + textAsNumber(sql::quotedColumn(name, sys), !c.nullable) + " ";
@@ -387,10 +385,10 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
                    type == sql::FieldType::Numeric) {
           typeText = alterTypeText(a, c);
         }
-        // MySQL restates the whole column, its NOT NULL too, which the
-        // column keeps; PostgreSQL's new type leaves the rule in place.
+        // A restated column (MySQL's) states its NOT NULL too, which the
+        // column keeps; a new type in place (PostgreSQL's) leaves the rule.
         if (wasNotNull && !c.nullable && !recno && !typeText.empty()) {
-          if (mysql) appendWord(typeText, "NOT NULL");
+          if (restates) appendWord(typeText, "NOT NULL");
           ruleInPlace = true;
         }
       }
@@ -408,7 +406,7 @@ bool alterRows(SR_WORKAREA& a, const Value& rows, bool lMsg, bool keep, bool dir
     if (s.backedUp) {
       const std::string target = sql::quotedColumn(name, sys);
       std::string value = "BACKUP_";
-      if (!mysql && !direct && s.oldType != s.column.type)
+      if (dialect.castsTextToNumber() && !direct && s.oldType != s.column.type)
         value =
             sql::fieldType(s.oldType) == sql::FieldType::Character && s.column.fieldType() == sql::FieldType::Numeric
                 ? textAsNumber("BACKUP_::text", !s.column.nullable) + "::integer"
@@ -488,8 +486,8 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
                   {Value("Original Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(fieldsAsRows(a.shape.aFields())))});
   changeStructLog(table, {Value("New Structure:"), Value("\r\n" + sql::SR_SHOWVECTOR(structure))});
 
-  const bool pgs = a.systemId() == sql::sysid::PostgreSql;
-  const bool pg84 = pgs && a.oSql->lPostgresql8 && !a.oSql->lPostgresql83;
+  const bool textAndNumber = a.dialect().convertsTextAndNumberColumns();
+  const bool pg84 = textAndNumber && a.oSql->lPostgresql8 && !a.oSql->lPostgresql83;
   Plan plan;
   std::vector<std::string> wantedNames;
   for (std::size_t i = 1; i <= structure.len(); ++i) {
@@ -530,8 +528,9 @@ bool SR_CHANGESTRUCT(const std::string& fileName, const Value& structure) {
       changeStructLog(table, {Value("Warning: Possible data loss changing data type:"), nName, Value("from"), nOldType,
                               Value("to"), nNewType});
       plan.recreate.push(row);
-    } else if (pgs && ((newType == sql::FieldType::Character && old.fieldType() == sql::FieldType::Numeric) ||
-                       (newType == sql::FieldType::Numeric && old.fieldType() == sql::FieldType::Character))) {
+    } else if (textAndNumber &&
+               ((newType == sql::FieldType::Character && old.fieldType() == sql::FieldType::Numeric) ||
+                (newType == sql::FieldType::Numeric && old.fieldType() == sql::FieldType::Character))) {
       changeStructLog(table, {Value("Warning: Possible data loss changing field types:"), nName, Value("from"),
                               nOldType, Value("to"), nNewType});
       (pg84 ? plan.inPlace : plan.recreate).push(row);

@@ -130,7 +130,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   oSql->aTableInfo->erase(Value(cOriginalFN));
   if (cFileName.size() > 30) cFileName.resize(30);
   const int sys = systemId();
-  const bool pgs = sys == sql::sysid::PostgreSql;
+  const sql::Dialect& dialect = this->dialect();
   const std::string quotedName = sql::SR_DBQUALIFY(cFileName, sys);
   cQualifiedTableName = cOwner + quotedName;
   lCanSel = true;
@@ -190,7 +190,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   // first: a refused DROP is replayed as an error on every other node of a
   // cluster, and PostgreSQL logs it.
   const bool existed = sql::relationExists(*oSql, cQualifiedTableName).value_or(true);
-  if (existed) oSql->Exec(dropTable + (pgs ? " CASCADE" : "") + comment(" /* create table */"), false);
+  if (existed) oSql->Exec(dropTable + std::string(dialect.dropTableOption()) + comment(" /* create table */"), false);
   oSql->Commit();
   oSql->Exec(
       "DELETE FROM " + tools + "SR_MGMNTINDEXES WHERE TABLE_ = " + upperTable + comment(" /* Wipe index info */"),
@@ -225,7 +225,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
 
   const std::string sequenceBase = cFileName.size() > 27 ? cFileName.substr(0, 27) : cFileName;
   const std::string sequence = cOwner + sql::SR_DBQUALIFY(sql::sequenceName(cFileName), sys);
-  if (pgs) {
+  if (dialect.recnoSequence()) {
     oSql->Commit();
     if (sql::relationExists(*oSql, sequence).value_or(true)) oSql->Exec("DROP SEQUENCE " + sequence, false);
     oSql->Commit();
@@ -238,7 +238,7 @@ void SR_WORKAREA::sqlCreate(const Value& aStruct, const std::string& fileName, c
   int result = oSql->Exec(createTableText(cQualifiedTableName, columns, sys, oSql->cSystemVers, sequenceLiteral), true);
   bool created = sql::succeeded(result);
   oSql->Commit();
-  if (pgs) {
+  if (dialect.indexesRecnoApart()) {
     result = oSql->Exec(std::string("CREATE ") + (oSql->lClustered ? " CLUSTERED " : " ") + "INDEX " +
                             sql::SR_DBQUALIFY(sequenceBase + "_SR", sys) + " ON " + cQualifiedTableName + "(" +
                             quotedRecnoName() + ") " + comment(" /* Unique Index */"),

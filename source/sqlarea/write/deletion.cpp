@@ -125,7 +125,7 @@ bool SR_WORKAREA::sqlZap() {
     o.underSavepoint = true;
     if (!sql::succeededOrNoRows(oSql->ExecuteStatement(cDel + comment(" /* Zap */"), o).resultCode())) return false;
   }
-  if (systemId() == sql::sysid::PostgreSql && oSql->opts.lUseSequences && lUseSequences) {
+  if (dialect().recnoSequence() && oSql->opts.lUseSequences && lUseSequences) {
     oSql->Commit();
     oSql->Exec("select setval(" + sql::SR_SUBQUOTED("C", Value(qualifiedSequenceName()), systemId()) + "  , 1)", true);
     oSql->Commit();

@@ -17,7 +17,6 @@
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
 #include "source/sql/sql_settings.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/core/module_settings.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/write/xml_arrays.hpp"
@@ -67,6 +66,17 @@ std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Va
                       sql::StatementValue* bound = nullptr) {
   if (c.sqlType == sql::sqltype::DateText) {
     const std::string text = v.isDate() ? platform::dtos(v.asDate()) : v.textOr("        ");
+    // A text that is no date goes as it is only where the escaping keeps it:
+    // a quote or backslash in it would end or change the literal.
+    if (!v.isDate()) {
+      const sql::Dialect& dialect = wa.dialect();
+      if (!dialect.escapeKeepsText(text)) {
+        if (bound) *bound = sql::textValue(text, wa.systemId());
+        VOREL_GCC12_STRING_COPY_RESTRICT_OFF
+        return std::string(dialect.escapedTextOpening()) + dialect.escapeText(text) + "' ";
+        VOREL_GCC12_WARNING_ON
+      }
+    }
     if (bound)
       *bound = v.isDate() ? sql::StatementValue{sql::StatementValue::Kind::Date, text} : sql::unescapedTextValue(text);
     VOREL_GCC12_STRING_COPY_RESTRICT_OFF
@@ -118,7 +128,8 @@ struct SyntheticValue {
 std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
   std::vector<SyntheticValue> out;
   const int sys = wa.systemId();
-  const std::string open = sys == sql::sysid::PostgreSql ? "E'" : "'";
+  const sql::Dialect& dialect = wa.dialect();
+  const std::string open(dialect.escapedTextOpening());
   AreaSelected selected(wa.nThisArea);
   for (IndexRegistryRow& r : wa.aIndexMgmnt) {
     if (r.column.empty()) continue;
@@ -131,8 +142,12 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
     if (!r.forBlock.isBlock()) continue;
     const Value result = r.forBlock.call();
     const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
-    out.push_back({sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
-                   open + flag + "'", withValues ? sql::unescapedTextValue(flag) : sql::StatementValue{}});
+    // A text the FOR expression returns is escaped as the key is.
+    const bool plain = dialect.escapeKeepsText(flag);
+    out.push_back(
+        {sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
+         plain ? open + flag + "'" : open + dialect.escapeText(flag) + "'",
+         withValues ? (plain ? sql::unescapedTextValue(flag) : sql::textValue(flag, sys)) : sql::StatementValue{}});
     if (r.forColumnPosition > 0 && static_cast<std::size_t>(r.forColumnPosition) <= wa.aLocalBuffer.size())
       wa.aLocalBuffer[static_cast<std::size_t>(r.forColumnPosition - 1)] = Value(flag);
   }
@@ -202,6 +217,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   if (lHistoric && lHistEnable) lInsert = historicWriteIsInsert(lInsert, aBuffer);
 
   const int sys = systemId();
+  const sql::Dialect& dialect = this->dialect();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
 
@@ -247,15 +263,14 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     const bool readBack = sequences && (!lQuickAppend || lNumberUnsure);
     lNumberUnsure = sequences && lQuickAppend;
     NullMarks insertedNull;
-    const std::string command =
-        insertStatement(aBuffer, number, readBack && sys == sql::sysid::PostgreSql, insertedNull, false).text;
+    const std::string command = insertStatement(aBuffer, number, readBack, insertedNull, false).text;
     sql::Statement insert = oSql->ExecuteStatement(command, {.nLogMode = nLogMode});
     const int result = insert.resultCode();
     // MySQL's insert id comes with the INSERT's own result: a quick-append
     // area takes it too, for last + 1 is wrong wherever the server's numbers
     // step by more than one (each node of a cluster numbers by the node
     // count).
-    const bool numberComesFree = sequences && sql::isMySqlFamily(sys);
+    const bool numberComesFree = sequences && dialect.insertIdComesWithResult();
     const std::optional<RecNo> inserted =
         result == sql::rc::Ok && (readBack || numberComesFree) ? insertedNumber(insert) : std::nullopt;
     if (result != sql::rc::Ok) {
@@ -265,7 +280,7 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
     aInfo.INFO_APPENDING = false;
     if (inserted) {
       number = *inserted;
-    } else if (readBack && sys != sql::sysid::PostgreSql) {
+    } else if (readBack && !dialect.insertReturnsRecno()) {
       dNextDt = {};
       RuntimeErr("11", sql::SR_MSG(11) + cFileName);
     }
@@ -276,9 +291,10 @@ bool SR_WORKAREA::WriteBuffer(bool lInsert, Row& aBuffer) {
   return true;
 }
 
-sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool returning, NullMarks& insertedNull,
-                                                  bool withValues) {
+sql::PipelinedInsert SR_WORKAREA::insertStatement(Row& aBuffer, RecNo& number, bool numberWanted,
+                                                  NullMarks& insertedNull, bool withValues) {
   const int sys = systemId();
+  const bool returning = numberWanted && dialect().insertReturnsRecno();
   const bool sequences = oSql->opts.lUseSequences && lUseSequences;
   const std::size_t width = std::min(aBuffer.size(), shape.aFields().size());
   std::vector<std::string> names;
@@ -366,8 +382,7 @@ sql::PipelinedInsert SR_WORKAREA::handOverInsert(bool withValues) {
   lNumberUnsure = lQuickAppend;
   RecNo number = position.INFO_RECNO();
   NullMarks insertedNull;
-  sql::PipelinedInsert insert =
-      insertStatement(aLocalBuffer, number, systemId() == sql::sysid::PostgreSql, insertedNull, withValues);
+  sql::PipelinedInsert insert = insertStatement(aLocalBuffer, number, true, insertedNull, withValues);
   insertDone(aLocalBuffer, number, std::move(insertedNull));
   writeDone(aLocalBuffer);
   return insert;

@@ -19,6 +19,9 @@ namespace {
 // Each attempt of a table lock retries this often, half a second apart.
 constexpr int kTableLockRetries = 4;
 
+// Named locks are rows of the lock table, kept where the server keeps them.
+bool namedLocks(const SR_WORKAREA& wa) { return wa.dialect().lockRowTexts().has_value(); }
+
 }  // namespace
 
 std::string sharedLockName(const std::string& table) { return "SQL_SHARED_TABLE_$_" + platform::upper(table); }
@@ -32,7 +35,7 @@ bool SR_WORKAREA::LockTable(bool lCheck4ExLock, bool lFlock) {
   if (heldHere) return true;
 
   bool result = true;
-  if (systemId() == sql::sysid::PostgreSql) {
+  if (namedLocks(*this)) {
     const Value connection(oSql->nID);
     for (int attempt = 1; attempt <= 2; ++attempt) {
       if (lCheck4ExLock) {
@@ -63,7 +66,7 @@ bool SR_WORKAREA::UnlockTable(bool lClosing) {
   if (std::none_of(aExclusive.begin(), aExclusive.end(), mine)) return true;
   // Exclusive use ends only with the close.
   if (!lClosing && !aInfo.INFO_SHARED) return false;
-  if (systemId() == sql::sysid::PostgreSql)
+  if (namedLocks(*this))
     sql::SR_RELEASELOCKS(Value::array({Value(exclusiveLockName(table)), Value(flockLockName(table))}),
                          Value(oSql->nID));
   lTableLocked = false;

@@ -219,5 +219,98 @@ TEST(DialectTest, ReadsAndSeeksPerServer) {
   }
 }
 
+// The writes' and the table definitions' answers, as the statements have
+// always been written; MySQL and MariaDB differ in the storage clause only.
+TEST(DialectTest, WritesAndTableDefinitionsPerServer) {
+  struct Case {
+    const char* answer;
+    std::function<std::string(const Dialect&)> ask;
+    std::string mysql;
+    std::string mariaDb;
+    std::string postgres;
+    std::string other;
+  };
+  auto yes = [](bool b) { return std::string(b ? "yes" : "no"); };
+  const Case cases[] = {
+      {"insert number",
+       [&](const Dialect& d) { return yes(d.insertReturnsRecno()) + " " + yes(d.insertIdComesWithResult()); }, "no yes",
+       "no yes", "yes no", "no no"},
+      {"column family", [](const Dialect& d) { return d.columnFamily() == ServerFamily::MariaDb ? "M" : "P"; }, "M",
+       "M", "P", "P"},
+      {"recno column", [](const Dialect& d) { return d.recnoColumnDefinition(15, 0, "'t_sq'"); },
+       "BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT ", "BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT ",
+       "NUMERIC (15,0) default (nextval('t_sq')) NOT NULL UNIQUE",
+       "NUMERIC (15,0) default (nextval('t_sq')) NOT NULL UNIQUE"},
+      {"column defaults",
+       [](const Dialect& d) {
+         return std::string(d.deletedFlagDefault()) + "|" + std::string(d.numberColumnDefault());
+       },
+       "| ", "| ", " default ' '|  default 0 ", " default ' '|  default 0 "},
+      {"storage", [](const Dialect& d) { return d.tableStorageClause("50499") + "|" + d.tableStorageClause("50500"); },
+       " Type=InnoDb | Engine=InnoDb ", " Engine=InnoDb | Engine=InnoDb ", "|", "|"},
+      {"collations",
+       [](const Dialect& d) {
+         return std::string(d.tableCollationClause()) + "|" + std::string(d.byteOrderColumnCollation());
+       },
+       "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin |CHARACTER SET latin1 COLLATE latin1_bin",
+       "DEFAULT CHARACTER SET latin1 COLLATE latin1_bin |CHARACTER SET latin1 COLLATE latin1_bin", "|COLLATE \"C\"",
+       "|COLLATE \"C\""},
+      {"drop table",
+       [&](const Dialect& d) { return std::string(d.dropTableOption()) + "|" + yes(d.indexesRecnoApart()); }, "|no",
+       "|no", " CASCADE|yes", "|no"},
+      {"nullability",
+       [](const Dialect& d) {
+         return d.nullabilityClause("`a`", "CHAR (2)", true) + "|" + d.nullabilityClause("`a`", "CHAR (2)", false);
+       },
+       " MODIFY `a` CHAR (2) NOT NULL| MODIFY `a` CHAR (2) NULL",
+       " MODIFY `a` CHAR (2) NOT NULL| MODIFY `a` CHAR (2) NULL",
+       " ALTER COLUMN `a` SET NOT NULL| ALTER COLUMN `a` DROP NOT NULL",
+       " ALTER COLUMN `a` SET NOT NULL| ALTER COLUMN `a` DROP NOT NULL"},
+      {"catalogue constraint drop",
+       [](const Dialect& d) {
+         return d.catalogueConstraintDropClause("`c`", true) + "|" + d.catalogueConstraintDropClause("`c`", false);
+       },
+       " DROP PRIMARY KEY | DROP FOREIGN KEY `c`", " DROP PRIMARY KEY | DROP FOREIGN KEY `c`",
+       " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`", " DROP CONSTRAINT `c`| DROP CONSTRAINT `c`"},
+      {"add column",
+       [](const Dialect& d) { return d.addColumnClause("`a`") + "|" + std::string(d.addedNotNullNumberRule()); },
+       " ADD `a` |DEFAULT 0 NOT NULL", " ADD `a` |DEFAULT 0 NOT NULL", " ADD COLUMN `a` |NOT NULL",
+       " ADD COLUMN `a` |NOT NULL"},
+      {"change column",
+       [&](const Dialect& d) {
+         return d.changeColumnClause("`a`") + "|" + yes(d.restatesChangedColumn()) + " " + yes(d.castsTextToNumber());
+       },
+       " MODIFY COLUMN `a` |yes no", " MODIFY COLUMN `a` |yes no", " ALTER `a` TYPE  |no yes",
+       " ALTER `a` TYPE  |no yes"},
+      {"altered memo, text and number",
+       [&](const Dialect& d) { return std::string(d.alteredMemoType()) + "|" + yes(d.convertsTextAndNumberColumns()); },
+       "|no", "|no", "TEXT|yes", "|no"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ask(dialectOf(sysid::MySql)), c.mysql) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::MariaDb)), c.mariaDb) << c.answer << " (MariaDB)";
+    EXPECT_EQ(c.ask(dialectOf(sysid::PostgreSql)), c.postgres) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::Unknown)), c.other) << c.answer;
+  }
+  // The column family is the one the type table gives the system number.
+  for (int id : {sysid::Unknown, sysid::Oracle, sysid::MySql, sysid::PostgreSql, sysid::Firebird, sysid::MariaDb})
+    EXPECT_EQ(dialectOf(id).columnFamily(), serverFamily(id)) << id;
+}
+
+// escapeKeepsText answers what escapeText does, byte by byte: every byte
+// alone and inside a text, on every server.
+TEST(DialectTest, EscapeKeepsTextExactlyWhenTheEscapeChangesNothing) {
+  for (int id : {sysid::MySql, sysid::MariaDb, sysid::PostgreSql, sysid::Unknown}) {
+    const Dialect& d = dialectOf(id);
+    EXPECT_TRUE(d.escapeKeepsText("")) << id;
+    for (int b = 0; b < 256; ++b) {
+      const std::string alone(1, static_cast<char>(b));
+      const std::string inside = "ab" + alone + "cd";
+      EXPECT_EQ(d.escapeKeepsText(alone), d.escapeText(alone) == alone) << id << " byte " << b;
+      EXPECT_EQ(d.escapeKeepsText(inside), d.escapeText(inside) == inside) << id << " byte " << b;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace vorel::sql::test

@@ -390,6 +390,52 @@ TEST_P(RecordWritingDb, SyntheticIndexColumnsGetTheirKeyAndForValues) {
   EXPECT_EQ(stored.at(1).at(1).asText(), "F");
 }
 
+// A text the FOR expression returns is stored as it is: escaped in the
+// statement where a quote or a backslash would end or change the literal,
+// and written as it always was where nothing in it would.
+TEST_P(RecordWritingDb, AForTextWithAQuoteOrABackslashIsStoredAsGiven) {
+  makeNumberedTable("m001_dbf", ", indkey_001 CHAR(30) NULL, indfor_001 CHAR(1) NULL");
+  use("m001_dbf");
+  SR_WORKAREA& a = object();
+  std::string flag;
+  IndexRegistryRow r;
+  r.column = "001";
+  r.forText = "#001";
+  r.keyBlock = Value::block([](std::span<const Value>) -> Value { return Value(platform::FieldGet(1).asText()); });
+  r.forBlock = Value::block([&flag](std::span<const Value>) -> Value { return Value(flag); });
+  a.aIndexMgmnt = {r};
+  // The first is the INSERT's value (the last of its list), the others
+  // the UPDATEs' assignments.
+  const struct {
+    const char* flag;
+    std::string literal;
+  } cases[] = {
+      {"Y", pg() ? "E'Y'" : "'Y'"},
+      {"'", pg() ? "E''''" : "'\\''"},
+      {"\\", pg() ? "E'\\\\'" : "'\\\\'"},
+      {"Z", pg() ? "E'Z'" : "'Z'"},
+  };
+  platform::dbAppend();
+  FieldPut(1, Value("A1"));
+  bool insert = true;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.flag);
+    flag = c.flag;
+    FieldPut(2, Value(std::string("name ") + c.flag));
+    sent();
+    platform::dbCommit();
+    const std::string t = sent();
+    if (insert)
+      EXPECT_EQ(occurrences(t, ", " + c.literal + " )"), 1u) << t;
+    else
+      EXPECT_EQ(occurrences(t, ", " + q("indfor_001") + " = " + c.literal + " "), 1u) << t;
+    insert = false;
+    const Value stored = rows("SELECT indfor_001 FROM m001_dbf");
+    ASSERT_EQ(stored.len(), 1u);
+    EXPECT_EQ(stored.at(1).at(1).asText(), c.flag);
+  }
+}
+
 // --- transactions ------------------------------------------------------------
 
 TEST_P(RecordWritingDb, ARolledBackAppendLeavesNoRowAndTheNextEditUpdates) {
@@ -630,6 +676,57 @@ TEST_P(RecordValuesDb, NumbersAndDatesKeptInTextColumnsAreWrittenInTheirTextForm
   EXPECT_EQ(stored.at(1).at(2).asText(), "20240415");
   EXPECT_EQ(platform::alltrim(stored.at(2).at(1).asText()), "7.50");
   EXPECT_EQ(stored.at(2).at(2).asText(), "20240301");
+}
+
+// A text that is no date, held where a date's text column is written, is
+// stored as it stands: escaped where a quote or a backslash (on MySQL also
+// a double quote or a line end) would end or change the literal, sent as it
+// always was where nothing in it would.
+TEST_P(RecordValuesDb, ATextThatIsNoDateIsStoredInTheDateTextColumnAsGiven) {
+  exec("CREATE TABLE TOP_FIELD (FIELD_TABLE CHAR(30), FIELD_NAME CHAR(30), FIELD_TYPE CHAR(1), FIELD_PREC " + num() +
+       "(4,0), FIELD_DEC " + num() + "(4,0))");
+  exec("INSERT INTO TOP_FIELD VALUES ('SA1010', 'A1_NASC', 'D', 8, 0)");
+  exec("CREATE TABLE sa1010 (A1_NOME CHAR(10), A1_VALOR " + num() +
+       "(12,2), A1_NASC CHAR(8), D_E_L_E_T_ CHAR(1), R_E_C_N_O_ " + num() + "(15,0) NOT NULL, R_E_C_D_E_L_ " + num() +
+       "(15,0))");
+  exec("INSERT INTO sa1010 VALUES ('ANA', 1, '20200131', ' ', 5, 0)");
+  sql::mgmt::SR_RELOADFIELDMODIFIERS(*conn_);
+  use("sa1010");
+  SR_WORKAREA& a = object();
+  ASSERT_EQ(a.shape.aFields()[2].sqlType, sql::sqltype::DateText);
+  const struct {
+    std::string text;
+    std::string literal;  // the value's text in the statement
+  } cases[] = {
+      {"ab-cd", "'ab-cd' "},
+      {"O'B\\x", pg() ? "E'O''B\\\\x' " : "'O\\'B\\\\x' "},
+      {"a\nb", pg() ? "'a\nb' " : "'a\\nb' "},
+      {"a\"b", pg() ? "'a\"b' " : "'a\\\"b' "},
+  };
+  const auto storedAt = [&](platform::RecordNo recno) {
+    const Value stored = rows("SELECT a1_nasc FROM sa1010 WHERE r_e_c_n_o_ = " + std::to_string(recno));
+    return stored.len() == 1 ? std::string(platform::rtrimView(stored.at(1).at(1).asText())) : "(no row)";
+  };
+  double amount = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    platform::dbAppend();
+    FieldPut(1, Value("NEW"));
+    a.aLocalBuffer[2] = Value(c.text);
+    sent();
+    platform::dbCommit();
+    std::string t = sent();
+    EXPECT_EQ(occurrences(t, ", " + c.literal + ", "), 1u) << t;
+    EXPECT_EQ(storedAt(platform::RecNo()), c.text);
+
+    platform::dbGoto(5);
+    FieldPut(2, Value(++amount));
+    a.aLocalBuffer[2] = Value(c.text);
+    platform::dbCommit();
+    t = sent();
+    EXPECT_EQ(occurrences(t, q("a1_nasc") + " = " + c.literal + "  WHERE " + q("r_e_c_n_o_") + " = 5"), 1u) << t;
+    EXPECT_EQ(storedAt(5), c.text);
+  }
 }
 
 // An XML column takes the XML text of its array, on insert and on update.
