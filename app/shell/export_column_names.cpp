@@ -8,7 +8,6 @@
 #include "source/sql/column_description.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
-#include "source/sql/system_ids.hpp"
 
 namespace vorel::app {
 
@@ -49,15 +48,12 @@ std::optional<std::vector<std::string>> namesAsServed(sql::SR_CONNECTION& c, con
   return served;
 }
 
-// MariaDB finds a table's columns without regard to letter case beyond
-// ASCII too (its identifiers are Unicode: "\x8a" and "\x9a", S and s with
-// caron, are one column name to it, as they are not to the DBF): two such
-// names would fail the table's creation after its old table was dropped.
-std::string sameToMariaDb(sql::SR_CONNECTION& c, const std::vector<std::string>& names) {
-  std::string select = "SELECT ";
-  for (std::size_t i = 0; i < names.size(); ++i)
-    select += std::string(i ? ", " : "") + "HEX(UPPER(CONVERT(" +
-              sql::SR_SUBQUOTED("C", platform::Value(names[i]), c.nSystemID) + " USING utf8)))";
+// Two names the server takes for one column although the DBF does not
+// (the dialect says which, where there can be any): they would fail the
+// table's creation after its old table was dropped.
+std::string oneNameToServer(sql::SR_CONNECTION& c, const std::vector<std::string>& names) {
+  const std::string select = c.dialect().columnNameKeysQuery(names);
+  if (select.empty()) return {};
   platform::Value rows;
   const bool answered = c.Exec(select, false, true, &rows) == sql::rc::Ok;
   const sql::answer::Part row = sql::answer::onlyRow(rows, names.size());
@@ -100,9 +96,9 @@ std::string columnNameFault(const platform::Value& structure, sql::SR_CONNECTION
       return "o banco de dados guarda o nome do campo " + quotedForMessage(asked[i]) + " como " +
              quotedForMessage((*served)[i]);
   }
-  if (sql::isMySqlFamily(connection->nSystemID)) return sameToMariaDb(*connection, names);
-  // Refused together and held one by one: the names are held.
-  return {};
+  // Refused together and held one by one: the names are held, unless two
+  // are one to the server.
+  return oneNameToServer(*connection, names);
 }
 
 }  // namespace vorel::app

@@ -45,10 +45,9 @@ std::string reasonGroup(const std::string& reason) {
 
 }  // namespace
 
-ExportValueCheck::ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, bool postgres)
-    : file_(std::move(file)),
-      fields_(fields),
-      family_(postgres ? sql::ServerFamily::PostgreSql : sql::ServerFamily::MariaDb) {}
+ExportValueCheck::ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields,
+                                   sql::ServerFamily family)
+    : file_(std::move(file)), fields_(fields), family_(family) {}
 
 void ExportValueCheck::name(long long recno, const platform::FieldInfo& f, const std::string& what) const {
   sql::SR_MSGLOGFILE({Value("EXPORTAR: valor nomeado, arquivo " + file_ + ", registro " + std::to_string(recno) +

@@ -25,7 +25,9 @@ namespace vorel::app {
 // the field, the value written and the bytes found.
 class ExportValueCheck {
  public:
-  ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, bool postgres);
+  // `family`: the columns of the server the values go to (its dialect's
+  // family()).
+  ExportValueCheck(std::string file, const std::vector<platform::FieldInfo>& fields, sql::ServerFamily family);
 
   // Names what record recno (its bytes and its values, 1-based as the
   // fields) does not carry unchanged; answers how many values it named.

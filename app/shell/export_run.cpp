@@ -42,7 +42,6 @@
 #include "source/sql/mgmt/file_names.hpp"
 #include "source/sql/mgmt/naming_blocks.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sqlarea/driver/record_writer.hpp"
 
 namespace vorel::app {
@@ -370,7 +369,10 @@ void ExportRun::copyRecords(const std::string& name) {
   long long counter = 0;
   std::vector<Value> values(from.fieldCount() + 1);
   sql::SR_CONNECTION* connection = sql::SR_GETCONNECTION(Value(connectionNumber()));
-  const ExportValueCheck check(name, from.fields(), connection && connection->nSystemID == sql::sysid::PostgreSql);
+  // Without a connection no server holds the values: none is named as
+  // changed by one (MariaDB's columns keep every byte).
+  const ExportValueCheck check(name, from.fields(),
+                               connection ? connection->dialect().family() : sql::ServerFamily::MariaDb);
   FileCounts& counts = counting_.emplace(name);
   if (beyondHeader_ > 0) {
     counts.beyondHeader(total, beyondHeader_);

@@ -121,4 +121,18 @@ std::string Dialect::changeColumnClause(const std::string& quotedColumn) const {
   return " ALTER " + quotedColumn + " TYPE " + " ";
 }
 
+// --- catalogue probes and the program's questions ---------------------------
+
+std::string Dialect::relationExistsCondition(const std::string&) const { return {}; }
+
+std::string Dialect::indexExistsCondition(const std::string&, const std::string&) const { return {}; }
+
+std::string Dialect::columnExistsCondition(const std::string&, const std::string&) const { return {}; }
+
+std::string Dialect::constraintExistsCondition(const std::string&, const std::string&, bool) const { return {}; }
+
+std::string Dialect::recnoKeptUniqueQuery(const std::string&, const std::string&) const { return {}; }
+
+std::string Dialect::columnNameKeysQuery(const std::vector<std::string>&) const { return {}; }
+
 }  // namespace vorel::sql

@@ -17,9 +17,9 @@
 // The system number itself stays where it is data: the drivers set it, the
 // registry reads "none" as a failed connection, system_id.cpp detects it
 // from the server's name (a table by system) and maps SQL type codes with
-// it. Still choosing by it, to be moved here: the existence probes of
-// mgmt/catalogue_probe.cpp; in the work area driver/app_face and
-// driver_area_ops; in the program export_run and export_column_names.
+// it; the work area hands it out as a value (its info 101, driver_area_ops)
+// and the code generator takes the active connection's (codegen/
+// active_system). Nothing else chooses by it.
 
 #include <optional>
 #include <string>
@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "platform/value/value.hpp"
-#include "source/sql/field_types.hpp"
+#include "source/sql/server_family.hpp"
 
 namespace vorel::sql {
 
@@ -215,8 +215,6 @@ class Dialect {
   // own result (the client library's insert id), without a question of its
   // own.
   virtual bool insertIdComesWithResult() const { return false; }
-  // The family whose column types (columnType) the server's tables get.
-  virtual ServerFamily columnFamily() const { return ServerFamily::PostgreSql; }
   // The definition of a new table's record-number column; sequenceLiteral
   // is the literal of its sequence where recnoSequence().
   virtual std::string recnoColumnDefinition(int length, int decimals, const std::string& sequenceLiteral) const;
@@ -266,6 +264,31 @@ class Dialect {
   // Whether a column may change between a text and a number type (C and N),
   // its values converted.
   virtual bool convertsTextAndNumberColumns() const { return false; }
+
+  // --- catalogue probes and the program's questions -------------------------
+  // The family whose columns (columnType) the server's tables are made of.
+  virtual ServerFamily family() const { return ServerFamily::PostgreSql; }
+  // The condition, in the server's SQL, that an object exists: a table (on
+  // PostgreSQL any relation: a view, a sequence), an index of a table, a
+  // column of a table, a key constraint of a table (with `primaryKey`, where
+  // every primary key has one name, whether the table has one at all).
+  // Names come as a statement writes them: an optional owner ("erp.") and a
+  // name, each plain or quoted. Empty where the server cannot be asked.
+  virtual std::string relationExistsCondition(const std::string& qualified) const;
+  virtual std::string indexExistsCondition(const std::string& qualifiedTable, const std::string& index) const;
+  virtual std::string columnExistsCondition(const std::string& qualifiedTable, const std::string& column) const;
+  virtual std::string constraintExistsCondition(const std::string& qualifiedTable, const std::string& name,
+                                                bool primaryKey) const;
+  // The query of one number, above 0 when the server keeps the table's
+  // record-number column (quoted) unique by a valid unique index on it
+  // alone, whole, over every row; empty where it is not asked (the rows are
+  // looked at instead).
+  virtual std::string recnoKeptUniqueQuery(const std::string& qualifiedTable, const std::string& quotedRecno) const;
+  // The query of one row with a value per column name, the same for two
+  // names the server takes for one column although the DBF does not (a
+  // letter case the DBF keeps apart); empty where the server tells apart
+  // every two names a DBF does.
+  virtual std::string columnNameKeysQuery(const std::vector<std::string>& names) const;
 
   // --- settings -------------------------------------------------------------
   // Whether the synthetic-index minimum setting applies (else it is 10).

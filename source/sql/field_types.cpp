@@ -2,7 +2,7 @@
 
 #include "source/sql/field_types.hpp"
 
-#include "source/sql/system_ids.hpp"
+#include "source/sql/dialect.hpp"
 
 namespace vorel::sql {
 
@@ -16,9 +16,7 @@ std::string letterText(FieldType type) {
   return type == FieldType::Unknown ? std::string() : std::string(1, letterOf(type));
 }
 
-ServerFamily serverFamily(int systemId) {
-  return isMySqlFamily(systemId) ? ServerFamily::MariaDb : ServerFamily::PostgreSql;
-}
+ServerFamily serverFamily(int systemId) { return dialectOf(systemId).family(); }
 
 std::string columnType(FieldType type, ServerFamily family, int length, int decimals,
                        const ColumnTypeSettings& settings) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "source/sql/server_family.hpp"
+
 namespace vorel::sql {
 
 // A field type by its letter.
@@ -108,9 +110,7 @@ static_assert([] {
   return true;
 }());
 
-// The two families the layer makes columns for. MySQL and MariaDB make the
-// same ones; every other system gets PostgreSQL's, as it always has.
-enum class ServerFamily { MariaDb, PostgreSql };
+// The family of a system number: its dialect's answer.
 ServerFamily serverFamily(int systemId);
 
 // The settings a column type depends on (the work area's module settings

@@ -4,6 +4,8 @@
 // missing or an existing object, so that no such statement is sent: a
 // cluster node replays every DDL statement on the other nodes, which log a
 // refused one as a replication error, and PostgreSQL logs every refusal.
+// The conditions asked are the dialect's (Dialect::relationExistsCondition
+// and its kin); a server without them is not asked.
 
 #include <optional>
 #include <string>

@@ -4,8 +4,11 @@
 
 #include "platform/compiler/false_positives.hpp"
 #include "platform/value/date.hpp"
+#include "platform/value/text.hpp"
 #include "source/sql/dialect.hpp"
+#include "source/sql/literals.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sql/mgmt/written_names.hpp"
 #include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
@@ -147,7 +150,6 @@ class MariaDbFamilyDialect final : public Dialect {
     return text.find_first_of(std::string_view("\0\n\r\x1a\"'\\", 7)) == std::string_view::npos;
   }
   bool insertIdComesWithResult() const override { return true; }
-  ServerFamily columnFamily() const override { return ServerFamily::MariaDb; }
   std::string recnoColumnDefinition(int length, int, const std::string&) const override {
     return "BIGINT (" + std::to_string(length) + ") NOT NULL UNIQUE AUTO_INCREMENT ";
   }
@@ -175,6 +177,60 @@ class MariaDbFamilyDialect final : public Dialect {
   }
   bool restatesChangedColumn() const override { return true; }
   bool castsTextToNumber() const override { return false; }
+
+  // --- catalogue probes and the program's questions -------------------------
+  ServerFamily family() const override { return ServerFamily::MariaDb; }
+  std::string relationExistsCondition(const std::string& qualified) const override {
+    const std::vector<NamePart> parts = splitName(qualified);
+    return "EXISTS (SELECT 1 FROM information_schema.TABLES WHERE " + schemaMatch(parts) + " AND " +
+           nameMatch("TABLE_NAME", parts.back()) + ")";
+  }
+  std::string indexExistsCondition(const std::string& qualifiedTable, const std::string& index) const override {
+    const std::vector<NamePart> parts = splitName(qualifiedTable);
+    return "EXISTS (SELECT 1 FROM information_schema.STATISTICS WHERE " + schemaMatch(parts) + " AND " +
+           nameMatch("TABLE_NAME", parts.back()) + " AND " + nameMatch("INDEX_NAME", splitName(index).back()) + ")";
+  }
+  std::string columnExistsCondition(const std::string& qualifiedTable, const std::string& column) const override {
+    const NamePart name = splitName(column).back();
+    const std::vector<NamePart> parts = splitName(qualifiedTable);
+    // MySQL matches column names in any letter case, quoted or not.
+    return "EXISTS (SELECT 1 FROM information_schema.COLUMNS WHERE " + schemaMatch(parts) + " AND " +
+           nameMatch("TABLE_NAME", parts.back()) + " AND UPPER(COLUMN_NAME) = " + literal(platform::upper(name.text)) +
+           ")";
+  }
+  std::string constraintExistsCondition(const std::string& qualifiedTable, const std::string& name,
+                                        bool primaryKey) const override {
+    const NamePart constraint = splitName(name).back();
+    const std::vector<NamePart> parts = splitName(qualifiedTable);
+    return "EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS WHERE " + schemaMatch(parts) + " AND " +
+           nameMatch("TABLE_NAME", parts.back()) + " AND " +
+           (primaryKey ? std::string("CONSTRAINT_TYPE = 'PRIMARY KEY'") : nameMatch("CONSTRAINT_NAME", constraint)) +
+           ")";
+  }
+  // MariaDB finds a table's columns without regard to letter case beyond
+  // ASCII too (its identifiers are Unicode: "\x8a" and "\x9a", S and s with
+  // caron, are one column name to it, as they are not to the DBF): two such
+  // names would fail the table's creation after its old table was dropped.
+  std::string columnNameKeysQuery(const std::vector<std::string>& names) const override {
+    std::string select = "SELECT ";
+    for (std::size_t i = 0; i < names.size(); ++i)
+      select += std::string(i ? ", " : "") + "HEX(UPPER(CONVERT(" + literal(names[i]) + " USING utf8)))";
+    return select;
+  }
+
+ private:
+  std::string literal(const std::string& text) const { return SR_SUBQUOTED("C", platform::Value(text), systemId()); }
+  // The condition on a catalogue column for one part of a name: exact when
+  // quoted, else as the server matches a plain name.
+  std::string nameMatch(const std::string& column, const NamePart& part) const {
+    if (part.quoted) return column + " = " + literal(part.text);
+    return "UPPER(" + column + ") = " + literal(platform::upper(part.text));
+  }
+  // The owner's condition: the session's database where the name has none.
+  std::string schemaMatch(const std::vector<NamePart>& parts) const {
+    if (parts.size() < 2 || parts[parts.size() - 2].text.empty()) return "TABLE_SCHEMA = DATABASE()";
+    return nameMatch("TABLE_SCHEMA", parts[parts.size() - 2]);
+  }
 };
 
 }  // namespace

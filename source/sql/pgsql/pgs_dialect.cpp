@@ -7,6 +7,7 @@
 #include "source/sql/dialect.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/mgmt/catalogue_ddl.hpp"
+#include "source/sql/mgmt/written_names.hpp"
 #include "source/sql/system_ids.hpp"
 
 namespace vorel::sql {
@@ -119,6 +120,38 @@ class PostgresDialect final : public Dialect {
   // Whatever its width: the creation makes an M 4 an XML column.
   std::string_view alteredMemoType() const override { return "TEXT"; }
   bool convertsTextAndNumberColumns() const override { return true; }
+
+  // --- catalogue probes and the program's questions -------------------------
+  ServerFamily family() const override { return ServerFamily::PostgreSql; }
+  std::string relationExistsCondition(const std::string& qualified) const override {
+    return "to_regclass(" + literal(qualified) + ") IS NOT NULL";
+  }
+  // An index is named in its table's schema, among its relations.
+  std::string indexExistsCondition(const std::string& qualifiedTable, const std::string& index) const override {
+    return relationExistsCondition(ownerPartOf(qualifiedTable) + index);
+  }
+  std::string columnExistsCondition(const std::string& qualifiedTable, const std::string& column) const override {
+    return "EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass(" + literal(qualifiedTable) +
+           ") AND attnum > 0 AND NOT attisdropped AND attname = " + literal(foldedName(splitName(column).back())) + ")";
+  }
+  std::string constraintExistsCondition(const std::string& qualifiedTable, const std::string& name,
+                                        bool) const override {
+    return "EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass(" + literal(qualifiedTable) +
+           ") AND conname = " + literal(foldedName(splitName(name).back())) + ")";
+  }
+  std::string recnoKeptUniqueQuery(const std::string& qualifiedTable, const std::string& quotedRecno) const override {
+    return "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = "
+           "i.indkey[0] WHERE i.indrelid = to_regclass(" +
+           literal(qualifiedTable) +
+           ") AND i.indisunique AND i.indisvalid AND i.indnatts = 1 AND i.indpred IS NULL AND i.indexprs IS NULL "
+           "AND '\"' || replace(a.attname, '\"', '\"\"') || '\"' = " +
+           literal(quotedRecno);
+  }
+
+ private:
+  std::string literal(const std::string& text) const { return SR_SUBQUOTED("C", platform::Value(text), systemId()); }
+  // A plain name is folded to lower case; a quoted one stands as written.
+  static std::string foldedName(const NamePart& part) { return part.quoted ? part.text : platform::lower(part.text); }
 };
 
 }  // namespace

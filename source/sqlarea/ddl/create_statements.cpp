@@ -15,7 +15,7 @@ using sql::FieldType;
 
 // The column type of a field as the module settings choose it.
 std::string typeText(const NewColumn& c, FieldType type, const sql::Dialect& dialect) {
-  return sql::columnType(type, dialect.columnFamily(), c.length, c.decimals,
+  return sql::columnType(type, dialect.family(), c.length, c.decimals,
                          {mysqlNumericDataType(), mysqlMemoDataType(), minVarcharSize()});
 }
 

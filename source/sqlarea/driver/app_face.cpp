@@ -2,10 +2,8 @@
 
 #include "platform/error/error.hpp"
 #include "source/sql/answer_shape.hpp"
-#include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
 #include "source/sql/registry.hpp"
-#include "source/sql/system_ids.hpp"
 #include "source/sql/transactions.hpp"
 #include "source/sqlarea/core/sr_workarea.hpp"
 #include "source/sqlarea/driver/sqlarea_driver.hpp"
@@ -53,18 +51,11 @@ namespace {
 // Whether the server keeps the record-number column unique by a valid
 // unique index on it alone, whole, over every row: then no number can
 // repeat, and the scan of every row that would look for one is spared (the
-// tables this layer makes have such an index). PostgreSQL only; elsewhere,
-// and for any other index, the rows are looked at.
+// tables this layer makes have such an index). Where the dialect has no
+// such question, and for any other index, the rows are looked at.
 bool recnoKeptUnique(const SR_WORKAREA& a) {
-  const int sys = a.systemId();
-  if (sys != sql::sysid::PostgreSql) return false;
-  const std::string command =
-      "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
-      "WHERE i.indrelid = to_regclass(" +
-      sql::SR_SUBQUOTED("C", Value(a.cQualifiedTableName), sys) +
-      ") AND i.indisunique AND i.indisvalid AND i.indnatts = 1 AND i.indpred IS NULL AND i.indexprs IS NULL AND "
-      "'\"' || replace(a.attname, '\"', '\"\"') || '\"' = " +
-      sql::SR_SUBQUOTED("C", Value(a.quotedRecnoName()), sys);
+  const std::string command = a.dialect().recnoKeptUniqueQuery(a.cQualifiedTableName, a.quotedRecnoName());
+  if (command.empty()) return false;
   Value rows = Value::array();
   if (a.oSql->Exec(command, false, true, &rows) != sql::rc::Ok) return false;
   const sql::answer::Part row = firstRow(rows, 1);

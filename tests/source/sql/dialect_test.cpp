@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/value/date.hpp"
+#include "source/sql/field_types.hpp"
 #include "source/sql/system_ids.hpp"
 
 namespace vorel::sql::test {
@@ -235,8 +236,8 @@ TEST(DialectTest, WritesAndTableDefinitionsPerServer) {
       {"insert number",
        [&](const Dialect& d) { return yes(d.insertReturnsRecno()) + " " + yes(d.insertIdComesWithResult()); }, "no yes",
        "no yes", "yes no", "no no"},
-      {"column family", [](const Dialect& d) { return d.columnFamily() == ServerFamily::MariaDb ? "M" : "P"; }, "M",
-       "M", "P", "P"},
+      {"column family", [](const Dialect& d) { return d.family() == ServerFamily::MariaDb ? "M" : "P"; }, "M", "M", "P",
+       "P"},
       {"recno column", [](const Dialect& d) { return d.recnoColumnDefinition(15, 0, "'t_sq'"); },
        "BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT ", "BIGINT (15) NOT NULL UNIQUE AUTO_INCREMENT ",
        "NUMERIC (15,0) default (nextval('t_sq')) NOT NULL UNIQUE",
@@ -294,7 +295,7 @@ TEST(DialectTest, WritesAndTableDefinitionsPerServer) {
   }
   // The column family is the one the type table gives the system number.
   for (int id : {sysid::Unknown, sysid::Oracle, sysid::MySql, sysid::PostgreSql, sysid::Firebird, sysid::MariaDb})
-    EXPECT_EQ(dialectOf(id).columnFamily(), serverFamily(id)) << id;
+    EXPECT_EQ(dialectOf(id).family(), serverFamily(id)) << id;
 }
 
 // escapeKeepsText answers what escapeText does, byte by byte: every byte
@@ -309,6 +310,76 @@ TEST(DialectTest, EscapeKeepsTextExactlyWhenTheEscapeChangesNothing) {
       EXPECT_EQ(d.escapeKeepsText(alone), d.escapeText(alone) == alone) << id << " byte " << b;
       EXPECT_EQ(d.escapeKeepsText(inside), d.escapeText(inside) == inside) << id << " byte " << b;
     }
+  }
+}
+
+// The catalogue's existence conditions, the record-number index question
+// and the column-name keys, with names written plain, quoted and with an
+// owner, for each server as the probes have always sent them.
+TEST(DialectTest, CatalogueProbesAndTheProgramsQuestions) {
+  struct Case {
+    const char* answer;
+    std::function<std::string(const Dialect&)> ask;
+    std::string mysql;
+    std::string postgres;
+    std::string other;
+  };
+  const std::string mySchema = "TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = 'T'";
+  const Case cases[] = {
+      {"family",
+       [](const Dialect& d) { return std::string(d.family() == ServerFamily::MariaDb ? "MariaDB" : "PostgreSQL"); },
+       "MariaDB", "PostgreSQL", "PostgreSQL"},
+      {"table, plain", [](const Dialect& d) { return d.relationExistsCondition("o'b"); },
+       "EXISTS (SELECT 1 FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND UPPER(TABLE_NAME) = "
+       "'O\\'B')",
+       "to_regclass('o''b') IS NOT NULL", ""},
+      {"table, owner and quoted", [](const Dialect& d) { return d.relationExistsCondition("erp.`m``1`"); },
+       "EXISTS (SELECT 1 FROM information_schema.TABLES WHERE UPPER(TABLE_SCHEMA) = 'ERP' AND TABLE_NAME = 'm`1')",
+       "to_regclass('erp.`m``1`') IS NOT NULL", ""},
+      {"index", [](const Dialect& d) { return d.indexExistsCondition("erp.\"t\"", "\"I1\""); },
+       "EXISTS (SELECT 1 FROM information_schema.STATISTICS WHERE UPPER(TABLE_SCHEMA) = 'ERP' AND TABLE_NAME = 't' "
+       "AND INDEX_NAME = 'I1')",
+       "to_regclass('erp.\"I1\"') IS NOT NULL", ""},
+      {"column",
+       [](const Dialect& d) {
+         return d.columnExistsCondition("t", "Code") + " | " + d.columnExistsCondition("t", "\"Code\"");
+       },
+       "EXISTS (SELECT 1 FROM information_schema.COLUMNS WHERE " + mySchema + " AND UPPER(COLUMN_NAME) = 'CODE') | " +
+           "EXISTS (SELECT 1 FROM information_schema.COLUMNS WHERE " + mySchema + " AND UPPER(COLUMN_NAME) = 'CODE')",
+       "EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('t') AND attnum > 0 AND NOT attisdropped AND "
+       "attname = 'code') | EXISTS (SELECT 1 FROM pg_attribute WHERE attrelid = to_regclass('t') AND attnum > 0 AND "
+       "NOT attisdropped AND attname = 'Code')",
+       " | "},
+      {"constraint",
+       [](const Dialect& d) {
+         return d.constraintExistsCondition("t", "Fk_X", false) + " | " +
+                d.constraintExistsCondition("t", "Fk_X", true);
+       },
+       "EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS WHERE " + mySchema +
+           " AND UPPER(CONSTRAINT_NAME) = 'FK_X') | EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS WHERE " +
+           mySchema + " AND CONSTRAINT_TYPE = 'PRIMARY KEY')",
+       "EXISTS (SELECT 1 FROM pg_constraint WHERE conrelid = to_regclass('t') AND conname = 'fk_x') | EXISTS (SELECT "
+       "1 FROM pg_constraint WHERE conrelid = to_regclass('t') AND conname = 'fk_x')",
+       " | "},
+      {"record number kept unique",
+       [](const Dialect& d) { return d.recnoKeptUniqueQuery("erp.\"t\"", "\"SR_RECNO\""); }, "",
+       "SELECT COUNT(*) FROM pg_index i JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = i.indkey[0] "
+       "WHERE i.indrelid = to_regclass('erp.\"t\"') AND i.indisunique AND i.indisvalid AND i.indnatts = 1 AND "
+       "i.indpred IS NULL AND i.indexprs IS NULL AND '\"' || replace(a.attname, '\"', '\"\"') || '\"' = "
+       "'\"SR_RECNO\"'",
+       ""},
+      {"column name keys",
+       [](const Dialect& d) {
+         return d.columnNameKeysQuery({"A", "O'B"});
+       },
+       "SELECT HEX(UPPER(CONVERT('A' USING utf8))), HEX(UPPER(CONVERT('O\\'B' USING utf8)))", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.ask(dialectOf(sysid::MySql)), c.mysql) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::MariaDb)), c.mysql) << c.answer << " (MariaDB)";
+    EXPECT_EQ(c.ask(dialectOf(sysid::PostgreSql)), c.postgres) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::Unknown)), c.other) << c.answer;
+    EXPECT_EQ(c.ask(dialectOf(sysid::Oracle)), c.other) << c.answer << " (Oracle)";
   }
 }
 
