@@ -137,8 +137,10 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
     const std::string key = sql::SR_ESCAPESTRING(keyValue.textOr(""), sys);
     out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), open + key + "'",
                    withValues ? sql::textValue(keyValue.textOr(""), sys) : sql::StatementValue{}});
+    // The row holds the key as the server stores it, as a re-read would
+    // give it, not its escaped form.
     if (r.keyColumnPosition > 0 && static_cast<std::size_t>(r.keyColumnPosition) <= wa.aLocalBuffer.size())
-      wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(key);
+      wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(keyValue.textOr(""));
     if (!r.forBlock.isBlock()) continue;
     const Value result = r.forBlock.call();
     const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");

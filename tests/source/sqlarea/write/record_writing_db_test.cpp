@@ -390,6 +390,36 @@ TEST_P(RecordWritingDb, SyntheticIndexColumnsGetTheirKeyAndForValues) {
   EXPECT_EQ(stored.at(1).at(1).asText(), "F");
 }
 
+// The row keeps the key it wrote as the server stores it: a key with a
+// quote or a backslash is not left in the row in its escaped form, which a
+// seek on the order would compare with.
+TEST_P(RecordWritingDb, TheRowKeepsTheSyntheticKeyAsStoredNotEscaped) {
+  makeNumberedTable("m001_dbf", ", indkey_001 CHAR(30) NULL");
+  use("m001_dbf");
+  SR_WORKAREA& a = object();
+  IndexRegistryRow r;
+  r.column = "001";
+  r.keyBlock = Value::block([](std::span<const Value>) -> Value { return Value(platform::FieldGet(1).asText()); });
+  r.keyColumnPosition = namePosition(a, "INDKEY_001");
+  ASSERT_GT(r.keyColumnPosition, 0);
+  a.aIndexMgmnt = {r};
+  const auto inRow = [&] {
+    return std::string(platform::rtrimView(a.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)].asText()));
+  };
+  const auto stored = [&] {
+    const Value rowsNow = rows("SELECT indkey_001 FROM m001_dbf");
+    return rowsNow.len() == 1 ? std::string(platform::rtrimView(rowsNow.at(1).at(1).asText())) : "(no row)";
+  };
+  platform::dbAppend();
+  for (const char* key : {"O'B", "a\\b", "plain"}) {
+    SCOPED_TRACE(key);
+    FieldPut(1, Value(key));
+    platform::dbCommit();
+    EXPECT_EQ(stored(), key);
+    EXPECT_EQ(inRow(), key);
+  }
+}
+
 // A text the FOR expression returns is stored as it is: escaped in the
 // statement where a quote or a backslash would end or change the literal,
 // and written as it always was where nothing in it would.
