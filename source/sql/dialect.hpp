@@ -158,9 +158,6 @@ class Dialect {
   // key) are written as a row comparison and UNION terms of one sub-select
   // per key column, rather than as one condition of OR'ed groups.
   virtual bool keyReadsAsUnionTerms() const { return false; }
-  // Whether a logical key on the deleted-flag column is sought as the
-  // flag's text ('T' or '*', else ' ') rather than as a logical literal.
-  virtual bool seeksDeletedFlagAsText() const { return true; }
   // Whether the row a seek reads matches its key as the server compares
   // keys, exactly: a text byte for byte (letter case and accents count), a
   // timestamp against a key piece given as text by its value. Else a text

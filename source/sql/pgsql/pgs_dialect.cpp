@@ -89,7 +89,6 @@ class PostgresDialect final : public Dialect {
   bool streamsPageRows() const override { return true; }
   std::string_view xmlReadCast() const override { return "::varchar"; }
   bool keyReadsAsUnionTerms() const override { return true; }
-  bool seeksDeletedFlagAsText() const override { return false; }
   bool seekMatchesKeysExactly() const override { return true; }
   std::string_view areaLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
   bool writesTimestampLiterals() const override { return true; }

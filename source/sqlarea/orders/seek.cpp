@@ -95,7 +95,9 @@ std::string scalarCondition(SR_WORKAREA& wa, const OrderEntry& order, const Valu
   Value dat = key;
   Value value = key;
   bool like = false;
-  if (column.position == wa.shape.hnDeleted() && key.isLogical() && wa.dialect().seeksDeletedFlagAsText()) {
+  // The deleted-flag column holds a text on every server (PostgreSQL
+  // refuses to compare it with a logical literal).
+  if (column.position == wa.shape.hnDeleted() && key.isLogical()) {
     const std::string mark = key.asLogical() ? (wa.nTCCompat > 0 ? "*" : "T") : " ";
     literal = "'" + mark + "'";
     dat = Value(mark);

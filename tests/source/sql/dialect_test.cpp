@@ -181,16 +181,16 @@ TEST(DialectTest, ReadsAndSeeksPerServer) {
          return std::string(d.areaLogicalLiteral(true)) + "/" + std::string(d.areaLogicalLiteral(false));
        },
        "1/0", "true/false", "1/0"},
-      // streams, union terms, deleted flag as text, exact match, negative
+      // streams, union terms, exact match, negative
       // bounds, timestamps, blanks cut, empty date NULL, old behaviour.
       {"read rules",
        [&](const Dialect& d) {
-         return yes(d.streamsPageRows()) + yes(d.keyReadsAsUnionTerms()) + yes(d.seeksDeletedFlagAsText()) +
-                yes(d.seekMatchesKeysExactly()) + yes(d.lowersNegativeDecimalBounds()) +
-                yes(d.writesTimestampLiterals()) + yes(d.comparesTextWithoutTrailingBlanks()) +
-                yes(d.emptyDateIsNull()) + yes(d.emptyTextFollowsOldBehavior());
+         return yes(d.streamsPageRows()) + yes(d.keyReadsAsUnionTerms()) + yes(d.seekMatchesKeysExactly()) +
+                yes(d.lowersNegativeDecimalBounds()) + yes(d.writesTimestampLiterals()) +
+                yes(d.comparesTextWithoutTrailingBlanks()) + yes(d.emptyDateIsNull()) +
+                yes(d.emptyTextFollowsOldBehavior());
        },
-       "Y-Y-YY---", "YY-Y-YYYY", "--Y------"},
+       "Y--YY---", "YYY-YYYY", "--------"},
       {"empty is nothing",
        [&](const Dialect& d) {
          std::string out;

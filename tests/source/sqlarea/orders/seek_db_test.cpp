@@ -394,6 +394,28 @@ TEST_P(SeekDb, DeletedRowsArePassedOverAndTheKeyCheckedAgain) {
   EXPECT_EQ(seekIn("D", "K1", Value("ABC   "), false, false), kPhantom);
 }
 
+// An order over DELETED() is sought with a logical key: the flag column
+// holds a text on both servers, and the seek finds the deleted and the live
+// rows where the index does (it raised on PostgreSQL, comparing the text
+// with a logical literal).
+TEST_P(SeekDb, AnOrderOfTheDeletedFlagIsSoughtWithALogicalKey) {
+  fill(dbtest::seekRows());
+  addOrder("KD", "DELETED()");
+  deleteInBoth(2);
+  deleteInBoth(5);
+  platform::setSetting(platform::Set::Deleted, Value(false));
+  const std::vector<SeekCase> cases = {
+      {"deleted", "KD", Value(true)},
+      {"live", "KD", Value(false)},
+      {"deleted, find-last", "KD", Value(true), false, true},
+      {"live, soft", "KD", Value(false), true},
+  };
+  expectSeeksAgree(cases);
+  const Position found = seekIn("S", "KD", Value(true), false, false);
+  EXPECT_TRUE(found.found);
+  EXPECT_EQ(found.recno, 2);
+}
+
 // The compare answers a byte difference for a value that is not text: a
 // mismatch of numbers can come out as 1, the answer of a match. That is why
 // the seek tests equal bytes itself (the case above).
