@@ -4,6 +4,7 @@
 // the registry; the functions under them take the connection, its system or
 // its value as an argument, so none of those units includes registry.hpp.
 
+#include "source/sql/codegen/active_system.hpp"
 #include "source/sql/connection.hpp"
 #include "source/sql/literals.hpp"
 #include "source/sql/logs.hpp"
@@ -16,11 +17,6 @@ namespace vorel::sql {
 using platform::Value;
 
 namespace {
-
-int activeSystemId() {
-  SR_CONNECTION* c = SR_GETCONNECTION();
-  return c ? c->nSystemID : sysid::Unknown;
-}
 
 // A connection argument: a connection object, or a number as SR_GETCONNECTION
 // takes it (NIL: the active one).
@@ -82,17 +78,17 @@ Value SR_SETTRACELOG(const Value& file) {
 
 // --- literals in the active connection's system ----------------------------
 
-std::string SR_CDBVALUE(const Value& value) { return SR_CDBVALUE(value, activeSystemId()); }
+std::string SR_CDBVALUE(const Value& value) { return SR_CDBVALUE(value, activeConnectionSystem()); }
 
 std::string SR_HISTEXPRESSION(int kind, const std::string& table, const std::string& key,
                               std::optional<platform::Date> date) {
-  return SR_HISTEXPRESSION(kind, table, key, date, activeSystemId());
+  return SR_HISTEXPRESSION(kind, table, key, date, activeConnectionSystem());
 }
 
 std::string SR_HISTEXPRESSIONWHERE(int kind, const std::string& table, const std::string& key,
                                    std::optional<platform::Date> date, std::optional<int> systemId,
                                    const std::string& alias) {
-  return SR_HISTEXPRESSIONWHERE(kind, table, key, date, systemId ? *systemId : activeSystemId(), alias);
+  return SR_HISTEXPRESSIONWHERE(kind, table, key, date, systemId ? *systemId : activeConnectionSystem(), alias);
 }
 
 // --- traces and logs -------------------------------------------------------
