@@ -50,9 +50,11 @@ class Dialect {
   virtual std::string_view escapedTextOpening() const { return "'"; }
   virtual std::string logicalLiteral(bool value) const { return value ? "true" : "false"; }
   virtual std::string timestampLiteral(const platform::Timestamp& t) const;
-  // The code generator's literals of a date and a logical value.
+  // The code generator's literal of a date.
   virtual std::string generatedDateLiteral(const std::string& digits) const;
-  virtual std::string generatedLogicalLiteral(bool value) const { return value ? "1" : "0"; }
+  // The literal of a logical value in the statements the work area and the
+  // code generator build (logicalLiteral is SR_SUBQUOTED's).
+  virtual std::string_view builtLogicalLiteral(bool value) const { return value ? "1" : "0"; }
   // The code generator's today, with the blank after it.
   virtual std::string_view currentDate() const { return "CURRENT_DATE "; }
   // The row of the join keyword table (joinKeyword) the server's joins use.
@@ -168,8 +170,6 @@ class Dialect {
   // is sent half a unit of its last decimal lower: the server's index holds
   // such values a little below their literal (see comparedTo).
   virtual bool lowersNegativeDecimalBounds() const { return false; }
-  // The work area's literal of a logical value.
-  virtual std::string_view areaLogicalLiteral(bool value) const { return value ? "1" : "0"; }
   // Whether a timestamp value is written as a timestamp literal (else in
   // its serial form, as text).
   virtual bool writesTimestampLiterals() const { return false; }

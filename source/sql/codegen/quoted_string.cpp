@@ -40,7 +40,7 @@ std::string SR_SQLQUOTEDSTRING(const Value& value, int systemId, bool notNull) {
     case platform::ValueType::Number:
       return platform::numberText(value.asNumberFull());
     case platform::ValueType::Logical:
-      return dialectOf(systemId).generatedLogicalLiteral(value.asLogical());
+      return std::string(dialectOf(systemId).builtLogicalLiteral(value.asLogical()));
     case platform::ValueType::Array: {
       std::string out;
       for (const Value& element : *value.asArray()) {

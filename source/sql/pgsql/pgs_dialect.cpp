@@ -29,7 +29,7 @@ class PostgresDialect final : public Dialect {
   }
   std::string_view escapedTextOpening() const override { return "E'"; }
   std::string generatedDateLiteral(const std::string& digits) const override { return "'" + digits + "'"; }
-  std::string generatedLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
+  std::string_view builtLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
   bool foldsIdentifiers() const override { return true; }
 
   std::string clientEncoding(std::string_view serverEncoding) const override {
@@ -90,7 +90,6 @@ class PostgresDialect final : public Dialect {
   std::string_view xmlReadCast() const override { return "::varchar"; }
   bool keyReadsAsUnionTerms() const override { return true; }
   bool seekMatchesKeysExactly() const override { return true; }
-  std::string_view areaLogicalLiteral(bool value) const override { return value ? "true" : "false"; }
   bool writesTimestampLiterals() const override { return true; }
   bool comparesTextWithoutTrailingBlanks() const override { return true; }
   bool emptyDateIsNull() const override { return true; }

@@ -47,7 +47,7 @@ std::string bareNumber(std::string text, sql::StatementValue* bound) {
 
 std::string logicalLiteral(bool b, const sql::Dialect& dialect, sql::StatementValue* bound) {
   if (bound) *bound = sql::logicalValue(b);
-  return std::string(dialect.areaLogicalLiteral(b));
+  return std::string(dialect.builtLogicalLiteral(b));
 }
 
 std::string textLiteral(std::string_view text, bool trim, const sql::Dialect& dialect, sql::StatementValue* bound) {

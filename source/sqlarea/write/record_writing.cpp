@@ -72,9 +72,7 @@ std::string valueText(SR_WORKAREA& wa, const sql::ColumnDescription& c, const Va
       const sql::Dialect& dialect = wa.dialect();
       if (!dialect.escapeKeepsText(text)) {
         if (bound) *bound = sql::textValue(text, wa.systemId());
-        VOREL_GCC12_STRING_COPY_RESTRICT_OFF
-        return std::string(dialect.escapedTextOpening()) + dialect.escapeText(text) + "' ";
-        VOREL_GCC12_WARNING_ON
+        return dialect.escapedTextLiteral(text) + " ";
       }
     }
     if (bound)
@@ -129,27 +127,23 @@ std::vector<SyntheticValue> syntheticValues(SR_WORKAREA& wa, bool withValues) {
   std::vector<SyntheticValue> out;
   const int sys = wa.systemId();
   const sql::Dialect& dialect = wa.dialect();
-  const std::string open(dialect.escapedTextOpening());
   AreaSelected selected(wa.nThisArea);
   for (IndexRegistryRow& r : wa.aIndexMgmnt) {
     if (r.column.empty()) continue;
     const Value keyValue = r.keyBlock.isBlock() ? r.keyBlock.call() : Value();
-    const std::string key = sql::SR_ESCAPESTRING(keyValue.textOr(""), sys);
-    out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), open + key + "'",
-                   withValues ? sql::textValue(keyValue.textOr(""), sys) : sql::StatementValue{}});
+    const std::string key = keyValue.textOr("");
+    out.push_back({sql::SR_DBQUALIFY("INDKEY_" + r.column, sys), dialect.escapedTextLiteral(key),
+                   withValues ? sql::textValue(key, sys) : sql::StatementValue{}});
     // The row holds the key as the server stores it, as a re-read would
     // give it, not its escaped form.
     if (r.keyColumnPosition > 0 && static_cast<std::size_t>(r.keyColumnPosition) <= wa.aLocalBuffer.size())
-      wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(keyValue.textOr(""));
+      wa.aLocalBuffer[static_cast<std::size_t>(r.keyColumnPosition - 1)] = Value(key);
     if (!r.forBlock.isBlock()) continue;
     const Value result = r.forBlock.call();
-    const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
     // A text the FOR expression returns is escaped as the key is.
-    const bool plain = dialect.escapeKeepsText(flag);
-    out.push_back(
-        {sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
-         plain ? open + flag + "'" : open + dialect.escapeText(flag) + "'",
-         withValues ? (plain ? sql::unescapedTextValue(flag) : sql::textValue(flag, sys)) : sql::StatementValue{}});
+    const std::string flag = result.isLogical() ? (result.asLogical() ? "T" : "F") : result.textOr("F");
+    out.push_back({sql::SR_DBQUALIFY("INDFOR_" + r.forText.substr(std::min<std::size_t>(1, r.forText.size()), 3), sys),
+                   dialect.escapedTextLiteral(flag), withValues ? sql::textValue(flag, sys) : sql::StatementValue{}});
     if (r.forColumnPosition > 0 && static_cast<std::size_t>(r.forColumnPosition) <= wa.aLocalBuffer.size())
       wa.aLocalBuffer[static_cast<std::size_t>(r.forColumnPosition - 1)] = Value(flag);
   }

@@ -67,7 +67,8 @@ TEST(DialectTest, AnswersPerServer) {
        "'" + platform::timestampIsoText(stamp) + "'"},
       {"generated date", [](const Dialect& d) { return d.generatedDateLiteral("20240229"); },
        "str_to_date( '20240229', '%Y%m%d' )", "'20240229'", "str_to_date( '20240229', '%Y%m%d' )"},
-      {"generated logical", [](const Dialect& d) { return d.generatedLogicalLiteral(true); }, "1", "true", "1"},
+      {"generated logical", [](const Dialect& d) { return std::string(d.builtLogicalLiteral(true)); }, "1", "true",
+       "1"},
       {"today", [](const Dialect& d) { return std::string(d.currentDate()); }, "CURDATE() ", "CURRENT_DATE ",
        "CURRENT_DATE "},
       {"identifier",
@@ -178,7 +179,7 @@ TEST(DialectTest, ReadsAndSeeksPerServer) {
       {"xml cast", [](const Dialect& d) { return std::string(d.xmlReadCast()); }, "", "::varchar", ""},
       {"logical",
        [](const Dialect& d) {
-         return std::string(d.areaLogicalLiteral(true)) + "/" + std::string(d.areaLogicalLiteral(false));
+         return std::string(d.builtLogicalLiteral(true)) + "/" + std::string(d.builtLogicalLiteral(false));
        },
        "1/0", "true/false", "1/0"},
       // streams, union terms, exact match, negative
