@@ -131,6 +131,8 @@ bool TableFile::create(const std::string& path) {
   return true;
 }
 
+int TableFile::openSubCode() const { return notRegular_ ? tableErr::SubNotRegular : tableErr::SubOpen; }
+
 std::string TableFile::failureText(int os) const { return notRegular_ ? "not a regular file" : std::strerror(os); }
 
 void TableFile::close() {
