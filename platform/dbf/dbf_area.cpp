@@ -87,8 +87,7 @@ void DbfArea::openFiles(const OpenInfo& info) {
   readOnly_ = info.readOnly;
   if (!dbf_.open(path_, readOnly_)) {
     const int os = errno;
-    openError("Open error: " + dbf_.failureText(os), path_, os,
-              dbf_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen);
+    openError("Open error: " + dbf_.failureText(os), path_, os, dbf_.openSubCode());
   }
   // The header first, then the size: another station appends the record
   // before it counts it, so a size taken after the header covers the count.

@@ -132,9 +132,8 @@ DbfHeader parseDbfHeader(std::span<const std::uint8_t> b, std::uint64_t fileSize
       // the fields read so far make the whole record.
       if (b[pos] == 0x00 && lengthsAgree()) break;
       if (!lengthsAgree()) throw FormatError("field descriptors do not fit the header");
-      static const char hex[] = "0123456789ABCDEF";
-      throw FormatError(std::string("field descriptors end with the byte 0x") + hex[b[pos] >> 4] + hex[b[pos] & 15] +
-                        " instead of 0x0D");
+      throw FormatError("field descriptors end with the byte 0x" +
+                        strToHex(std::string_view(reinterpret_cast<const char*>(&b[pos]), 1)) + " instead of 0x0D");
     }
     if (read.size() >= kMaxFields) throw FormatError("too many fields");
     const std::uint8_t* d = &b[pos];

@@ -42,7 +42,7 @@ void DbtMemo::open(const std::string& path, bool readOnly, bool shared, MemoLayo
     const int os = errno;
     // The table's own name is on the error of its open: this one names the
     // memo file, which is what is missing or locked.
-    raiseTableError(gen::Open, file_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, "DBFNTX",
+    raiseTableError(gen::Open, file_.openSubCode(), "DBFNTX",
                     "Open error: memo file " + path + ": " + file_.failureText(os), "DBUSEAREA", path, os);
   }
   size_ = file_.size();

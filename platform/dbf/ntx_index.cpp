@@ -634,8 +634,8 @@ std::unique_ptr<NtxIndex> NtxIndex::open(DbfArea& area, const std::string& path,
   idx->readOnly_ = readOnly;
   if (!idx->file_.open(path, readOnly)) {
     const int os = errno;
-    raiseTableError(gen::Open, idx->file_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, "DBFNTX",
-                    "Open error: " + idx->file_.failureText(os), "ORDLISTADD", path, os);
+    raiseTableError(gen::Open, idx->file_.openSubCode(), "DBFNTX", "Open error: " + idx->file_.failureText(os),
+                    "ORDLISTADD", path, os);
   }
   const std::uint64_t size = idx->file_.size();
   std::uint8_t buf[kNtxPage] = {};

@@ -33,6 +33,13 @@ bool keepOnlyRegular(int& fd, bool& notRegular) {
   return false;
 }
 
+// Reads and writes of a file known to be a regular one wait again: false
+// with errno set when its flags cannot be changed.
+bool blockingAgain(int fd) {
+  const int now = ::fcntl(fd, F_GETFL);
+  return now >= 0 && ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK) == 0;
+}
+
 // Opens without waiting: the open of a FIFO for reading waits for a writer
 // (for ever, in an unattended run) and a device's may wait for the device.
 // The flag goes once the file is known to be a regular one.
@@ -42,8 +49,7 @@ bool openRegular(int& fd, const std::string& path, int flags, bool& notRegular) 
     notRegular = notRegular || errno == EISDIR;  // a folder is refused by the open itself for writing
     return false;
   }
-  const int now = ::fcntl(fd, F_GETFL);
-  if (now >= 0) ::fcntl(fd, F_SETFL, now & ~O_NONBLOCK);
+  (void)blockingAgain(fd);
   return true;
 }
 
@@ -117,7 +123,7 @@ bool TableFile::create(const std::string& path) {
   int failure = 0;
   if (!keepOnlyRegular(fd_, notRegular_))
     failure = errno;
-  else if (const int now = ::fcntl(fd_, F_GETFL); now < 0 || ::fcntl(fd_, F_SETFL, now & ~O_NONBLOCK) != 0)
+  else if (!blockingAgain(fd_))
     failure = errno;
   else if (!lockRange(kOpenLockOffset, 1, true))
     failure = EWOULDBLOCK;
@@ -130,6 +136,8 @@ bool TableFile::create(const std::string& path) {
   }
   return true;
 }
+
+int TableFile::openSubCode() const { return notRegular_ ? tableErr::SubNotRegular : tableErr::SubOpen; }
 
 std::string TableFile::failureText(int os) const { return notRegular_ ? "not a regular file" : std::strerror(os); }
 

@@ -30,8 +30,8 @@ class TableFile {
   TableFile& operator=(const TableFile&) = delete;
 
   // Opens an existing regular file; false with errno set when it cannot.
-  // Nothing else is kept open (a folder, a FIFO, a device: notRegular() is
-  // then true), and no open waits: a FIFO's open for reading would wait for
+  // Nothing else is kept open (a folder, a FIFO, a device: openSubCode()
+  // then tells so), and no open waits: a FIFO's open for reading would wait for
   // a writer for ever.
   bool open(const std::string& path, bool readOnly);
   // Opens an existing regular file for writing only when path itself names
@@ -48,10 +48,11 @@ class TableFile {
   // errno EEXIST when anything stands under the name.
   bool createNew(const std::string& path);
   void close();
-  // After an open, openUnlinked or create that failed: the name held no
-  // regular file. failureText gives the reason for the engine's errors, that
+  // After an open, openUnlinked or create that failed, for the engine's
+  // errors: the sub-code of an open's (tableErr::SubNotRegular when the name
+  // held no regular file, else SubOpen) and the reason, "not a regular file"
   // or the system's text for os (the errno of the failure).
-  bool notRegular() const { return notRegular_; }
+  int openSubCode() const;
   std::string failureText(int os) const;
   bool isOpen() const { return fd_ >= 0; }
   // The open descriptor (-1 when closed), for the calls that act on the

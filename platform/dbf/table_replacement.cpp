@@ -67,8 +67,8 @@ TableReplacement::TableReplacement(const std::string& name, NameStep step) : ste
     // A folder, a FIFO or a device under the table's name is nobody's
     // table to replace: it is named and left where it stands.
     const int os = errno;
-    raiseTableError(gen::Open, held_.notRegular() ? tableErr::SubNotRegular : tableErr::SubOpen, kDriver,
-                    "Open error: " + held_.failureText(os), "REPLACE", target_, os);
+    raiseTableError(gen::Open, held_.openSubCode(), kDriver, "Open error: " + held_.failureText(os), "REPLACE", target_,
+                    os);
   }
   if (held_.isOpen() && !held_.lockRange(kOpenLockOffset, 1, true)) raiseInUse(target_);
   claimTemporary();

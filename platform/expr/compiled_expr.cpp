@@ -7,10 +7,8 @@ namespace vorel::platform {
 
 CompiledExpr compileExpr(std::string_view text) {
   CompiledExpr c;
-  auto names = std::make_shared<std::vector<std::string>>();
-  c.root_ = expr_detail::parseExpression(text, names.get());
+  c.root_ = expr_detail::parseExpression(text);
   c.text_ = std::make_shared<const std::string>(text);
-  c.names_ = std::move(names);
   return c;
 }
 
@@ -26,9 +24,12 @@ const std::string& CompiledExpr::text() const {
   return text_ ? *text_ : none;
 }
 
-const std::vector<std::string>& CompiledExpr::names() const {
-  static const std::vector<std::string> none;
-  return names_ ? *names_ : none;
+std::vector<std::string> CompiledExpr::names() const {
+  // Few ask for them: the text, which compiled, is parsed again to collect
+  // them rather than on every compile.
+  std::vector<std::string> names;
+  if (root_) expr_detail::parseExpression(*text_, &names);
+  return names;
 }
 
 Value compileBlock(std::string_view text) {

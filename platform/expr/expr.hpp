@@ -60,14 +60,13 @@ class CompiledExpr {
   // once, as first written, in the order they appear. A plain name is a
   // field where the area has one, else a memvar; which one only the area
   // can tell.
-  const std::vector<std::string>& names() const;
+  std::vector<std::string> names() const;
 
  private:
   friend CompiledExpr compileExpr(std::string_view text);
   friend Value compileBlock(std::string_view text);
   std::shared_ptr<const expr_detail::Node> root_;
   std::shared_ptr<const std::string> text_;
-  std::shared_ptr<const std::vector<std::string>> names_;
 };
 
 CompiledExpr compileExpr(std::string_view text);

@@ -42,8 +42,7 @@ StatementValue unescapedTextValue(std::string_view body) {
 }
 
 StatementValue numberValue(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  text = platform::alltrimView(text);
   std::size_t i = text.starts_with('-') ? 1 : 0;
   std::size_t digits = 0;
   while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
