@@ -9,6 +9,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/value/date.hpp"
+
 namespace vorel::app {
 
 namespace {
@@ -67,33 +69,19 @@ struct Chars {
   }
 };
 
-// The civil date of a day count from 1970-01-01 (proleptic Gregorian).
-void civil(long long days, long long& y, int& m, int& d) {
-  days += 719468;
-  const long long era = (days >= 0 ? days : days - 146096) / 146097;
-  const long long doe = days - era * 146097;
-  const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const long long mp = (5 * doy + 2) / 153;
-  d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
-
 // Async-signal-safe: time, digits, unlink, open, write, close.
 void writeLastWords(int signal) {
   if (!gLast.armed.load()) return;
   const long long now = static_cast<long long>(::time(nullptr)) + gLast.utcOffset;
   const long long days = (now >= 0 ? now : now - 86399) / 86400;
   const long long secs = now - days * 86400;
-  long long y = 0;
-  int m = 0, d = 0;
-  civil(days, y, m, d);
+  // Day arithmetic alone, as a handler may do.
+  const platform::CivilDate date = platform::civil(platform::addDays(platform::makeDate(1970, 1, 1), days));
   Chars name;
   name.add("duracao_");
-  name.digits(y, 4);
-  name.digits(m, 2);
-  name.digits(d, 2);
+  name.digits(date.year, 4);
+  name.digits(date.month, 2);
+  name.digits(date.day, 2);
   name.add("_");
   name.digits(secs / 3600, 2);
   name.digits(secs / 60 % 60, 2);

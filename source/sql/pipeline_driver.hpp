@@ -36,6 +36,13 @@ struct UnitOutcome {
   bool neverSent = false;
 };
 
+// A unit a halted pipeline held back, or had queued again behind a failure.
+inline UnitOutcome neverSentOutcome() {
+  UnitOutcome o{UnitOutcome::Failed::AtInsert, 0, -1, "(-1) not sent: the run stopped before it"};
+  o.neverSent = true;
+  return o;
+}
+
 // The statements a driver sends, told to the connection's traces.
 using SentStatement = std::function<void(const std::string&)>;
 

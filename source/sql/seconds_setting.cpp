@@ -1,13 +1,13 @@
 #include "source/sql/seconds_setting.hpp"
 
+#include "platform/value/text.hpp"
 #include "source/sql/connection_string.hpp"
 #include "source/sql/text_form.hpp"
 
 namespace vorel::sql {
 
 std::optional<int> wholeSeconds(std::string_view value) {
-  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  value = platform::alltrimView(value);
   if (value.empty()) return std::nullopt;
   long long seconds = 0;
   for (char c : value) {

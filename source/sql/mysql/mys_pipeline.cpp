@@ -190,14 +190,8 @@ UnitOutcome MysPipeline::take() {
     if (onWire_ == 0 && !failureUntaken() && queuedFrom() < units_.size()) sendBatch();
   }
   if (!ready() && halted_) {
-    // Held back, or queued again behind a failure: never run.
-    UnitOutcome o;
-    o.failed = UnitOutcome::Failed::AtInsert;
-    o.resultCode = -1;
-    o.lastError = "(-1) not sent: the run stopped before it";
-    o.neverSent = true;
     units_.pop_front();
-    return o;
+    return neverSentOutcome();
   }
   if (!ready()) {
     // Not sent and not sendable: the session refused the batch.

@@ -456,9 +456,7 @@ UnitOutcome PgsPipeline::take() {
       // Held back, or skipped by the server after a failure: never run.
       waiting_.pop_front();
       if (again_ > 0) --again_;
-      UnitOutcome never{UnitOutcome::Failed::AtInsert, 0, -1, "(-1) not sent: the run stopped before it"};
-      never.neverSent = true;
-      return never;
+      return neverSentOutcome();
     }
     if (segments_.empty()) return UnitOutcome{UnitOutcome::Failed::AtInsert, 0, -1, "no unit was sent"};
     if (segments_.front().done) break;

@@ -160,6 +160,12 @@ void RecordWriter::stopAtHalt(RecordOutcome& out, bool inTableKnown) {
   if (inTableKnown) out.inTable = false;
 }
 
+void RecordWriter::addStopAtHalt(long long record) {
+  RecordOutcome& out = outcomes_.emplace_back();
+  out.record = record;
+  stopAtHalt(out, true);
+}
+
 void RecordWriter::settleHalted(std::optional<Taken> first) {
   if (pipeline_) pipeline_->halt();
   // Asked once, at the first record whose fate the session took with it:
@@ -371,8 +377,7 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
   outcomes_.clear();
   if (halt_) {
     // Met after the last record sent was settled: the stop is this one's.
-    stopAtHalt(outcomes_.emplace_back(), true);
-    outcomes_.back().record = recno;
+    addStopAtHalt(recno);
     return outcomes_;
   }
   if (!pipeline_) {
@@ -395,8 +400,7 @@ const std::vector<RecordOutcome>& RecordWriter::write(long long recno, const std
     halt(*early);
     settleHalted();
     if (!stopped()) {
-      stopAtHalt(outcomes_.emplace_back(), true);
-      outcomes_.back().record = recno;
+      addStopAtHalt(recno);
     }
     return outcomes_;
   }
@@ -418,8 +422,7 @@ const std::vector<RecordOutcome>& RecordWriter::finish() {
   if (halt_ && !stopped()) {
     // Every record sent is settled; the failure met after the last one
     // stops the run where it stands (record 0).
-    stopAtHalt(outcomes_.emplace_back(), true);
-    outcomes_.back().record = 0;
+    addStopAtHalt(0);
   }
   return outcomes_;
 }

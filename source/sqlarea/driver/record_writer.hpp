@@ -110,6 +110,8 @@ class RecordWriter {
   void settleHalted(std::optional<Taken> first = std::nullopt);
   // The outcome of a record stopped at the failure halt() noted.
   void stopAtHalt(RecordOutcome& out, bool inTableKnown);
+  // Adds the outcome of `record`, not sent, stopped at that failure.
+  void addStopAtHalt(long long record);
   // Whether a failure of the session's own is behind `e`, which stops the
   // run: the session gone, or a statement the server refused.
   bool foreign(const platform::Error& e) const;
