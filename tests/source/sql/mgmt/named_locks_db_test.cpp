@@ -6,7 +6,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
+#include "source/sql/answer_shape.hpp"
 #include "source/sql/mgmt/named_locks.hpp"
 #include "tests/support/mgmt_db_fixture.hpp"
 
@@ -103,6 +105,7 @@ TEST_P(NamedLocks, BetweenTwoProcesses) {
   ASSERT_EQ(all.len(), 1u);
   EXPECT_EQ(platform::alltrim(all.at(1).at(1).asText()), "L1");
   EXPECT_EQ(platform::alltrim(all.at(1).at(2).asText()), otherId);
+  const long long otherSession = all.at(1).at(3).asInt();
 
   ASSERT_EQ(other.ask("release L1"), "1");
   EXPECT_TRUE(SR_SETLOCKS(Value("L1")));
@@ -120,6 +123,15 @@ TEST_P(NamedLocks, BetweenTwoProcesses) {
   // The holder ends without releasing: its row is stale and the next attempt
   // takes the lock without waiting.
   other.quit();
+  // The process has ended; its server session ends a moment later.
+  for (int i = 0; i < 100; ++i) {
+    Value rows;
+    SR_GETCONNECTION()->Exec("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = " + std::to_string(otherSession), false,
+                             true, &rows);
+    const sql::answer::Part count = sql::answer::firstValue(rows);
+    if (count && count->asInt() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   bool afterEnd = false;
   secondsOf([&] { afterEnd = SR_SETLOCKS(Value("B"), Value(), 0); });
   EXPECT_TRUE(afterEnd);
